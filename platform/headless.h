@@ -1,0 +1,103 @@
+#pragma once
+// Headless host: the window lives in memory, events come from a script, time
+// is fake (sleeps advance the clock at once), and bell, message boxes, titles
+// and the exit code are recorded for tests to read.
+#include <deque>
+#include <stdexcept>
+
+#include "platform/host.h"
+
+// Thrown by HeadlessHost::exitProcess so that a test can catch the end of the
+// "process" and read its code.
+struct HostExit : std::runtime_error {
+    int code;
+    explicit HostExit(int c) : std::runtime_error("process exit"), code(c) {}
+};
+
+class HeadlessHost : public Host {
+public:
+    explicit HeadlessHost(int screen_w = 1280, int screen_h = 1024);
+
+    bool openWindow(int w, int h, int x, int y) override;
+    void setClientSize(int w, int h) override;
+    void moveWindow(int x, int y) override;
+    void showWindow() override { shown_ = created_; }
+    void hideWindow() override { shown_ = false; }
+    bool windowShown() const override { return shown_; }
+    void setTitle(const std::string& t) override { titles.push_back(t); }
+    void screenSize(int& w, int& h) const override {
+        w = screen_w_;
+        h = screen_h_;
+    }
+    Framebuffer& framebuffer() override { return fb_; }
+    void markDirty() override { ++dirty_marks; }
+    void presentNow() override { ++presents; }
+
+    bool pollEvent(HostEvent& ev) override;
+    bool waitEvent(HostEvent& ev, int timeout_ms) override;
+    bool keyDown(int vk) const override;
+    void mousePosition(int& x, int& y) const override {
+        x = mouse_x_;
+        y = mouse_y_;
+    }
+    void warpMouse(int x, int y) override;
+    void setPointerShape(int shape) override { pointer_shape = shape; }
+    bool mousePresent() const override { return mouse_present; }
+
+    std::uint32_t ticks() const override { return now_ms_; }
+    void sleepMs(int ms) override {
+        if (ms > 0) now_ms_ += std::uint32_t(ms);
+    }
+
+    void beep() override { ++bells; }
+    void messageBox(const std::string& caption, const std::string& text) override {
+        message_boxes.push_back(caption + ": " + text);
+    }
+    [[noreturn]] void exitProcess(int code) override;
+
+    // --- scripting (tests) ---
+    void push(const HostEvent& ev);  // queue a raw event (time stamped with the fake clock)
+    // A key as the SDL host would deliver it: key-down, then its character
+    // (ch 0 = the key makes no character), then key-up.
+    void pressKey(int vk, int ch = 0, unsigned mods = 0);
+    void typeText(const std::string& text);  // printable characters, one key each
+    void click(int x, int y, int button = 1);
+    void moveMouse(int x, int y);
+    void requestClose();
+    void advance(std::uint32_t ms) { now_ms_ += ms; }
+    std::size_t pending() const { return queue_.size(); }
+    // When the script runs dry, waitEvent with an infinite timeout would hang:
+    // it throws instead, naming the wait, so a test that forgets a key fails.
+    bool throw_when_starved = true;
+
+    std::vector<std::string> titles;
+    std::vector<std::string> message_boxes;
+    int bells = 0;
+    int presents = 0;
+    int dirty_marks = 0;
+    int pointer_shape = 0;
+    bool mouse_present = true;
+    bool fail_create = false;  // make the next openWindow fail
+    int exit_code = -1;        // set by exitProcess
+    int win_x = -1, win_y = -1;
+
+private:
+    int screen_w_, screen_h_;
+    bool created_ = false;
+    bool shown_ = false;
+    Framebuffer fb_;
+    std::deque<HostEvent> queue_;
+    std::uint32_t now_ms_ = 0;
+    int mouse_x_ = 0, mouse_y_ = 0;
+    unsigned char keys_[256] = {};
+};
+
+// Installs a HeadlessHost for the lifetime of the object (tests).
+class ScopedHeadlessHost {
+public:
+    explicit ScopedHeadlessHost(int screen_w = 1280, int screen_h = 1024) : host(screen_w, screen_h) {
+        setHost(&host);
+    }
+    ~ScopedHeadlessHost() { setHost(nullptr); }
+    HeadlessHost host;
+};

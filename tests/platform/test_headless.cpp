@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "platform/headless.h"
+
+TEST(HeadlessHost, ScriptedKeysFakeTimeAndExit) {
+    ScopedHeadlessHost s;
+    Host& h = hostInstance();
+    ASSERT_TRUE(h.openWindow(640, 480, 0, 0));
+    EXPECT_EQ(h.framebuffer().width, 640);
+    EXPECT_EQ(s.host.win_x, (1280 - 640) / 2);
+    s.host.pressKey('A', 'a');
+    HostEvent ev;
+    ASSERT_TRUE(h.pollEvent(ev));
+    EXPECT_EQ(ev.kind, HostEvent::KeyDown);
+    EXPECT_TRUE(h.keyDown('A'));
+    ASSERT_TRUE(h.pollEvent(ev));
+    EXPECT_EQ(ev.kind, HostEvent::Char);
+    EXPECT_EQ(ev.ch, 'a');
+    ASSERT_TRUE(h.pollEvent(ev));
+    EXPECT_FALSE(h.keyDown('A'));
+    EXPECT_FALSE(h.pollEvent(ev));
+    std::uint32_t t0 = h.ticks();
+    h.sleepMs(1500);
+    EXPECT_EQ(h.ticks() - t0, 1500u);
+    EXPECT_FALSE(h.waitEvent(ev, 20));
+    EXPECT_EQ(h.ticks() - t0, 1520u);
+    EXPECT_THROW(h.waitEvent(ev, -1), std::runtime_error);
+    try {
+        h.exitProcess(3);
+        FAIL();
+    } catch (const HostExit& e) {
+        EXPECT_EQ(e.code, 3);
+    }
+    EXPECT_EQ(s.host.exit_code, 3);
+    s.host.fail_create = true;
+    EXPECT_FALSE(h.openWindow(10, 10, -1, -1));
+}
