@@ -1,0 +1,20 @@
+#pragma once
+// Messages of the line-shape physics.  They go to the message row through the
+// shell's error-message routine (bell, 1.5 s); the shell installs that routine
+// as the handler at start-up.  Without a handler the text goes to stderr.
+// Tests install a handler that records the texts.
+
+using PhysMsgHandler = void (*)(const char* text);
+
+// Installs the handler (nullptr restores the stderr default).
+void physSetMessageHandler(PhysMsgHandler h);
+
+// Shows one error message.
+void physMessage(const char* text);
+
+// Shows a message that an evaluation loop may hit again and again: each
+// distinct text is shown once until physRearmMessages is called.  The
+// orientation summations rearm at every call, so a warning appears at most
+// once per summed subspectrum instead of once per direction.
+void physMessageOnce(const char* text);
+void physRearmMessages();
