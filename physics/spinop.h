@@ -7,9 +7,9 @@
 #include "runtime/farray.h"
 #include "runtime/real.h"
 
-inline constexpr int kMaxSt1 = 10;                 // states of spin 1 (S up to 9/2)
-inline constexpr int kMaxSt2 = 6;                  // states of spin 2 (S up to 5/2)
-inline constexpr int kMaxSt12 = kMaxSt1 * kMaxSt2; // states of the two-spin product space
+inline constexpr int kMaxSt1 = 10;                  // states of spin 1 (S up to 9/2)
+inline constexpr int kMaxSt2 = 6;                   // states of spin 2 (S up to 5/2)
+inline constexpr int kMaxSt12 = kMaxSt1 * kMaxSt2;  // states of the two-spin product space
 static_assert(kMaxSt12 == 60);
 
 using Spin1Mat = Arr2<cplx, kMaxSt1, kMaxSt1>;

@@ -51,46 +51,46 @@ struct SwitchBlock {
 };
 
 // CFGPTH: directories, devices, files, masks and commands.
-inline constexpr int kDirLen = 40;     // HOMEDIR, DATADIR
-inline constexpr int kDevLen = 80;     // device and file names
-inline constexpr int kMaskLen = 20;    // file patterns, SHELL
-inline constexpr int kCmdLen = 40;     // SCREENFILE, UNIX print commands
+inline constexpr int kDirLen = 40;   // HOMEDIR, DATADIR
+inline constexpr int kDevLen = 80;   // device and file names
+inline constexpr int kMaskLen = 20;  // file patterns, SHELL
+inline constexpr int kCmdLen = 40;   // SCREENFILE, UNIX print commands
 
 struct CfgpthBlock {
-    real TEMP0 = 0.0f;                // stored only
-    int4 LHOME = 0;                   // significant length of HOMEDIR
-    int4 LDATA = 0;                   // significant length of DATADIR
-    FText<kDirLen> HOMEDIR;           // home directory
-    FText<kDevLen> POSTSCRIPT;        // PostScript hard-copy device or file
-    FText<kDevLen> LASERJET;          // LaserJet hard-copy device or file
-    FText<kDevLen> PSINIT;            // prolog of the custom PostScript plot
-    FText<kDevLen> PSOUT;             // stored only
-    FText<kDevLen> MONTE;             // Monte Carlo result file
-    FText<kDevLen> HPGL;              // HP-GL hard-copy device or file
-    FText<kMaskLen> PARMASK;          // parameter-file pattern
-    FText<kMaskLen> SPECMASK;         // spectrum-file pattern
-    FText<1> PATHSEP;                 // path separator
-    FText<kMaskLen> SHELL;            // stored only
-    FText<kCmdLen> SCREENFILE;        // screen-layout file
-    FText<kDevLen> TEXT;              // report device or file
-    FText<kDevLen> EPSON;             // Epson hard-copy device or file
-    FText<kDirLen> DATADIR;           // data directory
-    FText<kCmdLen> UNIXGRAPHCMD;      // UNIX-mode print command for graphics
-    FText<kCmdLen> UNIXTEXTCMD;       // UNIX-mode print command for reports
-    FText<kDevLen> PRTFILE;           // report file handed to the UNIX print command
-    FText<kDevLen> PLTFILE;           // output name of the hard copy in progress
+    real TEMP0 = 0.0f;            // stored only
+    int4 LHOME = 0;               // significant length of HOMEDIR
+    int4 LDATA = 0;               // significant length of DATADIR
+    FText<kDirLen> HOMEDIR;       // home directory
+    FText<kDevLen> POSTSCRIPT;    // PostScript hard-copy device or file
+    FText<kDevLen> LASERJET;      // LaserJet hard-copy device or file
+    FText<kDevLen> PSINIT;        // prolog of the custom PostScript plot
+    FText<kDevLen> PSOUT;         // stored only
+    FText<kDevLen> MONTE;         // Monte Carlo result file
+    FText<kDevLen> HPGL;          // HP-GL hard-copy device or file
+    FText<kMaskLen> PARMASK;      // parameter-file pattern
+    FText<kMaskLen> SPECMASK;     // spectrum-file pattern
+    FText<1> PATHSEP;             // path separator
+    FText<kMaskLen> SHELL;        // stored only
+    FText<kCmdLen> SCREENFILE;    // screen-layout file
+    FText<kDevLen> TEXT;          // report device or file
+    FText<kDevLen> EPSON;         // Epson hard-copy device or file
+    FText<kDirLen> DATADIR;       // data directory
+    FText<kCmdLen> UNIXGRAPHCMD;  // UNIX-mode print command for graphics
+    FText<kCmdLen> UNIXTEXTCMD;   // UNIX-mode print command for reports
+    FText<kDevLen> PRTFILE;       // report file handed to the UNIX print command
+    FText<kDevLen> PLTFILE;       // output name of the hard copy in progress
 };
 
 // PHYCON: physical constants.
 struct PhyconBlock {
-    real PI = 0.0f;        // pi
-    real BOHRM = 0.0f;     // Bohr magneton, cm^-1/kG
-    real BOLTZ = 0.0f;     // Boltzmann constant, cm^-1/K
-    real WIDDEF = 0.0f;    // default line width, mm/s
-    real DEGRAD = 0.0f;    // degrees to radians
-    real FESEP16 = 0.0f;   // alpha-iron line separation, lines 1 and 6, mm/s
-    real FESEP25 = 0.0f;   // lines 2 and 5
-    real FESEP34 = 0.0f;   // lines 3 and 4
+    real PI = 0.0f;       // pi
+    real BOHRM = 0.0f;    // Bohr magneton, cm^-1/kG
+    real BOLTZ = 0.0f;    // Boltzmann constant, cm^-1/K
+    real WIDDEF = 0.0f;   // default line width, mm/s
+    real DEGRAD = 0.0f;   // degrees to radians
+    real FESEP16 = 0.0f;  // alpha-iron line separation, lines 1 and 6, mm/s
+    real FESEP25 = 0.0f;  // lines 2 and 5
+    real FESEP34 = 0.0f;  // lines 3 and 4
 };
 
 // HDRLAB: labels of the real and integer header slots.
@@ -104,11 +104,11 @@ struct HdrlabBlock {
 
 // IOUNIT: file unit numbers.
 struct IounitBlock {
-    int4 IOUT = 0;    // console output
-    int4 IIN = 0;     // console input
-    int4 IUNIT = 0;   // data, parameter, configuration and log files
-    int4 ITXT = 0;    // text report
-    int4 LOGU = 0;    // fit log, set by the fit driver
+    int4 IOUT = 0;   // console output
+    int4 IIN = 0;    // console input
+    int4 IUNIT = 0;  // data, parameter, configuration and log files
+    int4 ITXT = 0;   // text report
+    int4 LOGU = 0;   // fit log, set by the fit driver
 };
 
 // TXTSCR: text-screen geometry and style.
@@ -130,12 +130,12 @@ inline constexpr int kMaxFonts = 4;
 inline constexpr int kFontNameLen = 72;
 
 struct PltfntBlock {
-    bool HCFRAME = false;                            // last frame was drawn for a hard copy
-    real CHWID = 0.0f;                               // character width factor
-    real CHHGT = 0.0f;                               // character height factor
-    int4 IFONT = 0;                                  // current plot font 1..4
-    Arr1<FText<kFontNameLen>, kMaxFonts> FONTS;      // stroke-font files
-    FText<1> CHJUST;                                 // justification letter
+    bool HCFRAME = false;                        // last frame was drawn for a hard copy
+    real CHWID = 0.0f;                           // character width factor
+    real CHHGT = 0.0f;                           // character height factor
+    int4 IFONT = 0;                              // current plot font 1..4
+    Arr1<FText<kFontNameLen>, kMaxFonts> FONTS;  // stroke-font files
+    FText<1> CHJUST;                             // justification letter
 };
 
 // PROGID: program identity.

@@ -16,23 +16,23 @@ inline constexpr int kMaxPts = kMaxTab * kMaxChan;  // used channels of the whol
 static_assert(kMaxPts == 6144);
 
 struct FittabBlock {
-    Arr2<real, kMaxChan, kMaxTab> TDATA;              // values fitted against
-    Arr2<real, kMaxChan, kMaxTab> TMODEL;             // total model of the last linear sub-fit
-    Arr2<real, kMaxChan, kMaxTab> TMEAS;              // measured values as copied at build time
-    Arr2<real, kMaxChan, kMaxTab> TSIG;               // scaled noise, the residual weights
-    Arr2<real, kMaxChan, kMaxTab> T5;                 // 1.0 after emptying; read by nothing
-    Arr2<real, kMaxChan, kMaxTab> TVEL;               // velocity of each channel, mm/s
-    Arr3<real, kMaxChan, kMaxTab, kMaxSites> SUBSP;   // site subspectra (channel, slot, site)
-    Arr3<real, kMaxChan, kMaxTab, kMaxSites> SUBSC;   // SUBSP times the slot's global area
-    Arr2<real, kHdrLen, kMaxTab> TRHDR;               // copy of the real header
-    Arr2<int4, kHdrLen, kMaxTab> TIHDR;               // copy of the integer header
-    Arr1<real, kMaxPts> PACKSG;                       // TSIG of the used channels, packed
-    Arr2<bool, kMaxChan, kMaxTab> TMASK;              // channel takes part in the fit
-    int4 NTAB = 0;                                    // spectra in the table, 0..6
-    int4 NPTS = 0;                                    // used channels of the table, 0..6144
-    Arr2<real, kMaxLocPar, kMaxSites> PLOCSV;         // local parameters at each site's last computation
-    Arr1<FText<kSpNameLen>, kMaxTab> TNAME;           // names of the table spectra
-    Arr2<FText<kCommLen>, kCommLines, kMaxTab> TCOMM; // comment lines (line, slot)
+    Arr2<real, kMaxChan, kMaxTab> TDATA;             // values fitted against
+    Arr2<real, kMaxChan, kMaxTab> TMODEL;            // total model of the last linear sub-fit
+    Arr2<real, kMaxChan, kMaxTab> TMEAS;             // measured values as copied at build time
+    Arr2<real, kMaxChan, kMaxTab> TSIG;              // scaled noise, the residual weights
+    Arr2<real, kMaxChan, kMaxTab> T5;                // 1.0 after emptying; read by nothing
+    Arr2<real, kMaxChan, kMaxTab> TVEL;              // velocity of each channel, mm/s
+    Arr3<real, kMaxChan, kMaxTab, kMaxSites> SUBSP;  // site subspectra (channel, slot, site)
+    Arr3<real, kMaxChan, kMaxTab, kMaxSites> SUBSC;  // SUBSP times the slot's global area
+    Arr2<real, kHdrLen, kMaxTab> TRHDR;              // copy of the real header
+    Arr2<int4, kHdrLen, kMaxTab> TIHDR;              // copy of the integer header
+    Arr1<real, kMaxPts> PACKSG;                      // TSIG of the used channels, packed
+    Arr2<bool, kMaxChan, kMaxTab> TMASK;             // channel takes part in the fit
+    int4 NTAB = 0;                                   // spectra in the table, 0..6
+    int4 NPTS = 0;                                   // used channels of the table, 0..6144
+    Arr2<real, kMaxLocPar, kMaxSites> PLOCSV;  // local parameters at each site's last computation
+    Arr1<FText<kSpNameLen>, kMaxTab> TNAME;    // names of the table spectra
+    Arr2<FText<kCommLen>, kCommLines, kMaxTab> TCOMM;  // comment lines (line, slot)
 };
 
 struct BlnbasBlock {

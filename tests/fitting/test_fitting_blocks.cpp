@@ -32,6 +32,8 @@ TEST(PartabBlock, ResetZeroesNumbersAndBlanksTexts) {
     p.PARIN = "in.spi";
     p.PAROUT = "out.spi";
     p.NGLOB = 1;
+    p.NSUB() = 14;
+    EXPECT_EQ(p.GLOINT(kGiNSub, 1), 14);
     FITCTL.MODEL() = 41;
     FITCTL.FITCTN(13) = "Pass";
     EXPECT_EQ(FITCTL(kFcModel), 41);
@@ -44,7 +46,7 @@ TEST(PartabBlock, ResetZeroesNumbersAndBlanksTexts) {
     EXPECT_TRUE(allBlank(p.PARTTL));
     EXPECT_TRUE(p.PARIN.isBlank() && p.PAROUT.isBlank());
     EXPECT_TRUE(allEqual(p.LOCPAR.VAL, 0.0f));
-    EXPECT_EQ(p.NGLOB, 0);
+    EXPECT_EQ(p.NGLOB + p.NSUB(), 0);
     EXPECT_TRUE(allBlank(FITCTL.FITCTN));
     EXPECT_TRUE(allEqual(FITCTL.CTL, 0));
 }

@@ -17,17 +17,28 @@ struct TextField {
 
 std::vector<TextField> cfgTexts() {
     auto& c = CFGPTH;
-    return {{"HOMEDIR", c.HOMEDIR, 40},       {"POSTSCRIPT", c.POSTSCRIPT, 80},
-            {"LASERJET", c.LASERJET, 80},     {"PSINIT", c.PSINIT, 80},
-            {"PSOUT", c.PSOUT, 80},           {"MONTE", c.MONTE, 80},
-            {"HPGL", c.HPGL, 80},             {"PARMASK", c.PARMASK, 20},
-            {"SPECMASK", c.SPECMASK, 20},     {"PATHSEP", c.PATHSEP, 1},
-            {"SHELL", c.SHELL, 20},           {"SCREENFILE", c.SCREENFILE, 40},
-            {"TEXT", c.TEXT, 80},             {"EPSON", c.EPSON, 80},
-            {"DATADIR", c.DATADIR, 40},       {"UNIXGRAPHCMD", c.UNIXGRAPHCMD, 40},
-            {"UNIXTEXTCMD", c.UNIXTEXTCMD, 40}, {"PRTFILE", c.PRTFILE, 80},
-            {"PLTFILE", c.PLTFILE, 80},       {"DEMOPATH", PROGID.DEMOPATH, 3},
-            {"PROGID", PROGID.PROGID, 5},     {"CHJUST", PLTFNT.CHJUST, 1}};
+    return {{"HOMEDIR", c.HOMEDIR, 40},
+            {"POSTSCRIPT", c.POSTSCRIPT, 80},
+            {"LASERJET", c.LASERJET, 80},
+            {"PSINIT", c.PSINIT, 80},
+            {"PSOUT", c.PSOUT, 80},
+            {"MONTE", c.MONTE, 80},
+            {"HPGL", c.HPGL, 80},
+            {"PARMASK", c.PARMASK, 20},
+            {"SPECMASK", c.SPECMASK, 20},
+            {"PATHSEP", c.PATHSEP, 1},
+            {"SHELL", c.SHELL, 20},
+            {"SCREENFILE", c.SCREENFILE, 40},
+            {"TEXT", c.TEXT, 80},
+            {"EPSON", c.EPSON, 80},
+            {"DATADIR", c.DATADIR, 40},
+            {"UNIXGRAPHCMD", c.UNIXGRAPHCMD, 40},
+            {"UNIXTEXTCMD", c.UNIXTEXTCMD, 40},
+            {"PRTFILE", c.PRTFILE, 80},
+            {"PLTFILE", c.PLTFILE, 80},
+            {"DEMOPATH", PROGID.DEMOPATH, 3},
+            {"PROGID", PROGID.PROGID, 5},
+            {"CHJUST", PLTFNT.CHJUST, 1}};
 }
 }  // namespace
 
