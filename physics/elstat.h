@@ -4,6 +4,7 @@
 // expectation values of each eigenstate (slow relaxation), and their thermal
 // averages (fast relaxation).  Index order (state, direction, spectrum), the
 // state running fastest, so E(1..N, d, k) is one contiguous vector.
+#include "physics/spinop.h"
 #include "runtime/farray.h"
 #include "runtime/real.h"
 #include "spectra/fittab.h"
@@ -11,6 +12,7 @@
 inline constexpr int kElstatStates = 60;  // eigenstates (up to 10 x 6 coupled states)
 inline constexpr int kElstatDirs = 1860;  // directions of the orientation grid
 
+static_assert(kElstatStates == kMaxSt12);
 using ElStateArr = Arr3<real, kElstatStates, kElstatDirs, kMaxTab>;
 using ElDirArr = Arr2<real, kElstatDirs, kMaxTab>;
 
