@@ -1,8 +1,7 @@
 #include "physics/fftwrk.h"
 
+#include "runtime/block.h"
+
 FftwrkBlock FFTWRK;
 
-void resetFftwrk() {
-    FFTWRK.WSAVE.fill(0.0f);
-    FFTWRK.NFFT = 0;
-}
+void resetFftwrk() { resetBlock(FFTWRK); }
