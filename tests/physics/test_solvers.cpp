@@ -13,6 +13,7 @@
 #include "physics/mo57.h"
 #include "physics/x4ch.h"
 #include "physics/xch.h"
+#include "runtime/lapack.h"
 #include "physfix.h"
 
 namespace {
@@ -332,6 +333,189 @@ TEST_F(Solvers, GeneralSolverOnRandomAndDegenerateMatrices) {
                     EXPECT_NEAR(std::abs(p), k == j ? 1.0 : 0.0, 2e-5 * n);
                 }
             }
+        }
+    }
+}
+
+
+namespace {
+struct Eig {
+    std::vector<double> w;
+    std::vector<cd> z;  // n x n by columns
+};
+
+Eig lapackEig(int n, const std::vector<cd>& h) {
+    std::vector<cplx> a(size_t(n) * n), z(size_t(n) * n), work(64 * n);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = cplx(float(h[i].real()), float(h[i].imag()));
+    std::vector<real> w(n), rwork(7 * n);
+    std::vector<int> iwork(5 * n), ifail(n);
+    int m = 0, info = -1;
+    CHEEVX('V', 'A', 'L', n, a.data(), n, 0.0f, 0.0f, 1, n, 0.0f, m, w.data(), z.data(), n, work.data(),
+           int(work.size()), rwork.data(), iwork.data(), ifail.data(), info);
+    EXPECT_EQ(info, 0);
+    EXPECT_EQ(m, n);
+    Eig e;
+    for (int i = 0; i < n; ++i) e.w.push_back(w[i]);
+    for (auto& x : z) e.z.push_back(cd(x.real(), x.imag()));
+    return e;
+}
+
+// Projector onto the eigenvectors whose values lie within tol of lam.
+std::vector<cd> projector(int n, const std::vector<double>& w, const std::vector<cd>& z, double lam, double tol) {
+    std::vector<cd> p(size_t(n) * n);
+    for (int c = 0; c < n; ++c)
+        if (std::fabs(w[c] - lam) < tol)
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) p[i + n * j] += z[i + n * c] * std::conj(z[j + n * c]);
+    return p;
+}
+
+// Every solver result (values in any order, vectors by columns) matches
+// LAPACK: sorted values, and the projector onto each cluster of equal
+// values (vectors up to phase, or up to a rotation inside a degenerate pair).
+void expectSameEigenSystem(int n, const Eig& ref, const std::vector<double>& w, const std::vector<cd>& z,
+                           double tol, const char* who) {
+    std::vector<double> ws = w;
+    std::sort(ws.begin(), ws.end());
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(ws[i], ref.w[i], tol) << who;
+    for (int i = 0; i < n; ++i) {
+        const auto pa = projector(n, ref.w, ref.z, ref.w[i], 1e-3);
+        const auto pb = projector(n, w, z, ref.w[i], 1e-3);
+        double d = 0;
+        for (size_t k = 0; k < pa.size(); ++k) d = std::max(d, std::abs(pa[k] - pb[k]));
+        EXPECT_LT(d, 2e-4) << who << " value " << i;
+    }
+}
+
+std::vector<Field> lapackCases() {
+    std::mt19937 rng(99);
+    std::vector<Field> f;
+    for (int i = 0; i < 40; ++i) f.push_back(randomField(rng));
+    Field k{};  // Kramers pairs: gradient only
+    k.v[0] = 0.3f;
+    k.v[1] = -1.1f;
+    k.v[2] = 0.8f;
+    k.v[3] = 0.4f;
+    k.v[4] = -0.2f;
+    k.v[5] = 0.6f;
+    f.push_back(k);
+    Field d{};  // field along z and axial gradient: diagonal
+    d.b[2] = 200.0f;
+    d.v[0] = d.v[1] = -0.5f;
+    d.v[2] = 1.0f;
+    f.push_back(d);
+    Field z{};  // nothing at all: four equal levels
+    f.push_back(z);
+    return f;
+}
+}  // namespace
+
+TEST_F(Solvers, AllThreeAgreeWithCheevx) {
+    for (const Field& f : lapackCases()) {
+        Ham4 h;
+        Mat4 ar0, ai0;
+        buildH(f, h, ar0, ai0);
+        const auto hd = fullFromLower(4, 4, ar0.data(), ai0.data());
+        const Eig ref = lapackEig(4, hd);
+        double scale = 1e-3;
+        for (double x : ref.w) scale = std::max(scale, std::fabs(x));
+        const double tol = 1e-5 * scale + 1e-6;
+        auto collect = [](const Vec4& w, const Mat4& zr, const Mat4& zi, std::vector<double>& wv,
+                          std::vector<cd>& zv) {
+            wv.assign(w.begin(), w.end());
+            zv.clear();
+            for (int j = 1; j <= 4; ++j)
+                for (int i = 1; i <= 4; ++i) zv.push_back(cd(zr(i, j), zi(i, j)));
+        };
+        std::vector<double> wv;
+        std::vector<cd> zv;
+        Mat4 ar = ar0, ai = ai0, zr, zi;
+        Vec4 w, fv1, fv2;
+        Tau4 fm1;
+        int4 ierr = -1;
+        XCH(4, 4, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), fv1.data(), fv2.data(), fm1.data(),
+            ierr);
+        ASSERT_EQ(ierr, 0);
+        collect(w, zr, zi, wv, zv);
+        expectSameEigenSystem(4, ref, wv, zv, tol, "XCH");
+        ar = ar0;
+        ai = ai0;
+        X4CH(ar, ai, w, 1, zr, zi, fv1, fv2, fm1, ierr);
+        ASSERT_EQ(ierr, 0);
+        collect(w, zr, zi, wv, zv);
+        expectSameEigenSystem(4, ref, wv, zv, tol, "X4CH");
+        // Closed form: where it reports nothing, the same eigen-system;
+        // degenerate levels must be reported so the caller falls back.
+        Coef10 c;
+        XN57E(f.b[0], f.b[1], f.b[2], f.v[0], f.v[1], f.v[2], f.v[3], f.v[4], f.v[5], c);
+        Vec4 ev;
+        CMat4 z;
+        EIGVAL4(c, ev);
+        EIGVEC4(c, ev, z, ierr);
+        bool degenerate = false;
+        for (int i = 0; i < 3; ++i) degenerate = degenerate || ref.w[i + 1] - ref.w[i] < 1e-4;
+        if (degenerate) {
+            EXPECT_NE(ierr, 0);
+        } else if (ierr == 0) {
+            wv.assign(ev.begin(), ev.end());
+            zv.clear();
+            for (int j = 1; j <= 4; ++j)
+                for (int i = 1; i <= 4; ++i) zv.push_back(cd(z(i, j).real(), z(i, j).imag()));
+            expectSameEigenSystem(4, ref, wv, zv, 20 * tol, "closed form");
+        }
+    }
+}
+
+TEST_F(Solvers, GeneralSolverAgreesWithCheevxUpToOrderTen) {
+    std::mt19937 rng(5);
+    std::normal_distribution<double> nd;
+    for (int n = 2; n <= 10; ++n) {
+        for (int degen = 0; degen < 2; ++degen) {
+            std::vector<cd> full(size_t(n) * n);
+            if (!degen) {
+                for (int j = 0; j < n; ++j)
+                    for (int i = j; i < n; ++i) {
+                        const cd v(nd(rng), i == j ? 0.0 : nd(rng));
+                        full[i + n * j] = v;
+                        full[j + n * i] = std::conj(v);
+                    }
+            } else {
+                // A spin-like operator with degenerate levels: Kramers pairs of
+                // a matrix that is the direct sum of two copies of one block.
+                const int m = n / 2;
+                std::vector<cd> blk(size_t(m) * m);
+                for (int j = 0; j < m; ++j)
+                    for (int i = j; i < m; ++i) {
+                        const cd v(nd(rng), i == j ? 0.0 : nd(rng));
+                        blk[i + m * j] = v;
+                        blk[j + m * i] = std::conj(v);
+                    }
+                for (int j = 0; j < m; ++j)
+                    for (int i = 0; i < m; ++i) {
+                        full[i + n * j] = blk[i + m * j];
+                        full[(i + m) + n * (j + m)] = std::conj(blk[i + m * j]);
+                    }
+                if (n % 2) full[(n - 1) * (n + 1)] = 5.0;
+            }
+            for (auto& x : full) x = cd(float(x.real()), float(x.imag()));
+            const Eig ref = lapackEig(n, full);
+            const int ld = 10;
+            std::vector<float> ar(ld * n), ai(ld * n), w(n), zr(ld * n), zi(ld * n), fv1(n), fv2(n), fm1(2 * n);
+            for (int j = 0; j < n; ++j)
+                for (int i = j; i < n; ++i) {
+                    ar[i + ld * j] = float(full[i + n * j].real());
+                    ai[i + ld * j] = i == j ? 0.0f : float(full[i + n * j].imag());
+                }
+            int4 ierr = -1;
+            XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), fv1.data(), fv2.data(), fm1.data(),
+                ierr);
+            ASSERT_EQ(ierr, 0);
+            std::vector<double> wv(w.begin(), w.end());
+            std::vector<cd> zv;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) zv.push_back(cd(zr[i + ld * j], zi[i + ld * j]));
+            for (int i = 0; i < n; ++i) EXPECT_NEAR(wv[i], ref.w[i], 1e-5 * (1 + std::fabs(ref.w[i])) * n);
+            expectSameEigenSystem(n, ref, wv, zv, 1e-5 * n * 4, degen ? "XCH degenerate" : "XCH");
         }
     }
 }
