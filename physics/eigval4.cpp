@@ -65,8 +65,11 @@ real CUBIC(real A, real B, real C3) {
     real d = -q * q / 4.0f - p * p * p / 27.0f;
     if (d < 0.0f) d = 0.0f;
     d = std::sqrt(d);
+    // z2 is the conjugate of z1: the real parts of their principal cube roots
+    // are the same number (the argument is odd, the cosine even), so it is
+    // formed once.
     const real t1 = cbrtRe(-q / 2.0f, d);
-    const real t2 = cbrtRe(-q / 2.0f, -d);
+    const real t2 = t1;
     real y = t1 + t2 - A / 3.0f;
     const real f = ((y + A) * y + B) * y + C3;
     const real fp = (2.0f * A + 3.0f * y) * y + B;
