@@ -55,7 +55,8 @@ void mo57Cheevx(const Case& c, Lines8& e, Arr1<real, 8>& ti) {
     for (int j = 1; j <= 4; ++j)
         for (int i = j; i <= 4; ++i) a[(i - 1) + 4 * (j - 1)] = cplx(h(i, j, 1), h(i, j, 2));
     int m = 0, info = 0;
-    CHEEVX('V', 'A', 'L', 4, a, 4, 0.0f, 0.0f, 1, 4, 0.0f, m, w, z, 4, work, 64, rwork, iwork, ifail, info);
+    CHEEVX('V', 'A', 'L', 4, a, 4, 0.0f, 0.0f, 1, 4, 0.0f, m, w, z, 4, work, 64, rwork, iwork,
+           ifail, info);
     for (int j = 1; j <= 4; ++j)
         for (int i = 1; i <= 4; ++i) {
             zr(i, j) = z[(i - 1) + 4 * (j - 1)].real();
@@ -86,19 +87,22 @@ int main() {
     Lines8 e;
     Arr1<real, 8> ti;
 
-    std::printf("MO57: line energies and intensities of one field and gradient (%d calls)\n", calls);
+    std::printf("MO57: line energies and intensities of one field and gradient (%d calls)\n",
+                calls);
     std::printf("  %-34s %12s %14s\n", "excited-state solver", "ns/call", "calls/s");
     double closedNs = 0, lapackNs = 0;
     struct Solver {
         int diag4;
         const char* name;
-    } solvers[] = {{2, "closed form (DIAG4 = 2)"}, {1, "unrolled 4x4 X4CH (DIAG4 = 1)"}, {0, "general XCH (DIAG4 = 0)"}};
+    } solvers[] = {{2, "closed form (DIAG4 = 2)"},
+                   {1, "unrolled 4x4 X4CH (DIAG4 = 1)"},
+                   {0, "general XCH (DIAG4 = 0)"}};
     for (const auto& s : solvers) {
         SWITCH.DIAG4 = s.diag4;
         const double ns = nsPerCall(calls, [&](int i) {
             const Case& c = cases[size_t(i) & 4095];
-            MO57(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.b[0], c.b[1], c.b[2], c.k[0], c.k[1], c.k[2],
-                 kGeoAlong, e, ti, 1);
+            MO57(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.b[0], c.b[1], c.b[2], c.k[0],
+                 c.k[1], c.k[2], kGeoAlong, e, ti, 1);
             gSink = gSink + ti(1);
         });
         if (s.diag4 == 2) closedNs = ns;
@@ -109,8 +113,10 @@ int main() {
         gSink = gSink + ti(1);
     });
     std::printf("  %-34s %12.1f %14.0f\n", "LAPACK CHEEVX (same matrix)", lapackNs, 1e9 / lapackNs);
-    std::printf("  closed form: %.2f us per call (target < 1 us), %.1fx faster than CHEEVX (target >= 5x)\n",
-                closedNs / 1000.0, lapackNs / closedNs);
+    std::printf(
+        "  closed form: %.2f us per call (target < 1 us), %.1fx faster than CHEEVX (target >= "
+        "5x)\n",
+        closedNs / 1000.0, lapackNs / closedNs);
 
     // One site over the full grid: 1860 directions, one state, 1024 channels.
     int4 n = 30, ierr = 0;
@@ -137,8 +143,8 @@ int main() {
         SWITCH.DIAG4 = s.diag4;
         const int reps = 200;
         const double ns = nsPerCall(reps, [&](int) {
-            SMGRID(1, 1, sx.data(), sy.data(), sz.data(), pop.data(), a, efg, 0.1f, 0.25f, kGeoAcross, 1024, 1024,
-                   hdr, FView1<real>(sub.data(), 1024));
+            SMGRID(1, 1, sx.data(), sy.data(), sz.data(), pop.data(), a, efg, 0.1f, 0.25f,
+                   kGeoAcross, 1024, 1024, hdr, FView1<real>(sub.data(), 1024));
             gSink = gSink + sub[512];
         });
         std::printf("  %-34s %9.3f ms per sum (target < 3 ms)\n", s.name, ns / 1e6);

@@ -36,11 +36,22 @@ void buildGrid(bool second, int4 KSYM, int4& N, int4 KDIST, real SIGTHE, int4& I
     std::int64_t count = 1;
     const std::int64_t n64 = N;
     switch (KSYM) {
-        case 0: N = 1; count = 1; break;
-        case 1: count = n64; break;
-        case 2: count = n64 * (n64 + 1) / 2; break;
-        case 3: count = n64 * (n64 + 1); break;
-        default: count = 2 * n64 * (n64 + 1); break;
+        case 0:
+            N = 1;
+            count = 1;
+            break;
+        case 1:
+            count = n64;
+            break;
+        case 2:
+            count = n64 * (n64 + 1) / 2;
+            break;
+        case 3:
+            count = n64 * (n64 + 1);
+            break;
+        default:
+            count = 2 * n64 * (n64 + 1);
+            break;
     }
     if (count > kMaxDir) {
         physMessage("Too many grid points! ");

@@ -28,8 +28,8 @@ void EIGVAL4(const Coef10& C, Vec4& EV) {
     const real g1 = c7 * c9 + c8 * c10, g2 = c8 * c9 - c7 * c10;
     const real c1s = c1 * c1, c2s = c2 * c2;
     const real p = -2.0f * (c1s + s34 + s56 + s910) - 10.0f * c2s - s78;
-    const real q = 2.0f * c1 * s78 - 16.0f * c2 * (c1 * c2 + c3 * c4 + c5 * c6) -
-                   4.0f * (g1 * c4 - g2 * c6);
+    const real q =
+        2.0f * c1 * s78 - 16.0f * c2 * (c1 * c2 + c3 * c4 + c5 * c6) - 4.0f * (g1 * c4 - g2 * c6);
     const real r = 2.0f * s34 * s56 + 2.0f * (d34 + d56) * s910 + 4.0f * c1 * (g1 * c4 - g2 * c6) +
                    (2.0f * (s34 + s56 + s910) - s78) * c1s + s910 * s910 + d34 * d34 + d56 * d56 +
                    (c1s - c2s) * (c1s - 9.0f * c2s) -

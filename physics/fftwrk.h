@@ -5,7 +5,7 @@
 #include "runtime/farray.h"
 #include "runtime/real.h"
 
-inline constexpr int kMaxFft = 16384;                // longest transform
+inline constexpr int kMaxFft = 16384;                 // longest transform
 inline constexpr int kFftWorkLen = 2 * kMaxFft + 15;  // 32783
 static_assert(kFftWorkLen == 32783);
 

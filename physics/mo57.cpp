@@ -77,8 +77,8 @@ void XN57E(real BX, real BY, real BZ, real VXX, real VYY, real VZZ, real VXY, re
     C(10) = VXY / kSqrt3;
 }
 
-void INT57(int4 MODEL, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U2I, real KX, real KY,
-           real KZ, int4 GEO, FView1<real> TI) {
+void INT57(int4 MODEL, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U2I, real KX,
+           real KY, real KZ, int4 GEO, FView1<real> TI) {
     const bool tensor = (GEO == kGeoTensor);
     const int nout = tensor ? kTensorValues : 8;
     if (GEO < kGeoTensor || GEO > kGeoLinear || TI.size() < nout) {

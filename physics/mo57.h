@@ -44,8 +44,8 @@ void XN57E(real BX, real BY, real BZ, real VXX, real VYY, real VZZ, real VXY, re
 // GEO = -3 (value v of line J at J + 8(v-1): T11, T22, T33, T12, T13, T23,
 // A1, A2, A3).  An undefined code, or GEO = -3 with fewer than 72 places,
 // shows a message and writes zero intensities (8 places at most).
-void INT57(int4 MODEL, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U2I, real KX, real KY,
-           real KZ, int4 GEO, FView1<real> TI);
+void INT57(int4 MODEL, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U2I, real KX,
+           real KY, real KZ, int4 GEO, FView1<real> TI);
 
 // Energies E (line L: excited level L from the ground state EG; line L+4: from
 // the other ground state) and intensities TI of the eight lines.  The
@@ -56,4 +56,3 @@ void INT57(int4 MODEL, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U
 // solver left.  The intensities of one call add up to 1 for codes -2..2.
 void MO57(real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, real BX, real BY, real BZ,
           real KX, real KY, real KZ, int4 GEO, Lines8& E, FView1<real> TI, int4 MODEL);
-

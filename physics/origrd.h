@@ -9,9 +9,9 @@
 inline constexpr int kMaxDir = 1860;
 
 struct OrigrdBlock {
-    Arr1<real, kMaxDir> DX, DY, DZ;  // first set: unit vectors
-    Arr1<real, kMaxDir> WT;          // weights of the first set, sum 1
-    int4 NOR = 0;                    // directions in use, 1..1860
+    Arr1<real, kMaxDir> DX, DY, DZ;     // first set: unit vectors
+    Arr1<real, kMaxDir> WT;             // weights of the first set, sum 1
+    int4 NOR = 0;                       // directions in use, 1..1860
     Arr1<real, kMaxDir> DX2, DY2, DZ2;  // second set (DEFGRD090 only)
     Arr1<real, kMaxDir> WT2;            // weights of the second set, sum 1
 };

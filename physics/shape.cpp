@@ -8,12 +8,12 @@
 #include "shell/shellblk.h"
 
 namespace {
-Arr1<real, kMaxFft> gPad;    // padded input and its transform
-Arr1<real, kMaxFft> gProd;   // product with the kernel, then the convolution
-Arr1<real, kMaxFft> gKern;   // kernel factors at the even positions
-Arr1<real, 4096> gFine;      // LNORM: fine-grid sticks
-Arr1<real, 4096> gFineOut;   // LNORM: their convolution
-Arr1<real, 1024> gModel;     // CALWA: the model line
+Arr1<real, kMaxFft> gPad;   // padded input and its transform
+Arr1<real, kMaxFft> gProd;  // product with the kernel, then the convolution
+Arr1<real, kMaxFft> gKern;  // kernel factors at the even positions
+Arr1<real, 4096> gFine;     // LNORM: fine-grid sticks
+Arr1<real, 4096> gFineOut;  // LNORM: their convolution
+Arr1<real, 1024> gModel;    // CALWA: the model line
 }  // namespace
 
 void SHAPE(int4 N, FView1<const real> YIN, real G, real S, FView1<real> YOUT) {

@@ -124,8 +124,8 @@ void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, c
             if (!(w >= kMinPop)) continue;
             real ex, ey, ez;
             effField(A, bx, by, bz, sx(j, k), sy(j, k), sz(j, k), ex, ey, ez);
-            MO57(EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), ex, ey, ez, dx, dy,
-                 dz, GEO, e, ti, model);
+            MO57(EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), ex, ey, ez, dx,
+                 dy, dz, GEO, e, ti, model);
             binLines(s, e, ti.data(), ISO, w * g.WT(k));
         }
     }
@@ -146,8 +146,12 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
     real scale51[6] = {1, 1, 1, 1, 1, 1};
     if (m51) {
         switch (NST) {
-            case 1: case 2: break;
-            case 4: scale51[1] = scale51[2] = 1.0f / 3.0f; break;
+            case 1:
+            case 2:
+                break;
+            case 4:
+                scale51[1] = scale51[2] = 1.0f / 3.0f;
+                break;
             case 6:
                 scale51[1] = scale51[4] = 0.6f;
                 scale51[2] = scale51[3] = 0.2f;
@@ -195,8 +199,8 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
             if (!(w >= kMinPop)) continue;
             real ex, ey, ez;
             effField(A, bx, by, bz, vx, vy, vz, ex, ey, ez);
-            MO57(EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), ex, ey, ez, dx, dy,
-                 dz, code, e, ti, model);
+            MO57(EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), ex, ey, ez, dx,
+                 dy, dz, code, e, ti, model);
             binLines(s, e, ti.data(), ISO, w * wdir);
         }
     }

@@ -101,7 +101,8 @@ void X4HTRIDI(Mat4& ar, Mat4& ai, Vec4& d, Vec4& e, Vec4& e2, Tau4& tau) {
                         const real aik = (k >= k0) ? ar(i, k) : 0.0f;
                         const real bik = (k >= k0) ? ai(i, k) : 0.0f;
                         ar(j, k) = ar(j, k) - f * e(k) - g * aik + fi * tau(2, k) + gi * bik;
-                        if (k != j) ai(j, k) = ai(j, k) - f * tau(2, k) - g * bik - fi * e(k) - gi * aik;
+                        if (k != j)
+                            ai(j, k) = ai(j, k) - f * tau(2, k) - g * bik - fi * e(k) - gi * aik;
                     }
                 }
             }

@@ -4,8 +4,8 @@
 
 #include "runtime/farray.h"
 
-void XCH(int4 NM, int4 N, real* AR, real* AI, real* W, int4 /*MATZ*/, real* ZR, real* ZI,
-         real* FV1, real* FV2, real* FM1, int4& IERR) {
+void XCH(int4 NM, int4 N, real* AR, real* AI, real* W, int4 /*MATZ*/, real* ZR, real* ZI, real* FV1,
+         real* FV2, real* FM1, int4& IERR) {
     if (N > NM) {
         IERR = 10 * N;
         return;
@@ -92,8 +92,10 @@ void XHTRIDI(int4 NM, int4 N, real* AR_, real* AI_, real* D_, real* E_, real* E2
                     const real gi = tau(2, j) - hh * fi;
                     tau(2, j) = -gi;
                     for (int k = 1; k <= j; ++k) {
-                        ar(j, k) = ar(j, k) - f * e(k) - g * ar(i, k) + fi * tau(2, k) + gi * ai(i, k);
-                        ai(j, k) = ai(j, k) - f * tau(2, k) - g * ai(i, k) - fi * e(k) - gi * ar(i, k);
+                        ar(j, k) =
+                            ar(j, k) - f * e(k) - g * ar(i, k) + fi * tau(2, k) + gi * ai(i, k);
+                        ai(j, k) =
+                            ai(j, k) - f * tau(2, k) - g * ai(i, k) - fi * e(k) - gi * ar(i, k);
                     }
                 }
             }

@@ -43,7 +43,8 @@ inline std::string sourceDir() {
 
 // Runs tests/physics/<script> with /usr/bin/python3, feeding `input`; returns
 // the rows of numbers it prints.
-inline std::vector<std::vector<double>> runPython(const std::string& script, const std::string& input) {
+inline std::vector<std::vector<double>> runPython(const std::string& script,
+                                                  const std::string& input) {
     char dir[] = "/tmp/zorva_phys_XXXXXX";
     if (!mkdtemp(dir)) return {};
     const std::string in = std::string(dir) + "/in.txt", out = std::string(dir) + "/out.txt";
@@ -51,8 +52,8 @@ inline std::vector<std::vector<double>> runPython(const std::string& script, con
         std::ofstream f(in);
         f << input;
     }
-    const std::string cmd = "/usr/bin/python3 '" + sourceDir() + "/tests/physics/" + script + "' < '" + in +
-                            "' > '" + out + "'";
+    const std::string cmd = "/usr/bin/python3 '" + sourceDir() + "/tests/physics/" + script +
+                            "' < '" + in + "' > '" + out + "'";
     const int rc = std::system(cmd.c_str());
     std::vector<std::vector<double>> rows;
     if (rc == 0) {

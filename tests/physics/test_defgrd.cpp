@@ -5,15 +5,16 @@
 
 #include <cmath>
 
+#include "physfix.h"
 #include "physics/defgrd.h"
 #include "physics/origrd.h"
-#include "physfix.h"
 
 namespace {
-double moment(const Arr1<real, kMaxDir>& w, const Arr1<real, kMaxDir>& a, int pa, const Arr1<real, kMaxDir>& b,
-              int pb) {
+double moment(const Arr1<real, kMaxDir>& w, const Arr1<real, kMaxDir>& a, int pa,
+              const Arr1<real, kMaxDir>& b, int pb) {
     double s = 0;
-    for (int k = 1; k <= ORIGRD.NOR; ++k) s += double(w(k)) * std::pow(double(a(k)), pa) * std::pow(double(b(k)), pb);
+    for (int k = 1; k <= ORIGRD.NOR; ++k)
+        s += double(w(k)) * std::pow(double(a(k)), pa) * std::pow(double(b(k)), pb);
     return s;
 }
 }  // namespace
@@ -29,7 +30,7 @@ protected:
 TEST_F(Grids, CountsUnitVectorsAndWeightSums) {
     struct Case {
         int ksym, n, count;
-    } cases[] = {{0, 7, 1},  {1, 1, 1},     {1, 1860, 1860}, {2, 2, 3},   {2, 60, 1830},
+    } cases[] = {{0, 7, 1},  {1, 1, 1},     {1, 1860, 1860}, {2, 2, 3},     {2, 60, 1830},
                  {3, 5, 30}, {3, 42, 1806}, {4, 1, 4},       {4, 30, 1860}, {4, 12, 312}};
     for (const auto& c : cases) {
         for (bool second : {false, true}) {
@@ -113,7 +114,8 @@ TEST_F(Grids, UntexturedMomentsMatchTheSphere) {
     struct Case {
         int ksym, n;
         bool azimuth, full;
-    } cases[] = {{1, 300, false, false}, {2, 60, true, false}, {3, 42, true, false}, {4, 30, true, true}};
+    } cases[] = {
+        {1, 300, false, false}, {2, 60, true, false}, {3, 42, true, false}, {4, 30, true, true}};
     for (const auto& c : cases) {
         int4 n = c.n, ierr = -1;
         DEFGRD(c.ksym, n, 1, 0.0f, ierr);
@@ -150,12 +152,14 @@ TEST_F(Grids, TexturesWeightThePolarAngle) {
         const int steps = 200000;
         for (int i = 0; i < steps; ++i) {
             const double th = (i + 0.5) * top / steps;
-            const double f = c.kdist == 2 ? std::exp(-(th / s) * (th / s))
-                                          : std::exp(-((M_PI / 2 - th) / s) * ((M_PI / 2 - th) / s));
+            const double f = c.kdist == 2
+                                 ? std::exp(-(th / s) * (th / s))
+                                 : std::exp(-((M_PI / 2 - th) / s) * ((M_PI / 2 - th) / s));
             num += f * std::sin(th) * std::cos(th) * std::cos(th);
             den += f * std::sin(th);
         }
-        EXPECT_NEAR(moment(ORIGRD.WT, ORIGRD.DZ, 2, ORIGRD.DZ, 0), num / den, 3e-3) << c.ksym << " " << c.kdist;
+        EXPECT_NEAR(moment(ORIGRD.WT, ORIGRD.DZ, 2, ORIGRD.DZ, 0), num / den, 3e-3)
+            << c.ksym << " " << c.kdist;
     }
 }
 

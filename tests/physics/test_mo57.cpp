@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "physics/mo57.h"
 #include "physfix.h"
+#include "physics/mo57.h"
 
 namespace {
 struct Lines {
@@ -35,8 +35,8 @@ Lines run(const float v[6], const float b[3], const float k[3], int geo, int mod
 
 // Intensities of lines closer than tol in energy are added up (degenerate
 // levels have no defined split of their intensity).
-std::vector<std::pair<double, double>> clusters(const std::vector<double>& e, const std::vector<double>& t,
-                                                double tol) {
+std::vector<std::pair<double, double>> clusters(const std::vector<double>& e,
+                                                const std::vector<double>& t, double tol) {
     std::vector<std::pair<double, double>> c;
     for (size_t i = 0; i < e.size(); ++i) {
         if (!c.empty() && e[i] - c.back().first < tol)
@@ -56,7 +56,8 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Solver, Mo57, ::testing::Values(0, 1, 2));
+// DIAG4: 0 general solver, 1 (and any other value) unrolled, 2 closed form.
+INSTANTIATE_TEST_SUITE_P(Solver, Mo57, ::testing::Values(0, 1, 2, 7));
 
 TEST_P(Mo57, AlphaIronSextet) {
     // 330 kG along z, no gradient.  Line positions from the nuclear constants,
@@ -65,7 +66,8 @@ TEST_P(Mo57, AlphaIronSextet) {
     const float v[6] = {0, 0, 0, 0, 0, 0}, b[3] = {0, 0, 330}, k[3] = {0, 0, 1};
     const Lines l = run(v, b, k, kGeoAlong);
     const double g = 0.0059146 * 330, e32 = 0.0101431 * 330, e12 = 0.0101431 / 3 * 330;
-    const double expect[8] = {-e32 - g, -e12 - g, -e32 + g, e12 - g, -e12 + g, e32 - g, e12 + g, e32 + g};
+    const double expect[8] = {-e32 - g, -e12 - g, -e32 + g, e12 - g,
+                              -e12 + g, e32 - g,  e12 + g,  e32 + g};
     std::vector<double> ex(expect, expect + 8);
     std::sort(ex.begin(), ex.end());
     for (int i = 0; i < 8; ++i) EXPECT_NEAR(l.e[i], ex[i], 2e-5);
@@ -110,12 +112,14 @@ TEST_P(Mo57, IntensityRatiosOfTheGeometries) {
         EXPECT_NEAR(sum, 1.0, 2e-6) << c.geo;
         ASSERT_EQ(allowed.size(), 6u);
         const double tot = std::accumulate(c.six, c.six + 6, 0.0);
-        for (int i = 0; i < 6; ++i) EXPECT_NEAR(allowed[i], c.six[i] / tot, 2e-6) << c.geo << " line " << i;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(allowed[i], c.six[i] / tot, 2e-6) << c.geo << " line " << i;
     }
 }
 
 TEST_P(Mo57, StaticFieldModelsTakeTheBeamAlongK) {
-    const float v[6] = {0.3f, -0.5f, 0.2f, 0.1f, -0.2f, 0.4f}, b[3] = {120, -80, 250}, k[3] = {0.3f, 0.5f, 0.8f};
+    const float v[6] = {0.3f, -0.5f, 0.2f, 0.1f, -0.2f, 0.4f}, b[3] = {120, -80, 250},
+                k[3] = {0.3f, 0.5f, 0.8f};
     for (int model : {5, 51}) {
         const Lines ref = run(v, b, k, kGeoAlong, model);
         for (int geo : {kGeoAcross, kGeoCircular, kGeoLinear}) {
@@ -154,7 +158,8 @@ TEST_P(Mo57, QuadrupoleDoublet) {
         double vzz, eta;
     } cases[] = {{1.0, 0.0}, {2.2, 0.5}, {-0.8, 1.0}, {3.1, 0.2}};
     const double ang[3] = {0.4, 1.1, -0.6};
-    const double ca = std::cos(ang[0]), sa = std::sin(ang[0]), cb = std::cos(ang[1]), sb = std::sin(ang[1]);
+    const double ca = std::cos(ang[0]), sa = std::sin(ang[0]), cb = std::cos(ang[1]),
+                 sb = std::sin(ang[1]);
     const double cg = std::cos(ang[2]), sg = std::sin(ang[2]);
     const double r[3][3] = {{ca * cg - sa * cb * sg, -ca * sg - sa * cb * cg, sa * sb},
                             {ca * cb * sg + sa * cg, ca * cb * cg - sa * sg, -ca * sb},
@@ -165,8 +170,8 @@ TEST_P(Mo57, QuadrupoleDoublet) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
                 for (int m = 0; m < 3; ++m) t[i][j] += r[i][m] * d[m] * r[j][m];
-        const float v[6] = {float(t[0][0]), float(t[1][1]), float(t[2][2]), float(t[0][1]), float(t[0][2]),
-                            float(t[1][2])};
+        const float v[6] = {float(t[0][0]), float(t[1][1]), float(t[2][2]),
+                            float(t[0][1]), float(t[0][2]), float(t[1][2])};
         const float b[3] = {0, 0, 0}, k[3] = {0, 0, 1};
         const Lines l = run(v, b, k, kGeoPowder);
         const double half = std::fabs(c.vzz) * std::sqrt(1 + c.eta * c.eta / 3) / 2;
@@ -217,12 +222,14 @@ TEST_P(Mo57, AgreesWithAnIndependentHamiltonian) {
     for (size_t n = 0; n < cases.size(); ++n) {
         const auto& c = cases[n];
         const Lines l = run(c.v, c.b, c.k, c.geo);
-        std::vector<double> re(rows[n].begin(), rows[n].begin() + 8), rt(rows[n].begin() + 8, rows[n].end());
+        std::vector<double> re(rows[n].begin(), rows[n].begin() + 8),
+            rt(rows[n].begin() + 8, rows[n].end());
         for (int i = 0; i < 8; ++i) EXPECT_NEAR(l.e[i], re[i], 3e-5) << "case " << n;
         EXPECT_NEAR(std::accumulate(l.t.begin(), l.t.end(), 0.0), 1.0, 1e-5) << "case " << n;
         const auto a = clusters(l.e, l.t, 1e-3), b = clusters(re, rt, 1e-3);
         ASSERT_EQ(a.size(), b.size()) << "case " << n;
-        for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i].second, b[i].second, 2e-4) << "case " << n << " geo " << c.geo;
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(a[i].second, b[i].second, 2e-4) << "case " << n << " geo " << c.geo;
     }
 }
 
@@ -232,14 +239,18 @@ TEST_P(Mo57, TensorCodeGivesTheNineValuesOfEachLine) {
     Lines8 e, e0;
     Arr1<real, 72> t;
     Arr1<real, 8> t0, tp;
-    MO57(v[0], v[1], v[2], v[3], v[4], v[5], b[0], b[1], b[2], k[0], k[1], k[2], kGeoTensor, e, t, 1);
-    MO57(v[0], v[1], v[2], v[3], v[4], v[5], b[0], b[1], b[2], k[0], k[1], k[2], kGeoAlong, e0, t0, 1);
-    MO57(v[0], v[1], v[2], v[3], v[4], v[5], b[0], b[1], b[2], k[0], k[1], k[2], kGeoPowder, e0, tp, 1);
+    MO57(v[0], v[1], v[2], v[3], v[4], v[5], b[0], b[1], b[2], k[0], k[1], k[2], kGeoTensor, e, t,
+         1);
+    MO57(v[0], v[1], v[2], v[3], v[4], v[5], b[0], b[1], b[2], k[0], k[1], k[2], kGeoAlong, e0, t0,
+         1);
+    MO57(v[0], v[1], v[2], v[3], v[4], v[5], b[0], b[1], b[2], k[0], k[1], k[2], kGeoPowder, e0, tp,
+         1);
     const float kk = k[0] * k[0] + k[1] * k[1] + k[2] * k[2];
     for (int j = 1; j <= 8; ++j) {
-        const float t11 = t(j), t22 = t(j + 8), t33 = t(j + 16), t12 = t(j + 24), t13 = t(j + 32), t23 = t(j + 40);
-        const float ktk = (k[0] * k[0] * t11 + k[1] * k[1] * t22 + k[2] * k[2] * t33 + 2 * k[0] * k[1] * t12 +
-                           2 * k[0] * k[2] * t13 + 2 * k[1] * k[2] * t23) /
+        const float t11 = t(j), t22 = t(j + 8), t33 = t(j + 16), t12 = t(j + 24), t13 = t(j + 32),
+                    t23 = t(j + 40);
+        const float ktk = (k[0] * k[0] * t11 + k[1] * k[1] * t22 + k[2] * k[2] * t33 +
+                           2 * k[0] * k[1] * t12 + 2 * k[0] * k[2] * t13 + 2 * k[1] * k[2] * t23) /
                           kk;
         EXPECT_NEAR(ktk, t0(j), 1e-6);
         EXPECT_NEAR((t11 + t22 + t33) / 3, tp(j), 1e-6);

@@ -16,9 +16,15 @@ M3 mul(const M3& x, const M3& y) {
             for (int k = 0; k < 3; ++k) r.a[i][j] += x.a[i][k] * y.a[k][j];
     return r;
 }
-M3 rz(double p) { return {{{std::cos(p), -std::sin(p), 0}, {std::sin(p), std::cos(p), 0}, {0, 0, 1}}}; }
-M3 rx(double p) { return {{{1, 0, 0}, {0, std::cos(p), -std::sin(p)}, {0, std::sin(p), std::cos(p)}}}; }
-M3 ry(double p) { return {{{std::cos(p), 0, std::sin(p)}, {0, 1, 0}, {-std::sin(p), 0, std::cos(p)}}}; }
+M3 rz(double p) {
+    return {{{std::cos(p), -std::sin(p), 0}, {std::sin(p), std::cos(p), 0}, {0, 0, 1}}};
+}
+M3 rx(double p) {
+    return {{{1, 0, 0}, {0, std::cos(p), -std::sin(p)}, {0, std::sin(p), std::cos(p)}}};
+}
+M3 ry(double p) {
+    return {{{std::cos(p), 0, std::sin(p)}, {0, 1, 0}, {-std::sin(p), 0, std::cos(p)}}};
+}
 
 void expectNear(const Mat3& r, const M3& e, double tol) {
     for (int i = 1; i <= 3; ++i)
@@ -27,8 +33,8 @@ void expectNear(const Mat3& r, const M3& e, double tol) {
 }  // namespace
 
 TEST(Rotations, EulerAnglesMatchProductsOfElementaryRotations) {
-    const double angles[][3] = {{0, 0, 0}, {0.3, 1.1, -0.7}, {2.5, 0.4, 1.9}, {-1.2, 2.8, 0.05},
-                                {0, M_PI / 2, 0}};
+    const double angles[][3] = {
+        {0, 0, 0}, {0.3, 1.1, -0.7}, {2.5, 0.4, 1.9}, {-1.2, 2.8, 0.05}, {0, M_PI / 2, 0}};
     for (const auto& g : angles) {
         Mat3 r;
         EUL2MAT(float(g[0]), float(g[1]), float(g[2]), r);

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <vector>
 
+#include "physfix.h"
 #include "physics/fftwrk.h"
 #include "physics/shape.h"
-#include "physfix.h"
 
 namespace {
 double maxAbs(const std::vector<double>& v) {
@@ -38,13 +38,13 @@ TEST_F(Shape, ConvolutionMatchesAnalyticProfiles) {
         float g, s;
         std::vector<std::pair<int, float>> sticks;
     } cases[] = {
-        {200, 4.0f, 0.0f, {{90, 1.0f}}},                 // Lorentzian, even N
+        {200, 4.0f, 0.0f, {{90, 1.0f}}},                  // Lorentzian, even N
         {201, 5.5f, 0.0f, {{100, -1.0f}, {150, -0.4f}}},  // odd N, two dips
         {300, 0.0f, 4.0f, {{120, 1.0f}}},                 // G = 0: Lorentzian of half width S
         {256, -6.0f, 3.0f, {{128, -2.0f}}},               // Voigt
         {257, -9.0f, 3.5f, {{60, 1.0f}, {200, 0.5f}}},    // Voigt, odd N
         {180, -5.0f, 3.0f, {{175, 1.0f}}},                // a line near the end loses its tail
-        {150, 5.0f, 0.0f, {{2, 1.0f}}},                  // a line at the start
+        {150, 5.0f, 0.0f, {{2, 1.0f}}},                   // a line at the start
     };
     std::ostringstream in;
     in.precision(9);
@@ -66,7 +66,8 @@ TEST_F(Shape, ConvolutionMatchesAnalyticProfiles) {
         SHAPE(c.n, FView1<const real>(y.data(), c.n), c.g, c.s, FView1<real>(out.data(), c.n));
         ASSERT_EQ(rows[k].size(), size_t(c.n));
         const double peak = maxAbs(rows[k]);
-        for (int i = 0; i < c.n; ++i) EXPECT_NEAR(out[i], rows[k][i], 2e-5 * peak) << "case " << k << " ch " << i + 1;
+        for (int i = 0; i < c.n; ++i)
+            EXPECT_NEAR(out[i], rows[k][i], 2e-5 * peak) << "case " << k << " ch " << i + 1;
         EXPECT_NEAR(std::accumulate(out.begin(), out.end(), 0.0), sum, 1e-5 * std::fabs(sum));
         EXPECT_EQ(FFTWRK.NFFT, 2 * c.n);
     }
@@ -120,7 +121,9 @@ TEST_F(Shape, LnormLinesAgainstAnalyticProfiles) {
     };
     std::ostringstream in;
     in.precision(9);
-    for (const auto& c : cases) in << "line " << c.n << ' ' << c.pos << ' ' << c.w << ' ' << c.g << ' ' << c.area << ' ' << c.base << '\n';
+    for (const auto& c : cases)
+        in << "line " << c.n << ' ' << c.pos << ' ' << c.w << ' ' << c.g << ' ' << c.area << ' '
+           << c.base << '\n';
     const auto rows = physfix::runPython("ref_shape.py", in.str());
     ASSERT_EQ(rows.size(), std::size(cases)) << "reference script failed";
     for (size_t k = 0; k < std::size(cases); ++k) {
@@ -132,7 +135,8 @@ TEST_F(Shape, LnormLinesAgainstAnalyticProfiles) {
             depth = std::max(depth, std::fabs(rows[k][i] - c.base));
             area += c.base - out[i];
         }
-        for (int i = 0; i < c.n; ++i) EXPECT_NEAR(out[i], rows[k][i], 3e-5 * depth) << "case " << k << " ch " << i + 1;
+        for (int i = 0; i < c.n; ++i)
+            EXPECT_NEAR(out[i], rows[k][i], 3e-5 * depth) << "case " << k << " ch " << i + 1;
         EXPECT_NEAR(area, c.area, 1e-4 * std::fabs(c.area));
     }
 }
@@ -173,7 +177,8 @@ TEST_F(Shape, CalwaEstimatesWidthAndArea) {
     std::vector<real> y(n);
     struct Case {
         float pos, w, g, area;
-    } cases[] = {{120.0f, 10.0f, 0.0f, 3.0f}, {80.3f, 14.0f, 0.0f, 1.0f}, {140.25f, -8.0f, 5.0f, 2.0f}};
+    } cases[] = {
+        {120.0f, 10.0f, 0.0f, 3.0f}, {80.3f, 14.0f, 0.0f, 1.0f}, {140.25f, -8.0f, 5.0f, 2.0f}};
     for (const auto& c : cases) {
         LNORM(n, FView1<real>(y.data(), n), c.pos, c.w, c.g, 0.0f, c.area);
         real width = c.w < 0 ? -1.0f : 1.0f, area = 0.0f;
@@ -218,7 +223,11 @@ TEST_F(Shape, CalwaEstimatesWidthAndArea) {
 TEST_F(Shape, Helpers) {
     struct Case {
         float x, w, g;
-    } cases[] = {{0.0f, 0.0f, 1.0f}, {0.1f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.5f}, {1.0f, 1.0f, 0.0625f}, {-0.6f, 1.2f, 0.5f}};
+    } cases[] = {{0.0f, 0.0f, 1.0f},
+                 {0.1f, 0.0f, 0.0f},
+                 {0.5f, 1.0f, 0.5f},
+                 {1.0f, 1.0f, 0.0625f},
+                 {-0.6f, 1.2f, 0.5f}};
     for (const auto& c : cases) EXPECT_NEAR(GAUSSN(c.x, c.w), c.g, 1e-7) << c.x << " " << c.w;
     EXPECT_EQ(VEL2CH(0.0f, 256.5f, 0.04f), 256.5f);
     EXPECT_NEAR(VEL2CH(1.0f, 256.5f, 0.04f), 281.5f, 1e-4);

@@ -9,12 +9,12 @@
 #include <numeric>
 #include <vector>
 
+#include "physfix.h"
 #include "physics/defgrd.h"
 #include "physics/eul2mat.h"
 #include "physics/mo57.h"
 #include "physics/origrd.h"
 #include "physics/smgrid.h"
-#include "physfix.h"
 
 namespace {
 constexpr int kN = 1024;
@@ -23,13 +23,14 @@ constexpr double kG = 0.0059146, kE32 = 0.0101431, kE12 = 0.0101431 / 3;
 // The six allowed lines of a field B (kG) along the beam axis convention:
 // positions (mm/s) by ascending energy, Δm = -1, 0, +1, -1, 0, +1.
 std::vector<double> sextet(double b) {
-    return {-(kE32 + kG) * b, -(kE12 + kG) * b, (kE12 - kG) * b, (kG - kE12) * b, (kE12 + kG) * b, (kE32 + kG) * b};
+    return {-(kE32 + kG) * b, -(kE12 + kG) * b, (kE12 - kG) * b,
+            (kG - kE12) * b,  (kE12 + kG) * b,  (kE32 + kG) * b};
 }
 
 // Sum of Lorentzians (full width w, mm/s) sampled at the channels of the
 // header, scaled to a channel sum of -1.
-std::vector<double> analytic(const std::vector<double>& pos, const std::vector<double>& wt, double w, double c0,
-                             double step) {
+std::vector<double> analytic(const std::vector<double>& pos, const std::vector<double>& wt,
+                             double w, double c0, double step) {
     std::vector<double> y(kN, 0.0);
     const double hw = w / 2;
     for (size_t l = 0; l < pos.size(); ++l)
@@ -53,15 +54,17 @@ struct Site {
     }
 };
 
-std::vector<real> sumSmgrid(Site& s, int geo, const std::vector<real>& sx, const std::vector<real>& sy,
-                            const std::vector<real>& sz, const std::vector<real>& pop, int ld, int nst) {
+std::vector<real> sumSmgrid(Site& s, int geo, const std::vector<real>& sx,
+                            const std::vector<real>& sy, const std::vector<real>& sz,
+                            const std::vector<real>& pop, int ld, int nst) {
     std::vector<real> sub(kN, 123.0f);
-    SMGRID(ld, nst, sx.data(), sy.data(), sz.data(), pop.data(), s.a, s.efg, s.iso, s.width, geo, kN, kN, s.hdr,
-           FView1<real>(sub.data(), kN));
+    SMGRID(ld, nst, sx.data(), sy.data(), sz.data(), pop.data(), s.a, s.efg, s.iso, s.width, geo,
+           kN, kN, s.hdr, FView1<real>(sub.data(), kN));
     return sub;
 }
 
-void expectMatches(const std::vector<real>& sub, const std::vector<double>& ref, double rel, const char* what) {
+void expectMatches(const std::vector<real>& sub, const std::vector<double>& ref, double rel,
+                   const char* what) {
     double peak = 0;
     for (double x : ref) peak = std::max(peak, std::fabs(x));
     double worst = 0;
@@ -104,7 +107,9 @@ TEST_F(Smgrid, AppliedFieldAlongAndAcrossTheBeam) {
     struct Case {
         int geo;
         std::vector<double> w;
-    } cases[] = {{kGeoAlong, {3, 0, 1, 1, 0, 3}}, {kGeoAcross, {3, 4, 1, 1, 4, 3}}, {kGeoPowder, {3, 2, 1, 1, 2, 3}}};
+    } cases[] = {{kGeoAlong, {3, 0, 1, 1, 0, 3}},
+                 {kGeoAcross, {3, 4, 1, 1, 4, 3}},
+                 {kGeoPowder, {3, 2, 1, 1, 2, 3}}};
     for (const auto& c : cases) {
         const auto sub = sumSmgrid(s, c.geo, z, z, z, p, 1, 1);
         expectMatches(sub, analytic(sextet(330), c.w, s.width, 512.5, 0.02), 3e-3, "geometry");
@@ -123,7 +128,8 @@ TEST_F(Smgrid, PowderAverageOverTheGrid) {
     for (int i = 1; i <= 3; ++i) s.a(i, i) = -1.0f;
     std::vector<real> sx(kMaxDir, 0.0f), sy(kMaxDir, 0.0f), sz(kMaxDir, 330.0f), p(kMaxDir, 1.0f);
     const auto sub = sumSmgrid(s, kGeoAlong, sx, sy, sz, p, 1, 1);
-    expectMatches(sub, analytic(sextet(330), {3, 2, 1, 1, 2, 3}, s.width, 512.5, 0.02), 4e-3, "powder");
+    expectMatches(sub, analytic(sextet(330), {3, 2, 1, 1, 2, 3}, s.width, 512.5, 0.02), 4e-3,
+                  "powder");
 }
 
 TEST_F(Smgrid, PopulationThresholdAndStates) {
@@ -142,7 +148,9 @@ TEST_F(Smgrid, PopulationThresholdAndStates) {
         pop[1] = p2;
         const auto sub = sumSmgrid(s, kGeoPowder, sx, sy, sz, pop, ld, 2);
         // Both states give the same sextet; the area tells who took part.
-        EXPECT_NEAR(std::accumulate(sub.begin(), sub.end(), 0.0), p2 >= 0.002f ? -1.0 : -(1.0 - p2), 1e-5) << p2;
+        EXPECT_NEAR(std::accumulate(sub.begin(), sub.end(), 0.0), p2 >= 0.002f ? -1.0 : -(1.0 - p2),
+                    1e-5)
+            << p2;
     }
 }
 
@@ -186,8 +194,8 @@ TEST_F(Smgrid, RefusedInputs) {
     struct Case {
         int geo;
         float step, c0;
-    } cases[] = {{3, 0.02f, 512.0f},  {-3, 0.02f, 512.0f}, {-99, 0.02f, 512.0f},
-                 {0, 0.0f, 512.0f},   {0, NAN, 512.0f},    {0, 0.02f, INFINITY}};
+    } cases[] = {{3, 0.02f, 512.0f}, {-3, 0.02f, 512.0f}, {-99, 0.02f, 512.0f},
+                 {0, 0.0f, 512.0f},  {0, NAN, 512.0f},    {0, 0.02f, INFINITY}};
     for (const auto& c : cases) {
         physfix::messages().clear();
         Site s(330.0f, c.c0, c.step);
@@ -219,21 +227,24 @@ TEST_F(Smgrid, StaticFieldModelTransverseGeometry) {
     Site s(330.0f, 512.5f, 0.02f);
     const std::vector<real> z(1, 0.0f), p(1, 1.0f);
     std::vector<real> sub(kN);
-    SMGRID1(1, 1, z.data(), z.data(), z.data(), p.data(), s.a, s.efg, 0.0f, s.width, kGeoAcross, kN, kN, s.hdr, 0,
-            FView1<real>(sub.data(), kN));
-    expectMatches(sub, analytic(sextet(330), {3, 4, 1, 1, 4, 3}, s.width, 512.5, 0.02), 3e-3, "transverse");
-    SMGRID1(1, 1, z.data(), z.data(), z.data(), p.data(), s.a, s.efg, 0.0f, s.width, kGeoAlong, kN, kN, s.hdr, 0,
-            FView1<real>(sub.data(), kN));
-    expectMatches(sub, analytic(sextet(330), {3, 0, 1, 1, 0, 3}, s.width, 512.5, 0.02), 3e-3, "parallel");
+    SMGRID1(1, 1, z.data(), z.data(), z.data(), p.data(), s.a, s.efg, 0.0f, s.width, kGeoAcross, kN,
+            kN, s.hdr, 0, FView1<real>(sub.data(), kN));
+    expectMatches(sub, analytic(sextet(330), {3, 4, 1, 1, 4, 3}, s.width, 512.5, 0.02), 3e-3,
+                  "transverse");
+    SMGRID1(1, 1, z.data(), z.data(), z.data(), p.data(), s.a, s.efg, 0.0f, s.width, kGeoAlong, kN,
+            kN, s.hdr, 0, FView1<real>(sub.data(), kN));
+    expectMatches(sub, analytic(sextet(330), {3, 0, 1, 1, 0, 3}, s.width, 512.5, 0.02), 3e-3,
+                  "parallel");
     // FLAG = -1: powder intensities whatever the code; the field still
     // follows the second set for GEO = -1.
     std::vector<real> ref(kN);
-    SMGRID1(1, 1, z.data(), z.data(), z.data(), p.data(), s.a, s.efg, 0.0f, s.width, kGeoAlong, kN, kN, s.hdr, -1,
-            FView1<real>(ref.data(), kN));
-    expectMatches(ref, analytic(sextet(330), {3, 2, 1, 1, 2, 3}, s.width, 512.5, 0.02), 3e-3, "flag -1");
+    SMGRID1(1, 1, z.data(), z.data(), z.data(), p.data(), s.a, s.efg, 0.0f, s.width, kGeoAlong, kN,
+            kN, s.hdr, -1, FView1<real>(ref.data(), kN));
+    expectMatches(ref, analytic(sextet(330), {3, 2, 1, 1, 2, 3}, s.width, 512.5, 0.02), 3e-3,
+                  "flag -1");
     for (int geo : {kGeoCircular, kGeoLinear, kGeoAcross}) {
-        SMGRID1(1, 1, z.data(), z.data(), z.data(), p.data(), s.a, s.efg, 0.0f, s.width, geo, kN, kN, s.hdr, -1,
-                FView1<real>(sub.data(), kN));
+        SMGRID1(1, 1, z.data(), z.data(), z.data(), p.data(), s.a, s.efg, 0.0f, s.width, geo, kN,
+                kN, s.hdr, -1, FView1<real>(sub.data(), kN));
         for (int i = 0; i < kN; ++i) ASSERT_NEAR(sub[i], ref[i], 1e-6) << geo;
     }
 }
@@ -254,16 +265,16 @@ TEST_F(Smgrid, Model51LevelsAndPopulations) {
     sz[0] = 1.2f;
     std::vector<real> p1 = {0.3f, 0.25f, 0.15f, 0.1f, 0.12f, 0.08f}, p2(p1.rbegin(), p1.rend());
     std::vector<real> a(kN), b(kN);
-    SMGRID1(6, 1, sx.data(), sy.data(), sz.data(), p1.data(), s.a, s.efg, 0.1f, s.width, kGeoAcross, kN, kN, s.hdr, 0,
-            FView1<real>(a.data(), kN));
-    SMGRID1(6, 1, sx.data(), sy.data(), sz.data(), p2.data(), s.a, s.efg, 0.1f, s.width, kGeoAcross, kN, kN, s.hdr, 0,
-            FView1<real>(b.data(), kN));
+    SMGRID1(6, 1, sx.data(), sy.data(), sz.data(), p1.data(), s.a, s.efg, 0.1f, s.width, kGeoAcross,
+            kN, kN, s.hdr, 0, FView1<real>(a.data(), kN));
+    SMGRID1(6, 1, sx.data(), sy.data(), sz.data(), p2.data(), s.a, s.efg, 0.1f, s.width, kGeoAcross,
+            kN, kN, s.hdr, 0, FView1<real>(b.data(), kN));
     for (int i = 0; i < kN; ++i) EXPECT_NEAR(a[i], b[i], 1e-6);
     EXPECT_NEAR(std::accumulate(a.begin(), a.end(), 0.0), -1.0, 1e-4);
     // A level count the model does not define is refused.
     physfix::messages().clear();
-    SMGRID1(3, 1, sx.data(), sy.data(), sz.data(), p1.data(), s.a, s.efg, 0.1f, s.width, kGeoAcross, kN, kN, s.hdr, 0,
-            FView1<real>(a.data(), kN));
+    SMGRID1(3, 1, sx.data(), sy.data(), sz.data(), p1.data(), s.a, s.efg, 0.1f, s.width, kGeoAcross,
+            kN, kN, s.hdr, 0, FView1<real>(a.data(), kN));
     for (float v : a) EXPECT_EQ(v, 0.0f);
     EXPECT_EQ(physfix::messages().size(), 1u);
 }

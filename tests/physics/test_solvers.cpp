@@ -9,12 +9,12 @@
 #include <random>
 #include <vector>
 
+#include "physfix.h"
 #include "physics/eigval4.h"
 #include "physics/mo57.h"
 #include "physics/x4ch.h"
 #include "physics/xch.h"
 #include "runtime/lapack.h"
-#include "physfix.h"
 
 namespace {
 using cd = std::complex<double>;
@@ -92,8 +92,8 @@ TEST_F(Solvers, ThreeSolversAgreeOnExcitedStateMatrices) {
         Mat4 zrg, zig;
         Tau4 fm1;
         int4 ierr = -1;
-        XCH(4, 4, ar.data(), ai.data(), wg.data(), 1, zrg.data(), zig.data(), fv1.data(), fv2.data(),
-            fm1.data(), ierr);
+        XCH(4, 4, ar.data(), ai.data(), wg.data(), 1, zrg.data(), zig.data(), fv1.data(),
+            fv2.data(), fm1.data(), ierr);
         ASSERT_EQ(ierr, 0);
         for (int j = 1; j <= 3; ++j) EXPECT_LE(wg(j), wg(j + 1));
 
@@ -185,7 +185,7 @@ TEST_F(Solvers, QuarticAndCubic) {
     EXPECT_NEAR(CUBIC(-6.0f, 11.0f, -6.0f), 3.0f, 1e-5);
     // A double root, whose discriminant may round either way: the guard
     // keeps the square root real and the result finite.
-    EXPECT_TRUE(std::isfinite(CUBIC(-5.0f, 8.0f, -4.0f)));  // (y-1)(y-2)²
+    EXPECT_TRUE(std::isfinite(CUBIC(-5.0f, 8.0f, -4.0f)));   // (y-1)(y-2)²
     EXPECT_TRUE(std::isfinite(CUBIC(-6.0f, 12.0f, -8.0f)));  // (y-2)³
 }
 
@@ -254,7 +254,8 @@ TEST_F(Solvers, DiagonalMatrixOrderAndVectors) {
     const int order[4] = {2, 4, 1, 3};
     for (int j = 1; j <= 4; ++j) {
         EXPECT_EQ(w(j), d[order[j - 1] - 1]);
-        for (int i = 1; i <= 4; ++i) EXPECT_EQ(std::fabs(zr(i, j)), i == order[j - 1] ? 1.0f : 0.0f);
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(std::fabs(zr(i, j)), i == order[j - 1] ? 1.0f : 0.0f);
     }
 }
 
@@ -303,7 +304,8 @@ TEST_F(Solvers, GeneralSolverOnRandomAndDegenerateMatrices) {
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < n; ++i) {
                     cd s = 0;
-                    for (int k = 0; k < n; ++k) s += u[i + n * k] * lam[k] * std::conj(u[j + n * k]);
+                    for (int k = 0; k < n; ++k)
+                        s += u[i + n * k] * lam[k] * std::conj(u[j + n * k]);
                     full[i + n * j] = s;
                     if (i >= j) {
                         ar[i + ld * j] = float(s.real());
@@ -317,8 +319,8 @@ TEST_F(Solvers, GeneralSolverOnRandomAndDegenerateMatrices) {
                 }
             std::vector<float> w(n), zr(ld * n), zi(ld * n), fv1(n), fv2(n), fm1(2 * n);
             int4 ierr = -1;
-            XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), fv1.data(), fv2.data(),
-                fm1.data(), ierr);
+            XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), fv1.data(),
+                fv2.data(), fm1.data(), ierr);
             ASSERT_EQ(ierr, 0);
             std::sort(lam.begin(), lam.end());
             for (int j = 0; j < n; ++j) {
@@ -329,14 +331,14 @@ TEST_F(Solvers, GeneralSolverOnRandomAndDegenerateMatrices) {
                 EXPECT_LT(residual(n, full, z, w[j]), 5e-5 * n);
                 for (int k = 0; k <= j; ++k) {
                     cd p = 0;
-                    for (int i = 0; i < n; ++i) p += std::conj(cd(zr[i + ld * k], zi[i + ld * k])) * z[i];
+                    for (int i = 0; i < n; ++i)
+                        p += std::conj(cd(zr[i + ld * k], zi[i + ld * k])) * z[i];
                     EXPECT_NEAR(std::abs(p), k == j ? 1.0 : 0.0, 2e-5 * n);
                 }
             }
         }
     }
 }
-
 
 namespace {
 struct Eig {
@@ -350,8 +352,8 @@ Eig lapackEig(int n, const std::vector<cd>& h) {
     std::vector<real> w(n), rwork(7 * n);
     std::vector<int> iwork(5 * n), ifail(n);
     int m = 0, info = -1;
-    CHEEVX('V', 'A', 'L', n, a.data(), n, 0.0f, 0.0f, 1, n, 0.0f, m, w.data(), z.data(), n, work.data(),
-           int(work.size()), rwork.data(), iwork.data(), ifail.data(), info);
+    CHEEVX('V', 'A', 'L', n, a.data(), n, 0.0f, 0.0f, 1, n, 0.0f, m, w.data(), z.data(), n,
+           work.data(), int(work.size()), rwork.data(), iwork.data(), ifail.data(), info);
     EXPECT_EQ(info, 0);
     EXPECT_EQ(m, n);
     Eig e;
@@ -361,7 +363,8 @@ Eig lapackEig(int n, const std::vector<cd>& h) {
 }
 
 // Projector onto the eigenvectors whose values lie within tol of lam.
-std::vector<cd> projector(int n, const std::vector<double>& w, const std::vector<cd>& z, double lam, double tol) {
+std::vector<cd> projector(int n, const std::vector<double>& w, const std::vector<cd>& z, double lam,
+                          double tol) {
     std::vector<cd> p(size_t(n) * n);
     for (int c = 0; c < n; ++c)
         if (std::fabs(w[c] - lam) < tol)
@@ -373,8 +376,8 @@ std::vector<cd> projector(int n, const std::vector<double>& w, const std::vector
 // Every solver result (values in any order, vectors by columns) matches
 // LAPACK: sorted values, and the projector onto each cluster of equal
 // values (vectors up to phase, or up to a rotation inside a degenerate pair).
-void expectSameEigenSystem(int n, const Eig& ref, const std::vector<double>& w, const std::vector<cd>& z,
-                           double tol, const char* who) {
+void expectSameEigenSystem(int n, const Eig& ref, const std::vector<double>& w,
+                           const std::vector<cd>& z, double tol, const char* who) {
     std::vector<double> ws = w;
     std::sort(ws.begin(), ws.end());
     for (int i = 0; i < n; ++i) EXPECT_NEAR(ws[i], ref.w[i], tol) << who;
@@ -433,8 +436,8 @@ TEST_F(Solvers, AllThreeAgreeWithCheevx) {
         Vec4 w, fv1, fv2;
         Tau4 fm1;
         int4 ierr = -1;
-        XCH(4, 4, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), fv1.data(), fv2.data(), fm1.data(),
-            ierr);
+        XCH(4, 4, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), fv1.data(), fv2.data(),
+            fm1.data(), ierr);
         ASSERT_EQ(ierr, 0);
         collect(w, zr, zi, wv, zv);
         expectSameEigenSystem(4, ref, wv, zv, tol, "XCH");
@@ -500,21 +503,23 @@ TEST_F(Solvers, GeneralSolverAgreesWithCheevxUpToOrderTen) {
             for (auto& x : full) x = cd(float(x.real()), float(x.imag()));
             const Eig ref = lapackEig(n, full);
             const int ld = 10;
-            std::vector<float> ar(ld * n), ai(ld * n), w(n), zr(ld * n), zi(ld * n), fv1(n), fv2(n), fm1(2 * n);
+            std::vector<float> ar(ld * n), ai(ld * n), w(n), zr(ld * n), zi(ld * n), fv1(n), fv2(n),
+                fm1(2 * n);
             for (int j = 0; j < n; ++j)
                 for (int i = j; i < n; ++i) {
                     ar[i + ld * j] = float(full[i + n * j].real());
                     ai[i + ld * j] = i == j ? 0.0f : float(full[i + n * j].imag());
                 }
             int4 ierr = -1;
-            XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), fv1.data(), fv2.data(), fm1.data(),
-                ierr);
+            XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), fv1.data(),
+                fv2.data(), fm1.data(), ierr);
             ASSERT_EQ(ierr, 0);
             std::vector<double> wv(w.begin(), w.end());
             std::vector<cd> zv;
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < n; ++i) zv.push_back(cd(zr[i + ld * j], zi[i + ld * j]));
-            for (int i = 0; i < n; ++i) EXPECT_NEAR(wv[i], ref.w[i], 1e-5 * (1 + std::fabs(ref.w[i])) * n);
+            for (int i = 0; i < n; ++i)
+                EXPECT_NEAR(wv[i], ref.w[i], 1e-5 * (1 + std::fabs(ref.w[i])) * n);
             expectSameEigenSystem(n, ref, wv, zv, 1e-5 * n * 4, degen ? "XCH degenerate" : "XCH");
         }
     }
