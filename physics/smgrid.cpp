@@ -108,6 +108,11 @@ void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, c
             FView1<const real> HDR, FView1<real> SUB) {
     SumSetup s;
     if (!beginSum(NDECL, N, GEO, HDR, SUB, s)) return;
+    if (NST < 1 || NST > LD) {
+        physMessageOnce("~ERROR~: number of electronic states out of range in the orientation sum");
+        for (int i = 1; i <= N; ++i) SUB(i) = 0.0f;
+        return;
+    }
     const OrigrdBlock& g = ORIGRD;
     const int nor = g.NOR;
     FView2<const real> sx(SX, LD, nor), sy(SY, LD, nor), sz(SZ, LD, nor);

@@ -27,7 +27,8 @@
 #include "runtime/real.h"
 
 // Spin-coupled site models: LD is the leading dimension of SX, SY, SZ, POP
-// (60 for per-state results, 1 for thermal averages); NST the states summed.
+// (60 for per-state results, 1 for thermal averages); NST the states summed,
+// 1..LD (others are refused with a message, SUB zero).
 void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, const real* POP,
             const Mat3& A, const Mat3& EFG, real ISO, real WIDTH, int4 GEO, int4 NDECL, int4 N,
             FView1<const real> HDR, FView1<real> SUB);

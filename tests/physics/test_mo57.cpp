@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "physfix.h"
+#include "physics/defgrd.h"
 #include "physics/mo57.h"
+#include "physics/origrd.h"
 
 namespace {
 struct Lines {
@@ -288,4 +290,24 @@ TEST_P(Mo57, ClosedFormFallsBackOnDiagonalMatrices) {
         EXPECT_NEAR(a.t[i], c.t[i], 1e-6);
     }
     EXPECT_TRUE(physfix::messages().empty());
+}
+
+TEST_P(Mo57, PowderSumOverTheGridGivesThreeTwoOne) {
+    // A fixed field of 330 kG along z and the beam along each direction of
+    // the full grid: the weighted sum of the intensities is the powder
+    // average, 3:2:1, for each solver.
+    resetOrigrd();
+    int4 n = 30, ierr = -1;
+    DEFGRD(4, n, 1, 0.0f, ierr);
+    ASSERT_EQ(ierr, 0);
+    const float v[6] = {0, 0, 0, 0, 0, 0}, b[3] = {0, 0, 330};
+    std::vector<double> sum(8, 0.0);
+    for (int k = 1; k <= ORIGRD.NOR; ++k) {
+        const float d[3] = {ORIGRD.DX(k), ORIGRD.DY(k), ORIGRD.DZ(k)};
+        const Lines l = run(v, b, d, kGeoAlong);
+        for (int i = 0; i < 8; ++i) sum[i] += ORIGRD.WT(k) * l.t[i];
+    }
+    // By energy: -1, 0, forbidden, +1, -1, forbidden, 0, +1.
+    const double expect[8] = {3, 2, 0, 1, 1, 0, 2, 3};
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(sum[i], expect[i] / 12, 5e-4) << i;
 }

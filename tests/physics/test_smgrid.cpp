@@ -210,6 +210,14 @@ TEST_F(Smgrid, RefusedInputs) {
         const auto sub = sumSmgrid(s, kGeoAlong, z, z, z, p, 1, 1);
         for (float v : sub) EXPECT_TRUE(std::isfinite(v)) << bad;
     }
+    // More states than the state arrays hold.
+    {
+        physfix::messages().clear();
+        Site s(0.0f, 512.0f, 0.02f);
+        const auto sub = sumSmgrid(s, kGeoAlong, z, z, z, p, 1, 2);
+        for (float v : sub) EXPECT_EQ(v, 0.0f);
+        EXPECT_EQ(physfix::messages().size(), 1u);
+    }
     // Channel counts beyond the declared array: refused, SUB untouched.
     Site s(0.0f, 512.0f, 0.02f);
     std::vector<real> sub(16, 5.0f);
