@@ -16,7 +16,8 @@
 //        DEFGRD", grid unchanged); 100 more than 1860 directions ("Too many
 //        grid points! "); 707 KSYM outside 0..4 ("Invalid value for symmetry
 //        parameter KSYM.") or N below 1, grid unchanged.
-// Weights of each set add up to 1.
+// Weights of each set add up to 1.  Reads PHYCON.PI and PHYCON.DEGRAD;
+// writes ORIGRD; messages through physMessage.
 #include "runtime/real.h"
 
 // First set only; NOR.

@@ -3,6 +3,8 @@
 // lines, single normalised lines, width and area estimates, and two small
 // helpers.  Positions and widths are in channels (channel i at coordinate i)
 // unless stated.  Not reentrant: private work arrays and FFTWRK.
+// Blocks: SHAPE reads PHYCON.PI and prepares FFTWRK for its transform length;
+// LNORM and CALWA reach them through SHAPE.  Messages through physMessage.
 
 #include "runtime/farray.h"
 #include "runtime/real.h"
