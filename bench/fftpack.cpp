@@ -1,16 +1,17 @@
 // Time of one forward plus one backward real transform through the FFT
 // adapter, for the lengths line-shape convolution uses.
+#include "runtime/fftpack.h"
+
 #include <chrono>
 #include <cstdio>
 #include <vector>
-
-#include "runtime/fftpack.h"
 
 int main() {
     static real wsave[32783];
     for (int n : {2048, 4096, 8192, 16384}) {
         std::vector<real> x(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = static_cast<real>(i % 17) - 8.0f;
+        for (int i = 0; i < n; ++i)
+            x[static_cast<std::size_t>(i)] = static_cast<real>(i % 17) - 8.0f;
         RFFTI(n, wsave);
         const int reps = 20000000 / n;
         const auto t0 = std::chrono::steady_clock::now();

@@ -26,7 +26,7 @@ struct Lmdif1Call {
 
 // Rounds a double to float without relying on out-of-range conversion.
 real toReal(double v) {
-    constexpr double kMax = std::numeric_limits<real>::max();
+    constexpr double kMax = static_cast<double>(std::numeric_limits<real>::max());
     if (v > kMax) return std::numeric_limits<real>::infinity();
     if (v < -kMax) return -std::numeric_limits<real>::infinity();
     return static_cast<real>(v);  // also carries NaN

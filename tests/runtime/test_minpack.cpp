@@ -58,8 +58,8 @@ struct Problem {
     Lmdif1Fcn fcn;
     int m;
     std::vector<real> start;
-    real minimum;               // published sum of squares at the minimum reached
-    real minimumTol;            // absolute tolerance on it
+    real minimum;                // published sum of squares at the minimum reached
+    real minimumTol;             // absolute tolerance on it
     std::vector<real> solution;  // empty: not unique
     real solutionTol;
 };
@@ -69,7 +69,8 @@ struct LmResult {
     std::vector<real> x, f;
 };
 
-LmResult runLmdif1(Lmdif1Fcn fcn, int m, const std::vector<real>& start, real tol, int lwaExtra = 0) {
+LmResult runLmdif1(Lmdif1Fcn fcn, int m, const std::vector<real>& start, real tol,
+                   int lwaExtra = 0) {
     const int n = static_cast<int>(start.size());
     LmResult r;
     r.x = start;
@@ -84,20 +85,22 @@ LmResult runLmdif1(Lmdif1Fcn fcn, int m, const std::vector<real>& start, real to
 }  // namespace
 
 TEST(Lmdif1, ClassicProblemsReachTheirPublishedMinima) {
+    // clang-format off
     const Problem problems[] = {
         {"Rosenbrock", rosenbrock, 2, {-1.2f, 1.0f}, 0.0f, 1e-8f, {1.0f, 1.0f}, 1e-3f},
         {"Powell singular", powellSingular, 4, {3.0f, -1.0f, 0.0f, 1.0f}, 0.0f, 1e-8f,
-         {0.0f, 0.0f, 0.0f, 0.0f}, 1e-2f},
-        // From the standard start the iteration ends in the local minimum.
+         {0.0f, 0.0f, 0.0f, 0.0f}, 1e-4f},
+        // From the standard start the iteration ends in the local minimum ...
         {"Freudenstein-Roth", freudensteinRoth, 2, {0.5f, -2.0f}, 48.98425f, 1e-3f,
          {11.41278f, -0.8968053f}, 1e-3f},
-        // Started near it, at the global minimum 0 at (5, 4).
-        {"Freudenstein-Roth near (5, 4)", freudensteinRoth, 2, {6.0f, 3.5f}, 0.0f, 1e-6f,
+        // ... from (6, 3.5) in the global one, 0 at (5, 4).
+        {"Freudenstein-Roth from (6, 3.5)", freudensteinRoth, 2, {6.0f, 3.5f}, 0.0f, 1e-6f,
          {5.0f, 4.0f}, 1e-3f},
-        {"Box 3-D", box3d, 10, {0.0f, 10.0f, 20.0f}, 0.0f, 1e-9f, {1.0f, 10.0f, 1.0f}, 1e-2f},
+        {"Box 3-D", box3d, 10, {0.0f, 10.0f, 20.0f}, 0.0f, 1e-9f, {1.0f, 10.0f, 1.0f}, 1e-4f},
         {"Bard", bard, 15, {1.0f, 1.0f, 1.0f}, 8.21487e-3f, 1e-7f,
          {0.08241057f, 1.133036f, 2.343695f}, 1e-3f},
     };
+    // clang-format on
     for (const Problem& p : problems) {
         SCOPED_TRACE(p.name);
         for (int extra : {0, 100000}) {  // heap scratch, scratch carved from WA
@@ -112,7 +115,8 @@ TEST(Lmdif1, ClassicProblemsReachTheirPublishedMinima) {
             p.fcn(p.m, static_cast<int>(x.size()), x.data(), f.data(), flag);
             EXPECT_EQ(f, r.f);
             for (std::size_t j = 0; j < p.solution.size(); ++j)
-                EXPECT_NEAR(r.x[j], p.solution[j], p.solutionTol * (1.0f + std::fabs(p.solution[j])))
+                EXPECT_NEAR(r.x[j], p.solution[j],
+                            p.solutionTol * (1.0f + std::fabs(p.solution[j])))
                     << "x" << j + 1;
         }
     }
@@ -155,9 +159,9 @@ TEST(Lmdif1, ImproperInputEvaluatesNothing) {
         real tol;
         int lwa;
     } cases[] = {
-        {2, 3, 1e-3f, 100},                     // fewer residuals than variables
-        {3, 0, 1e-3f, 100},                     // no variable
-        {3, 3, -1e-3f, 100},                    // negative tolerance
+        {2, 3, 1e-3f, 100},   // fewer residuals than variables
+        {3, 0, 1e-3f, 100},   // no variable
+        {3, 3, -1e-3f, 100},  // negative tolerance
         {3, 3, std::numeric_limits<real>::quiet_NaN(), 100},
         {3, 3, 1e-3f, 3 * 3 + 5 * 3 + 3 - 1},  // work array one short
     };
@@ -208,9 +212,13 @@ struct Level {
     std::vector<real> x, f, wa;
     std::vector<int> iwa;
     Level(int m_, int n_, int lwaExtra)
-        : m(m_), n(n_), lwa(m_ * n_ + 5 * n_ + m_ + lwaExtra),
-          x(static_cast<std::size_t>(n_)), f(static_cast<std::size_t>(m_)),
-          wa(static_cast<std::size_t>(lwa) + 1), iwa(static_cast<std::size_t>(n_)) {}
+        : m(m_),
+          n(n_),
+          lwa(m_ * n_ + 5 * n_ + m_ + lwaExtra),
+          x(static_cast<std::size_t>(n_)),
+          f(static_cast<std::size_t>(m_)),
+          wa(static_cast<std::size_t>(lwa) + 1),
+          iwa(static_cast<std::size_t>(n_)) {}
     // The work array starts one real into its storage, so that the scratch
     // carved from it needs realigning.
     real* work() { return wa.data() + 1; }
@@ -282,8 +290,8 @@ TEST(Lmdif1, CalledFromInsideItsOwnResidualRoutine) {
         EXPECT_NEAR(top.x[0], 143.0f / 41.0f, 1e-3f);
         // The minimum of the outer problem: residuals (x - 3, (4x + 3)/5 - 4).
         const real x = 143.0f / 41.0f;
-        const real fmin = (x - 3.0f) * (x - 3.0f) + ((4.0f * x + 3.0f) / 5.0f - 4.0f) *
-                                                        ((4.0f * x + 3.0f) / 5.0f - 4.0f);
+        const real fmin = (x - 3.0f) * (x - 3.0f) +
+                          ((4.0f * x + 3.0f) / 5.0f - 4.0f) * ((4.0f * x + 3.0f) / 5.0f - 4.0f);
         EXPECT_NEAR(top.f[0] * top.f[0] + top.f[1] * top.f[1], fmin, 1e-4f * fmin);
         EXPECT_FALSE(nest.clobbered);
         EXPECT_GT(nest.calls[3], nest.calls[2]);
