@@ -322,6 +322,11 @@ TEST_F(Solvers, GeneralSolverOnRandomAndDegenerateMatrices) {
             XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), fv1.data(),
                 fv2.data(), fm1.data(), ierr);
             ASSERT_EQ(ierr, 0);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < j; ++i) {  // the upper triangle is never written either
+                    EXPECT_EQ(ar[i + ld * j], 1e30f);
+                    EXPECT_EQ(ai[i + ld * j], 1e30f);
+                }
             std::sort(lam.begin(), lam.end());
             for (int j = 0; j < n; ++j) {
                 EXPECT_NEAR(w[j], lam[j], 2e-5 * 5 * n) << n;
