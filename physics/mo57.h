@@ -52,7 +52,7 @@ void INT57(int4 MODEL, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U
 // excited-state solver is chosen by the DIAG4 switch: 0 the general solver
 // XCH, 2 the closed form with X4CH as fallback, anything else X4CH.  A solver
 // error shows "WARNING: Nonzero error code from local CH!" (once per
-// summation, see physics/physmsg.h) and the lines are computed from what the
+// evaluation run, see physics/physmsg.h) and the lines are computed from what the
 // solver left.  The intensities of one call add up to 1 for codes -2..2.
 void MO57(real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, real BX, real BY, real BZ,
           real KX, real KY, real KZ, int4 GEO, Lines8& E, FView1<real> TI, int4 MODEL);

@@ -13,8 +13,9 @@ void physSetMessageHandler(PhysMsgHandler h);
 void physMessage(const char* text);
 
 // Shows a message that an evaluation loop may hit again and again: each
-// distinct text is shown once until physRearmMessages is called.  The
-// orientation summations rearm at every call, so a warning appears at most
-// once per summed subspectrum instead of once per direction.
+// distinct text is shown once until physRearmMessages is called.  The model
+// set-up rearms at the start of every evaluation run (a fit, the Flash
+// explorer), so a warning from inside the summations appears once per run
+// instead of once per direction, site and spectrum.
 void physMessageOnce(const char* text);
 void physRearmMessages();

@@ -31,9 +31,8 @@ struct SumSetup {
 // Checks the channel count, geometry code and velocity scale; clears the
 // histogram.  False when the call is refused.
 bool beginSum(int4 NDECL, int4 N, int4 geo, FView1<const real> HDR, FView1<real> SUB, SumSetup& s) {
-    physRearmMessages();
     if (N < 1 || N > 1024 || N > NDECL) {
-        physMessage("~ERROR~: channel count out of range in the orientation sum");
+        physMessageOnce("~ERROR~: channel count out of range in the orientation sum");
         return false;
     }
     const real c0 = HDR(6), step = HDR(7);

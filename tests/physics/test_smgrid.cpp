@@ -198,6 +198,7 @@ TEST_F(Smgrid, RefusedInputs) {
                  {0, 0.0f, 512.0f},  {0, NAN, 512.0f},    {0, 0.02f, INFINITY}};
     for (const auto& c : cases) {
         physfix::messages().clear();
+        physRearmMessages();
         Site s(330.0f, c.c0, c.step);
         const auto sub = sumSmgrid(s, c.geo, z, z, z, p, 1, 1);
         for (float v : sub) ASSERT_EQ(v, 0.0f) << c.geo;
@@ -213,6 +214,7 @@ TEST_F(Smgrid, RefusedInputs) {
     // More states than the state arrays hold.
     {
         physfix::messages().clear();
+        physRearmMessages();
         Site s(0.0f, 512.0f, 0.02f);
         const auto sub = sumSmgrid(s, kGeoAlong, z, z, z, p, 1, 2);
         for (float v : sub) EXPECT_EQ(v, 0.0f);
@@ -224,6 +226,20 @@ TEST_F(Smgrid, RefusedInputs) {
     SMGRID(1, 1, z.data(), z.data(), z.data(), p.data(), s.a, s.efg, 0.0f, 0.2f, 0, 16, 17, s.hdr,
            FView1<real>(sub.data(), 16));
     for (float v : sub) EXPECT_EQ(v, 5.0f);
+}
+
+TEST_F(Smgrid, RefusalsShowOncePerEvaluationRun) {
+    // Inside one run of evaluations (many sites, spectra and evaluations) a
+    // refusal is shown once, not with its 1.5 s wait each time; the model
+    // set-up rearms the messages for the next run.
+    oneDirection();
+    const std::vector<real> z(1, 0.0f), p(1, 1.0f);
+    Site s(330.0f, 512.0f, 0.02f);
+    for (int i = 0; i < 5; ++i) sumSmgrid(s, 4, z, z, z, p, 1, 1);
+    EXPECT_EQ(physfix::messages().size(), 1u);
+    physRearmMessages();
+    sumSmgrid(s, 4, z, z, z, p, 1, 1);
+    EXPECT_EQ(physfix::messages().size(), 2u);
 }
 
 TEST_F(Smgrid, StaticFieldModelTransverseGeometry) {
@@ -281,6 +297,7 @@ TEST_F(Smgrid, Model51LevelsAndPopulations) {
     EXPECT_NEAR(std::accumulate(a.begin(), a.end(), 0.0), -1.0, 1e-4);
     // A level count the model does not define is refused.
     physfix::messages().clear();
+    physRearmMessages();
     SMGRID1(3, 1, sx.data(), sy.data(), sz.data(), p1.data(), s.a, s.efg, 0.1f, s.width, kGeoAcross,
             kN, kN, s.hdr, 0, FView1<real>(a.data(), kN));
     for (float v : a) EXPECT_EQ(v, 0.0f);
