@@ -53,5 +53,6 @@ void ZStateReset() {
 }
 
 // ---- services: begin ----
-void ZStateResetServices() {}
+ZOsState gZOs;
+void ZStateResetServices() { gZOs = ZOsState{}; }
 // ---- services: end ----

@@ -342,6 +342,16 @@ extern ZMenuState gZMenu;
 // Blocks of the operating-system, string and error routines live here, below
 // this line; their owners add fields and reset them in ZStateResetServices().
 // ---- services: begin ----
+// Operating-system services: listing filter, platform class, command line.
+struct ZOsState {
+    int list_files = 1;        // listings return files
+    int list_dirs = 0;         // listings return directories
+    int platform = 0;          // platform class, 0 = not asked yet
+    int cmdline_read = 0;      // the command line has been read
+    FText<1024> cmdline{};     // the process command line as one text
+    FText<kZWorkText> module{};  // the program's file name
+};
+extern ZOsState gZOs;
 // ---- services: end ----
 
 // Gives every block above its start value.  The library start-up and the
