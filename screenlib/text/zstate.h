@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/host.h"
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
 
@@ -64,6 +65,8 @@ struct HostEventQueue {
     int write = 0;
     int read = 0;
     int dropped = 0;  // events refused because the ring was full
+    HostEvent ahead{};   // one raw host event read ahead (a key-down looks for its character)
+    int have_ahead = 0;
 };
 
 struct HostWindowState {
