@@ -8,6 +8,7 @@
 #include "platform/headless.h"
 #include "screenlib/text/zhost.h"
 #include "screenlib/text/zkey.h"
+#include "screenlib/text/ztextdriver.h"
 #include "screenlib/text/zmouse.h"
 #include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/zstate.h"
