@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "screenlib/text/zhost.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zmouse.h"
 #include "screenlib/text/zstate.h"
@@ -39,9 +40,37 @@ void drawLine(const Menu& m, int item, bool current) {
     if (current) ZTextHighlightOff();
 }
 
+// Over the graphics display a mark is a triangle in its cell with three
+// sides of the cell's box (the open side faces the items).
+void drawMarkLines(int col, int row, bool up, bool mark) {
+    ZTextFill(col, row, col, row);
+    if (!mark) return;
+    const int cw = gHostHandles.cell_w, ch = gHostHandles.cell_h;
+    const int H = gZGeo.px_h > 0 ? gZGeo.px_h : gHostHandles.client_h;
+    const int left = (col - 1) * cw, right = col * cw - 1;
+    const int top = H - (row - 1) * ch - 1, bottom = H - row * ch;
+    ZTextFrameLine(left, top, left, bottom);
+    ZTextFrameLine(right, top, right, bottom);
+    ZTextFrameLine(left, up ? top : bottom, right, up ? top : bottom);
+    const int mid = (left + right) / 2, inset = std::max(1, ch / 4);
+    const int tip = up ? top - inset : bottom + inset, base = up ? bottom + inset : top - inset;
+    const int half = std::max(1, (right - left) / 2 - 1);
+    ZTextFrameLine(mid - half, base, mid + half, base);
+    ZTextFrameLine(mid - half, base, mid, tip);
+    ZTextFrameLine(mid + half, base, mid, tip);
+}
+
 void drawMarks(Menu& m) {
     if (!gZFrame.scroll_marks) return;
     const int col = m.ix + m.L + 2;
+    if (gZGeo.frame_chars == 0) {
+        const int up = m.top > 1 ? 1 : 0, down = bottomOf(m) < m.n ? 1 : 0;
+        if (up != m.mark_up) drawMarkLines(col, m.iy, true, up != 0);
+        if (down != m.mark_down) drawMarkLines(col, m.iy + m.V - 1, false, down != 0);
+        m.mark_up = up;
+        m.mark_down = down;
+        return;
+    }
     const int up = m.top > 1 ? gZTx.frame_chars(19) : gZTx.frame_chars(11);
     const int down = bottomOf(m) < m.n ? gZTx.frame_chars(20) : gZTx.frame_chars(11);
     if (up != m.mark_up) {

@@ -95,7 +95,9 @@ int ZMouseKeyCode(int raw) {
     return raw >= 128 && raw <= 346 ? raw + 256 : raw;
 }
 
-void ZMouseLimitsSet(int which) {
+void ZMouseLimitsSet(int xlimits, int ylimits, int which) {
+    (void)xlimits;
+    (void)ylimits;
     if (which == 0) {
         gZIn.lim_c1 = 1;
         gZIn.lim_r1 = 1;
@@ -149,10 +151,10 @@ void ZMouseDriver(int op) {
         break;
     }
     case 7:
-        ZMouseLimitsSet(1);
+        ZMouseLimitsSet(0, 0, 1);
         break;
     case 8:
-        ZMouseLimitsSet(0);
+        ZMouseLimitsSet(0, 0, 0);
         break;
     case 9:
         gZIn.driver_mask = computeMask();
@@ -176,7 +178,7 @@ void ZMouseDriver(int op) {
     default:
         setHostMask(gZIn.driver_mask);
         if (!gZIn.leave_shape && gZIn.pointer_shape != 1) pointerShape(gZIn.pointer_shape);
-        ZMouseLimitsSet(0);
+        ZMouseLimitsSet(0, 0, 0);
         break;
     }
 }

@@ -20,8 +20,8 @@ void ZMouseDriver(int op);
 // Sends the op only when the display in use has a mouse.
 void ZMouseDriverCallChecked(int op);
 void ZMouseSelectDevice(int device);
-// which 0: the whole screen, 1: the locator limits (the limits arguments are
-// unused: the limits come from the display and the input state).
-void ZMouseLimitsSet(int which);
+// which 0: the whole screen, 1: the locator limits.  The pointer limits come
+// from the display and the input state; xlimits and ylimits are not read.
+void ZMouseLimitsSet(int xlimits, int ylimits, int which);
 // Stage 3 of the key translation for the locator wait.
 int ZMouseKeyCode(int raw);

@@ -65,6 +65,12 @@ void applyColours(int fg, int bg) {
     if (fg >= 0 || bg >= 0) ZTextColourSet(fg, bg);
 }
 
+int frameEntry() {
+    const int fg = gZAttr.frame_fg >= 0 ? gZAttr.frame_fg
+                                        : ((gZScr.cur_colour & 15) | ((gZScr.cur_attr & 2) ? 8 : 0));
+    return ZTextPaletteEntry(fg);
+}
+
 void defaultLine(int x1, int y1, int x2, int y2, int entry) {
     std::uint32_t rgb = 0xFFFFFF;
     if (gZGraphicsSeam.palette_rgb) {
@@ -151,8 +157,7 @@ void drawFrame(int x1, int y1, int x2, int y2, std::string_view options, std::st
         if (gZScr.cur_colour != keep_col) ZTextColourSet(keep_col & 15, keep_col >> 4);
     }
     if (gZGraphicsSeam.save_state) gZGraphicsSeam.save_state();
-    int fg = gZAttr.frame_fg >= 0 ? gZAttr.frame_fg : ((gZScr.cur_colour & 15) | ((gZScr.cur_attr & 2) ? 8 : 0));
-    const int entry = ZTextPaletteEntry(fg);
+    const int entry = frameEntry();
     const float cw = float(gHostHandles.cell_w), ch = float(gHostHandles.cell_h);
     const int H = gZGeo.px_h > 0 ? gZGeo.px_h : hostInstance().framebuffer().height;
     auto rnd = [](float v) { return int(v + 0.5f); };
@@ -253,6 +258,12 @@ void openWindow(int ix, int iy, int iwidth, int iheight, std::string_view title,
 }
 
 }  // namespace
+
+void ZTextFrameLine(int x1, int y1, int x2, int y2) {
+    if (gZGraphicsSeam.save_state) gZGraphicsSeam.save_state();
+    frameLine(x1, y1, x2, y2, frameEntry());
+    if (gZGraphicsSeam.restore_state) gZGraphicsSeam.restore_state();
+}
 
 int ZStrShownLength(std::string_view text) { return int(text.size()); }
 

@@ -39,6 +39,9 @@ void ZTextFrameTitleJustify(int x1, int y1, int x2, int y2, std::string_view jus
                             std::string_view title);
 
 // Internal routines.
+// A line over the graphics display in the frame colour, between pixel
+// corners (device pixels, y upward from the bottom).
+void ZTextFrameLine(int x1, int y1, int x2, int y2);
 void ZWinMakeCurrent(int n);
 void ZWinTextOut(int ix, int iy, std::string_view string);
 int ZStrShownLength(std::string_view text);

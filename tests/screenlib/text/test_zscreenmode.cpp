@@ -150,3 +150,29 @@ TEST_F(ZTextTest, NoMouseLeavesTheEventMaskAtZero) {
     ZKeyPoll(k);
     EXPECT_EQ(k, kZEventNone);
 }
+
+TEST_F(ZTextTest, ScrollMarksOverGraphicsAreDrawnWithLines) {
+    gHostRequest.pixelh = -800;
+    gHostRequest.pixelv = -600;
+    ZTextDriverCall(1);
+    ZScreenModeSet("G", 800, 600, 256);
+    ZWinMode("Off");
+    std::vector<FText<6>> items;
+    for (int i = 1; i <= 10; ++i) items.emplace_back("it" + std::to_string(i));
+    auto inkIn = [&](int row) {
+        const Framebuffer& f = host().framebuffer();
+        for (int y = (row - 1) * 20 + 2; y < row * 20 - 2; ++y)
+            for (int x = 372; x <= 377; ++x)  // inside the mark cell, column 38
+                if (f.at(x, y) == 0xFFFFFFu) return true;
+        return false;
+    };
+    host().pressKey(VK::Return, 13);
+    EXPECT_EQ(ZMenuSelect(items.data(), 10, 30, 10, " ", 3, 1, 1), 1);
+    EXPECT_FALSE(inkIn(10));  // nothing above
+    EXPECT_TRUE(inkIn(12));   // more below
+    host().pressKey(VK::End);
+    host().pressKey(VK::Return, 13);
+    EXPECT_EQ(ZMenuSelect(items.data(), 10, 30, 10, " ", 3, 1, 1), 10);
+    EXPECT_TRUE(inkIn(10));
+    EXPECT_FALSE(inkIn(12));
+}
