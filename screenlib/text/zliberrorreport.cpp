@@ -4,8 +4,13 @@
 #include <cstdlib>
 
 #include "platform/host.h"
+#include "screenlib/text/zkey.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/zstr.h"
+#include "screenlib/text/ztext.h"
+#include "screenlib/text/ztextattr.h"
+#include "screenlib/text/ztextdriver.h"
+#include "screenlib/text/zwin.h"
 
 namespace {
 
@@ -84,6 +89,50 @@ bool g_debug_log_failed = false;
 
 std::string_view message(int n) { return n >= 1 && n <= kZErrCount ? kErrText[n - 1] : ""; }
 
+constexpr int kKeySpace = 32, kKeyEnter = 13, kKeyEsc = 27, kKeyAltO = 591, kLeftPress = 251;
+
+// Mode 4: a pop-up the user acknowledges with Space, Enter, O, Alt+O or a
+// left click on its "[OK]" row; Esc ends the process with code 0.
+void popUp(const std::string& line) {
+    int len = int(line.size());
+    int saved_colour = gZAttr.colour_word;
+    ZTextColourNames("BLA", "BW");
+    ZWinOptions("FCP");
+    int saved_style = gZFrame.style;
+    gZFrame.style = 2;
+    ZTextDriverCall(19);
+    int width = len - 11 < 17 ? 17 : len - 11;
+    int before = gZWin.count;
+    ZWinOpenTitled(0, 0, width, 6, "Library Error");
+    if (gZWin.count == before) {  // no room for the window: recorded only
+        gZFrame.style = saved_style;
+        ZTextDriverCall(19);
+        ZTextColourSet(saved_colour % 16, saved_colour / 16);
+        return;
+    }
+    const ZWindowEntry& w = gZWin.w(gZWin.count);
+    ZWinLineCentred(2, std::string_view(line).substr(0, 10));
+    ZWinLineCentred(3, len > 11 ? std::string_view(line).substr(11) : std::string_view());
+    ZWinLineCentred(5, "[OK]");
+    ZKeyFlush();
+    for (;;) {
+        int key = 0;
+        bool locator4 = gZIn.locator_mode == 4;
+        if (locator4) gZIn.locator_mode = 3;
+        ZKeyRead(key);
+        if (locator4) gZIn.locator_mode = 4;
+        if (key == kKeySpace || key == kKeyEnter || key == 'O' || key == 'o' || key == kKeyAltO) break;
+        if (key == kLeftPress && gZIn.pos_row == w.top + 4 && gZIn.pos_col >= w.left &&
+            gZIn.pos_col <= w.right)
+            break;
+        if (key == kKeyEsc) ZLibAbnormalExit(" ", 0);
+    }
+    ZWinClose(1);
+    gZFrame.style = saved_style;
+    ZTextDriverCall(19);
+    ZTextColourSet(saved_colour % 16, saved_colour / 16);
+}
+
 }  // namespace
 
 std::string ZLibErrorLine(int n) {
@@ -111,6 +160,14 @@ void ZLibErrorReport(int number) {
             break;
         case 2:
             ZLibDebugLogWrite(line);
+            break;
+        case 3:
+            ZTextBell("");
+            ZTextLineClear(gZGeo.rows);
+            if (!line.empty()) ZTextLineCentred(gZGeo.rows, line);
+            break;
+        case 4:
+            popUp(line);
             break;
         default:
             break;
