@@ -173,9 +173,10 @@ TEST_F(ZTextTest, PollFlushAndYesNo) {
     EXPECT_EQ(readKey(), 260);
     EXPECT_EQ(readKey(), 'd');
 
-    // ZKeyPoll without an argument still takes the key.
-    host().typeText("q");
+    // The readers without an argument still take the key.
+    host().typeText("qr");
     ZKeyPoll();
+    ZKeyRead();
     ZKeyPoll(k);
     EXPECT_EQ(k, kZEventNone);
 

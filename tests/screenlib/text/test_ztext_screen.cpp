@@ -48,6 +48,15 @@ TEST_F(ZTextTest, NumberOutput) {
     EXPECT_EQ(ZTextCursorQuery(1), 80);
     ZTextWriteIntAt(5, 4, -42, 6);
     EXPECT_EQ(row(4, 5, 10), "   -42");
+    // Reals keep their leading blanks and lose their trailing ones.
+    ZTextCursorMove(1, 6);
+    ZTextWriteReal(3.14159f, "(F8.3)");
+    EXPECT_EQ(row(6, 1, 9), "   3.142 ");
+    EXPECT_EQ(ZTextCursorQuery(1), 9);
+    ZTextCursorMove(1, 7);
+    ZTextWriteReal(2.5f, "(F5.2,4X)");
+    EXPECT_EQ(ZTextCursorQuery(1), 6);
+    EXPECT_EQ(row(7, 1, 5), " 2.50");
 }
 
 TEST_F(ZTextTest, ClearingRoutines) {

@@ -93,6 +93,10 @@ TEST_F(ZTextTest, WordWrapInAWindow) {
     EXPECT_EQ(ZWinQuery(10), 2);
     ZWinLineFeed(9);
     EXPECT_EQ(ZWinQuery(10), 4);
+    ZWinWriteRealAt(1, 3, 1.5f, "(F6.2)");
+    EXPECT_EQ(row(7, 10, 19), "  1.50QRST");
+    ZWinWriteReal(-2.0f, "(F5.1)");  // wraps: 5 characters do not fit behind column 16
+    EXPECT_EQ(row(8, 10, 14), " -2.0");
 }
 
 TEST_F(ZTextTest, TwentyStackedPopupsRestoreTheScreenInReverseOrder) {
