@@ -16,7 +16,7 @@
 namespace {
 
 struct Menu {
-    const ZTextArray* items;
+    const ZTextList* items;
     int n;      // items
     int L;      // item length
     int V;      // visible lines
@@ -130,7 +130,7 @@ void ZWinMode(std::string_view code) {
     }
 }
 
-int ZMenuSelect(const ZTextArray& items, int nitems, int ix, int iy, std::string_view title, int nshow,
+int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_view title, int nshow,
                 int iframe, int icurrent) {
     gZIn.exit_class = 0;
     if (nitems < 1) return 0;  // an empty menu draws nothing

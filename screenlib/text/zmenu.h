@@ -13,11 +13,11 @@
 #include "runtime/ftext.h"
 
 // A list of texts of one common length, stored one after another.
-class ZTextArray {
+class ZTextList {
 public:
-    ZTextArray(const char* base, int len) : base_(base), len_(len) {}
+    ZTextList(const char* base, int len) : base_(base), len_(len) {}
     template <int N>
-    ZTextArray(const FText<N>* first) : base_(first->data()), len_(N) {  // NOLINT
+    ZTextList(const FText<N>* first) : base_(first->data()), len_(N) {  // NOLINT
         static_assert(sizeof(FText<N>) == N);
     }
     std::string_view item(int i) const {
@@ -34,7 +34,7 @@ private:
 // nitems < 1.  ix, iy: column and row of the first item line (0 centres);
 // iframe 0 no frame, 1 frame with the title in its top edge, 2+ title row;
 // icurrent < 0: the menu is on the screen already (nothing drawn first).
-int ZMenuSelect(const ZTextArray& items, int nitems, int ix, int iy, std::string_view title, int nshow,
+int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_view title, int nshow,
                 int iframe, int icurrent);
 // How menus keep the screen under them: "ON" cells saved and restored,
 // "LI" each menu a pop-up window kept until the next call, else nothing saved.
