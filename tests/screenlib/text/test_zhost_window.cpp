@@ -129,3 +129,23 @@ TEST_F(ZTextTest, PollWithAKeyWaitingLeavesItQueued) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(readKey(), 'k');
 }
+
+TEST(ZHostWindow, ConfiguredPositionAndCellSize) {
+    ScopedHeadlessHost s(1280, 1024);
+    ZStateReset();
+    gHostRequest.winpos_x = 100;
+    gHostRequest.winpos_y = 0;  // a WINPOS line with one value: centred vertically
+    gHostRequest.font_w = 8;
+    gHostRequest.font_h = 12;
+    ZLibTerminalSetup(0);
+    EXPECT_EQ(s.host.win_x, 100);
+    EXPECT_EQ(s.host.win_y, (1024 - 25 * 12) / 2);
+    EXPECT_EQ(gHostHandles.cell_w, 8);
+    EXPECT_EQ(s.host.framebuffer().width, 640);
+    // Later openings keep the place.
+    s.host.moveWindow(300, 200);
+    ZScreenModeSet("T", 132, 25, 16);
+    EXPECT_EQ(s.host.win_x, 300);
+    EXPECT_EQ(s.host.framebuffer().width, 132 * 8);
+    ZStateReset();
+}
