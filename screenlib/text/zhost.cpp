@@ -20,11 +20,12 @@ constexpr int kMinCellW = 4, kMinCellH = 6;
 struct CellSize {
     int w, h;
 };
-constexpr CellSize kAcceptedCells[] = {{4, 6}, {5, 12}, {6, 8}, {7, 12}, {8, 12}, {10, 18}, {12, 16}};
+constexpr CellSize kAcceptedCells[] = {{4, 6},  {5, 12},  {6, 8},  {7, 12},
+                                       {8, 12}, {10, 18}, {12, 16}};
 
-constexpr std::uint32_t kTextRgb[16] = {
-    0x000000, 0x0000BF, 0x00BF00, 0x00BFBF, 0xBF0000, 0xBF00BF, 0xBFBF00, 0xBFBFBF,
-    0x404040, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+constexpr std::uint32_t kTextRgb[16] = {0x000000, 0x0000BF, 0x00BF00, 0x00BFBF, 0xBF0000, 0xBF00BF,
+                                        0xBFBF00, 0xBFBFBF, 0x404040, 0x0000FF, 0x00FF00, 0x00FFFF,
+                                        0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
 bool nextHostEvent(HostEvent& ev, int timeout_ms) {
     if (gHostQueue.have_ahead) {
@@ -150,8 +151,9 @@ std::uint32_t ZHostTextRgb(int colour) { return textRgb(colour); }
 
 // ---------------------------------------------------------------- window
 
-void ZHostOpenWindow(int mode, int& width, int& height, int& cell_w, int& cell_h, int cols, int rows,
-                     int x, int y, int colours, int sysmenu, int reverse, int fixed_font) {
+void ZHostOpenWindow(int mode, int& width, int& height, int& cell_w, int& cell_h, int cols,
+                     int rows, int x, int y, int colours, int sysmenu, int reverse,
+                     int fixed_font) {
     (void)sysmenu;
     Host& h = hostInstance();
     HostHandles& hh = gHostHandles;
@@ -285,52 +287,55 @@ void ZHostQueue(int code, int x, int y, std::uint32_t time) {
 
 void ZHostDispatch(const HostEvent& ev) {
     switch (ev.kind) {
-    case HostEvent::CloseRequest:
-        closeRequested();
-        break;
-    case HostEvent::Expose:
-        if (gHostWin.minimised) break;
-        if (!gHostWin.skip_next_paint || gHostDefaults.text_window)
-            queueExpose();
-        else
-            gHostWin.skip_next_paint = 0;
-        break;
-    case HostEvent::Resize:
-        resized(ev);
-        break;
-    case HostEvent::KeyDown:
-    case HostEvent::Char: {
-        HostEvent next;
-        bool have_next = false;
-        if (ev.kind == HostEvent::KeyDown) {
-            if (!gHostQueue.have_ahead) gHostQueue.have_ahead = hostInstance().pollEvent(gHostQueue.ahead) ? 1 : 0;
-            if (gHostQueue.have_ahead) {
-                next = gHostQueue.ahead;
-                have_next = true;
+        case HostEvent::CloseRequest:
+            closeRequested();
+            break;
+        case HostEvent::Expose:
+            if (gHostWin.minimised) break;
+            if (!gHostWin.skip_next_paint || gHostDefaults.text_window)
+                queueExpose();
+            else
+                gHostWin.skip_next_paint = 0;
+            break;
+        case HostEvent::Resize:
+            resized(ev);
+            break;
+        case HostEvent::KeyDown:
+        case HostEvent::Char: {
+            HostEvent next;
+            bool have_next = false;
+            if (ev.kind == HostEvent::KeyDown) {
+                if (!gHostQueue.have_ahead)
+                    gHostQueue.have_ahead = hostInstance().pollEvent(gHostQueue.ahead) ? 1 : 0;
+                if (gHostQueue.have_ahead) {
+                    next = gHostQueue.ahead;
+                    have_next = true;
+                }
             }
+            bool took_next = false;
+            int alt_close = 0;
+            int x = 0, y = 0;
+            hostInstance().mousePosition(x, y);
+            int codes[2] = {0, 0};
+            int n = ZHostTranslateKey(ev, have_next ? &next : nullptr, took_next, codes, alt_close);
+            if (took_next) gHostQueue.have_ahead = 0;
+            for (int i = 0; i < n; ++i) ZHostQueue(codes[i], x, y, 0);
+            if (alt_close) closeRequested();
+            break;
         }
-        bool took_next = false;
-        int alt_close = 0;
-        int x = 0, y = 0;
-        hostInstance().mousePosition(x, y);
-        int codes[2] = {0, 0};
-        int n = ZHostTranslateKey(ev, have_next ? &next : nullptr, took_next, codes, alt_close);
-        if (took_next) gHostQueue.have_ahead = 0;
-        for (int i = 0; i < n; ++i) ZHostQueue(codes[i], x, y, 0);
-        if (alt_close) closeRequested();
-        break;
-    }
-    case HostEvent::MouseMove:
-        ZHostQueue(kEvMove, ev.x, ev.y, ev.time_ms);
-        break;
-    case HostEvent::MouseDown:
-        if (ev.button >= 1 && ev.button <= 3) ZHostQueue(-250 - ev.button, ev.x, ev.y, ev.time_ms);
-        break;
-    case HostEvent::MouseUp:
-        if (ev.button >= 1 && ev.button <= 3) ZHostQueue(-253 - ev.button, ev.x, ev.y, ev.time_ms);
-        break;
-    default:
-        break;
+        case HostEvent::MouseMove:
+            ZHostQueue(kEvMove, ev.x, ev.y, ev.time_ms);
+            break;
+        case HostEvent::MouseDown:
+            if (ev.button >= 1 && ev.button <= 3)
+                ZHostQueue(-250 - ev.button, ev.x, ev.y, ev.time_ms);
+            break;
+        case HostEvent::MouseUp:
+            if (ev.button >= 1 && ev.button <= 3)
+                ZHostQueue(-253 - ev.button, ev.x, ev.y, ev.time_ms);
+            break;
+        default:
+            break;
     }
 }
 
@@ -399,24 +404,24 @@ void ZHostTimerWait(int n) {
 void ZHostMouseOp(int op, int x, int y, int& value) {
     Host& h = hostInstance();
     switch (op) {
-    case 1:
-        gHostWin.event_mask = value;
-        break;
-    case 6:
-        h.warpMouse(x, y);
-        break;
-    case 10:
-        gHostWin.pointer_wanted = value;
-        if (value >= 0 && value <= 7 && value != gHostWin.pointer_set) {
-            h.setPointerShape(value);
-            gHostWin.pointer_set = value;
-        }
-        break;
-    case 11:
-        value = h.mousePresent() ? 1 : 0;
-        break;
-    default:
-        break;
+        case 1:
+            gHostWin.event_mask = value;
+            break;
+        case 6:
+            h.warpMouse(x, y);
+            break;
+        case 10:
+            gHostWin.pointer_wanted = value;
+            if (value >= 0 && value <= 7 && value != gHostWin.pointer_set) {
+                h.setPointerShape(value);
+                gHostWin.pointer_set = value;
+            }
+            break;
+        case 11:
+            value = h.mousePresent() ? 1 : 0;
+            break;
+        default:
+            break;
     }
 }
 
@@ -462,7 +467,8 @@ void ZHostDrawText(int col, int row, const unsigned char* s, int n) {
     if (gHostText.underline > 0) {
         int uy = y + ch - gHostText.underline;
         if (uy >= 0 && uy < f.height)
-            for (int xx = std::max(x, 0); xx < std::min(x + n * cw, f.width); ++xx) f.at(xx, uy) = fg;
+            for (int xx = std::max(x, 0); xx < std::min(x + n * cw, f.width); ++xx)
+                f.at(xx, uy) = fg;
     }
     hostInstance().markDirty();
 }
@@ -491,10 +497,12 @@ void ZHostScrollCells(int c1, int r1, int c2, int r2, int n, int dir) {
     if (dir == 1 || dir == 2) {
         int d = n * ch;
         if (dir == 1) {
-            for (int y = y0; y + d <= y1; ++y) std::memmove(f.row(y) + x0, f.row(y + d) + x0, std::size_t(x1 - x0 + 1) * 4);
+            for (int y = y0; y + d <= y1; ++y)
+                std::memmove(f.row(y) + x0, f.row(y + d) + x0, std::size_t(x1 - x0 + 1) * 4);
             fillPixels(x0, std::max(y0, y1 - d + 1), x1, y1, textRgb(gHostText.bg));
         } else {
-            for (int y = y1; y - d >= y0; --y) std::memmove(f.row(y) + x0, f.row(y - d) + x0, std::size_t(x1 - x0 + 1) * 4);
+            for (int y = y1; y - d >= y0; --y)
+                std::memmove(f.row(y) + x0, f.row(y - d) + x0, std::size_t(x1 - x0 + 1) * 4);
             fillPixels(x0, y0, x1, std::min(y1, y0 + d - 1), textRgb(gHostText.bg));
         }
     } else {
@@ -531,7 +539,8 @@ void ZHostSavePixels(int slot, int c1, int r1, int c2, int r2, bool restore) {
         s.client_h = hh.client_h;
         s.px.resize(std::size_t(s.w) * std::size_t(s.h));
         for (int y = 0; y < s.h; ++y)
-            std::memcpy(s.px.data() + std::size_t(y) * std::size_t(s.w), f.row(s.y + y) + s.x, std::size_t(s.w) * 4);
+            std::memcpy(s.px.data() + std::size_t(y) * std::size_t(s.w), f.row(s.y + y) + s.x,
+                        std::size_t(s.w) * 4);
         s.used = 1;
         return;
     }
@@ -539,7 +548,8 @@ void ZHostSavePixels(int slot, int c1, int r1, int c2, int r2, bool restore) {
     if (s.client_w == hh.client_w && s.client_h == hh.client_h && s.x + s.w <= f.width &&
         s.y + s.h <= f.height) {
         for (int y = 0; y < s.h; ++y)
-            std::memcpy(f.row(s.y + y) + s.x, s.px.data() + std::size_t(y) * std::size_t(s.w), std::size_t(s.w) * 4);
+            std::memcpy(f.row(s.y + y) + s.x, s.px.data() + std::size_t(y) * std::size_t(s.w),
+                        std::size_t(s.w) * 4);
         hostInstance().markDirty();
     }
     s.used = 0;
@@ -563,7 +573,8 @@ void ZHostDrawCursor(int col, int row, int shape, int cell_bg) {
         y1 -= 1;
     }
     for (int y = std::max(y0, 0); y <= std::min(y1, f.height - 1); ++y)
-        for (int x = std::max(x0, 0); x <= std::min(x1, f.width - 1); ++x) f.at(x, y) ^= 0xFFFFFFu & 0xFFFFFF;
+        for (int x = std::max(x0, 0); x <= std::min(x1, f.width - 1); ++x)
+            f.at(x, y) ^= 0xFFFFFFu & 0xFFFFFF;
     gHostText.cursor_visible ^= 1;
     gHostText.cursor_shape_drawn = shape;
     gHostText.cursor_col = col;

@@ -17,8 +17,8 @@
 // come back as the cell chosen; in mode 1 width/height come back as the client
 // size.  x, y: window position, -1 = keep, 0 = centre.  A window that cannot be
 // created ends the process with a message box and exit code 1.
-void ZHostOpenWindow(int mode, int& width, int& height, int& cell_w, int& cell_h, int cols, int rows,
-                     int x, int y, int colours, int sysmenu, int reverse, int fixed_font);
+void ZHostOpenWindow(int mode, int& width, int& height, int& cell_w, int& cell_h, int cols,
+                     int rows, int x, int y, int colours, int sysmenu, int reverse, int fixed_font);
 void ZHostSetTitle(std::string_view text);  // trimmed copy
 void ZHostHideWindow();
 

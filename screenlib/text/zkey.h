@@ -27,7 +27,7 @@ void ZScreenTextMode(int n);
 // Internal routines.
 void ZKeyPeek(int& code);
 void ZKeyNext(int& code);
-int ZKeyTranslate(int raw);      // the readers' last stage on one raw code
-void ZKeyExitClass(int code);    // exit class for a translated code
+int ZKeyTranslate(int raw);           // the readers' last stage on one raw code
+void ZKeyExitClass(int code);         // exit class for a translated code
 void ZLibKeySet(int slot, int code);  // a configured key (slot 1-74, code >= 0)
-void ZLibKeyDefault();           // defaults for every slot not set by the user
+void ZLibKeyDefault();                // defaults for every slot not set by the user

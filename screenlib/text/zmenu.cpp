@@ -17,11 +17,11 @@ namespace {
 
 struct Menu {
     const ZTextList* items;
-    int n;      // items
-    int L;      // item length
-    int V;      // visible lines
-    int ix, iy; // first item line
-    int top;    // first item shown
+    int n;       // items
+    int L;       // item length
+    int V;       // visible lines
+    int ix, iy;  // first item line
+    int top;     // first item shown
     int framed;
     int mark_up = -1, mark_down = -1;  // marks shown (-1 unknown)
 };
@@ -130,8 +130,8 @@ void ZWinMode(std::string_view code) {
     }
 }
 
-int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_view title, int nshow,
-                int iframe, int icurrent) {
+int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_view title,
+                int nshow, int iframe, int icurrent) {
     gZIn.exit_class = 0;
     if (nitems < 1) return 0;  // an empty menu draws nothing
     const int keep_hot = gZMenu.hot_letters;
@@ -179,7 +179,8 @@ int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_
             ZTextDriverCall(15);
         }
     } else if (mode == 2) {
-        const int o[5] = {gZWin.opt_frame, gZWin.opt_popup, gZWin.opt_clear, gZWin.opt_wide, gZWin.opt_side};
+        const int o[5] = {gZWin.opt_frame, gZWin.opt_popup, gZWin.opt_clear, gZWin.opt_wide,
+                          gZWin.opt_side};
         ZWinOptions("P");
         ZWinOpen(bc1, br1, bc2 - bc1 + 1, br2 - br1 + 1);
         gZWin.opt_frame = o[0];

@@ -34,8 +34,8 @@ private:
 // nitems < 1.  ix, iy: column and row of the first item line (0 centres);
 // iframe 0 no frame, 1 frame with the title in its top edge, 2+ title row;
 // icurrent < 0: the menu is on the screen already (nothing drawn first).
-int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_view title, int nshow,
-                int iframe, int icurrent);
+int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_view title,
+                int nshow, int iframe, int icurrent);
 // How menus keep the screen under them: "ON" cells saved and restored,
 // "LI" each menu a pop-up window kept until the next call, else nothing saved.
 void ZWinMode(std::string_view code);

@@ -48,7 +48,8 @@ void locatorWait() {
             fy = gZGeo.px_h - y;
             outside = x < gZIn.loc_x1 || x > gZIn.loc_x2 || fy < gZIn.loc_y1 || fy > gZIn.loc_y2;
         } else {
-            outside = col < gZIn.loc_c1 || col > gZIn.loc_c2 || row < gZIn.loc_r1 || row > gZIn.loc_r2;
+            outside =
+                col < gZIn.loc_c1 || col > gZIn.loc_c2 || row < gZIn.loc_r1 || row > gZIn.loc_r2;
         }
         int result = 0;
         if (code < 0) {
@@ -125,61 +126,63 @@ void ZMouseLimitsSet(int xlimits, int ylimits, int which) {
 
 void ZMouseDriver(int op) {
     switch (op) {
-    case 2: {
-        int m = kMaskPress;
-        if (gZIn.event_flags & 64) m |= kMaskClose;
-        if ((gZIn.event_flags & 32) || gZGeo.kind == 1) m |= kMaskExpose;
-        if (gZIn.move_tracking) m |= kMaskMove;
-        setHostMask(m);
-        if (!gZIn.leave_shape) pointerShape(1);
-        break;
-    }
-    case 3: case 4:
-        gZIn.locator_mode = op;
-        break;
-    case 5:
-        locatorWait();
-        break;
-    case 6: {
-        int v = 0;
-        if (gZIn.locator_kind == 2) {
-            ZHostMouseOp(6, int(gZIn.pos_x), gZGeo.px_h - int(gZIn.pos_y), v);
-        } else {
-            const int cw = gHostHandles.cell_w, ch = gHostHandles.cell_h;
-            ZHostMouseOp(6, (gZIn.pos_col - 1) * cw + cw / 2, (gZIn.pos_row - 1) * ch + ch / 2, v);
+        case 2: {
+            int m = kMaskPress;
+            if (gZIn.event_flags & 64) m |= kMaskClose;
+            if ((gZIn.event_flags & 32) || gZGeo.kind == 1) m |= kMaskExpose;
+            if (gZIn.move_tracking) m |= kMaskMove;
+            setHostMask(m);
+            if (!gZIn.leave_shape) pointerShape(1);
+            break;
         }
-        break;
-    }
-    case 7:
-        ZMouseLimitsSet(0, 0, 1);
-        break;
-    case 8:
-        ZMouseLimitsSet(0, 0, 0);
-        break;
-    case 9:
-        gZIn.driver_mask = computeMask();
-        setHostMask(gZIn.driver_mask);
-        break;
-    case 10:
-        pointerShape(gZIn.pointer_shape);
-        break;
-    case 11: {
-        int present = 0;
-        ZHostMouseOp(11, 0, 0, present);
-        if (!present)
-            gZDevSel.mouse_device = 1;
-        else if (gZDevSel.mouse_device != 2 && gZDevSel.mouse_device != 3)
-            gZDevSel.mouse_device = 3;
-        break;
-    }
-    case 12:
-        gZIn.now_time = hostInstance().ticks();
-        break;
-    default:
-        setHostMask(gZIn.driver_mask);
-        if (!gZIn.leave_shape && gZIn.pointer_shape != 1) pointerShape(gZIn.pointer_shape);
-        ZMouseLimitsSet(0, 0, 0);
-        break;
+        case 3:
+        case 4:
+            gZIn.locator_mode = op;
+            break;
+        case 5:
+            locatorWait();
+            break;
+        case 6: {
+            int v = 0;
+            if (gZIn.locator_kind == 2) {
+                ZHostMouseOp(6, int(gZIn.pos_x), gZGeo.px_h - int(gZIn.pos_y), v);
+            } else {
+                const int cw = gHostHandles.cell_w, ch = gHostHandles.cell_h;
+                ZHostMouseOp(6, (gZIn.pos_col - 1) * cw + cw / 2, (gZIn.pos_row - 1) * ch + ch / 2,
+                             v);
+            }
+            break;
+        }
+        case 7:
+            ZMouseLimitsSet(0, 0, 1);
+            break;
+        case 8:
+            ZMouseLimitsSet(0, 0, 0);
+            break;
+        case 9:
+            gZIn.driver_mask = computeMask();
+            setHostMask(gZIn.driver_mask);
+            break;
+        case 10:
+            pointerShape(gZIn.pointer_shape);
+            break;
+        case 11: {
+            int present = 0;
+            ZHostMouseOp(11, 0, 0, present);
+            if (!present)
+                gZDevSel.mouse_device = 1;
+            else if (gZDevSel.mouse_device != 2 && gZDevSel.mouse_device != 3)
+                gZDevSel.mouse_device = 3;
+            break;
+        }
+        case 12:
+            gZIn.now_time = hostInstance().ticks();
+            break;
+        default:
+            setHostMask(gZIn.driver_mask);
+            if (!gZIn.leave_shape && gZIn.pointer_shape != 1) pointerShape(gZIn.pointer_shape);
+            ZMouseLimitsSet(0, 0, 0);
+            break;
     }
 }
 

@@ -3,8 +3,8 @@
 // program calls (text screen, windows, display, keyboard, menus, library
 // control, strings, numbers, operating-system services).
 #include "screenlib/text/zkey.h"
-#include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zliberrorreport.h"
+#include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zmenu.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zscreenmode.h"

@@ -38,7 +38,8 @@ void openGraphicsDefault() {
         y = gHostRequest.winpos_x == -1 ? -1 : gHostRequest.winpos_y;
         gHostRequest.first_graphics = 0;
     }
-    ZHostOpenWindow(1, w, h, cw, ch, cols, rows, x, y, 256, gHostRequest.sysmenu, gZConfig.reverse, 0);
+    ZHostOpenWindow(1, w, h, cw, ch, cols, rows, x, y, 256, gHostRequest.sysmenu, gZConfig.reverse,
+                    0);
     gZGeo.mode(4, 2) = gZGeo.mode(7, 2) = w;
     gZGeo.mode(5, 2) = gZGeo.mode(8, 2) = h;
     ZHostSetTitle(gZConfig.title_graphics.view());
@@ -60,30 +61,30 @@ int ZScreenModeField(int k, int n) {
 void ZScreenModeSize(int k) {
     const int m = gZGeo.cur_mode;
     switch (k) {
-    case 0:
-        gZGeo.cols = std::clamp(gZGeo.mode(2, m), 1, kZMaxCols);
-        gZGeo.rows = std::clamp(gZGeo.mode(3, m), 1, kZMaxRows);
-        break;
-    case 1:
-        gZGeo.px_w = gZGeo.mode(7, m);
-        gZGeo.px_h = gZGeo.mode(8, m);
-        gZGeo.max_x = gZGeo.px_w - 1;
-        gZGeo.max_y = gZGeo.px_h - 1;
-        break;
-    case 2:
-        if (gZGeo.kind == 1) {
-            gZGeo.gr_ext_w = 756.0f - 0.01f;
-            gZGeo.gr_ext_h = 540.0f - 0.01f;
-        } else {
-            gZGeo.gr_ext_w = float(gZGeo.px_w) - 0.01f;
-            gZGeo.gr_ext_h = float(gZGeo.px_h) - 0.01f;
-        }
-        break;
-    case 3:
-        if (gZGraphicsSeam.area_again) gZGraphicsSeam.area_again();
-        break;
-    default:
-        break;
+        case 0:
+            gZGeo.cols = std::clamp(gZGeo.mode(2, m), 1, kZMaxCols);
+            gZGeo.rows = std::clamp(gZGeo.mode(3, m), 1, kZMaxRows);
+            break;
+        case 1:
+            gZGeo.px_w = gZGeo.mode(7, m);
+            gZGeo.px_h = gZGeo.mode(8, m);
+            gZGeo.max_x = gZGeo.px_w - 1;
+            gZGeo.max_y = gZGeo.px_h - 1;
+            break;
+        case 2:
+            if (gZGeo.kind == 1) {
+                gZGeo.gr_ext_w = 756.0f - 0.01f;
+                gZGeo.gr_ext_h = 540.0f - 0.01f;
+            } else {
+                gZGeo.gr_ext_w = float(gZGeo.px_w) - 0.01f;
+                gZGeo.gr_ext_h = float(gZGeo.px_h) - 0.01f;
+            }
+            break;
+        case 3:
+            if (gZGraphicsSeam.area_again) gZGraphicsSeam.area_again();
+            break;
+        default:
+            break;
     }
 }
 
@@ -212,18 +213,28 @@ void ZScreenModeSet(std::string_view letters, int ncols, int nrows, int ncolours
 
 int ZScreenQuery(int index) {
     switch (index) {
-    case 1: return gZGeo.cur_mode;
-    case 2: return gZGeo.cols;
-    case 3: return gZGeo.rows;
-    case 4: return gZGeo.px_w;
-    case 5: return gZGeo.px_h;
-    case 6: return kZModes - 1;
-    case 7: return gZGeo.screen_w;
-    case 8: return gZGeo.screen_h;
-    case 9: return gZGeo.screen_colours;
-    default:
-        if (index >= 101 && index <= 124 && gZGraphicsSeam.query) return gZGraphicsSeam.query(index);
-        return 0;
+        case 1:
+            return gZGeo.cur_mode;
+        case 2:
+            return gZGeo.cols;
+        case 3:
+            return gZGeo.rows;
+        case 4:
+            return gZGeo.px_w;
+        case 5:
+            return gZGeo.px_h;
+        case 6:
+            return kZModes - 1;
+        case 7:
+            return gZGeo.screen_w;
+        case 8:
+            return gZGeo.screen_h;
+        case 9:
+            return gZGeo.screen_colours;
+        default:
+            if (index >= 101 && index <= 124 && gZGraphicsSeam.query)
+                return gZGraphicsSeam.query(index);
+            return 0;
     }
 }
 
@@ -267,7 +278,7 @@ void ZLibTerminalSetup(int display) {
     (void)display;  // the one display of this system: the host window
     gZDevSel.terminal_type = 454;
     const int table[8][3] = {{1, 1, 5}, {80, 132, 80}, {25, 25, 30}, {0, 0, 0},
-                             {0, 0, 0}, {16, 16, 256}, {0, 0, 0}, {0, 0, 0}};
+                             {0, 0, 0}, {16, 16, 256}, {0, 0, 0},    {0, 0, 0}};
     for (int f = 1; f <= 8; ++f)
         for (int m = 0; m < kZModes; ++m)
             if (f != 4 && f != 5 && f != 7 && f != 8) gZGeo.mode(f, m) = table[f - 1][m];

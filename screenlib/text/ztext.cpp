@@ -6,10 +6,10 @@
 #include <string>
 
 #include "screenlib/text/zhost.h"
+#include "screenlib/text/zstate.h"
 #include "screenlib/text/zstr.h"
 #include "screenlib/text/ztextattr.h"
 #include "screenlib/text/ztextdriver.h"
-#include "screenlib/text/zstate.h"
 
 namespace {
 
@@ -65,12 +65,18 @@ void ZTextCursorRestore() {
 
 int ZTextCursorQuery(int index) {
     switch (index) {
-    case 1: return gZTx.cur_col;
-    case 2: return gZTx.cur_row;
-    case 3: return gZTx.saved_col;
-    case 4: return gZTx.saved_row;
-    case 5: return gZTx.cursor_state;
-    default: return 0;
+        case 1:
+            return gZTx.cur_col;
+        case 2:
+            return gZTx.cur_row;
+        case 3:
+            return gZTx.saved_col;
+        case 4:
+            return gZTx.saved_row;
+        case 5:
+            return gZTx.cursor_state;
+        default:
+            return 0;
     }
 }
 
@@ -251,20 +257,22 @@ static void writeRuns(int x1, int y1, int x2, int y2, CellFn cell) {
 void ZTextCellsRestore(int x1, int y1, int x2, int y2, const unsigned char* cells) {
     if (x2 < x1 || y2 < y1) return;
     const int w = x2 - x1 + 1;
-    writeRuns(x1, y1, x2, y2, [&](int c, int r, unsigned char& ch, unsigned char& at, unsigned char& co) {
-        std::size_t k = std::size_t(((r - y1) * w + (c - x1)) * 3);
-        ch = cells[k];
-        at = cells[k + 1];
-        co = cells[k + 2];
-    });
+    writeRuns(x1, y1, x2, y2,
+              [&](int c, int r, unsigned char& ch, unsigned char& at, unsigned char& co) {
+                  std::size_t k = std::size_t(((r - y1) * w + (c - x1)) * 3);
+                  ch = cells[k];
+                  at = cells[k + 1];
+                  co = cells[k + 2];
+              });
 }
 
 void ZTextRedisplay() {
-    writeRuns(1, 1, cols(), rows(), [](int c, int r, unsigned char& ch, unsigned char& at, unsigned char& co) {
-        ch = gZScr.ch(c, r);
-        at = gZScr.attr(c, r);
-        co = gZScr.colour(c, r);
-    });
+    writeRuns(1, 1, cols(), rows(),
+              [](int c, int r, unsigned char& ch, unsigned char& at, unsigned char& co) {
+                  ch = gZScr.ch(c, r);
+                  at = gZScr.attr(c, r);
+                  co = gZScr.colour(c, r);
+              });
     if (gHostText.cursor_visible) {  // the redraw painted over it: draw it again
         gHostText.cursor_visible = 0;
         ZTextDriverCall(22);
@@ -280,7 +288,8 @@ std::string ZTextRowText(int r, int c1, int c2) {
     if (c2 < 0) c2 = gZGeo.cols;
     std::string s;
     if (r < 1 || r > kZMaxRows) return s;
-    for (int c = std::max(c1, 1); c <= std::min(c2, kZMaxCols); ++c) s.push_back(static_cast<char>(gZScr.ch(c, r)));
+    for (int c = std::max(c1, 1); c <= std::min(c2, kZMaxCols); ++c)
+        s.push_back(static_cast<char>(gZScr.ch(c, r)));
     return s;
 }
 

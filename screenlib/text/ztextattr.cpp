@@ -3,14 +3,16 @@
 #include <cctype>
 #include <string>
 
-#include "screenlib/text/ztextdriver.h"
 #include "screenlib/text/zstate.h"
+#include "screenlib/text/ztextdriver.h"
 
 namespace {
 
 constexpr int kOrder[8] = {0, 4, 6, 2, 3, 1, 5, 7};
-constexpr int kPalette[16] = {0, 175, 111, 143, 47, 207, 79, 239, 240, 159, 95, 127, 31, 191, 63, 223};
-constexpr int kPaletteReverse[16] = {223, 175, 111, 143, 47, 207, 79, 240, 239, 159, 95, 127, 31, 191, 63, 0};
+constexpr int kPalette[16] = {0,   175, 111, 143, 47, 207, 79, 239,
+                              240, 159, 95,  127, 31, 191, 63, 223};
+constexpr int kPaletteReverse[16] = {223, 175, 111, 143, 47, 207, 79, 240,
+                                     239, 159, 95,  127, 31, 191, 63, 0};
 
 std::string firstWord(std::string_view s) {
     std::size_t i = 0;
@@ -155,19 +157,19 @@ void ZTextHighlightOn() {
     int kind = gZAttr.hl_kind;
     if ((kind == 3 && gZGeo.colours <= 2) || (kind == 2 && (gZGeo.capability & 2) == 0)) kind = 1;
     switch (kind) {
-    case 2:
-        if (gZAttr.hl_fg >= 0) ZTextColourSet(gZAttr.hl_fg, -1);
-        ZTextAttributeSet(1, true);
-        break;
-    case 3:
-        ZTextColourSet(gZAttr.hl_fg, gZAttr.hl_bg);
-        break;
-    case 4:
-        ZTextAttributeSet(5, true);
-        break;
-    default:
-        ZTextAttributeSet(4, true);
-        break;
+        case 2:
+            if (gZAttr.hl_fg >= 0) ZTextColourSet(gZAttr.hl_fg, -1);
+            ZTextAttributeSet(1, true);
+            break;
+        case 3:
+            ZTextColourSet(gZAttr.hl_fg, gZAttr.hl_bg);
+            break;
+        case 4:
+            ZTextAttributeSet(5, true);
+            break;
+        default:
+            ZTextAttributeSet(4, true);
+            break;
     }
 }
 

@@ -14,12 +14,15 @@ namespace {
 // Cells of the scratch slot (ops 15, 25): 3 bytes per cell.
 std::vector<unsigned char> g_scratch;
 
-constexpr unsigned char kFrameSingle[24] = {191, 218, 217, 192, 180, 195, 194, 193, 197, 196, 179, 241,
-                                            243, 242, 216, 227, 248, 177, 24, 25, 26, 27, 249, 254};
-constexpr unsigned char kFrameDouble[24] = {187, 201, 188, 200, 185, 204, 203, 202, 206, 205, 186, 241,
-                                            243, 242, 216, 227, 248, 177, 24, 25, 26, 27, 249, 254};
-constexpr unsigned char kFrameGraphics[24] = {'+', '+', '+', '+', '+', '+', '+', '+', '+', '-', '|', 177,
-                                              32,  32,  32,  32,  176, 32,  '^', 'v', '>', '<', 183, 215};
+constexpr unsigned char kFrameSingle[24] = {191, 218, 217, 192, 180, 195, 194, 193,
+                                            197, 196, 179, 241, 243, 242, 216, 227,
+                                            248, 177, 24,  25,  26,  27,  249, 254};
+constexpr unsigned char kFrameDouble[24] = {187, 201, 188, 200, 185, 204, 203, 202,
+                                            206, 205, 186, 241, 243, 242, 216, 227,
+                                            248, 177, 24,  25,  26,  27,  249, 254};
+constexpr unsigned char kFrameGraphics[24] = {'+', '+', '+', '+', '+', '+', '+', '+',
+                                              '+', '-', '|', 177, 32,  32,  32,  32,
+                                              176, 32,  '^', 'v', '>', '<', 183, 215};
 
 void saveCells(unsigned char* dst, int c1, int r1, int c2, int r2) {
     std::size_t k = 0;
@@ -75,7 +78,8 @@ void colours() {
     const int bg = gZTx.a(1), fg = gZTx.a(2), bits = gZTx.a(4);
     const bool bold = (bits & 2) != 0;
     const bool bold_changed = ((gZAttr.drv_attr ^ bits) & 2) != 0 || gZAttr.drv_attr == 255;
-    if (bg == gZAttr.drv_bg && fg == gZAttr.drv_fg && ((bits ^ gZAttr.drv_attr) & ~1 & ~4) == 0) return;
+    if (bg == gZAttr.drv_bg && fg == gZAttr.drv_fg && ((bits ^ gZAttr.drv_attr) & ~1 & ~4) == 0)
+        return;
     if (bold_changed || bg != gZAttr.drv_bg || fg != gZAttr.drv_fg) {
         int f = bold && fg < 8 ? fg + 8 : fg;
         ZHostSetTextColours(f, bg);
@@ -111,7 +115,8 @@ void openTextWindow() {
 }
 
 void frameChars() {
-    const unsigned char* t = gZGeo.kind >= 2 ? kFrameGraphics : (gZFrame.style % 2 == 1 ? kFrameSingle : kFrameDouble);
+    const unsigned char* t =
+        gZGeo.kind >= 2 ? kFrameGraphics : (gZFrame.style % 2 == 1 ? kFrameSingle : kFrameDouble);
     for (int i = 1; i <= 24; ++i) gZTx.frame_chars(i) = t[i - 1];
 }
 
@@ -173,65 +178,75 @@ void areaSave(bool window) {
 
 int ZTextDriverCall(int op) {
     switch (op) {
-    case 2:
-        ZHostHideWindow();
-        break;
-    case 3: case 6: case 7: case 10: case 11: case 14: case 20:
-        break;
-    case 4:
-        ZHostFillCells(1, 1, gZGeo.cols, gZGeo.rows, true);
-        break;
-    case 5:
-        ZHostFillCells(1, gZTx.a(2), gZGeo.cols, gZTx.a(2), true);
-        break;
-    case 8:
-        colours();
-        break;
-    case 9:
-        gZTx.a(5) = ZTextTranslateKey(gZTx.a(5), gZIn.keypad_mode);
-        break;
-    case 12: case 24:
-        ZHostScrollCells(gZTx.a(1), gZTx.a(2), gZTx.a(3), gZTx.a(4), gZTx.a(5), gZTx.a(6));
-        break;
-    case 13:
-        ZHostFillCells(gZTx.a(1), gZTx.a(2), gZTx.a(3), gZTx.a(4), false);
-        break;
-    case 15: case 25:
-        areaSave(false);
-        break;
-    case 16:
-        openTextWindow();
-        break;
-    case 17:
-        writeRun(true);
-        break;
-    case 18:
-        writeRun(false);
-        break;
-    case 19:
-        frameChars();
-        break;
-    case 21:
-        ZHostBeep();
-        break;
-    case 22: {
-        int c = gZTx.cur_col, r = gZTx.cur_row;
-        int bg = (c >= 1 && c <= kZMaxCols && r >= 1 && r <= kZMaxRows) ? gZScr.colour(c, r) >> 4 : 0;
-        ZHostDrawCursor(c, r, gZTx.cursor_shapes[std::size_t(gZTx.cursor_which & 1)], bg);
-        break;
-    }
-    case 23:
-        readEvent();
-        break;
-    case 26:
-        areaSave(true);
-        break;
-    case 27:
-        ZHostSetTitle(gZConfig.title_text.view());
-        break;
-    default:
-        screenSetup();
-        break;
+        case 2:
+            ZHostHideWindow();
+            break;
+        case 3:
+        case 6:
+        case 7:
+        case 10:
+        case 11:
+        case 14:
+        case 20:
+            break;
+        case 4:
+            ZHostFillCells(1, 1, gZGeo.cols, gZGeo.rows, true);
+            break;
+        case 5:
+            ZHostFillCells(1, gZTx.a(2), gZGeo.cols, gZTx.a(2), true);
+            break;
+        case 8:
+            colours();
+            break;
+        case 9:
+            gZTx.a(5) = ZTextTranslateKey(gZTx.a(5), gZIn.keypad_mode);
+            break;
+        case 12:
+        case 24:
+            ZHostScrollCells(gZTx.a(1), gZTx.a(2), gZTx.a(3), gZTx.a(4), gZTx.a(5), gZTx.a(6));
+            break;
+        case 13:
+            ZHostFillCells(gZTx.a(1), gZTx.a(2), gZTx.a(3), gZTx.a(4), false);
+            break;
+        case 15:
+        case 25:
+            areaSave(false);
+            break;
+        case 16:
+            openTextWindow();
+            break;
+        case 17:
+            writeRun(true);
+            break;
+        case 18:
+            writeRun(false);
+            break;
+        case 19:
+            frameChars();
+            break;
+        case 21:
+            ZHostBeep();
+            break;
+        case 22: {
+            int c = gZTx.cur_col, r = gZTx.cur_row;
+            int bg = (c >= 1 && c <= kZMaxCols && r >= 1 && r <= kZMaxRows)
+                         ? gZScr.colour(c, r) >> 4
+                         : 0;
+            ZHostDrawCursor(c, r, gZTx.cursor_shapes[std::size_t(gZTx.cursor_which & 1)], bg);
+            break;
+        }
+        case 23:
+            readEvent();
+            break;
+        case 26:
+            areaSave(true);
+            break;
+        case 27:
+            ZHostSetTitle(gZConfig.title_text.view());
+            break;
+        default:
+            screenSetup();
+            break;
     }
     return 0;
 }

@@ -66,8 +66,9 @@ void applyColours(int fg, int bg) {
 }
 
 int frameEntry() {
-    const int fg = gZAttr.frame_fg >= 0 ? gZAttr.frame_fg
-                                        : ((gZScr.cur_colour & 15) | ((gZScr.cur_attr & 2) ? 8 : 0));
+    const int fg = gZAttr.frame_fg >= 0
+                       ? gZAttr.frame_fg
+                       : ((gZScr.cur_colour & 15) | ((gZScr.cur_attr & 2) ? 8 : 0));
     return ZTextPaletteEntry(fg);
 }
 
@@ -120,7 +121,9 @@ void drawFrame(int x1, int y1, int x2, int y2, std::string_view options, std::st
             const int free = x2 - x1 - 3;
             const int tw = std::max(0, std::min(free, int(title.size())));
             if (tw > 0) {
-                int off = hasLetter(options, 'L') ? 0 : hasLetter(options, 'R') ? free - tw : (free - tw) / 2;
+                int off = hasLetter(options, 'L')   ? 0
+                          : hasLetter(options, 'R') ? free - tw
+                                                    : (free - tw) / 2;
                 const int start = x1 + 2 + off;
                 putCell(start - 1, y1, fc(5));
                 putCell(start + tw, y1, fc(6));
@@ -162,7 +165,8 @@ void drawFrame(int x1, int y1, int x2, int y2, std::string_view options, std::st
     const int H = gZGeo.px_h > 0 ? gZGeo.px_h : hostInstance().framebuffer().height;
     auto rnd = [](float v) { return int(v + 0.5f); };
     const int left = rnd(float(x1 - 1) * cw), right = rnd(float(x2) * cw - 1.0f);
-    const int top = rnd(float(H) - float(y1 - 1) * ch - 1.0f), bottom = rnd(float(H) - float(y2) * ch);
+    const int top = rnd(float(H) - float(y1 - 1) * ch - 1.0f),
+              bottom = rnd(float(H) - float(y2) * ch);
     frameLine(left, top, right, top, entry);
     frameLine(right, top, right, bottom, entry);
     frameLine(right, bottom, left, bottom, entry);
@@ -174,7 +178,9 @@ void drawFrame(int x1, int y1, int x2, int y2, std::string_view options, std::st
     if (gZGraphicsSeam.restore_state) gZGraphicsSeam.restore_state();
 }
 
-void windowCursorToText() { ZTextCursorMove(gZWin.w(gZWin.current).cur_col, gZWin.w(gZWin.current).cur_row); }
+void windowCursorToText() {
+    ZTextCursorMove(gZWin.w(gZWin.current).cur_col, gZWin.w(gZWin.current).cur_row);
+}
 
 void openWindow(int ix, int iy, int iwidth, int iheight, std::string_view title, bool titled) {
     const int k = gZWin.opt_frame;
@@ -301,7 +307,9 @@ void ZWinOptions(std::string_view letters) {
     gZWin.opt_side = hasLetter(letters, 'L') ? 1 : hasLetter(letters, 'R') ? 3 : 2;
 }
 
-void ZWinOpen(int ix, int iy, int iwidth, int iheight) { openWindow(ix, iy, iwidth, iheight, {}, false); }
+void ZWinOpen(int ix, int iy, int iwidth, int iheight) {
+    openWindow(ix, iy, iwidth, iheight, {}, false);
+}
 
 void ZWinOpenTitled(int ix, int iy, int iwidth, int iheight, std::string_view title) {
     openWindow(ix, iy, iwidth, iheight, title, true);
@@ -464,35 +472,54 @@ int ZWinQuery(int index) {
     const bool cur = gZWin.current >= 1 && gZWin.current <= gZWin.count;
     const ZWindowEntry* e = cur ? &gZWin.w(gZWin.current) : nullptr;
     switch (index) {
-    case 1: return gZWin.current;
-    case 2: return kZMaxWindows - gZWin.count;
-    case 3: {
-        if (!cur) return kZWinSaveUnits / 3;
-        for (int n = gZWin.count; n >= 1; --n) {
-            const ZWindowEntry& w = gZWin.w(n);
-            if (w.save_start == 0) continue;
-            const int f = w.frame_kind > 0 ? 1 : 0;
-            const int cells = (w.right - w.left + 1 + 2 * f) * (w.bottom - w.top + 1 + f + w.frame_kind);
-            return (kZWinSaveUnits + 1 - (w.save_start + 3 * cells)) / 3;
+        case 1:
+            return gZWin.current;
+        case 2:
+            return kZMaxWindows - gZWin.count;
+        case 3: {
+            if (!cur) return kZWinSaveUnits / 3;
+            for (int n = gZWin.count; n >= 1; --n) {
+                const ZWindowEntry& w = gZWin.w(n);
+                if (w.save_start == 0) continue;
+                const int f = w.frame_kind > 0 ? 1 : 0;
+                const int cells =
+                    (w.right - w.left + 1 + 2 * f) * (w.bottom - w.top + 1 + f + w.frame_kind);
+                return (kZWinSaveUnits + 1 - (w.save_start + 3 * cells)) / 3;
+            }
+            return kZWinSaveUnits / 3;
         }
-        return kZWinSaveUnits / 3;
-    }
-    case 4: return e ? e->left : 0;
-    case 5: return e ? e->top : 0;
-    case 6: return e ? gZWin.cur_w : 0;
-    case 7: return e ? gZWin.cur_h : 0;
-    case 8: return gZWin.count;
-    case 9: return e ? e->cur_col - e->left + 1 : 0;
-    case 10: return e ? e->cur_row - e->top + 1 : 0;
-    case 11: return gZWin.opt_frame;
-    case 12: return gZWin.opt_popup;
-    case 13: return gZWin.opt_clear;
-    case 14: return gZWin.opt_side;
-    case 15: return 0;
-    case 16: return 32;
-    case 17: return gZWin.opt_wide;
-    case 18: return 1;
-    default: return 0;
+        case 4:
+            return e ? e->left : 0;
+        case 5:
+            return e ? e->top : 0;
+        case 6:
+            return e ? gZWin.cur_w : 0;
+        case 7:
+            return e ? gZWin.cur_h : 0;
+        case 8:
+            return gZWin.count;
+        case 9:
+            return e ? e->cur_col - e->left + 1 : 0;
+        case 10:
+            return e ? e->cur_row - e->top + 1 : 0;
+        case 11:
+            return gZWin.opt_frame;
+        case 12:
+            return gZWin.opt_popup;
+        case 13:
+            return gZWin.opt_clear;
+        case 14:
+            return gZWin.opt_side;
+        case 15:
+            return 0;
+        case 16:
+            return 32;
+        case 17:
+            return gZWin.opt_wide;
+        case 18:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -512,7 +539,8 @@ void ZTextFrame(int x1, int y1, int x2, int y2, std::string_view options) {
     drawFrame(x1, y1, x2, y2, options, {}, 0);
 }
 
-void ZTextFrameTitle(int x1, int y1, int x2, int y2, std::string_view options, std::string_view title) {
+void ZTextFrameTitle(int x1, int y1, int x2, int y2, std::string_view options,
+                     std::string_view title) {
     drawFrame(x1, y1, x2, y2, options, title, 1);
 }
 

@@ -33,7 +33,8 @@ void ZWinLineCentred(int row, std::string_view text);
 // Frames between two corner cells; "C" blanks the area first.
 void ZTextFrame(int x1, int y1, int x2, int y2, std::string_view options);
 // Title in the top edge: "W" whole edge, "L"/"R" side, else centred.
-void ZTextFrameTitle(int x1, int y1, int x2, int y2, std::string_view options, std::string_view title);
+void ZTextFrameTitle(int x1, int y1, int x2, int y2, std::string_view options,
+                     std::string_view title);
 // Title in the second row, justified by "L"/"R" (else centred), separator under it.
 void ZTextFrameTitleJustify(int x1, int y1, int x2, int y2, std::string_view justify,
                             std::string_view title);

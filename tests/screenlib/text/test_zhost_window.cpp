@@ -20,10 +20,8 @@ TEST(ZHostWindow, CellSizeByScreenWidthAndAcceptedSizes) {
     struct Case {
         int screen_w, want_w, want_h, got_w, got_h;
     } cases[] = {
-        {800, 9, 15, 8, 12},   // not an accepted size: by the screen width
-        {640, 0, 0, 6, 8},
-        {1024, 0, 0, 12, 16},
-        {1024, 10, 18, 10, 18},  // accepted sizes stay
+        {800, 9, 15, 8, 12},  // not an accepted size: by the screen width
+        {640, 0, 0, 6, 8},   {1024, 0, 0, 12, 16}, {1024, 10, 18, 10, 18},  // accepted sizes stay
         {1024, 4, 6, 4, 6},
     };
     for (const Case& c : cases) {

@@ -7,9 +7,9 @@ namespace {
 struct KeyCase {
     const char* what;
     int vk;
-    int ch;        // character the key produces, 0 none
+    int ch;  // character the key produces, 0 none
     unsigned mods;
-    int keypad;    // keypad mode while reading
+    int keypad;  // keypad mode while reading
     int expect;
 };
 
@@ -242,7 +242,7 @@ TEST_F(ZTextTest, ExposeEventsRedrawTheTextScreenAndCollapse) {
     host().push(e);
     host().push(e);
     int code = 0;
-    ZHostEventPoll(code);  // pumps both paints: one expose queued
+    ZHostEventPoll(code);         // pumps both paints: one expose queued
     EXPECT_EQ(ZHostQueued(), 0);  // the text expose is taken out by the poll
     host().push(e);
     host().push(e);

@@ -25,7 +25,9 @@ protected:
         ZTextHighlightColours("WHITE", "CYAN");
     }
     // Item text shown in row r of a menu whose item lines start at column ix.
-    static std::string shown(int ix, int r) { return std::string(trimRight(row(r, ix + 1, ix + 8))); }
+    static std::string shown(int ix, int r) {
+        return std::string(trimRight(row(r, ix + 1, ix + 8)));
+    }
     static bool highlighted(int ix, int r) { return gZScr.colour(ix + 1, r) == 7 + 16 * 3; }
     int run(std::vector<FText<8>>& items, int nshow, int icur, int iframe = 1) {
         return ZMenuSelect(items.data(), int(items.size()), 5, 3, "Pick", nshow, iframe, icur);
@@ -109,7 +111,8 @@ TEST_F(ZMenuTest, ScrollingUpAndJumpsRedrawTheRightLines) {
 }
 
 TEST_F(ZMenuTest, FirstLetterSelectsTheNextMatchAndEnds) {
-    std::vector<FText<8>> items = {FText<8>("Alpha"), FText<8>("Delta"), FText<8>("Bravo"), FText<8>(" dog")};
+    std::vector<FText<8>> items = {FText<8>("Alpha"), FText<8>("Delta"), FText<8>("Bravo"),
+                                   FText<8>(" dog")};
     host().typeText("d");
     EXPECT_EQ(run(items, 4, 2), 4);
     EXPECT_EQ(gZIn.exit_class, 21);
@@ -129,7 +132,7 @@ TEST_F(ZMenuTest, ExitClassesOfTheEndingKeys) {
         unsigned mods;
         int exit_class;
     } cases[] = {
-        {VK::Return, 13, 0, 21}, {VK::F1, 0, 0, 22}, {VK::Escape, 27, 0, 23},
+        {VK::Return, 13, 0, 21}, {VK::F1, 0, 0, 22},          {VK::Escape, 27, 0, 23},
         {VK::Tab, 9, 0, 24},     {VK::Tab, 9, kModShift, 25}, {'K', 11, kModCtrl, 71},
         {'C', 3, kModCtrl, 72},  {'X', 24, kModCtrl, 73},     {'V', 22, kModCtrl, 74},
     };

@@ -10,11 +10,9 @@ TEST_F(ZTextTest, ChoosingATextMode) {
     struct Case {
         int cols, rows, colours, mode, got_cols;
     } cases[] = {
-        {80, 30, 16, 0, 80},    // mode 0 meets the column target exactly
-        {132, 25, 16, 1, 132},
-        {100, 25, 16, 1, 132},  // both miss; only the larger reaches it
-        {80, 25, 16, 0, 80},
-        {40, 25, 16, 0, 80},    // both reach: the smaller wins
+        {80, 30, 16, 0, 80},                           // mode 0 meets the column target exactly
+        {132, 25, 16, 1, 132}, {100, 25, 16, 1, 132},  // both miss; only the larger reaches it
+        {80, 25, 16, 0, 80},   {40, 25, 16, 0, 80},    // both reach: the smaller wins
     };
     for (const Case& c : cases) {
         ZScreenModeSet("T", c.cols, c.rows, c.colours);

@@ -107,9 +107,9 @@ TEST_F(ZTextTest, ColourNamesAndTheSixteenColours) {
     struct Name {
         const char* name;
         int colour;
-    } names[] = {{"BLACK", 0},  {"blue", 1},   {"Green", 2},  {"CYAN", 3},  {"RED", 4},
-                 {"MAGENTA", 5}, {"YELLOW", 6}, {"WHITE", 7}, {"BBLACK", 8}, {"BBLUE", 9},
-                 {"BGREEN", 10}, {"BRED", 12},  {"BWHITE", 15}, {"Wx", 7},   {"PINK", -1},
+    } names[] = {{"BLACK", 0},     {"blue", 1},   {"Green", 2},   {"CYAN", 3},   {"RED", 4},
+                 {"MAGENTA", 5},   {"YELLOW", 6}, {"WHITE", 7},   {"BBLACK", 8}, {"BBLUE", 9},
+                 {"BGREEN", 10},   {"BRED", 12},  {"BWHITE", 15}, {"Wx", 7},     {"PINK", -1},
                  {"  cyan  x", 3}, {"", -1}};
     for (const Name& n : names) EXPECT_EQ(ZTextColourNumber(n.name), n.colour) << n.name;
 
@@ -134,7 +134,7 @@ TEST_F(ZTextTest, AttributesBoldReverseUnderline) {
     ZTextColourNames("RED", "BLACK");
     ZTextAttributes("B");
     EXPECT_EQ(gHostText.fg, 12);  // bold red shows as bright red
-    ZTextAttributes("F");          // flash is not shown on this display
+    ZTextAttributes("F");         // flash is not shown on this display
     EXPECT_EQ(gZAttr.attr_word & 4, 4);
     EXPECT_EQ(gZScr.cur_attr & 4, 0);
     ZTextAttributes("r");

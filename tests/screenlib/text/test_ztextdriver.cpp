@@ -56,8 +56,8 @@ TEST_F(ZTextTest, WindowAreaRestoreAfterAResizeKeepsCellsButNotPixels) {
     EXPECT_EQ(readKey(), 259);
     const std::vector<std::uint32_t> px = host().framebuffer().px;
     ZWinClose(1);
-    EXPECT_EQ(row(7, 12, 16), "under");          // cells restored
-    EXPECT_EQ(host().framebuffer().px, px);       // pixels left for the caller to redraw
+    EXPECT_EQ(row(7, 12, 16), "under");      // cells restored
+    EXPECT_EQ(host().framebuffer().px, px);  // pixels left for the caller to redraw
 }
 
 TEST_F(ZTextTest, HighlightStyles) {

@@ -50,10 +50,16 @@ TEST_F(ZTextTest, CentredFramedWindow) {
 TEST_F(ZTextTest, FrameTitleInTheTopEdge) {
     ZTextFrameTitle(1, 1, 20, 5, " ", "Abc");
     EXPECT_EQ(row(1, 1, 1), "\xDA");
-    EXPECT_EQ(row(1, 8, 12), "\xB4" "Abc" "\xC3");
+    EXPECT_EQ(row(1, 8, 12),
+              "\xB4"
+              "Abc"
+              "\xC3");
     EXPECT_EQ(row(1, 20, 20), "\xBF");
     ZTextFrameTitle(1, 7, 20, 9, "L", "Abc");
-    EXPECT_EQ(row(7, 1, 6), "\xDA\xB4" "Abc" "\xC3");
+    EXPECT_EQ(row(7, 1, 6),
+              "\xDA\xB4"
+              "Abc"
+              "\xC3");
     ZTextFrameTitleJustify(30, 1, 50, 6, "L", "Title");
     EXPECT_EQ(row(2, 31, 35), "Title");
     EXPECT_EQ(row(3, 30, 50), "\xC3" + std::string(19, '\xC4') + "\xB4");

@@ -8,11 +8,11 @@
 #include "platform/headless.h"
 #include "screenlib/text/zhost.h"
 #include "screenlib/text/zkey.h"
-#include "screenlib/text/ztextdriver.h"
 #include "screenlib/text/zmouse.h"
 #include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
+#include "screenlib/text/ztextdriver.h"
 
 class ZTextTest : public ::testing::Test {
 protected:
@@ -34,7 +34,8 @@ protected:
     // Pixel of the framebuffer at the centre-left of cell (c, r) (background
     // side of the placeholder glyphs: the top-left pixel).
     std::uint32_t cellPixel(int c, int r) {
-        return host().framebuffer().at((c - 1) * gHostHandles.cell_w, (r - 1) * gHostHandles.cell_h);
+        return host().framebuffer().at((c - 1) * gHostHandles.cell_w,
+                                       (r - 1) * gHostHandles.cell_h);
     }
 
     ScopedHeadlessHost hh;
