@@ -103,7 +103,8 @@ int* deviceField(std::string_view name) {
     return &gZConfig.hpgl2;
 }
 
-void apply(const KeywordEntry& k, std::string_view value) {
+// `mode`: the reporting mode the line leaves (DEBUG sets it).
+void apply(const KeywordEntry& k, std::string_view value, int& mode) {
     std::string_view name(k.name);
     int v = 0;
     auto number = [&](int& out) { return cfgInt(word(value, 1), out) && out >= k.lo && out <= k.hi; };
@@ -138,7 +139,7 @@ void apply(const KeywordEntry& k, std::string_view value) {
             if (firstIsYes(value)) setReverse(!gZConfig.reverse);
             break;
         case Kw::Debug:
-            if (number(v)) gZError.mode = v;
+            if (number(v)) mode = v;
             break;
         case Kw::TextFont: {
             int w = 0, h = 0;
@@ -184,9 +185,21 @@ void endWithSeparator(FText<N>& dir) {
     dir(n + 1) = '/';
 }
 
+void configLine(std::string_view raw, int& mode);
+
 }  // namespace
 
 void ZLibConfigLine(std::string_view raw) {
+    // Lines are read before the screen exists: what they get wrong is
+    // recorded, never shown; a DEBUG line takes effect after the line.
+    int mode = gZError.mode;
+    gZError.mode = 0;
+    configLine(raw, mode);
+    gZError.mode = mode;
+}
+
+namespace {
+void configLine(std::string_view raw, int& mode) {
     std::string line(raw.substr(0, std::min<std::size_t>(raw.size(), kLineLen)));
     for (char& c : line)
         if (c == '\t') c = ' ';
@@ -212,11 +225,12 @@ void ZLibConfigLine(std::string_view raw) {
     }
     for (const KeywordEntry& k : kKeywords) {
         if (kw == k.name) {
-            apply(k, value);
+            apply(k, value, mode);
             return;
         }
     }
 }
+}  // namespace
 
 void ZLibConfigText(std::string_view text) {
     while (!text.empty()) {

@@ -203,6 +203,18 @@ TEST_F(ZLibInitTest, FileChoiceEnvironmentAndDirectories) {
     EXPECT_EQ(gZError.mode, 0);
 }
 
+TEST_F(ZLibInitTest, FileErrorsAreRecordedNeverShown) {
+    // A DEBUG line early in the file does not make later bad lines open a
+    // pop-up or print before the screen exists; it holds afterwards.
+    testing::internal::CaptureStdout();
+    ZLibInit(write("d.ini", "DEBUG=1\nPRINTER=x\nDEBUG=4\nLFNGEN=1e3\nPLNAME=" +
+                                std::string(200, 'n') + "\nDEBUG=3\n"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(gZError.mode, 3);
+    EXPECT_EQ(gZConfig.plname, "zscreen.plt");
+    EXPECT_EQ(hh.host.bells, 0);
+}
+
 TEST_F(ZLibInitTest, MouseOneLeavesNoMouseEvents) {
     ZLibInit(write("m.ini", "MOUSE=1\n"));
     EXPECT_EQ(gHostWin.event_mask, 0);

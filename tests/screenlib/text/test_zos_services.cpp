@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "screenlib/text/zkey.h"
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstate.h"
@@ -290,6 +291,13 @@ TEST_F(ZOsTest, DelayRunsOnTheHostClock) {
     ZOsDelay(0);
     ZOsDelay(-5);
     EXPECT_EQ(s.host.ticks() - t0, 1500u);
+    // Keys typed during a delay stay queued for the next read.
+    s.host.typeText("k");
+    ZOsDelay(10);
+    EXPECT_EQ(s.host.pending(), 0u);
+    int key = 0;
+    ZKeyPoll(key);
+    EXPECT_EQ(key, 'k');
 }
 
 TEST_F(ZOsTest, SystemValuesAndCommandLine) {
