@@ -573,8 +573,7 @@ void ZHostDrawCursor(int col, int row, int shape, int cell_bg) {
         y1 -= 1;
     }
     for (int y = std::max(y0, 0); y <= std::min(y1, f.height - 1); ++y)
-        for (int x = std::max(x0, 0); x <= std::min(x1, f.width - 1); ++x)
-            f.at(x, y) ^= 0xFFFFFFu & 0xFFFFFF;
+        for (int x = std::max(x0, 0); x <= std::min(x1, f.width - 1); ++x) f.at(x, y) ^= 0xFFFFFFu;
     gHostText.cursor_visible ^= 1;
     gHostText.cursor_shape_drawn = shape;
     gHostText.cursor_col = col;
