@@ -80,3 +80,15 @@ TEST_F(ZTextTest, HighlightStyles) {
     ZTextHighlightOff();
     EXPECT_EQ(gZScr.cur_colour, 7);
 }
+
+TEST_F(ZTextTest, CursorDrawnTwiceIsRemoved) {
+    ZTextWriteAt(4, 4, "A");
+    const std::vector<std::uint32_t> px = host().framebuffer().px;
+    ZTextCursorMove(4, 4);
+    ZTextDriverCall(22);
+    EXPECT_NE(host().framebuffer().px, px);
+    EXPECT_EQ(gHostText.cursor_visible, 1);
+    ZTextDriverCall(22);
+    EXPECT_EQ(host().framebuffer().px, px);
+    EXPECT_EQ(gHostText.cursor_visible, 0);
+}
