@@ -228,7 +228,7 @@ void ZLibDebugLogWrite(std::string_view text) {
     if (!g_debug_log) {
         if (g_debug_log_failed) return;
         for (const char* name : {"debug", "debug.txt", "debug.dat"}) {
-            g_debug_log = std::fopen(name, "wb");
+            g_debug_log = std::fopen(name, "wbe");
             if (g_debug_log) break;
         }
         if (!g_debug_log) {

@@ -15,6 +15,7 @@
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
+#include "screenlib/text/ztextattr.h"
 
 namespace fs = std::filesystem;
 
@@ -201,6 +202,8 @@ TEST_F(ZErrTest, ModeFourClosingKeys) {
     std::string before[26];
     for (int r = 1; r <= 25; ++r) before[r] = row(r);
     int style = gZFrame.style;
+    ZTextColourNames("YELLOW", "BLUE");
+    int colour = gZScr.cur_colour, word = gZAttr.colour_word;
     LateKeysHost::Press closers[] = {{VK::Return, 13, 0}, {VK::Space, ' ', 0}, {'O', 'o', 0},
                                      {'O', 'O', kModShift}, {'O', 0, kModAlt}};
     for (const auto& p : closers) {
@@ -209,6 +212,8 @@ TEST_F(ZErrTest, ModeFourClosingKeys) {
         EXPECT_EQ(ZLibErrorQuery(1), 4);
         EXPECT_EQ(gZError.mode, 4);
         EXPECT_EQ(gZFrame.style, style);
+        EXPECT_EQ(gZScr.cur_colour, colour);  // colours restored
+        EXPECT_EQ(gZAttr.colour_word, word);
         for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), before[r]) << r;  // screen restored
     }
     // Width at least 17, message row empty for a number outside 1..66.
