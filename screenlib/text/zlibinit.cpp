@@ -361,6 +361,7 @@ void ZLibEnd(std::string_view letters) {
     gZConfig.default_fg = 7;
     gZConfig.default_bg = 0;
     gZAttr.default_colour = 7;
+    gZAttr.colour_word = 7;
     ZLibOption(8, 1);
     if (ZStrOptionLetter(letters, 'C')) {
         if (gZGeo.mode(1, gZGeo.cur_mode) != 0)
@@ -370,7 +371,7 @@ void ZLibEnd(std::string_view letters) {
     }
     ZLibOption(-2, 0);
     gZTx.cursor_state = 1;
-    gZIn.keypad_mode = 1;
+    ZScreenTextMode(1);
     ZTextDriverCall(2);
 }
 
