@@ -62,9 +62,8 @@ std::string fmtFieldF(double v, int w, int d, int k, bool plus) {
     std::string body = printfDouble("%.*f", d, x);
     if (d == 0) body += '.';
     std::string sign = std::signbit(v) ? "-" : (plus ? "+" : "");
-    int optional_zero = (d > 0 && body.size() >= 2 && body[0] == '0' && body[1] == '.')
-                            ? int(sign.size())
-                            : -1;
+    int optional_zero =
+        (d > 0 && body.size() >= 2 && body[0] == '0' && body[1] == '.') ? int(sign.size()) : -1;
     return fitField(sign + body, w, optional_zero);
 }
 
