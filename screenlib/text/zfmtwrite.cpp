@@ -120,6 +120,8 @@ std::string fmtFieldE(double v, int w, int d, int e, int k, bool plus, char lett
 
 namespace {
 
+constexpr long kMaxSteps = 100000;
+
 // Executes a format for one value.
 struct FmtRun {
     FmtRun(char* r, int n, bool integer) : rec(r), reclen(n), is_int(integer) {}
@@ -135,6 +137,7 @@ struct FmtRun {
     double rv = 0.0;
     bool done = false;  // the value has been written
     bool stop = false;  // output ended normally
+    long steps = 0;     // items run; a format that loops without output fails
     bool ok = true;
 
     bool put(const std::string& s) {
@@ -218,6 +221,10 @@ struct FmtRun {
     // Runs items up to the closing parenthesis of the current group.
     void group() {
         while (ok && !stop) {
+            if (++steps > kMaxSteps) {
+                ok = false;
+                return;
+            }
             char c = peek();
             if (c == '\0') {
                 ok = false;

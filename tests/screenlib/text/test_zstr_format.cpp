@@ -155,7 +155,9 @@ TEST(ZStrFormat, FormatsThatCannotWriteTheValue) {
         {"(A4)", true},     // not a number descriptor
         {"(I4)x", true},    // text after the list
         {"(I4/I4)", true},  // a second record
-        {"(G10.3)", false}, {"", true},
+        {"(G10.3)", false},
+        {"", true},
+        {"(99999(99999(1X)),I2)", true},  // loops far beyond any record
     };
     for (const auto& c : cases) {
         bool ok =
