@@ -88,8 +88,9 @@ private:
             ++pos_;
             for (;;) {
                 if (pos_ >= rec_.size()) {
-                    // A value that continues on the next record.
-                    if (int st = src_.next(rec_)) return st;
+                    // A value that continues on the next record; the end of
+                    // the file closes it.
+                    if (int st = src_.next(rec_)) return st == Io::kEof ? Io::kOk : st;
                     pos_ = 0;
                     continue;
                 }

@@ -179,3 +179,203 @@ end program ref
     ASSERT_EQ(ours.size(), ref.size()) << all;
     for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], ref[i]) << "record " << i + 1;
 }
+
+namespace {
+
+// One crafted input: the file's content, the field description ("*" for a
+// list-directed read), the items (r real, i integer, a text of 10), and, where
+// this layer reads differently from gfortran on purpose, the line it gives.
+struct ReadCase {
+    std::string text;
+    std::string fmt;
+    std::string items;
+    std::string ours = {};  // empty: same as gfortran
+};
+
+const std::vector<ReadCase> kReadCases = {
+    {"   12345\n", "(F8.2)", "r"},            // implied decimals
+    {"  1.5E2 \n", "(F8.2)", "r"},
+    {" 1.5D-1\n", "(F8.2)", "r"},             // D exponent
+    {"1 2 3 4\n", "(F8.2)", "r"},             // blanks inside a field are not significant
+    {"\n", "(F8.2)", "r"},                    // empty record: zero
+    {"  abc\n", "(F8.2)", "r"},
+    {"  1.0+3\n", "(F8.2)", "r"},             // exponent as a bare sign
+    {"  1.0E\n", "(F8.2)", "r"},              // exponent letter without digits
+    {"  1.5e-50\n", "(F8.2)", "r"},           // underflow: zero
+    {"      123\n", "(F9.0)", "r"},
+    {"   1.5    2. 3 4     5.5   -6     1e1    .5   77777777\n", "(8F9.0)", "rrrrrrrr"},
+    {"99999\n", "(F5.1)", "r"},
+    {"  1 2\n", "(I5)", "i"},
+    {" 12.5\n", "(I5)", "i"},
+    {"   \n", "(I5)", "i"},
+    {"1\n", "(I3,I3)", "ii"},                  // short record: padded with blanks
+    {"", "(2I5)", "ii"},                       // missing record: end of file
+    {"1\n", "(I5/I5)", "ii"},                  // second record missing
+    {"hello world\n", "(A5)", "a"},
+    {"a long line with more than ten\n", "(A)", "a"},
+    {"abcdefghijklmnopq\n", "(A15)", "a"},
+    {"ab\n", "(A10)", "a"},
+    {"  1.234E+02\n", "(E10.3)", "r"},
+    {"  1.5   xx 2.25\n", "(F6.2,3X,F6.2)", "rr"},
+    {"12345678\n", "(T5,I2,TL4,I2)", "ii"},
+    {"  1 2\n", "(BZ,I5)", "i"},
+    {"ab 12345\n", "(2X,F6.0)", "r"},
+    {"   12345\n", "(1PF8.2)", "r"},          // scale factor divides a field without exponent
+    {"  1.5E2\n", "(1PF8.2)", "r"},           // ... but not one with an exponent
+    {"99999999999\n", "(I11)", "i"},           // beyond 4-byte integers
+    {"   12.5\r\n", "(F8.2)", "r"},           // CRLF line end
+    {" 3 4\n 5 6\n", "(I2/I2)", "ii"},
+    {"1 2 3 4 5 6 7\n8 9\n", "(3I2)", "iiiiii"},  // reversion to a new record
+    {"   -\n", "(F8.2)", "r", "X -7.0"},      // a lone sign is not a number (gfortran: 0)
+    {"    .\n", "(F8.2)", "r", "X -7.0"},      // a lone point is not a number (gfortran: 0)
+    {"  NaN\n", "(F8.2)", "r", "X -7.0"},      // NaN refused
+    {"Infinity\n", "(F8.2)", "r", "X -7.0"},   // Infinity refused
+    {"   1e50\n", "(F8.2)", "r", "X -7.0"},    // beyond the real range (gfortran: Infinity)
+    {" -\n", "(I2)", "i"},                     // a lone sign is not a number
+    // List-directed.
+    {"1 2 3\n", "*", "iii"},
+    {"1,,3\n", "*", "iii"},
+    {"3*5\n", "*", "iii"},
+    {"2*,7\n", "*", "iii"},
+    {"1 2 /\n", "*", "iii"},
+    {"1\n2\n3\n", "*", "iii"},
+    {"1.5 2.5D1 -3e-2\n", "*", "rrr"},
+    {"'it''s' \"a\"\"b\"\n", "*", "aa"},
+    {"abc def\n", "*", "aa"},
+    {"1 2\n", "*", "iii"},
+    {"1 x 3\n", "*", "iii"},
+    {"1.5\n", "*", "i"},
+    {"7 8 9 10\n11\n", "*", "ii"},
+    {"  ,5\n", "*", "ii"},
+    {"2*1.5 3\n", "*", "rrr"},
+    {"'multi\nline'\n", "*", "a"},
+    {"1, 2 ,3 , 4\n", "*", "iiii"},
+    {"1\t2\n", "*", "ii"},
+    {"", "*", "i"},
+    {"5*\n", "*", "ii"},
+    {"1 2\r\n3\r\n", "*", "iii"},
+    {"2*'ab'\n", "*", "aa"},
+    {"1 / 2\n", "*", "ii"},
+    {"+5 -3\n", "*", "ii"},
+    {"1.5+3\n", "*", "r"},
+    {"\n\n  4\n", "*", "i"},
+    {"1 2 3", "*", "iii"},                      // last line without a line end
+    {"12 'unfinished\n", "*", "ia"},             // the end of the file closes the text
+    {"nan\n", "*", "r", "X -7.0"},              // NaN refused (gfortran accepts it)
+    {"1e50\n", "*", "r", "X -7.0"},             // beyond the real range (gfortran: Infinity)
+    {"'abc'def  '\n", "*", "a", "0 [abc       ]"},  // closing quote ends the text (gfortran: error)
+};
+
+std::string fmtRealBits(float x) {
+    return std::to_string(std::int32_t(std::bit_cast<std::uint32_t>(x)));
+}
+
+}  // namespace
+
+TEST(RecioGfortran, CraftedRecordsRead) {
+    ZORVA_NEED_GFORTRAN();
+    rt::ScratchDir dir;
+    std::string f = R"(program ref
+  implicit none
+  real :: r(8)
+  integer :: i(8), ios
+  character(len=10) :: a(4)
+)";
+    for (std::size_t k = 0; k < kReadCases.size(); ++k) {
+        const ReadCase& c = kReadCases[k];
+        std::string name = "c" + std::to_string(k) + ".txt";
+        rt::writeFile(dir.file(name), c.text);
+        std::string list;
+        int nr = 0, ni = 0, na = 0;
+        for (char t : c.items) {
+            if (!list.empty()) list += ", ";
+            if (t == 'r') list += "r(" + std::to_string(++nr) + ")";
+            if (t == 'i') list += "i(" + std::to_string(++ni) + ")";
+            if (t == 'a') list += "a(" + std::to_string(++na) + ")";
+        }
+        f += "  r = -7.0\n  i = -7\n  a = 'zzzzzzzzzz'\n";
+        f += "  open(10, file='" + name + "', status='old')\n";
+        f += "  read(10, " + (c.fmt == "*" ? std::string("*") : quoteF(c.fmt)) + ", iostat=ios) " + list + "\n";
+        f += "  close(10)\n  call show(ios, '" + c.items + "', r, i, a)\n";
+    }
+    f += R"(contains
+  subroutine show(ios, items, r, i, a)
+    integer, intent(in) :: ios, i(8)
+    character(len=*), intent(in) :: items
+    real, intent(in) :: r(8)
+    character(len=10), intent(in) :: a(4)
+    integer :: k, nr, ni, na
+    character(len=400) :: line
+    if (ios > 0) then
+      line = 'X'
+    else if (ios < 0) then
+      line = 'E'
+    else
+      line = '0'
+    end if
+    nr = 0; ni = 0; na = 0
+    do k = 1, len(items)
+      select case (items(k:k))
+      case ('r')
+        nr = nr + 1
+        write(line(len_trim(line)+1:), '(1X,I0)') transfer(r(nr), 0)
+      case ('i')
+        ni = ni + 1
+        write(line(len_trim(line)+1:), '(1X,I0)') i(ni)
+      case ('a')
+        na = na + 1
+        line(len_trim(line)+2:) = '[' // a(na) // ']'
+      end select
+    end do
+    write(*, '(A)') trim(line)
+  end subroutine show
+end program ref
+)";
+    std::vector<std::string> ref = rt::lines(rt::runFortran(dir, f));
+    ASSERT_EQ(ref.size(), kReadCases.size());
+
+    for (std::size_t k = 0; k < kReadCases.size(); ++k) {
+        const ReadCase& c = kReadCases[k];
+        Arr1<real, 8> r;
+        Arr1<int4, 8> iv;
+        Arr1<FText<10>, 4> a;
+        r.fill(-7.0f);
+        iv.fill(-7);
+        a.fill(FText<10>("zzzzzzzzzz"));
+        // Items in the order of the case, as views of one element each.
+        std::vector<IoItem> items;
+        int nr = 0, ni = 0, na = 0;
+        for (char t : c.items) {
+            if (t == 'r') items.push_back(recio_detail::inItem(r(++nr)));
+            if (t == 'i') items.push_back(recio_detail::inItem(iv(++ni)));
+            if (t == 'a') items.push_back(recio_detail::inItem(a(++na)));
+        }
+        ASSERT_EQ(ioOpen(10, dir.file("c" + std::to_string(k) + ".txt"), FileStatus::kOld), Io::kOk);
+        int st = c.fmt == "*" ? readListItems(10, items.data(), int(items.size()))
+                              : readFmtItems(10, Fmt(c.fmt), items.data(), int(items.size()));
+        EXPECT_EQ(ioClose(10), Io::kOk);
+        std::string line = st > 0 ? "X" : st < 0 ? "E" : "0";
+        std::string pretty = line;
+        nr = ni = na = 0;
+        for (char t : c.items) {
+            if (t == 'r') {
+                line += " " + fmtRealBits(r(++nr));
+                pretty += " " + std::to_string(r(nr));
+            }
+            if (t == 'i') line += " " + std::to_string(iv(++ni)), pretty += " " + std::to_string(iv(ni));
+            if (t == 'a') line += " [" + a(++na).str() + "]", pretty += " [" + a(na).str() + "]";
+        }
+        if (c.ours.empty()) {
+            EXPECT_EQ(line, ref[k]) << "case " << k << " fmt " << c.fmt << " text \"" << c.text << "\" ours: " << pretty;
+        } else {
+            // Our reading differs from gfortran's here by design.
+            EXPECT_NE(line, ref[k]) << "case " << k << ": gfortran now agrees; drop the exception";
+            std::string want = c.ours;
+            if (want.size() > 2 && want.back() == '0' && want[want.size() - 2] == '.') {
+                // "X -7.0": status and the unchanged real.
+                want = want.substr(0, 2) + fmtRealBits(std::stof(want.substr(2)));
+            }
+            EXPECT_EQ(line, want) << "case " << k;
+        }
+    }
+}
