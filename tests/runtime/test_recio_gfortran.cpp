@@ -36,11 +36,15 @@ const std::vector<std::string> kRealFormats = {
     "(E15.6)", "(E8.2)",   "(E9.1)",    "(E10.3E3)", "(E12.4E1)",  "(1PE12.5)", "(1PE10.3)",
     "(2PE12.4)", "(-1PE12.4)", "(D15.6)", "(G13.7)",  "(G10.3)",    "(G15.7)",   "(G12.5)",
     "(G8.1)",  "(G11.4E3)", "(1PG12.4)", "(SP,F8.3)", "(SP,E12.5)", "(1PF8.3)",  "(-2PF10.4)",
-    "(f6.4)",  "(e11.3)"};
+    "(f6.4)",  "(e11.3)",   "(1PE10.0)",  "(F0.0)",    "(E12.5E4)",
+    "(SP,G12.4)", "(3PG12.4)", "(G25.16)", "(F40.30)", "(E30.20)",  "(1PD12.3)", "(F5.0)"};
+
+const std::vector<double> kDoubles = {0.0, 1.0, -1.0 / 3.0, 99.95, 0.09995, 1e100, 2.5e-300, 123456789.125, 0.1};
+const std::vector<std::string> kDoubleFormats = {"(F12.6)", "(E25.16)", "(G25.16)", "(G13.7)", "(D25.16)", "(1PG10.3)", "(E12.3E3)"};
 
 const std::vector<int> kInts = {0, 1, -1, 7, 12, 123, -12, 99999, -99999, 100, 2147483647, -2147483647 - 1};
 const std::vector<std::string> kIntFormats = {"(I1)", "(I2)", "(I5)", "(I5.3)", "(I0)", "(I12)",
-                                              "(I3.3)", "(I2.2)", "(SP,I5)", "(I5.0)", "(I4)", "(G6.2)"};
+                                              "(I3.3)", "(I2.2)", "(SP,I5)", "(I5.0)", "(I4)", "(G6.2)", "(I0.3)", "(SS,I3)"};
 const std::vector<std::string> kTexts = {"abc", "hello world", "x"};
 const std::vector<std::string> kTextFormats = {"(A)", "(A3)", "(A10)", "(A1)", "(G5.1)"};
 
@@ -65,6 +69,13 @@ TEST(RecioGfortran, FieldOutputTable) {
     for (const auto& fm : kRealFormats)
         f += "  do i = 1, size(ib)\n    x = transfer(ib(i), x)\n    write(*, " + quoteF(fm) +
              ") x\n  end do\n";
+    f += "  block\n    integer(8) :: db(" + std::to_string(kDoubles.size()) + ")\n    real(8) :: y\n    db = (/ ";
+    for (std::size_t i = 0; i < kDoubles.size(); ++i)
+        f += (i ? ", " : "") + std::to_string(std::int64_t(std::bit_cast<std::uint64_t>(kDoubles[i]))) + "_8";
+    f += " /)\n";
+    for (const auto& fm : kDoubleFormats)
+        f += "    do i = 1, size(db)\n      y = transfer(db(i), y)\n      write(*, " + quoteF(fm) + ") y\n    end do\n";
+    f += "  end block\n";
     for (const auto& fm : kIntFormats) f += "  do i = 1, size(iv)\n    write(*, " + quoteF(fm) + ") iv(i)\n  end do\n";
     for (const auto& fm : kTextFormats)
         for (const auto& t : kTexts) f += "  write(*, " + quoteF(fm) + ") " + quoteF(t) + "\n";
@@ -78,6 +89,12 @@ TEST(RecioGfortran, FieldOutputTable) {
             EXPECT_EQ(writeFmt(rec, fm, x), Io::kOk) << fm;
             ours.push_back(rec);
             what.push_back(fm + " of " + std::to_string(x));
+        }
+    for (const auto& fm : kDoubleFormats)
+        for (double x : kDoubles) {
+            EXPECT_EQ(writeFmt(rec, fm, x), Io::kOk) << fm;
+            ours.push_back(rec);
+            what.push_back(fm + " of 64-bit " + std::to_string(x));
         }
     for (const auto& fm : kIntFormats)
         for (int v : kInts) {
