@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 #include "recio_testutil.h"
 #include "runtime/recio.h"
@@ -393,6 +394,75 @@ end program ref
                 want = want.substr(0, 2) + fmtRealBits(std::stof(want.substr(2)));
             }
             EXPECT_EQ(line, want) << "case " << k;
+        }
+    }
+}
+
+// Generated numeric fields (signs, points, implied decimals, E/D/bare-sign
+// exponents, blanks inside) read by F, E and G fields and by free format, bit
+// for bit as gfortran reads them.
+TEST(RecioGfortran, GeneratedNumberFieldsRead) {
+    ZORVA_NEED_GFORTRAN();
+    std::mt19937 rng(20261212);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    std::vector<std::string> fields;
+    while (fields.size() < 400) {
+        std::string s;
+        if (pick(3) == 0) s += pick(2) ? "-" : "+";
+        int nd = 1 + pick(9);
+        int pointAt = pick(3) == 0 ? -1 : pick(nd + 1);
+        for (int i = 0; i < nd; ++i) {
+            if (i == pointAt) s += '.';
+            s += char('0' + pick(10));
+        }
+        if (pointAt == nd) s += '.';
+        switch (pick(5)) {
+            case 0: s += pick(2) ? "E" : "e"; break;
+            case 1: s += pick(2) ? "D" : "d"; break;
+            case 2: s += ""; break;
+            default: break;
+        }
+        bool exp = s.back() == 'E' || s.back() == 'e' || s.back() == 'D' || s.back() == 'd' || pick(4) == 0;
+        if (exp) {
+            if (s.back() != 'E' && s.back() != 'e' && s.back() != 'D' && s.back() != 'd') s += pick(2) ? "+" : "-";
+            else if (pick(2)) s += pick(2) ? "+" : "-";
+            s += std::to_string(pick(30));
+        }
+        // A blank or two inside, and a width with leading blanks.
+        for (int b = pick(3); b > 0; --b) s.insert(std::size_t(1 + pick(int(s.size()))), 1, ' ');
+        if (s.size() > 14) continue;
+        fields.push_back(std::string(std::size_t(16 - int(s.size())), ' ') + s);
+    }
+    const std::vector<std::string> fmts = {"(F16.0)", "(F16.3)", "(E16.4)", "(G16.2)", "(2PF16.1)"};
+    rt::ScratchDir dir;
+    std::string data;
+    for (const auto& s : fields) data += s + "\n";
+    rt::writeFile(dir.file("fields.txt"), data);
+    std::string f = "program ref\n  implicit none\n  integer :: k, j, ios\n  real :: x\n  character(len=16) :: s\n"
+                    "  character(len=12) :: fm(" + std::to_string(fmts.size()) + ")\n";
+    for (std::size_t j = 0; j < fmts.size(); ++j) f += "  fm(" + std::to_string(j + 1) + ") = " + quoteF(fmts[j]) + "\n";
+    f += "  open(10, file='fields.txt', status='old')\n  do k = 1, " + std::to_string(fields.size()) +
+         "\n    read(10, '(A)') s\n    do j = 1, size(fm)\n      x = -7.0\n      read(s, fm(j), iostat=ios) x\n"
+         "      write(*, '(I0,1X,I0)') min(max(ios, -1), 1), transfer(x, 0)\n    end do\n"
+         "    x = -7.0\n    read(s, *, iostat=ios) x\n    write(*, '(I0,1X,I0)') min(max(ios, -1), 1), transfer(x, 0)\n"
+         "  end do\nend program ref\n";
+    std::vector<std::string> ref = rt::lines(rt::runFortran(dir, f));
+    ASSERT_EQ(ref.size(), fields.size() * (fmts.size() + 1));
+    std::size_t line = 0;
+    int bad = 0;
+    for (const auto& s : fields) {
+        for (std::size_t j = 0; j <= fmts.size(); ++j) {
+            real x = -7.0f;
+            int st = j < fmts.size() ? readFmt(std::string_view(s), fmts[j], x) : readList(s, x);
+            std::string ours = std::to_string(st > 0 ? 1 : st < 0 ? -1 : 0) + " " + fmtRealBits(x);
+            // After a failed read gfortran may have changed the item (the
+            // value is undefined then); this layer leaves it as it was.
+            if (st > 0 && ref[line].rfind("1 ", 0) == 0) ours = ref[line];
+            EXPECT_EQ(ours, ref[line]) << "field \"" << s << "\" "
+                                       << (j < fmts.size() ? fmts[j] : std::string("free format")) << " ours "
+                                       << x;
+            if (ours != ref[line] && ++bad > 30) return;
+            ++line;
         }
     }
 }
