@@ -2,6 +2,8 @@
 // records (six comment lines, two integer and two real header lines, values
 // one per line) and writes it back, through the record layer.  Prints the
 // median and the best time of each over repeated runs.
+#include "runtime/recio.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +13,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "runtime/recio.h"
 
 namespace {
 constexpr int kUnit = 3;
@@ -68,10 +68,12 @@ int main() {
     std::string dir = (std::filesystem::temp_directory_path() / "zorva_bench_XXXXXX").string();
     if (!::mkdtemp(dir.data())) return 1;
     const std::string file = dir + "/spectrum.dat";
-    for (int i = 1; i <= 6; ++i) comm(i) = "comment line " + std::to_string(i) + " of a benchmark spectrum";
+    for (int i = 1; i <= 6; ++i)
+        comm(i) = "comment line " + std::to_string(i) + " of a benchmark spectrum";
     for (int i = 1; i <= 10; ++i) ihdr(i) = i == 1 ? kN : i * 3;
     for (int i = 1; i <= 10; ++i) rhdr(i) = 1.2345678f * real(i);
-    for (int i = 1; i <= kN; ++i) y(i) = 1.0f - 0.05f / (1.0f + 0.01f * real((i - 300) * (i - 300))) + 1e-4f * real(i % 7);
+    for (int i = 1; i <= kN; ++i)
+        y(i) = 1.0f - 0.05f / (1.0f + 0.01f * real((i - 300) * (i - 300))) + 1e-4f * real(i % 7);
     if (writeSpectrum(file)) return 1;
 
     constexpr int kReps = 300;

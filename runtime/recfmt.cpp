@@ -16,7 +16,7 @@ constexpr int kMaxCount = 32767;  // repeat counts, widths, positions
 constexpr int kMaxWidth = 1000;   // field width and decimals
 constexpr int kMaxDepth = 32;     // nested groups
 constexpr int kMaxOps = 4096;
-constexpr int kMaxScale = 100;    // |k| of kP
+constexpr int kMaxScale = 100;        // |k| of kP
 constexpr long kMaxSteps = 1L << 20;  // control steps without a data field in between
 }  // namespace
 
@@ -29,10 +29,10 @@ enum class OpCode : std::uint8_t {
     kTabLeft,   // TLn: move left by w
     kSlash,     // rep new records
     kColon,
-    kLit,       // a = offset in lits, w = length
-    kScale,     // kP: a = k
-    kSign,      // letter 'S' (default), 'P' (plus)
-    kBlank,     // letter 'N' (ignored), 'Z' (zeros)
+    kLit,    // a = offset in lits, w = length
+    kScale,  // kP: a = k
+    kSign,   // letter 'S' (default), 'P' (plus)
+    kBlank,  // letter 'N' (ignored), 'Z' (zeros)
 };
 
 struct FmtOp {
@@ -360,8 +360,10 @@ int putInt(char* out, int w, int m, long long v, bool plus) {
     if (m < 0) m = 1;
     m = std::min(m, 40);
     while (e - p < m) *--p = '0';
-    if (v < 0) *--p = '-';
-    else if (plus) *--p = '+';
+    if (v < 0)
+        *--p = '-';
+    else if (plus)
+        *--p = '+';
     if (w == 0 && p == e) *--p = ' ';
     return place(out, w, p, int(e - p));
 }
@@ -390,8 +392,10 @@ int putF(char* out, int w, int d, int scale, double v, bool plus) {
     int ip = intLen + scale;  // digits before the point
     static char s[2 * kMaxWidth + 420];
     int n = 0;
-    if (neg) s[n++] = '-';
-    else if (plus) s[n++] = '+';
+    if (neg)
+        s[n++] = '-';
+    else if (plus)
+        s[n++] = '+';
     int start = 0;
     while (start < ip - 1 && start < nd && digs[start] == '0') ++start;  // leading zeros
     bool optZero = false;
@@ -425,8 +429,10 @@ int putE(char* out, int w, int d, int e, int scale, double v, bool plus, char le
     int ex = v == 0 ? 0 : x - scale;
     static char s[2 * kMaxWidth + 40];
     int n = 0;
-    if (neg) s[n++] = '-';
-    else if (plus) s[n++] = '+';
+    if (neg)
+        s[n++] = '-';
+    else if (plus)
+        s[n++] = '+';
     bool optZero = false;
     if (scale <= 0) {
         optZero = true;
@@ -897,10 +903,18 @@ int putField(OutCtx& ctx, const FmtOp& op, const IoItem& it, int k, int scale, b
     char* p = ctx.room(op.w);
     if (!p) return Io::kRecordOverflow;
     switch (op.letter) {
-        case 'F': putF(p, op.w, op.d, scale, v, plus); break;
-        case 'E': putE(p, op.w, op.d, op.e, scale, v, plus, 'E'); break;
-        case 'D': putE(p, op.w, op.d, op.e, scale, v, plus, 'D'); break;
-        default: putG(p, op.w, op.d, op.e, scale, v, it.kind == IoItem::kReal4, plus); break;
+        case 'F':
+            putF(p, op.w, op.d, scale, v, plus);
+            break;
+        case 'E':
+            putE(p, op.w, op.d, op.e, scale, v, plus, 'E');
+            break;
+        case 'D':
+            putE(p, op.w, op.d, op.e, scale, v, plus, 'D');
+            break;
+        default:
+            putG(p, op.w, op.d, op.e, scale, v, it.kind == IoItem::kReal4, plus);
+            break;
     }
     ctx.advance(op.w);
     return Io::kOk;
@@ -944,8 +958,10 @@ int getField(InCtx& ctx, const FmtOp& op, const IoItem& it, int k, int scale, bo
     double v = 0;
     bool single = it.kind == IoItem::kReal4;
     if (int st = getReal(f, op.d < 0 ? 0 : op.d, scale, blankZero, single, v)) return st;
-    if (single) static_cast<float*>(it.p)[k] = float(v);
-    else static_cast<double*>(it.p)[k] = v;
+    if (single)
+        static_cast<float*>(it.p)[k] = float(v);
+    else
+        static_cast<double*>(it.p)[k] = v;
     return Io::kOk;
 }
 }  // namespace

@@ -28,12 +28,12 @@ struct Unit {
     FileAccess access = FileAccess::kSequential;
     int recl = 0;
     std::FILE* fp = nullptr;
-    std::string name;     // the file as named
-    std::string tmpName;  // kReplace: the temporary file written
+    std::string name;      // the file as named
+    std::string tmpName;   // kReplace: the temporary file written
     char* line = nullptr;  // getline buffer
     std::size_t cap = 0;
-    std::string out;                  // record being built
-    std::string bytes;                // direct-access record buffer
+    std::string out;    // record being built
+    std::string bytes;  // direct-access record buffer
 };
 
 Unit gUnits[kIoMaxUnit + 1];
@@ -97,7 +97,8 @@ public:
     int put(std::string_view rec) override {
         std::FILE* fp = u_.console ? stdout : u_.fp;
         switchTo(u_, true);
-        if (std::fwrite(rec.data(), 1, rec.size(), fp) != rec.size() || std::fputc('\n', fp) == EOF) {
+        if (std::fwrite(rec.data(), 1, rec.size(), fp) != rec.size() ||
+            std::fputc('\n', fp) == EOF) {
             u_.writeFailed = true;
             return Io::kWriteFail;
         }
@@ -180,10 +181,14 @@ std::uint32_t getLE(const char* p, int n) {
 int itemBytes(const IoItem& it) {
     switch (it.kind) {
         case IoItem::kInt4:
-        case IoItem::kReal4: return 4;
-        case IoItem::kInt2: return 2;
-        case IoItem::kReal8: return 8;
-        case IoItem::kText: return it.len;
+        case IoItem::kReal4:
+            return 4;
+        case IoItem::kInt2:
+            return 2;
+        case IoItem::kReal8:
+            return 8;
+        case IoItem::kText:
+            return it.len;
     }
     return 0;
 }
@@ -438,8 +443,14 @@ int readRecItems(int unit, int rec, const IoItem* items, int n) {
         const IoItem& it = items[i];
         for (int k = 0; k < it.count; ++k) {
             switch (it.kind) {
-                case IoItem::kInt4: static_cast<int4*>(it.p)[k] = int4(getLE(p, 4)); p += 4; break;
-                case IoItem::kInt2: static_cast<int2*>(it.p)[k] = int2(getLE(p, 2)); p += 2; break;
+                case IoItem::kInt4:
+                    static_cast<int4*>(it.p)[k] = int4(getLE(p, 4));
+                    p += 4;
+                    break;
+                case IoItem::kInt2:
+                    static_cast<int2*>(it.p)[k] = int2(getLE(p, 2));
+                    p += 2;
+                    break;
                 case IoItem::kReal4: {
                     std::uint32_t b = getLE(p, 4);
                     std::memcpy(static_cast<float*>(it.p) + k, &b, 4);
@@ -476,7 +487,10 @@ int writeRecItems(int unit, int rec, const IoItem* items, int n) {
         const IoItem& it = items[i];
         for (int k = 0; k < it.count; ++k) {
             switch (it.kind) {
-                case IoItem::kInt4: putLE(p, std::uint32_t(static_cast<const int4*>(it.p)[k]), 4); p += 4; break;
+                case IoItem::kInt4:
+                    putLE(p, std::uint32_t(static_cast<const int4*>(it.p)[k]), 4);
+                    p += 4;
+                    break;
                 case IoItem::kInt2:
                     putLE(p, std::uint32_t(std::uint16_t(static_cast<const int2*>(it.p)[k])), 2);
                     p += 2;
@@ -497,8 +511,9 @@ int writeRecItems(int unit, int rec, const IoItem* items, int n) {
                     break;
                 }
                 case IoItem::kText:
-                    std::memcpy(p, static_cast<const char*>(it.p) + std::size_t(k) * std::size_t(it.len),
-                                std::size_t(it.len));
+                    std::memcpy(
+                        p, static_cast<const char*>(it.p) + std::size_t(k) * std::size_t(it.len),
+                        std::size_t(it.len));
                     p += it.len;
                     break;
             }

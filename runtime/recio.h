@@ -119,8 +119,8 @@ struct IoItem {
 class Fmt;
 class FmtArg {
 public:
-    FmtArg(const Fmt& f) : f_(&f) {}          // NOLINT: implicit on purpose
-    FmtArg(std::string_view text);            // NOLINT
+    FmtArg(const Fmt& f) : f_(&f) {}                              // NOLINT: implicit on purpose
+    FmtArg(std::string_view text);                                // NOLINT
     FmtArg(const char* text) : FmtArg(std::string_view(text)) {}  // NOLINT
     FmtArg(const std::string& text) : FmtArg(std::string_view(text)) {}  // NOLINT
     template <int N>
@@ -169,8 +169,8 @@ inline constexpr bool kIsView<FView1<T>> = true;
 template <class T, std::size_t E>
 inline constexpr bool kIsView<std::span<T, E>> = true;
 template <class... A>
-inline constexpr bool kReadable =
-    ((std::is_lvalue_reference_v<A> || kIsView<std::remove_cvref_t<A>>) && ...);
+inline constexpr bool kReadable = ((std::is_lvalue_reference_v<A> ||
+                                    kIsView<std::remove_cvref_t<A>>)&&...);
 
 template <class T>
 inline constexpr bool kIsFText = false;
@@ -181,10 +181,14 @@ template <class T>
 IoItem arrayItem(T* p, int n) {
     using U = std::remove_const_t<T>;
     void* q = const_cast<U*>(p);
-    if constexpr (std::is_same_v<U, int4>) return {IoItem::kInt4, n, 0, q};
-    else if constexpr (std::is_same_v<U, int2>) return {IoItem::kInt2, n, 0, q};
-    else if constexpr (std::is_same_v<U, float>) return {IoItem::kReal4, n, 0, q};
-    else if constexpr (std::is_same_v<U, double>) return {IoItem::kReal8, n, 0, q};
+    if constexpr (std::is_same_v<U, int4>)
+        return {IoItem::kInt4, n, 0, q};
+    else if constexpr (std::is_same_v<U, int2>)
+        return {IoItem::kInt2, n, 0, q};
+    else if constexpr (std::is_same_v<U, float>)
+        return {IoItem::kReal4, n, 0, q};
+    else if constexpr (std::is_same_v<U, double>)
+        return {IoItem::kReal8, n, 0, q};
     else if constexpr (kIsFText<U>) {
         static_assert(sizeof(U) == std::size_t(U::length), "FText must be its characters only");
         return {IoItem::kText, n, U::length, q};

@@ -58,7 +58,8 @@ public:
         // A repeat count r* in front of the value.
         std::size_t p = pos_;
         long r = 0;
-        while (p < rec_.size() && rec_[p] >= '0' && rec_[p] <= '9' && r < 1000000) r = r * 10 + (rec_[p++] - '0');
+        while (p < rec_.size() && rec_[p] >= '0' && rec_[p] <= '9' && r < 1000000)
+            r = r * 10 + (rec_[p++] - '0');
         if (p > pos_ && p < rec_.size() && rec_[p] == '*') {
             if (r < 1) return Io::kConvert;
             pos_ = p + 1;
@@ -147,8 +148,10 @@ int assign(const ListReader& rd, const IoItem& it, int k) {
     double v = 0;
     // A point-less number is a whole number here: no implied decimals.
     if (int st = getReal(rd.text, 0, 0, false, single, v)) return st;
-    if (single) static_cast<float*>(it.p)[k] = float(v);
-    else static_cast<double*>(it.p)[k] = v;
+    if (single)
+        static_cast<float*>(it.p)[k] = float(v);
+    else
+        static_cast<double*>(it.p)[k] = v;
     return Io::kOk;
 }
 }  // namespace
@@ -177,13 +180,19 @@ int listWrite(RecSink& sink, std::string& buf, const IoItem* items, int n) {
             const char* s = tmp;
             int len = 0;
             switch (it.kind) {
-                case IoItem::kInt4: len = putInt(tmp, 12, -1, static_cast<const int4*>(it.p)[k], false); break;
-                case IoItem::kInt2: len = putInt(tmp, 12, -1, static_cast<const int2*>(it.p)[k], false); break;
+                case IoItem::kInt4:
+                    len = putInt(tmp, 12, -1, static_cast<const int4*>(it.p)[k], false);
+                    break;
+                case IoItem::kInt2:
+                    len = putInt(tmp, 12, -1, static_cast<const int2*>(it.p)[k], false);
+                    break;
                 case IoItem::kReal4:
-                    len = putG(tmp, 15, 7, -1, 0, double(static_cast<const float*>(it.p)[k]), true, false);
+                    len = putG(tmp, 15, 7, -1, 0, double(static_cast<const float*>(it.p)[k]), true,
+                               false);
                     break;
                 case IoItem::kReal8:
-                    len = putG(tmp, 25, 16, -1, 0, static_cast<const double*>(it.p)[k], false, false);
+                    len =
+                        putG(tmp, 25, 16, -1, 0, static_cast<const double*>(it.p)[k], false, false);
                     break;
                 case IoItem::kText:
                     s = static_cast<const char*>(it.p) + std::size_t(k) * std::size_t(it.len);

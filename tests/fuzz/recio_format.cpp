@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     iv(2) = 0;
     iv(3) = 99999;
     FText<12> t("text  value");
-    (void)writeFmt(out, f, xs[0], xs[1], iv, t, xs[2], int2(-7), xs[3], 1.0e300, xs[4], "abc", xs[5]);
+    (void)writeFmt(out, f, xs[0], xs[1], iv, t, xs[2], int2(-7), xs[3], 1.0e300, xs[4], "abc",
+                   xs[5]);
     (void)writeFmt(out, f);
     real a = 0, b = 0;
     int4 n = 0;

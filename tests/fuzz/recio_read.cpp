@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double d = 0;
     FText<7> t;
     Arr1<FText<3>, 2> names;
-    const IoItem items[] = {recio_detail::inItem(r), recio_detail::inItem(t), recio_detail::inItem(i),
-                            recio_detail::inItem(h), recio_detail::inItem(d), recio_detail::inItem(names)};
+    const IoItem items[] = {recio_detail::inItem(r), recio_detail::inItem(t),
+                            recio_detail::inItem(i), recio_detail::inItem(h),
+                            recio_detail::inItem(d), recio_detail::inItem(names)};
     (void)recio_detail::fmtRead(src, f, items, 6);
     return 0;
 }

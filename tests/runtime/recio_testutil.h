@@ -73,8 +73,9 @@ inline std::string runFortran(const ScratchDir& dir, const std::string& source) 
     std::string exe = dir.file("ref");
     writeFile(src, source);
     int rc = 0;
-    std::string log = run("cd '" + dir.path() + "' && gfortran -O0 -fno-range-check -ffree-line-length-none -o '" + exe +
-                              "' '" + src + "' 2>&1",
+    std::string log = run("cd '" + dir.path() +
+                              "' && gfortran -O0 -fno-range-check -ffree-line-length-none -o '" +
+                              exe + "' '" + src + "' 2>&1",
                           &rc);
     if (rc != 0) {
         ADD_FAILURE() << "gfortran failed:\n" << log;
@@ -99,9 +100,9 @@ inline std::vector<std::string> lines(const std::string& s) {
 
 }  // namespace rt
 
-#define ZORVA_NEED_GFORTRAN()                                                                  \
-    do {                                                                                       \
-        if (!rt::haveGfortran())                                                               \
-            GTEST_SKIP() << "gfortran is not installed (scripts/deps.sh test installs it); "  \
-                            "the reference strings cannot be generated";                       \
+#define ZORVA_NEED_GFORTRAN()                                                                \
+    do {                                                                                     \
+        if (!rt::haveGfortran())                                                             \
+            GTEST_SKIP() << "gfortran is not installed (scripts/deps.sh test installs it); " \
+                            "the reference strings cannot be generated";                     \
     } while (0)

@@ -25,27 +25,31 @@ std::string quoteF(const std::string& s) {
 const float kInf = std::numeric_limits<float>::infinity();
 
 const std::vector<float> kReals = {
-    0.0f,     -0.0f,      1.0f,       -1.0f,     0.5f,       0.125f,     0.375f,     2.5f,
-    12.0f,    12.5f,      -12.345f,   99.95f,    999.5f,     1000.0f,    0.0995f,    0.09995f,
-    1e-5f,    1.5e-30f,   3.4e38f,    1.234567e7f, 9999999.0f, 0.0001234f, -0.001f,   123456.7f,
-    2.5e-3f,  1e10f,      -1e-10f,    1.0f / 3.0f, 2.0f / 3.0f, 7.5f,     8.5f,       1e-40f,
-    0.05f,    -0.95f,     9.9999f,    0.99999f,  kInf,       -kInf,      std::nanf("")};
+    0.0f,    -0.0f,    1.0f,     -1.0f,       0.5f,        0.125f,     0.375f,       2.5f,
+    12.0f,   12.5f,    -12.345f, 99.95f,      999.5f,      1000.0f,    0.0995f,      0.09995f,
+    1e-5f,   1.5e-30f, 3.4e38f,  1.234567e7f, 9999999.0f,  0.0001234f, -0.001f,      123456.7f,
+    2.5e-3f, 1e10f,    -1e-10f,  1.0f / 3.0f, 2.0f / 3.0f, 7.5f,       8.5f,         1e-40f,
+    0.05f,   -0.95f,   9.9999f,  0.99999f,    kInf,        -kInf,      std::nanf("")};
 
 const std::vector<std::string> kRealFormats = {
-    "(F8.0)",  "(F8.3)",   "(F6.2)",    "(F4.2)",    "(F3.2)",     "(F2.0)",    "(F10.4)",
-    "(F7.4)",  "(F7.3)",   "(F12.6)",   "(F1.0)",    "(F0.2)",     "(E12.5)",   "(E10.3)",
-    "(E15.6)", "(E8.2)",   "(E9.1)",    "(E10.3E3)", "(E12.4E1)",  "(1PE12.5)", "(1PE10.3)",
-    "(2PE12.4)", "(-1PE12.4)", "(D15.6)", "(G13.7)",  "(G10.3)",    "(G15.7)",   "(G12.5)",
-    "(G8.1)",  "(G11.4E3)", "(1PG12.4)", "(SP,F8.3)", "(SP,E12.5)", "(1PF8.3)",  "(-2PF10.4)",
-    "(f6.4)",  "(e11.3)",   "(1PE10.0)",  "(F0.0)",    "(E12.5E4)",
-    "(SP,G12.4)", "(3PG12.4)", "(G25.16)", "(F40.30)", "(E30.20)",  "(1PD12.3)", "(F5.0)"};
+    "(F8.0)",    "(F8.3)",     "(F6.2)",    "(F4.2)",    "(F3.2)",     "(F2.0)",     "(F10.4)",
+    "(F7.4)",    "(F7.3)",     "(F12.6)",   "(F1.0)",    "(F0.2)",     "(E12.5)",    "(E10.3)",
+    "(E15.6)",   "(E8.2)",     "(E9.1)",    "(E10.3E3)", "(E12.4E1)",  "(1PE12.5)",  "(1PE10.3)",
+    "(2PE12.4)", "(-1PE12.4)", "(D15.6)",   "(G13.7)",   "(G10.3)",    "(G15.7)",    "(G12.5)",
+    "(G8.1)",    "(G11.4E3)",  "(1PG12.4)", "(SP,F8.3)", "(SP,E12.5)", "(1PF8.3)",   "(-2PF10.4)",
+    "(f6.4)",    "(e11.3)",    "(1PE10.0)", "(F0.0)",    "(E12.5E4)",  "(SP,G12.4)", "(3PG12.4)",
+    "(G25.16)",  "(F40.30)",   "(E30.20)",  "(1PD12.3)", "(F5.0)"};
 
-const std::vector<double> kDoubles = {0.0, 1.0, -1.0 / 3.0, 99.95, 0.09995, 1e100, 2.5e-300, 123456789.125, 0.1};
-const std::vector<std::string> kDoubleFormats = {"(F12.6)", "(E25.16)", "(G25.16)", "(G13.7)", "(D25.16)", "(1PG10.3)", "(E12.3E3)"};
+const std::vector<double> kDoubles = {0.0,   1.0,      -1.0 / 3.0,    99.95, 0.09995,
+                                      1e100, 2.5e-300, 123456789.125, 0.1};
+const std::vector<std::string> kDoubleFormats = {"(F12.6)",  "(E25.16)",  "(G25.16)", "(G13.7)",
+                                                 "(D25.16)", "(1PG10.3)", "(E12.3E3)"};
 
-const std::vector<int> kInts = {0, 1, -1, 7, 12, 123, -12, 99999, -99999, 100, 2147483647, -2147483647 - 1};
-const std::vector<std::string> kIntFormats = {"(I1)", "(I2)", "(I5)", "(I5.3)", "(I0)", "(I12)",
-                                              "(I3.3)", "(I2.2)", "(SP,I5)", "(I5.0)", "(I4)", "(G6.2)", "(I0.3)", "(SS,I3)"};
+const std::vector<int> kInts = {0,   1,     -1,     7,   12,         123,
+                                -12, 99999, -99999, 100, 2147483647, -2147483647 - 1};
+const std::vector<std::string> kIntFormats = {"(I1)",  "(I2)",   "(I5)",   "(I5.3)",  "(I0)",
+                                              "(I12)", "(I3.3)", "(I2.2)", "(SP,I5)", "(I5.0)",
+                                              "(I4)",  "(G6.2)", "(I0.3)", "(SS,I3)"};
 const std::vector<std::string> kTexts = {"abc", "hello world", "x"};
 const std::vector<std::string> kTextFormats = {"(A)", "(A3)", "(A10)", "(A1)", "(G5.1)"};
 
@@ -56,28 +60,34 @@ TEST(RecioGfortran, FieldOutputTable) {
     ZORVA_NEED_GFORTRAN();
     rt::ScratchDir dir;
     std::string f = "program ref\n  implicit none\n  integer :: i\n  real :: x\n  integer :: ib(" +
-                    std::to_string(kReals.size()) + ")\n  integer :: iv(" + std::to_string(kInts.size()) +
-                    ")\n";
+                    std::to_string(kReals.size()) + ")\n  integer :: iv(" +
+                    std::to_string(kInts.size()) + ")\n";
     f += "  ib = (/ ";
     for (std::size_t i = 0; i < kReals.size(); ++i)
-        f += (i ? ", " : "") + std::to_string(std::int32_t(std::bit_cast<std::uint32_t>(kReals[i])));
+        f +=
+            (i ? ", " : "") + std::to_string(std::int32_t(std::bit_cast<std::uint32_t>(kReals[i])));
     f += " /)\n  iv = (/ ";
     for (std::size_t i = 0; i < kInts.size(); ++i) {
         // -2147483648 is not a literal in Fortran.
-        f += (i ? ", " : "") + (kInts[i] == -2147483647 - 1 ? std::string("-2147483647-1") : std::to_string(kInts[i]));
+        f += (i ? ", " : "") + (kInts[i] == -2147483647 - 1 ? std::string("-2147483647-1")
+                                                            : std::to_string(kInts[i]));
     }
     f += " /)\n";
     for (const auto& fm : kRealFormats)
         f += "  do i = 1, size(ib)\n    x = transfer(ib(i), x)\n    write(*, " + quoteF(fm) +
              ") x\n  end do\n";
-    f += "  block\n    integer(8) :: db(" + std::to_string(kDoubles.size()) + ")\n    real(8) :: y\n    db = (/ ";
+    f += "  block\n    integer(8) :: db(" + std::to_string(kDoubles.size()) +
+         ")\n    real(8) :: y\n    db = (/ ";
     for (std::size_t i = 0; i < kDoubles.size(); ++i)
-        f += (i ? ", " : "") + std::to_string(std::int64_t(std::bit_cast<std::uint64_t>(kDoubles[i]))) + "_8";
+        f += (i ? ", " : "") +
+             std::to_string(std::int64_t(std::bit_cast<std::uint64_t>(kDoubles[i]))) + "_8";
     f += " /)\n";
     for (const auto& fm : kDoubleFormats)
-        f += "    do i = 1, size(db)\n      y = transfer(db(i), y)\n      write(*, " + quoteF(fm) + ") y\n    end do\n";
+        f += "    do i = 1, size(db)\n      y = transfer(db(i), y)\n      write(*, " + quoteF(fm) +
+             ") y\n    end do\n";
     f += "  end block\n";
-    for (const auto& fm : kIntFormats) f += "  do i = 1, size(iv)\n    write(*, " + quoteF(fm) + ") iv(i)\n  end do\n";
+    for (const auto& fm : kIntFormats)
+        f += "  do i = 1, size(iv)\n    write(*, " + quoteF(fm) + ") iv(i)\n  end do\n";
     for (const auto& fm : kTextFormats)
         for (const auto& t : kTexts) f += "  write(*, " + quoteF(fm) + ") " + quoteF(t) + "\n";
     f += "end program ref\n";
@@ -186,11 +196,11 @@ end program ref
         Arr1<int4, 6> k;
         for (int i = 1; i <= 6; ++i) k(i) = i;
         // Items in the order of the record: text and number alternate.
-        add(writeFmt(rec, "(6(A6,I2,2X))", "Local ", k(1), "Local ", k(2), "Local ", k(3), "Local ", k(4),
-                     "Local ", k(5), "Local ", k(6)));
+        add(writeFmt(rec, "(6(A6,I2,2X))", "Local ", k(1), "Local ", k(2), "Local ", k(3), "Local ",
+                     k(4), "Local ", k(5), "Local ", k(6)));
     }
-    add(writeFmt(rec, "(1X,I4,' ''',A10,''' ',G13.7,1X,I6,1X,G13.7,1X,G13.7)", 101, "Name      ", 1.5f, 0,
-                 -1.0e-3f, 1.0e8f));
+    add(writeFmt(rec, "(1X,I4,' ''',A10,''' ',G13.7,1X,I6,1X,G13.7,1X,G13.7)", 101, "Name      ",
+                 1.5f, 0, -1.0e-3f, 1.0e8f));
     add(writeFmt(rec, "(SP,2I4,SS,I4)", 1, 2, 3));
     add(writeFmt(rec, "(3HABC,I3)", 4));
     std::vector<std::string> ours = rt::lines(all);
@@ -211,24 +221,24 @@ struct ReadCase {
 };
 
 const std::vector<ReadCase> kReadCases = {
-    {"   12345\n", "(F8.2)", "r"},            // implied decimals
+    {"   12345\n", "(F8.2)", "r"},  // implied decimals
     {"  1.5E2 \n", "(F8.2)", "r"},
-    {" 1.5D-1\n", "(F8.2)", "r"},             // D exponent
-    {"1 2 3 4\n", "(F8.2)", "r"},             // blanks inside a field are not significant
-    {"\n", "(F8.2)", "r"},                    // empty record: zero
+    {" 1.5D-1\n", "(F8.2)", "r"},  // D exponent
+    {"1 2 3 4\n", "(F8.2)", "r"},  // blanks inside a field are not significant
+    {"\n", "(F8.2)", "r"},         // empty record: zero
     {"  abc\n", "(F8.2)", "r"},
-    {"  1.0+3\n", "(F8.2)", "r"},             // exponent as a bare sign
-    {"  1.0E\n", "(F8.2)", "r"},              // exponent letter without digits
-    {"  1.5e-50\n", "(F8.2)", "r"},           // underflow: zero
+    {"  1.0+3\n", "(F8.2)", "r"},    // exponent as a bare sign
+    {"  1.0E\n", "(F8.2)", "r"},     // exponent letter without digits
+    {"  1.5e-50\n", "(F8.2)", "r"},  // underflow: zero
     {"      123\n", "(F9.0)", "r"},
     {"   1.5    2. 3 4     5.5   -6     1e1    .5   77777777\n", "(8F9.0)", "rrrrrrrr"},
     {"99999\n", "(F5.1)", "r"},
     {"  1 2\n", "(I5)", "i"},
     {" 12.5\n", "(I5)", "i"},
     {"   \n", "(I5)", "i"},
-    {"1\n", "(I3,I3)", "ii"},                  // short record: padded with blanks
-    {"", "(2I5)", "ii"},                       // missing record: end of file
-    {"1\n", "(I5/I5)", "ii"},                  // second record missing
+    {"1\n", "(I3,I3)", "ii"},  // short record: padded with blanks
+    {"", "(2I5)", "ii"},       // missing record: end of file
+    {"1\n", "(I5/I5)", "ii"},  // second record missing
     {"hello world\n", "(A5)", "a"},
     {"a long line with more than ten\n", "(A)", "a"},
     {"abcdefghijklmnopq\n", "(A15)", "a"},
@@ -238,18 +248,18 @@ const std::vector<ReadCase> kReadCases = {
     {"12345678\n", "(T5,I2,TL4,I2)", "ii"},
     {"  1 2\n", "(BZ,I5)", "i"},
     {"ab 12345\n", "(2X,F6.0)", "r"},
-    {"   12345\n", "(1PF8.2)", "r"},          // scale factor divides a field without exponent
-    {"  1.5E2\n", "(1PF8.2)", "r"},           // ... but not one with an exponent
-    {"99999999999\n", "(I11)", "i"},           // beyond 4-byte integers
-    {"   12.5\r\n", "(F8.2)", "r"},           // CRLF line end
+    {"   12345\n", "(1PF8.2)", "r"},  // scale factor divides a field without exponent
+    {"  1.5E2\n", "(1PF8.2)", "r"},   // ... but not one with an exponent
+    {"99999999999\n", "(I11)", "i"},  // beyond 4-byte integers
+    {"   12.5\r\n", "(F8.2)", "r"},   // CRLF line end
     {" 3 4\n 5 6\n", "(I2/I2)", "ii"},
     {"1 2 3 4 5 6 7\n8 9\n", "(3I2)", "iiiiii"},  // reversion to a new record
-    {"   -\n", "(F8.2)", "r", "X -7.0"},      // a lone sign is not a number (gfortran: 0)
-    {"    .\n", "(F8.2)", "r", "X -7.0"},      // a lone point is not a number (gfortran: 0)
-    {"  NaN\n", "(F8.2)", "r", "X -7.0"},      // NaN refused
-    {"Infinity\n", "(F8.2)", "r", "X -7.0"},   // Infinity refused
-    {"   1e50\n", "(F8.2)", "r", "X -7.0"},    // beyond the real range (gfortran: Infinity)
-    {" -\n", "(I2)", "i"},                     // a lone sign is not a number
+    {"   -\n", "(F8.2)", "r", "X -7.0"},          // a lone sign is not a number (gfortran: 0)
+    {"    .\n", "(F8.2)", "r", "X -7.0"},         // a lone point is not a number (gfortran: 0)
+    {"  NaN\n", "(F8.2)", "r", "X -7.0"},         // NaN refused
+    {"Infinity\n", "(F8.2)", "r", "X -7.0"},      // Infinity refused
+    {"   1e50\n", "(F8.2)", "r", "X -7.0"},       // beyond the real range (gfortran: Infinity)
+    {" -\n", "(I2)", "i"},                        // a lone sign is not a number
     // List-directed.
     {"1 2 3\n", "*", "iii"},
     {"1,,3\n", "*", "iii"},
@@ -277,10 +287,10 @@ const std::vector<ReadCase> kReadCases = {
     {"+5 -3\n", "*", "ii"},
     {"1.5+3\n", "*", "r"},
     {"\n\n  4\n", "*", "i"},
-    {"1 2 3", "*", "iii"},                      // last line without a line end
-    {"12 'unfinished\n", "*", "ia"},             // the end of the file closes the text
-    {"nan\n", "*", "r", "X -7.0"},              // NaN refused (gfortran accepts it)
-    {"1e50\n", "*", "r", "X -7.0"},             // beyond the real range (gfortran: Infinity)
+    {"1 2 3", "*", "iii"},                          // last line without a line end
+    {"12 'unfinished\n", "*", "ia"},                // the end of the file closes the text
+    {"nan\n", "*", "r", "X -7.0"},                  // NaN refused (gfortran accepts it)
+    {"1e50\n", "*", "r", "X -7.0"},                 // beyond the real range (gfortran: Infinity)
     {"'abc'def  '\n", "*", "a", "0 [abc       ]"},  // closing quote ends the text (gfortran: error)
 };
 
@@ -313,7 +323,8 @@ TEST(RecioGfortran, CraftedRecordsRead) {
         }
         f += "  r = -7.0\n  i = -7\n  a = 'zzzzzzzzzz'\n";
         f += "  open(10, file='" + name + "', status='old')\n";
-        f += "  read(10, " + (c.fmt == "*" ? std::string("*") : quoteF(c.fmt)) + ", iostat=ios) " + list + "\n";
+        f += "  read(10, " + (c.fmt == "*" ? std::string("*") : quoteF(c.fmt)) + ", iostat=ios) " +
+             list + "\n";
         f += "  close(10)\n  call show(ios, '" + c.items + "', r, i, a)\n";
     }
     f += R"(contains
@@ -368,7 +379,8 @@ end program ref
             if (t == 'i') items.push_back(recio_detail::inItem(iv(++ni)));
             if (t == 'a') items.push_back(recio_detail::inItem(a(++na)));
         }
-        ASSERT_EQ(ioOpen(10, dir.file("c" + std::to_string(k) + ".txt"), FileStatus::kOld), Io::kOk);
+        ASSERT_EQ(ioOpen(10, dir.file("c" + std::to_string(k) + ".txt"), FileStatus::kOld),
+                  Io::kOk);
         int st = c.fmt == "*" ? readListItems(10, items.data(), int(items.size()))
                               : readFmtItems(10, Fmt(c.fmt), items.data(), int(items.size()));
         EXPECT_EQ(ioClose(10), Io::kOk);
@@ -380,11 +392,13 @@ end program ref
                 line += " " + fmtRealBits(r(++nr));
                 pretty += " " + std::to_string(r(nr));
             }
-            if (t == 'i') line += " " + std::to_string(iv(++ni)), pretty += " " + std::to_string(iv(ni));
+            if (t == 'i')
+                line += " " + std::to_string(iv(++ni)), pretty += " " + std::to_string(iv(ni));
             if (t == 'a') line += " [" + a(++na).str() + "]", pretty += " [" + a(na).str() + "]";
         }
         if (c.ours.empty()) {
-            EXPECT_EQ(line, ref[k]) << "case " << k << " fmt " << c.fmt << " text \"" << c.text << "\" ours: " << pretty;
+            EXPECT_EQ(line, ref[k]) << "case " << k << " fmt " << c.fmt << " text \"" << c.text
+                                    << "\" ours: " << pretty;
         } else {
             // Our reading differs from gfortran's here by design.
             EXPECT_NE(line, ref[k]) << "case " << k << ": gfortran now agrees; drop the exception";
@@ -417,15 +431,25 @@ TEST(RecioGfortran, GeneratedNumberFieldsRead) {
         }
         if (pointAt == nd) s += '.';
         switch (pick(5)) {
-            case 0: s += pick(2) ? "E" : "e"; break;
-            case 1: s += pick(2) ? "D" : "d"; break;
-            case 2: s += ""; break;
-            default: break;
+            case 0:
+                s += pick(2) ? "E" : "e";
+                break;
+            case 1:
+                s += pick(2) ? "D" : "d";
+                break;
+            case 2:
+                s += "";
+                break;
+            default:
+                break;
         }
-        bool exp = s.back() == 'E' || s.back() == 'e' || s.back() == 'D' || s.back() == 'd' || pick(4) == 0;
+        bool exp = s.back() == 'E' || s.back() == 'e' || s.back() == 'D' || s.back() == 'd' ||
+                   pick(4) == 0;
         if (exp) {
-            if (s.back() != 'E' && s.back() != 'e' && s.back() != 'D' && s.back() != 'd') s += pick(2) ? "+" : "-";
-            else if (pick(2)) s += pick(2) ? "+" : "-";
+            if (s.back() != 'E' && s.back() != 'e' && s.back() != 'D' && s.back() != 'd')
+                s += pick(2) ? "+" : "-";
+            else if (pick(2))
+                s += pick(2) ? "+" : "-";
             s += std::to_string(pick(30));
         }
         // A blank or two inside, and a width with leading blanks.
@@ -438,13 +462,20 @@ TEST(RecioGfortran, GeneratedNumberFieldsRead) {
     std::string data;
     for (const auto& s : fields) data += s + "\n";
     rt::writeFile(dir.file("fields.txt"), data);
-    std::string f = "program ref\n  implicit none\n  integer :: k, j, ios\n  real :: x\n  character(len=16) :: s\n"
-                    "  character(len=12) :: fm(" + std::to_string(fmts.size()) + ")\n";
-    for (std::size_t j = 0; j < fmts.size(); ++j) f += "  fm(" + std::to_string(j + 1) + ") = " + quoteF(fmts[j]) + "\n";
-    f += "  open(10, file='fields.txt', status='old')\n  do k = 1, " + std::to_string(fields.size()) +
-         "\n    read(10, '(A)') s\n    do j = 1, size(fm)\n      x = -7.0\n      read(s, fm(j), iostat=ios) x\n"
+    std::string f =
+        "program ref\n  implicit none\n  integer :: k, j, ios\n  real :: x\n  character(len=16) :: "
+        "s\n"
+        "  character(len=12) :: fm(" +
+        std::to_string(fmts.size()) + ")\n";
+    for (std::size_t j = 0; j < fmts.size(); ++j)
+        f += "  fm(" + std::to_string(j + 1) + ") = " + quoteF(fmts[j]) + "\n";
+    f += "  open(10, file='fields.txt', status='old')\n  do k = 1, " +
+         std::to_string(fields.size()) +
+         "\n    read(10, '(A)') s\n    do j = 1, size(fm)\n      x = -7.0\n      read(s, fm(j), "
+         "iostat=ios) x\n"
          "      write(*, '(I0,1X,I0)') min(max(ios, -1), 1), transfer(x, 0)\n    end do\n"
-         "    x = -7.0\n    read(s, *, iostat=ios) x\n    write(*, '(I0,1X,I0)') min(max(ios, -1), 1), transfer(x, 0)\n"
+         "    x = -7.0\n    read(s, *, iostat=ios) x\n    write(*, '(I0,1X,I0)') min(max(ios, -1), "
+         "1), transfer(x, 0)\n"
          "  end do\nend program ref\n";
     std::vector<std::string> ref = rt::lines(rt::runFortran(dir, f));
     ASSERT_EQ(ref.size(), fields.size() * (fmts.size() + 1));
@@ -458,9 +489,9 @@ TEST(RecioGfortran, GeneratedNumberFieldsRead) {
             // After a failed read gfortran may have changed the item (the
             // value is undefined then); this layer leaves it as it was.
             if (st > 0 && ref[line].rfind("1 ", 0) == 0) ours = ref[line];
-            EXPECT_EQ(ours, ref[line]) << "field \"" << s << "\" "
-                                       << (j < fmts.size() ? fmts[j] : std::string("free format")) << " ours "
-                                       << x;
+            EXPECT_EQ(ours, ref[line])
+                << "field \"" << s << "\" "
+                << (j < fmts.size() ? fmts[j] : std::string("free format")) << " ours " << x;
             if (ours != ref[line] && ++bad > 30) return;
             ++line;
         }

@@ -27,13 +27,14 @@ int countFiles(const std::string& dir) {
 TEST(RecioUnits, OpenStatuses) {
     rt::ScratchDir d;
     const std::string f = d.file("a.txt");
-    EXPECT_EQ(ioOpen(kU, f, FileStatus::kOld), Io::kOpenFail);  // missing
+    EXPECT_EQ(ioOpen(kU, f, FileStatus::kOld), Io::kOpenFail);         // missing
     EXPECT_EQ(ioOpen(kU, d.path(), FileStatus::kOld), Io::kOpenFail);  // a directory
     EXPECT_EQ(ioOpen(kU, "   ", FileStatus::kUnknown), Io::kOpenFail);
     EXPECT_EQ(ioOpen(-1, f, FileStatus::kUnknown), Io::kBadUnit);
     EXPECT_EQ(ioOpen(kIoConsole, f, FileStatus::kUnknown), Io::kBadUnit);
     EXPECT_EQ(ioOpen(kIoMaxUnit + 1, f, FileStatus::kUnknown), Io::kBadUnit);
-    EXPECT_EQ(ioOpen(kU, f, FileStatus::kNew, FileAccess::kDirect, 0), Io::kOpenFail);  // no record length
+    EXPECT_EQ(ioOpen(kU, f, FileStatus::kNew, FileAccess::kDirect, 0),
+              Io::kOpenFail);  // no record length
     EXPECT_FALSE(ioConnected(kU));
     EXPECT_TRUE(ioConnected(kIoConsole));
     EXPECT_EQ(ioClose(kU), Io::kNotConnected);
@@ -96,8 +97,8 @@ TEST(RecioUnits, StatusesOfBadReads) {
     ASSERT_EQ(ioOpen(kU, f, FileStatus::kOld), Io::kOk);
     int4 a = -7, b = -7;
     EXPECT_EQ(readFmt(kU, "(I4,I3)", a, b), Io::kConvert);
-    EXPECT_EQ(a, 12);  // read before the failure
-    EXPECT_EQ(b, -7);  // untouched
+    EXPECT_EQ(a, 12);                          // read before the failure
+    EXPECT_EQ(b, -7);                          // untouched
     EXPECT_EQ(readList(kU, a), Io::kConvert);  // 1.5 is not an integer
     EXPECT_EQ(ioClose(kU), Io::kOk);
     EXPECT_STREQ(recioStatusText(Io::kConvert), "unreadable number");
@@ -313,9 +314,10 @@ TEST(RecioUnits, InternalRecords) {
 }
 
 TEST(RecioUnits, BadDescriptions) {
-    const char* bad[] = {"",      "I5",     "(I)",    "(F8)",   "(E12)",  "(Q5)",    "(3)",     "(I5",
-                         "((I5)", "(0I5)",  "('abc)", "(I5) x", "(F8.2.1)", "(T0)",  "(A0)",    "(1000P,F5.1)",
-                         "(E12.5E0)", "(5:)", "(X)x",  "(+3X)",  "(G0.0)"};
+    const char* bad[] = {"",         "I5",    "(I)",   "(F8)",         "(E12)",     "(Q5)",
+                         "(3)",      "(I5",   "((I5)", "(0I5)",        "('abc)",    "(I5) x",
+                         "(F8.2.1)", "(T0)",  "(A0)",  "(1000P,F5.1)", "(E12.5E0)", "(5:)",
+                         "(X)x",     "(+3X)", "(G0.0)"};
     std::string rec;
     for (const char* f : bad) {
         EXPECT_FALSE(Fmt(f).ok()) << f;
