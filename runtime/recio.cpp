@@ -62,9 +62,19 @@ Unit* unitFor(int unit, int& status) {
     return &u;
 }
 
-void switchTo(Unit& u, bool write) {
-    if (u.fp && u.lastWrite != write) std::fseek(u.fp, 0, SEEK_CUR);
+// Between reading and writing stdio needs a seek.  A sequential file ends
+// with the record written: the first write after opening, reading or
+// rewinding cuts the file at the present position.
+int switchTo(Unit& u, bool write) {
+    if (!u.fp || u.lastWrite == write) return Io::kOk;
+    std::fseek(u.fp, 0, SEEK_CUR);
     u.lastWrite = write;
+    if (write && u.access == FileAccess::kSequential &&
+        ::ftruncate(::fileno(u.fp), ::ftello(u.fp)) != 0) {
+        u.writeFailed = true;
+        return Io::kWriteFail;
+    }
+    return Io::kOk;
 }
 
 class UnitSource : public RecSource {
@@ -96,7 +106,7 @@ public:
     explicit UnitSink(Unit& u) : u_(u) {}
     int put(std::string_view rec) override {
         std::FILE* fp = u_.console ? stdout : u_.fp;
-        switchTo(u_, true);
+        if (int st = switchTo(u_, true)) return st;
         if (std::fwrite(rec.data(), 1, rec.size(), fp) != rec.size() ||
             std::fputc('\n', fp) == EOF) {
             u_.writeFailed = true;
@@ -290,7 +300,8 @@ int ioOpen(int unit, std::string_view nameIn, FileStatus status, FileAccess acce
             if (access == FileAccess::kAppend) {
                 fp = std::fopen(name.c_str(), "ab");
                 canRead = false;
-            } else if (direct && exists) {
+            } else if (exists) {
+                // Kept until the first write (sequential: cut there).
                 fp = std::fopen(name.c_str(), "r+b");
             } else {
                 fp = std::fopen(name.c_str(), "w+b");
@@ -519,7 +530,7 @@ int writeRecItems(int unit, int rec, const IoItem* items, int n) {
             }
         }
     }
-    switchTo(*u, true);
+    if (int st2 = switchTo(*u, true)) return st2;
     if (::fseeko(u->fp, off_t(rec - 1) * u->recl, SEEK_SET) != 0 ||
         std::fwrite(u->bytes.data(), 1, std::size_t(u->recl), u->fp) != std::size_t(u->recl)) {
         u->writeFailed = true;

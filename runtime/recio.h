@@ -75,7 +75,7 @@ inline constexpr int kIoConsole = 0;
 enum class FileStatus {
     kOld,      // must exist; sequential: read; direct: read and write
     kNew,      // must not exist; created
-    kUnknown,  // created when missing; sequential: its old content is replaced
+    kUnknown,  // created when missing; sequential: the first write ends the file there
     kReplace,  // written to a temporary file, renamed over the old one by ioClose
     kScratch,  // a nameless temporary file, read and write, deleted on close
 };

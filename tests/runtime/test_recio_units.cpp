@@ -341,3 +341,27 @@ TEST(RecioUnits, BadDescriptions) {
     EXPECT_EQ(writeFmt(rec, "('head',I5,'tail')"), Io::kOk);
     EXPECT_EQ(rec, "head");
 }
+
+// An existing file opened "unknown" keeps its records until the first write,
+// which makes the written record the last one.
+TEST(RecioUnits, UnknownKeepsFileUntilWritten) {
+    rt::ScratchDir d;
+    const std::string f = d.file("u.txt");
+    rt::writeFile(f, "a\nb\nc\n");
+    ASSERT_EQ(ioOpen(kU, f, FileStatus::kUnknown), Io::kOk);
+    EXPECT_EQ(ioClose(kU), Io::kOk);
+    EXPECT_EQ(rt::readFile(f), "a\nb\nc\n");
+
+    ASSERT_EQ(ioOpen(kU, f, FileStatus::kUnknown), Io::kOk);
+    FText<1> t;
+    EXPECT_EQ(readFmt(kU, "(A)", t), Io::kOk);
+    EXPECT_EQ(t, "a");
+    EXPECT_EQ(writeFmt(kU, "(A)", "x"), Io::kOk);
+    EXPECT_EQ(ioClose(kU), Io::kOk);
+    EXPECT_EQ(rt::readFile(f), "a\nx\n");
+
+    ASSERT_EQ(ioOpen(kU, f, FileStatus::kUnknown), Io::kOk);
+    EXPECT_EQ(writeFmt(kU, "(A)", "new"), Io::kOk);
+    EXPECT_EQ(ioClose(kU), Io::kOk);
+    EXPECT_EQ(rt::readFile(f), "new\n");
+}
