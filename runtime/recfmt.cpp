@@ -349,7 +349,8 @@ int sigDigits(double a, int nd, char* dig) {
 }  // namespace
 
 int putInt(char* out, int w, int m, long long v, bool plus) {
-    char buf[64];
+    if (w > 0 && m > w) return stars(out, w);
+    char buf[kMaxWidth + 32];
     char* e = buf + sizeof buf;
     char* p = e;
     unsigned long long u = v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;
@@ -358,7 +359,7 @@ int putInt(char* out, int w, int m, long long v, bool plus) {
         u /= 10;
     }
     if (m < 0) m = 1;
-    m = std::min(m, 40);
+    m = std::min(m, kMaxWidth);
     while (e - p < m) *--p = '0';
     if (v < 0)
         *--p = '-';
@@ -881,7 +882,7 @@ int putField(OutCtx& ctx, const FmtOp& op, const IoItem& it, int k, int scale, b
     if (isInt(it)) {
         if (op.letter != 'I' && op.letter != 'G') return Io::kBadFormat;
         int w = op.w;
-        char tmp[80];
+        char tmp[kMaxWidth + 32];
         if (w == 0) {
             int n = putInt(tmp, 0, op.letter == 'I' ? op.d : -1, intAt(it, k), plus);
             return ctx.literal(tmp, n);

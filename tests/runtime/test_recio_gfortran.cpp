@@ -49,7 +49,7 @@ const std::vector<int> kInts = {0,   1,     -1,     7,   12,         123,
                                 -12, 99999, -99999, 100, 2147483647, -2147483647 - 1};
 const std::vector<std::string> kIntFormats = {"(I1)",  "(I2)",   "(I5)",   "(I5.3)",  "(I0)",
                                               "(I12)", "(I3.3)", "(I2.2)", "(SP,I5)", "(I5.0)",
-                                              "(I4)",  "(G6.2)", "(I0.3)", "(SS,I3)"};
+                                              "(I4)",  "(G6.2)", "(I0.3)", "(SS,I3)", "(I8.6)"};
 const std::vector<std::string> kTexts = {"abc", "hello world", "x"};
 const std::vector<std::string> kTextFormats = {"(A)", "(A3)", "(A10)", "(A1)", "(G5.1)"};
 
