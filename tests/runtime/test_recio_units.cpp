@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -364,4 +365,32 @@ TEST(RecioUnits, UnknownKeepsFileUntilWritten) {
     EXPECT_EQ(writeFmt(kU, "(A)", "new"), Io::kOk);
     EXPECT_EQ(ioClose(kU), Io::kOk);
     EXPECT_EQ(rt::readFile(f), "new\n");
+}
+
+// Layouts with repeated groups read back what they wrote, across records.
+TEST(RecioUnits, RepeatedGroupLayoutsReadBack) {
+    rt::ScratchDir d;
+    const std::string f = d.file("monte.out");
+    Arr1<FText<10>, 23> names;
+    Arr1<real, 45> v;
+    for (int i = 1; i <= 23; ++i) names(i) = "name" + std::to_string(i);
+    for (int i = 1; i <= 45; ++i) v(i) = std::ldexp(1.0f + real(i) / 64.0f, i - 20) * (i % 2 ? 1.0f : -1.0f);
+    ASSERT_EQ(ioOpen(kU, f, FileStatus::kReplace), Io::kOk);
+    EXPECT_EQ(writeFmt(kU, "(2X,21(A10,3X))", names), Io::kOk);
+    EXPECT_EQ(writeFmt(kU, "(1X,20(E12.5,1X))", v), Io::kOk);
+    EXPECT_EQ(ioClose(kU), Io::kOk);
+    std::vector<std::string> recs = rt::lines(rt::readFile(f));
+    ASSERT_EQ(recs.size(), 5u);  // names: 21 + 2; values: 20 + 20 + 5
+    EXPECT_EQ(recs[1], "name22       name23    ");  // continued without the 2X
+    EXPECT_EQ(recs[4].size(), 5u * 13u - 1u);         // the last skip is not written
+
+    Arr1<FText<10>, 23> n2;
+    Arr1<real, 45> w;
+    ASSERT_EQ(ioOpen(kU, f, FileStatus::kOld), Io::kOk);
+    EXPECT_EQ(readFmt(kU, "(2X,21(A10,3X))", n2), Io::kOk);
+    EXPECT_EQ(readFmt(kU, "(1X,20(E12.5,1X))", w), Io::kOk);
+    EXPECT_EQ(readFmt(kU, "(1X,20(E12.5,1X))", w(1)), Io::kEof);
+    EXPECT_EQ(ioClose(kU), Io::kOk);
+    for (int i = 1; i <= 23; ++i) EXPECT_EQ(n2(i), names(i));
+    for (int i = 1; i <= 45; ++i) EXPECT_NEAR(w(i), v(i), std::fabs(v(i)) * 5e-5f) << i;  // 5 digits
 }
