@@ -52,7 +52,7 @@
 //
 // Items: int4, int2, real, real8, FText<N>, FTextRef, text values (output), and
 // arrays of them as FView1, FArray with one dimension or std::span, taken
-// element by element in order.
+// element by element in order; an IoList when a loop assembles the items.
 //
 // Replacing a file safely: FileStatus::kReplace writes to a temporary file in
 // the same directory, which ioClose renames over the named file only when
@@ -63,6 +63,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
@@ -254,6 +255,38 @@ IoItem inItem(const std::span<T, E>& s) {
 }
 }  // namespace recio_detail
 
+// An item list built at run time, for lists that a loop assembles, such as
+// values that alternate between arrays (velocity and count of each channel):
+//   IoList l;  for (...) l.in(vel(i)).in(raw(i));  st = readList(unit, l);
+// out() takes variables and text literals only (the list keeps references).
+class IoList {
+public:
+    template <class T>
+    IoList& in(T&& x) {
+        static_assert(recio_detail::kReadable<T>, "read items must be variables or views");
+        v_.push_back(recio_detail::inItem(x));
+        return *this;
+    }
+    template <class T>
+    IoList& out(const T& x) {
+        v_.push_back(recio_detail::outItem(x));
+        return *this;
+    }
+    template <class T>
+    IoList& out(const T&& x) = delete;  // a temporary would be gone before the transfer
+    void clear() { v_.clear(); }
+    const IoItem* data() const { return v_.data(); }
+    int size() const { return int(v_.size()); }
+
+private:
+    std::vector<IoItem> v_;
+};
+
+namespace recio_detail {
+template <class... A>
+inline constexpr bool kNoList = (!std::is_same_v<std::remove_cvref_t<A>, IoList> && ...);
+}
+
 // Item-list forms behind the templates.
 int readFmtItems(int unit, const Fmt& f, const IoItem* items, int n);
 int writeFmtItems(int unit, const Fmt& f, const IoItem* items, int n);
@@ -272,6 +305,7 @@ int writeRecItems(int unit, int rec, const IoItem* items, int n);
 
 // Reads the next record(s) of unit by the field description.
 template <class... A>
+requires recio_detail::kNoList<A...>
 [[nodiscard]] int readFmt(int unit, FmtArg f, A&&... a) {
     static_assert(recio_detail::kReadable<A...>, "read items must be variables or views");
     const IoItem items[] = {recio_detail::inItem(a)..., IoItem{}};
@@ -279,12 +313,14 @@ template <class... A>
 }
 // Writes record(s) to unit by the field description.
 template <class... A>
+requires recio_detail::kNoList<A...>
 [[nodiscard]] int writeFmt(int unit, FmtArg f, const A&... a) {
     const IoItem items[] = {recio_detail::outItem(a)..., IoItem{}};
     return writeFmtItems(unit, f.fmt(), items, int(sizeof...(A)));
 }
 // Reads from one text record (a '/' or a second record gives Io::kEof).
 template <class... A>
+requires recio_detail::kNoList<A...>
 [[nodiscard]] int readFmt(std::string_view record, FmtArg f, A&&... a) {
     static_assert(recio_detail::kReadable<A...>, "read items must be variables or views");
     const IoItem items[] = {recio_detail::inItem(a)..., IoItem{}};
@@ -292,16 +328,19 @@ template <class... A>
 }
 // Formats into one text record, blank-padded to its length.
 template <class... A>
+requires recio_detail::kNoList<A...>
 [[nodiscard]] int writeFmt(FTextRef record, FmtArg f, const A&... a) {
     const IoItem items[] = {recio_detail::outItem(a)..., IoItem{}};
     return writeFmtTextItems(record.data(), record.len(), f.fmt(), items, int(sizeof...(A)));
 }
 template <int N, class... A>
+requires recio_detail::kNoList<A...>
 [[nodiscard]] int writeFmt(FText<N>& record, FmtArg f, const A&... a) {
     return writeFmt(FTextRef(record), f, a...);
 }
 // Formats into a string (records after the first follow a '\n').
 template <class... A>
+requires recio_detail::kNoList<A...>
 [[nodiscard]] int writeFmt(std::string& record, FmtArg f, const A&... a) {
     const IoItem items[] = {recio_detail::outItem(a)..., IoItem{}};
     return writeFmtStringItems(record, f.fmt(), items, int(sizeof...(A)));
@@ -311,6 +350,7 @@ template <class... A>
 // List-directed (free-format) records.
 
 template <class... A>
+requires recio_detail::kNoList<A...>
 [[nodiscard]] int readList(int unit, A&&... a) {
     static_assert(recio_detail::kReadable<A...>, "read items must be variables or views");
     const IoItem items[] = {recio_detail::inItem(a)..., IoItem{}};
@@ -318,17 +358,20 @@ template <class... A>
 }
 // Reads from text; line ends inside it separate records.
 template <class... A>
+requires recio_detail::kNoList<A...>
 [[nodiscard]] int readList(std::string_view text, A&&... a) {
     static_assert(recio_detail::kReadable<A...>, "read items must be variables or views");
     const IoItem items[] = {recio_detail::inItem(a)..., IoItem{}};
     return readListTextItems(text, items, int(sizeof...(A)));
 }
 template <class... A>
+requires recio_detail::kNoList<A...>
 [[nodiscard]] int writeList(int unit, const A&... a) {
     const IoItem items[] = {recio_detail::outItem(a)..., IoItem{}};
     return writeListItems(unit, items, int(sizeof...(A)));
 }
 template <class... A>
+requires recio_detail::kNoList<A...>
 [[nodiscard]] int writeList(std::string& record, const A&... a) {
     const IoItem items[] = {recio_detail::outItem(a)..., IoItem{}};
     return writeListStringItems(record, items, int(sizeof...(A)));
@@ -338,13 +381,40 @@ template <class... A>
 // Direct-access binary records (rec counts from 1).
 
 template <class... A>
+requires recio_detail::kNoList<A...>
 [[nodiscard]] int readRec(int unit, int rec, A&&... a) {
     static_assert(recio_detail::kReadable<A...>, "read items must be variables or views");
     const IoItem items[] = {recio_detail::inItem(a)..., IoItem{}};
     return readRecItems(unit, rec, items, int(sizeof...(A)));
 }
 template <class... A>
+requires recio_detail::kNoList<A...>
 [[nodiscard]] int writeRec(int unit, int rec, const A&... a) {
     const IoItem items[] = {recio_detail::outItem(a)..., IoItem{}};
     return writeRecItems(unit, rec, items, int(sizeof...(A)));
+}
+
+// The same with a run-time item list.
+inline int readFmt(int unit, FmtArg f, const IoList& l) {
+    return readFmtItems(unit, f.fmt(), l.data(), l.size());
+}
+inline int writeFmt(int unit, FmtArg f, const IoList& l) {
+    return writeFmtItems(unit, f.fmt(), l.data(), l.size());
+}
+inline int readFmt(std::string_view record, FmtArg f, const IoList& l) {
+    return readFmtTextItems(record, f.fmt(), l.data(), l.size());
+}
+inline int writeFmt(std::string& record, FmtArg f, const IoList& l) {
+    return writeFmtStringItems(record, f.fmt(), l.data(), l.size());
+}
+inline int readList(int unit, const IoList& l) { return readListItems(unit, l.data(), l.size()); }
+inline int readList(std::string_view text, const IoList& l) {
+    return readListTextItems(text, l.data(), l.size());
+}
+inline int writeList(int unit, const IoList& l) { return writeListItems(unit, l.data(), l.size()); }
+inline int readRec(int unit, int rec, const IoList& l) {
+    return readRecItems(unit, rec, l.data(), l.size());
+}
+inline int writeRec(int unit, int rec, const IoList& l) {
+    return writeRecItems(unit, rec, l.data(), l.size());
 }

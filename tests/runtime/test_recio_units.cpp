@@ -374,15 +374,16 @@ TEST(RecioUnits, RepeatedGroupLayoutsReadBack) {
     Arr1<FText<10>, 23> names;
     Arr1<real, 45> v;
     for (int i = 1; i <= 23; ++i) names(i) = "name" + std::to_string(i);
-    for (int i = 1; i <= 45; ++i) v(i) = std::ldexp(1.0f + real(i) / 64.0f, i - 20) * (i % 2 ? 1.0f : -1.0f);
+    for (int i = 1; i <= 45; ++i)
+        v(i) = std::ldexp(1.0f + real(i) / 64.0f, i - 20) * (i % 2 ? 1.0f : -1.0f);
     ASSERT_EQ(ioOpen(kU, f, FileStatus::kReplace), Io::kOk);
     EXPECT_EQ(writeFmt(kU, "(2X,21(A10,3X))", names), Io::kOk);
     EXPECT_EQ(writeFmt(kU, "(1X,20(E12.5,1X))", v), Io::kOk);
     EXPECT_EQ(ioClose(kU), Io::kOk);
     std::vector<std::string> recs = rt::lines(rt::readFile(f));
-    ASSERT_EQ(recs.size(), 5u);  // names: 21 + 2; values: 20 + 20 + 5
+    ASSERT_EQ(recs.size(), 5u);                     // names: 21 + 2; values: 20 + 20 + 5
     EXPECT_EQ(recs[1], "name22       name23    ");  // continued without the 2X
-    EXPECT_EQ(recs[4].size(), 5u * 13u - 1u);         // the last skip is not written
+    EXPECT_EQ(recs[4].size(), 5u * 13u - 1u);       // the last skip is not written
 
     Arr1<FText<10>, 23> n2;
     Arr1<real, 45> w;
@@ -392,5 +393,27 @@ TEST(RecioUnits, RepeatedGroupLayoutsReadBack) {
     EXPECT_EQ(readFmt(kU, "(1X,20(E12.5,1X))", w(1)), Io::kEof);
     EXPECT_EQ(ioClose(kU), Io::kOk);
     for (int i = 1; i <= 23; ++i) EXPECT_EQ(n2(i), names(i));
-    for (int i = 1; i <= 45; ++i) EXPECT_NEAR(w(i), v(i), std::fabs(v(i)) * 5e-5f) << i;  // 5 digits
+    for (int i = 1; i <= 45; ++i)
+        EXPECT_NEAR(w(i), v(i), std::fabs(v(i)) * 5e-5f) << i;  // 5 digits
+}
+
+// A list assembled in a loop: pairs of values alternating between two arrays,
+// any number of pairs per line.
+TEST(RecioUnits, RunTimeItemList) {
+    Arr1<real, 5> vel, raw;
+    IoList l;
+    for (int i = 1; i <= 5; ++i) l.in(vel(i)).in(raw(i));
+    ASSERT_EQ(l.size(), 10);
+    EXPECT_EQ(readList("-1.5 100 -0.75 200\n0 300, 0.75 400\n1.5 500 9 9", l), Io::kOk);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(vel(i), -2.25f + 0.75f * real(i)) << i;
+        EXPECT_EQ(raw(i), 100.0f * real(i)) << i;
+    }
+    Arr1<int4, 3> ch;
+    for (int i = 1; i <= 3; ++i) ch(i) = i;
+    IoList o;
+    for (int i = 1; i <= 3; ++i) o.out(ch(i)).out(raw(i));
+    std::string rec;
+    EXPECT_EQ(writeFmt(rec, "(3(I5,F10.1))", o), Io::kOk);
+    EXPECT_EQ(rec, "    1     100.0    2     200.0    3     300.0");
 }
