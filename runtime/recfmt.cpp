@@ -689,7 +689,9 @@ public:
             if (++steps > kMaxSteps) return fail(Io::kBadFormat);
             if (pc_ >= f_.size()) {
                 if (!more) return kDone;
-                if (!f_.hasData()) return fail(Io::kBadFormat);
+                // A reversion that meets no data field would never end.
+                if (!f_.hasData() || !dataSinceRevert_) return fail(Io::kBadFormat);
+                dataSinceRevert_ = false;
                 if (int st = ctx_.newRecord()) return fail(st);
                 // Resume at the last top-level group, which starts again with
                 // its full repeat count, or at the start.
@@ -704,6 +706,7 @@ public:
                     if (!more) return kDone;
                     if (left_ == 0) left_ = o.rep;
                     op = &o;
+                    dataSinceRevert_ = true;
                     if (--left_ == 0) ++pc_;
                     return kField;
                 case OpCode::kGroupBeg:
@@ -779,6 +782,7 @@ private:
     Ctx& ctx_;
     int pc_ = 0;
     int left_ = 0;
+    bool dataSinceRevert_ = false;
     Frame stack_[kMaxDepth + 1];
     int depth_ = 0;
 };

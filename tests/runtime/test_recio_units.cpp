@@ -333,6 +333,8 @@ TEST(RecioUnits, BadDescriptions) {
     EXPECT_EQ(readFmt(std::string_view("1234"), "(I4)", t), Io::kBadFormat);
     // No data field for the items, and literals in an input description.
     EXPECT_EQ(writeFmt(rec, "(1X)", 1), Io::kBadFormat);
+    EXPECT_EQ(writeFmt(rec, "(I2,(1X))", 1, 2), Io::kBadFormat);  // the group resumed has none
+    EXPECT_EQ(rec, " 1");
     int4 n = 0;
     EXPECT_EQ(readFmt(std::string_view("ab 1"), "('ab',I2)", n), Io::kBadFormat);
     // Runaway descriptions stop.
