@@ -60,6 +60,7 @@ bool SdlHost::openWindow(int w, int h, int x, int y) {
             return false;
         }
         SDL_StartTextInput();
+        cur_mods_ = sdlHostMods(Uint16(SDL_GetModState()));
         fb_.resize(w, h);
         shown_ = true;
         dirty_ = true;
@@ -154,8 +155,12 @@ void SdlHost::take(const SDL_Event& e) {
             default: break;
         }
     }
+    // SDL's modifier state is already that after the last event pumped; the
+    // modifiers that go with text and mouse events come from the key events
+    // taken before them.
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) cur_mods_ = sdlHostMods(e.key.keysym.mod);
     SdlTranslateContext ctx;
-    ctx.mods = sdlHostMods(Uint16(SDL_GetModState()));
+    ctx.mods = cur_mods_;
     if (win_) SDL_GetWindowSize(win_, &ctx.window_w, &ctx.window_h);
     HostEvent out[SDL_TEXTINPUTEVENT_TEXT_SIZE];
     int n = translateSdlEvent(e, ctx, out, int(SDL_TEXTINPUTEVENT_TEXT_SIZE));

@@ -81,6 +81,7 @@ private:
     int cursor_shape_ = -1;
     bool shown_ = false;
     bool dirty_ = false;
+    unsigned cur_mods_ = 0;  // modifiers as of the last key event taken
     bool quit_done_ = false;
     std::uint32_t last_present_ = 0;
     long presents_ = 0;
