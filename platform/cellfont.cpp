@@ -137,6 +137,10 @@ void drawGeometric(int b, int cw, int ch, std::uint8_t* m) {
     if (right == 2) set(vtype ? vx0 + t : 0, yt + t, cw, yb, 0);
     if (up == 2) set(xl + t, 0, xr, htype ? hy1 - t : ch, 0);
     if (down == 2) set(xl + t, htype ? hy0 + t : 0, xr, ch, 0);
+    // A single stem on a double line running through: the space between the
+    // double lines stays open across the stem's foot.
+    if (hthrough && vtype == 1 && !(up && down)) set(0, yt + t, cw, yb, 0);
+    if (vthrough && htype == 1 && !(left && right)) set(xl + t, 0, xr, ch, 0);
 }
 
 void renderSet(GlyphSet& gs, CodePage cp, bool bold) {
