@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/codepage.h"
 #include "platform/sdl/sdl_keys.h"
@@ -36,6 +37,16 @@ bool SdlHost::initVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "window system: %s\n", SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a
+    // window nobody can see is refused unless such a driver was asked for.
+    const char* drv = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (drv && (std::strcmp(drv, "offscreen") == 0 || std::strcmp(drv, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, drv) == 0)) {
+        std::fprintf(stderr, "window system: no display to open a window on (DISPLAY is not usable)\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     return true;
@@ -194,6 +205,9 @@ bool SdlHost::pollEvent(HostEvent& ev) {
 }
 
 bool SdlHost::waitEvent(HostEvent& ev, int timeout_ms) {
+    // A stream of events must not hold the picture back for long: present
+    // at the frame rate even when an event is at hand, always before blocking.
+    if (dirty_ && SDL_GetTicks() - last_present_ >= kFrameMs) present();
     if (deliver(ev)) return true;
     pump();
     if (deliver(ev)) return true;

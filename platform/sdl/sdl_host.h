@@ -1,14 +1,16 @@
 #pragma once
 // The SDL2 host: one real window whose client area shows the framebuffer
-// through a streaming texture.  Presentation is lazy: markDirty presents at
-// most once per 16 ms, waits and sleeps present what is pending first,
-// presentNow flushes, and pollEvent never presents.  SDL events are
+// through a streaming texture.  Presentation is lazy: markDirty and
+// waitEvent present what is pending at most once per 16 ms, a wait that
+// blocks and sleepMs present it first, an exposed window is shown again at
+// the next wait, presentNow flushes, and pollEvent never presents.  SDL events are
 // translated by platform/sdl/sdl_keys.h and kept in an internal queue
 // (1024 events; when it is full the newest are dropped) until read.
 //
 // SDL's video subsystem starts with the first call that needs it (openWindow,
-// screenSize); when it cannot start, openWindow returns false and
-// screenSize reports 1024 x 768.  SDL installs no signal handlers: Ctrl+C in
+// screenSize); when it cannot start, or only SDL's invisible offscreen or
+// dummy driver is left (no display) without SDL_VIDEODRIVER asking for it,
+// openWindow returns false and screenSize reports 1024 x 768.  SDL installs no signal handlers: Ctrl+C in
 // the terminal ends the process as usual.
 #include <SDL.h>
 
