@@ -4,9 +4,11 @@
 // from its frame gives a close request after which the process ends with 0.
 // The window session runs in a child process, since it ends by ending its
 // process; it writes what it saw to a report that the test then checks.
-// Without DISPLAY the test is skipped.
+// Without DISPLAY the test is skipped; with it, the test runs on an X server
+// of its own when Xvfb is there, so that nothing else types into its window.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -234,6 +236,55 @@ struct WindowManager {
     }
 };
 
+// A private X server (Xvfb, on a display number it picks itself) so that
+// keys, focus and screenshots are this test's alone, even when another test
+// uses the shared display at the same time; the shared DISPLAY when Xvfb is
+// not installed.
+struct PrivateDisplay {
+    pid_t pid = -1;
+    std::string display;
+    std::string saved;
+    PrivateDisplay() {
+        saved = std::getenv("DISPLAY");
+        display = saved;
+        if (sh("command -v Xvfb").empty()) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), fd.data(),
+                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        if (rc != 0) {
+            pid = -1;
+            close(fds[0]);
+            return;
+        }
+        std::string num;
+        char c;
+        pollfd pfd{fds[0], POLLIN, 0};
+        while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') num += c;
+        close(fds[0]);
+        if (num.empty()) return;
+        display = ":" + num;
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    ~PrivateDisplay() {
+        setenv("DISPLAY", saved.c_str(), 1);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 struct Event {
     std::string kind;
     int vk, ch, mods, system, button, x, y;
@@ -268,6 +319,7 @@ TEST(SdlWindow, DrawsCellsReadsKeysAndClosesFromTheFrame) {
     fs::create_directories(dir);
     fs::path home = fs::temp_directory_path() / ("zorva_wm_home_" + std::to_string(getpid()));
     fs::create_directories(home);
+    PrivateDisplay x;
     WindowManager wm(home);
     ASSERT_TRUE(wm.present) << "no window manager to draw the window's frame (openbox)";
 
