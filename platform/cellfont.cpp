@@ -213,6 +213,9 @@ GlyphSet* glyphSet(int cw, int ch, CodePage cp, bool bold) {
     std::uint32_t key = std::uint32_t(cw) | std::uint32_t(ch) << 8 |
                         std::uint32_t(cp == CodePage::CP1252) << 16 | std::uint32_t(bold) << 17;
     if (last && key == last_key) return last;
+    // A graphics window resized step by step asks for many sizes: keep the
+    // cache bounded by starting afresh now and then.
+    if (cache.size() >= 64 && cache.find(key) == cache.end()) cache.clear();
     auto& slot = cache[key];
     if (!slot) {
         slot = std::make_unique<GlyphSet>();

@@ -140,6 +140,16 @@ void collect(SdlHost& host, std::ofstream& rep, int quiet_ms, int max_ms, bool* 
     }
 }
 
+// Runs a command through /bin/sh while the window keeps serving its events
+// (an exposed window is drawn again at once, so a screenshot sees it whole).
+void runServing(SdlHost& host, const std::string& cmd) {
+    pid_t pid;
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(cmd.c_str()), nullptr};
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return;
+    int status;
+    while (waitpid(pid, &status, WNOHANG) == 0) host.sleepMs(10);
+}
+
 // The window session (child process).  Exit codes: 0 closed from the frame,
 // 2 no window, 3 no close request.
 [[noreturn]] void session(const fs::path& dir) {
@@ -157,21 +167,21 @@ void collect(SdlHost& host, std::ofstream& rep, int quiet_ms, int max_ms, bool* 
        std::to_string(id));
     collect(host, rep, 200, 1000);
     rep << "keys\n";
-    sh("xdotool key --delay 40 alt+r shift+Tab F10");
+    runServing(host, "xdotool key --delay 40 alt+r shift+Tab F10");
     // xdotool reads the text in the locale's encoding.  It lends a spare key
     // the character for as long as it types it, so events are read while it
     // runs: the window must see the key while it still means that character.
     FILE* typing = popen("LC_ALL=C.UTF-8 xdotool type --delay 300 '\xC3\xA9'", "r");
     collect(host, rep, 600, 3000);
     if (typing) pclose(typing);
-    sh("xdotool mousemove --window " + std::to_string(id) + " " + std::to_string(kClickX) + " " +
+    runServing(host, "xdotool mousemove --window " + std::to_string(id) + " " + std::to_string(kClickX) + " " +
        std::to_string(kClickY) + " click 1");
     collect(host, rep, 500, 5000);
     host.presentNow();
     host.sleepMs(100);
     std::string info = sh("xwininfo -id " + std::to_string(id));
     rep << "pos " << field(info, "Absolute upper-left X:") << ' ' << field(info, "Absolute upper-left Y:") << '\n';
-    sh("import -window root -depth 8 'ppm:" + (dir / "sdl_window.ppm").string() + "'");
+    runServing(host, "import -window root -depth 8 'ppm:" + (dir / "sdl_window.ppm").string() + "'");
     // Close from the frame: the window manager's close button at the right
     // end of the title bar above the client area.
     std::string tree = sh("xwininfo -tree -id " + std::to_string(id));
@@ -184,7 +194,7 @@ void collect(SdlHost& host, std::ofstream& rep, int quiet_ms, int max_ms, bool* 
     rep << "frame " << fx << ' ' << fy << ' ' << fw << ' ' << bar << '\n';
     // The picture to look at: the window with its frame.
     long fh = field(finfo, "Height:");
-    sh("import -window root -crop " + std::to_string(fw) + "x" + std::to_string(fh) + "+" + std::to_string(fx) +
+    runServing(host, "import -window root -crop " + std::to_string(fw) + "x" + std::to_string(fh) + "+" + std::to_string(fx) +
        "+" + std::to_string(fy) + " +repage '" + (dir / "sdl_window.png").string() + "'");
     rep.flush();
     bool closed = false;
@@ -212,21 +222,32 @@ struct WindowManager {
         }
         if (sh("command -v openbox").empty()) return;
         std::string h = "HOME=" + home.string(), d = std::string("DISPLAY=") + std::getenv("DISPLAY");
-        char* argv[] = {const_cast<char*>("openbox"), nullptr};
-        char* envp[] = {h.data(), d.data(), nullptr};
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        int rc = posix_spawnp(&pid, "openbox", &fa, nullptr, argv, envp);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) {
-            pid = -1;
-            return;
+        std::string log = (home / "openbox.log").string();
+        // Now and then openbox cannot open a display that every other client
+        // opens; another start then works.
+        for (int attempt = 0; attempt < 3 && !present; ++attempt) {
+            char* argv[] = {const_cast<char*>("openbox"), nullptr};
+            char* envp[] = {h.data(), d.data(), nullptr};
+            posix_spawn_file_actions_t fa;
+            posix_spawn_file_actions_init(&fa);
+            posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            int rc = posix_spawnp(&pid, "openbox", &fa, nullptr, argv, envp);
+            posix_spawn_file_actions_destroy(&fa);
+            if (rc != 0) {
+                pid = -1;
+                return;
+            }
+            for (int k = 0; k < 60 && !running(); ++k) usleep(50000);
+            present = running();
+            if (!present) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+                pid = -1;
+                std::fprintf(stderr, "openbox did not start (attempt %d): %s\n", attempt + 1,
+                             sh("cat '" + log + "'").c_str());
+            }
         }
-        for (int k = 0; k < 100 && !running(); ++k) usleep(50000);
-        present = running();
-        if (!present) std::fprintf(stderr, "openbox did not start\n");
     }
     ~WindowManager() {
         if (pid > 0) {
@@ -317,10 +338,13 @@ TEST(SdlWindow, DrawsCellsReadsKeysAndClosesFromTheFrame) {
         if (sh(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is missing";
     fs::path dir = fs::path(ZORVA_BINARY_DIR) / "artefacts";
     fs::create_directories(dir);
-    fs::path home = fs::temp_directory_path() / ("zorva_wm_home_" + std::to_string(getpid()));
-    fs::create_directories(home);
+    struct TempDir {
+        fs::path path = fs::temp_directory_path() / ("zorva_wm_home_" + std::to_string(getpid()));
+        TempDir() { fs::create_directories(path); }
+        ~TempDir() { fs::remove_all(path); }
+    } home;  // the window manager's HOME, removed after it ended
     PrivateDisplay x;
-    WindowManager wm(home);
+    WindowManager wm(home.path);
     ASSERT_TRUE(wm.present) << "no window manager to draw the window's frame (openbox)";
 
     std::fflush(nullptr);
@@ -329,7 +353,6 @@ TEST(SdlWindow, DrawsCellsReadsKeysAndClosesFromTheFrame) {
     if (child == 0) session(dir);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    fs::remove_all(home);
     ASSERT_TRUE(WIFEXITED(status));
 
     std::ifstream rep(dir / "sdl_window_report.txt");
