@@ -74,7 +74,7 @@ void twoPassFill(FillShape& sh) {
         if (scr_on && (style < 3 || s.IFLREQ(1) != 0)) {
             IDEVSEL.IHCON = 0;
             if (s.IFBORD && style < 3) sh.border(1);
-            sh.lines(1);
+            if (style != 0) sh.lines(1);
         }
         s.IFLREQ(1) = 0;
         IDEVSEL.ISCRON = keep.scr;
@@ -83,7 +83,7 @@ void twoPassFill(FillShape& sh) {
             IDEVSEL.IHCON = 1;
             IDEVSEL.ISCRON = 0;
             if ((s.IFBORD && style < 3) || g_hc_outline) sh.border(2);
-            sh.lines(2);
+            if (style != 0) sh.lines(2);
         }
         s.IFLREQ(2) = 0;
     }
