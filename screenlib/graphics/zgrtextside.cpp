@@ -126,7 +126,6 @@ int standInKeyPoll() {
     HostEvent ev;
     while (h.pollEvent(ev)) {
         int k = translate(ev);
-        if (k >= 251 && k <= 257) continue;
         if (k != 0) return k;
     }
     return -999;
