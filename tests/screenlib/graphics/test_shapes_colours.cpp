@@ -1,5 +1,6 @@
 // Operation logs of shapes, fills, markers and colours.
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "grfixture.h"
@@ -344,4 +345,88 @@ TEST(Palette, HlsAndHsvConversions) {
     EXPECT_FLOAT_EQ(v, 1.0f);
     ZGrRgbToHsv(0, 0, 0, h, s, v);
     EXPECT_EQ(s, 0.0f);
+}
+
+namespace {
+// A hardcopy driver that asks for line fills of solid and mixed shapes.
+void lineFillHardcopy(int op) {
+    if ((op == GrOpRectFill || op == GrOpTriangleFill || op == GrOpEllipseFill) && IGROPND.I1 == 1) {
+        IGRSTAT.IFLREQ(2) = 1;
+        IGRSTAT.HCFSPC = 10.0f;
+    }
+    logOp(2, op);
+}
+}  // namespace
+
+TEST_F(RecordingTest, HardcopyDriverCanAskForLineFills) {
+    ZGrSetHardcopyDispatch(lineFillHardcopy);
+    IDEVSEL.IHCON = 1;
+    ZGrFillStyle(4);
+    ZGrRectangle(0.1f, 0.1f, 0.5f, 0.5f);
+    // Screen: one solid op and no lines; hardcopy: lines 10 units apart between the two fill ops.
+    EXPECT_EQ(opsOf(1).size(), 1u);
+    auto h = opsOf(2);
+    ASSERT_GE(h.size(), 3u);
+    EXPECT_EQ(h.front().op, GrOpRectFill);
+    EXPECT_EQ(h.back().op, GrOpRectFill);
+    EXPECT_EQ(h.back().I1, -1);
+    auto lines = opsOf(2, GrOpLine);
+    const float span = 0.4f * IGRSTAT.DEVH;
+    EXPECT_NEAR(double(lines.size()), double(span / 10.0f), 2.0);
+    EXPECT_EQ(IGRSTAT.IFLREQ(2), 0);
+    // Hatching on paper alternates the direction of its lines.
+    ZGrFillStyle(-1, 2, 3);
+    opLog().clear();
+    ZGrRectangle(0.1f, 0.1f, 0.5f, 0.5f);
+    lines = opsOf(2, GrOpLine);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_LT(lines[0].RX[0], lines[0].RX[1]);
+    EXPECT_GT(lines[1].RX[0], lines[1].RX[1]);
+    EXPECT_EQ(IDEVSEL.ISCRON, 1);
+    EXPECT_EQ(IDEVSEL.IHCON, 1);
+}
+
+TEST_F(RecordingTest, MixedFillAsTwoColoursOfLinesWhenTheScreenCannot) {
+    IDEVSEL.GrCapScreen(9) = ' ';
+    ZGrColourN(31);
+    ZGrColourN(95);
+    ZGrFillStyle(3);
+    ZGrRectangle(0.1f, 0.1f, 0.5f, 0.5f);
+    auto lines = opsOf(1, GrOpLine);
+    ASSERT_GT(lines.size(), 10u);
+    std::set<int> green_rows, red_rows;
+    for (const LoggedOp& e : lines) (e.colour == 95 ? green_rows : red_rows).insert(e.IY[0]);
+    EXPECT_FALSE(green_rows.empty());
+    EXPECT_FALSE(red_rows.empty());
+    for (int y : green_rows) EXPECT_EQ(red_rows.count(y), 0u);  // interleaved rows
+    EXPECT_EQ(IGRSTAT.IGRCOL(2, 1), 95);  // current colour restored
+}
+
+TEST_F(RecordingTest, TriangleAndEllipseHatchStaysInsideTheShape) {
+    ZGrFillStyle(-1, 3, 3);
+    ZGrTriangle(0.1f, 0.1f, 0.9f, 0.1f, 0.5f, 0.9f);
+    // Horizontal hatch of the triangle: each line between its two sides.
+    auto tri = opsOf(1, GrOpLine);
+    ASSERT_GT(tri.size(), 10u);
+    for (const LoggedOp& e : tri) {
+        float y = e.RY[0] / IGRSTAT.CLIPDH;            // user units
+        float half = 0.4f * (0.9f - y) / 0.8f;          // half-width at y
+        EXPECT_NEAR(e.RX[0] / IGRSTAT.CLIPDW, 0.5f - half, 2e-3);
+        EXPECT_NEAR(e.RX[1] / IGRSTAT.CLIPDW, 0.5f + half, 2e-3);
+    }
+    opLog().clear();
+    ZGrCircle(0.5f, 0.5f, 0.2f);
+    const float cx = 0.5f * IGRSTAT.CLIPDW, cy = 0.5f * IGRSTAT.CLIPDH, r = 0.2f * IGRSTAT.UXSCAL;
+    int inside_circle = 0;
+    for (const LoggedOp& e : opsOf(1, GrOpLine)) {
+        if (e.IY[0] != e.IY[1]) continue;
+        // Hatch lines of the circle end on it (to a pixel).
+        float dy = float(e.IY[0]) - cy;
+        if (std::fabs(float(e.IX[0]) + float(e.IX[1]) - 2 * cx) < 3 && std::fabs(dy) < r) {
+            float hw = std::sqrt(r * r - dy * dy);
+            EXPECT_NEAR(float(e.IX[1] - e.IX[0]) / 2, hw, 2.0f);
+            ++inside_circle;
+        }
+    }
+    EXPECT_GT(inside_circle, 5);
 }
