@@ -76,11 +76,13 @@ int main() {
     });
     ZGrDrawMode("N");
     double frame = secondsPer(200, plotFrame);
-    std::printf("graphics: 1024-point curve drawn and exclusive-or erased: %.3f ms (target < 1 ms)\n",
-                curve * 1e3);
-    std::printf("graphics: 1200 x 800 plot frame cleared and redrawn with stroke-font titles: %.3f ms "
-                "(target < 10 ms)\n",
-                frame * 1e3);
+    std::printf(
+        "graphics: 1024-point curve drawn and exclusive-or erased: %.3f ms (target < 1 ms)\n",
+        curve * 1e3);
+    std::printf(
+        "graphics: 1200 x 800 plot frame cleared and redrawn with stroke-font titles: %.3f ms "
+        "(target < 10 ms)\n",
+        frame * 1e3);
     setHost(nullptr);
     return 0;
 }

@@ -12,11 +12,11 @@ struct Dashes {
     int len[6];
 };
 constexpr Dashes kDashes[5] = {
-    {0, {}},                     // solid
-    {2, {18, 6}},                // dash
-    {2, {3, 3}},                 // dot
-    {4, {9, 6, 3, 6}},           // dash-dot
-    {6, {9, 3, 3, 3, 3, 3}},     // dash-dot-dot
+    {0, {}},                  // solid
+    {2, {18, 6}},             // dash
+    {2, {3, 3}},              // dot
+    {4, {9, 6, 3, 6}},        // dash-dot
+    {6, {9, 3, 3, 3, 3, 3}},  // dash-dot-dot
 };
 
 bool dashOn(PenStyle s, int pos) {
@@ -80,10 +80,18 @@ void Raster::plot(int x, int y, std::uint32_t c) {
     if (!inClip(x, y)) return;
     std::uint32_t& p = fb_->at(x, y);
     switch (op_) {
-        case RasterOp::Copy: p = c; break;
-        case RasterOp::Or: p |= c; break;
-        case RasterOp::And: p &= c; break;
-        case RasterOp::Xor: p ^= c; break;
+        case RasterOp::Copy:
+            p = c;
+            break;
+        case RasterOp::Or:
+            p |= c;
+            break;
+        case RasterOp::And:
+            p &= c;
+            break;
+        case RasterOp::Xor:
+            p ^= c;
+            break;
     }
     p &= 0x00FFFFFFu;
 }
@@ -97,8 +105,10 @@ void Raster::plotPen(int x, int y, bool x_major) {
     }
     int lo = -(pen_width_ - 1) / 2;
     for (int k = lo; k < lo + pen_width_; ++k) {
-        if (x_major) plot(x, y + k, pen_colour_);
-        else plot(x + k, y, pen_colour_);
+        if (x_major)
+            plot(x, y + k, pen_colour_);
+        else
+            plot(x + k, y, pen_colour_);
     }
 }
 
@@ -294,8 +304,8 @@ void Raster::ellipseShape(int left, int top, int right, int bottom, int kind, in
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             bool in = inside(x, y);
-            bool on_radius =
-                !radius.empty() && radius[std::size_t(y - y0) * std::size_t(mw) + std::size_t(x - x0)];
+            bool on_radius = !radius.empty() &&
+                             radius[std::size_t(y - y0) * std::size_t(mw) + std::size_t(x - x0)];
             if (!in && !on_radius) continue;
             bool sect = in && inSector(x, y);
             if (on_radius && pen) {

@@ -78,8 +78,8 @@ private:
     void ellipseShape(int left, int top, int right, int bottom, int kind, int xs, int ys, int xe,
                       int ye);
     bool inClip(int x, int y) const {
-        return x >= cl_ && x < cr_ && y >= ct_ && y < cb_ && x >= 0 && y >= 0 &&
-               x < fb_->width && y < fb_->height;
+        return x >= cl_ && x < cr_ && y >= ct_ && y < cb_ && x >= 0 && y >= 0 && x < fb_->width &&
+               y < fb_->height;
     }
 
     Framebuffer* fb_;

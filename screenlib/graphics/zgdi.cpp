@@ -37,14 +37,18 @@ bool twoColour() { return IPALETTE.colours <= 2; }
 void mixBrush(Raster& r) {
     GdiState& g = zgdiState;
     g.patternStale = false;
-    if (twoColour()) r.setCheckerBrush(0x000000u, 0xFFFFFFu);
-    else r.setCheckerBrush(g.current, g.previous);
+    if (twoColour())
+        r.setCheckerBrush(0x000000u, 0xFFFFFFu);
+    else
+        r.setCheckerBrush(g.current, g.previous);
 }
 
 void withClip(Raster& r, bool on) {
     const GdiState& g = zgdiState;
-    if (on && g.clipOn) r.setClip(g.clipL, g.clipT, g.clipR, g.clipB);
-    else r.clearClip();
+    if (on && g.clipOn)
+        r.setClip(g.clipL, g.clipT, g.clipR, g.clipB);
+    else
+        r.clearClip();
 }
 
 void selectPen(Raster& r) {
@@ -111,8 +115,10 @@ void ZGdiEllipse(int cx, int cy, int rx, int ry, int kind, int mode) {
 void ZGdiRectangle(int left, int top, int right, int bottom, int mode) {
     Raster& r = raster();
     r.clearClip();
-    if (mode == 3) mixBrush(r);
-    else r.setSolidBrush(zgdiState.current);
+    if (mode == 3)
+        mixBrush(r);
+    else
+        r.setSolidBrush(zgdiState.current);
     r.setPen(PenStyle::Null, 1, zgdiState.current);
     r.rectangle(left, top, right + 2, bottom + 2);
     selectPen(r);
@@ -132,8 +138,10 @@ void ZGdiPolygon(int n, int mode) {
         r.setPen(PenStyle::Null, 1, g.current);
     } else {
         r.setSolidBrush(g.current);
-        if (g.rop == RasterOp::Xor) r.setPen(PenStyle::Null, 1, g.current);
-        else r.setPen(PenStyle::Solid, 1, g.current);
+        if (g.rop == RasterOp::Xor)
+            r.setPen(PenStyle::Null, 1, g.current);
+        else
+            r.setPen(PenStyle::Solid, 1, g.current);
     }
     withClip(r, true);
     r.polygon(g_vertices.data(), n);
@@ -233,7 +241,7 @@ void ZGdiPaletteEntry(int index, int red, int green, int blue) {
 }
 
 void ZGdiLineStyle(int ltype) {
-    static const PenStyle styles[7] = {PenStyle::Solid, PenStyle::Dot,     PenStyle::Dash,
+    static const PenStyle styles[7] = {PenStyle::Solid,   PenStyle::Dot,        PenStyle::Dash,
                                        PenStyle::DashDot, PenStyle::DashDotDot, PenStyle::DashDot,
                                        PenStyle::Dash};
     zgdiState.penStyle = styles[(ltype >= 0 && ltype <= 6) ? ltype : 0];

@@ -14,8 +14,10 @@ void ZGrSetHardcopyDispatch(ZGrDriverFn fn) { g_hardcopy = fn; }
 
 void ZGrScreenDriverCall(int op) {
     if (IDEVSEL.ISCRON <= 0) return;
-    if (g_screen) g_screen(op);
-    else ZGrScreenDriver(op);
+    if (g_screen)
+        g_screen(op);
+    else
+        ZGrScreenDriver(op);
 }
 
 void GHCDRV(int op) {

@@ -1,5 +1,7 @@
 #include "screenlib/graphics/zgrchar.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrclip.h"
@@ -18,11 +19,11 @@
 
 namespace {
 
-constexpr int kStrokeMax = 17000;   // stroke data of one set
-constexpr int kPoolMax = 70000;     // stroke data of all cached sets
+constexpr int kStrokeMax = 17000;  // stroke data of one set
+constexpr int kPoolMax = 70000;    // stroke data of all cached sets
 constexpr int kCacheMax = 20;
-constexpr int kLowCodes = 95;       // codes 33..127
-constexpr int kUpCodes = 96;        // codes 161..256
+constexpr int kLowCodes = 95;  // codes 33..127
+constexpr int kUpCodes = 96;   // codes 161..256
 constexpr real kDeg = 0.017453292f;
 
 // A loaded set: what the work buffer holds.
@@ -36,7 +37,7 @@ struct StrokeSet {
     int len = 0;  // characters of stroke data
 };
 
-StrokeSet g_set;                           // the set in the work buffer
+StrokeSet g_set;                            // the set in the work buffer
 std::array<char, kStrokeMax + 1> g_data{};  // its stroke data
 struct Cached {
     StrokeSet set;
@@ -178,9 +179,12 @@ bool glyphRange(int code, int& first, int& last) {
 
 real justifyFraction() {
     switch (IGRTEXT.ITXJUS) {
-        case 1: return 0.0f;
-        case 2: return 1.0f;
-        default: return 0.5f;
+        case 1:
+            return 0.0f;
+        case 2:
+            return 1.0f;
+        default:
+            return 0.5f;
     }
 }
 
@@ -231,8 +235,10 @@ void hardwareText(int dev, real sx0, real sy0, std::string_view text, int n, rea
     IGROPND.RY(2) = ha;
     IGROPND.IX(1) = count;
     IPATHBF.buf = text.substr(std::size_t(first), std::size_t(count));
-    if (dev == 1) ZGrScreenDriverCall(GrOpText);
-    else ZGrHardcopyDriverCall(GrOpText);
+    if (dev == 1)
+        ZGrScreenDriverCall(GrOpText);
+    else
+        ZGrHardcopyDriverCall(GrOpText);
 }
 
 }  // namespace
@@ -398,9 +404,12 @@ void ZGrStrokeText(real x0, real y0, std::string_view text, int n, real w, real 
         if (!glyphRange(code, first, last)) continue;
         int m = 0;
         auto flush = [&] {
-            if (m == 2) ZGrLineDevice(px[0], py[0], px[1], py[1]);
-            else if (m > 2 && filled) ZGrPolygonComplex(px.data(), py.data(), m, 1);
-            else if (m > 2) ZGrPolyline(px.data(), py.data(), m, 1);
+            if (m == 2)
+                ZGrLineDevice(px[0], py[0], px[1], py[1]);
+            else if (m > 2 && filled)
+                ZGrPolygonComplex(px.data(), py.data(), m, 1);
+            else if (m > 2)
+                ZGrPolyline(px.data(), py.data(), m, 1);
             m = 0;
         };
         for (int i = first; i < last;) {
@@ -492,7 +501,8 @@ void charOutAt(real p0x, real p0y, std::string_view text) {
         hardwareDirection(IDEVSEL.angleStep(dev), c, sx, sy, shown);
         real scale_x = dev == 1 ? 1.0f : IDEVSEL.hcScale(1);
         real scale_y = dev == 1 ? 1.0f : IDEVSEL.hcScale(2);
-        bool too_big = IDEVSEL.hwMaxSize(dev) < wa * scale_x && IDEVSEL.hwMaxSize(dev) < ha * scale_y;
+        bool too_big =
+            IDEVSEL.hwMaxSize(dev) < wa * scale_x && IDEVSEL.hwMaxSize(dev) < ha * scale_y;
         real diff = std::fabs(std::fmod(shown - t.TXANG + 540.0f, 360.0f) - 180.0f);
         bool fit = !too_big && diff <= 1.0f;
         if (!fit) {
@@ -507,8 +517,10 @@ void charOutAt(real p0x, real p0y, std::string_view text) {
                 ZGrCharSet(bold ? "fixedbld.chr" : "fixed.chr");
                 ZGrCharSlant(u % 2 == 0 ? 25.0f : 0.0f);
                 int ks = IDEVSEL.ISCRON, kh = IDEVSEL.IHCON;
-                if (dev == 1) IDEVSEL.IHCON = 0;
-                else IDEVSEL.ISCRON = 0;
+                if (dev == 1)
+                    IDEVSEL.IHCON = 0;
+                else
+                    IDEVSEL.ISCRON = 0;
                 strokeFor(w, h);
                 IDEVSEL.ISCRON = ks;
                 IDEVSEL.IHCON = kh;

@@ -94,32 +94,82 @@ void ZGrClipLine(real& x1, real& y1, real& x2, real& y2, bool& visible) {
     // top
     real cx = (s.CLIPY2 - b) / m, cy = s.CLIPY2;
     if (ZGrPointOnSegment(cx, cy, x1, y1, x2, y2)) {
-        if (vis1() && y1 < y2) { x2 = cx; y2 = cy; return; }
-        if (vis2() && y2 < y1) { x1 = cx; y1 = cy; return; }
-        if (y2 <= y1) { x1 = cx; y1 = cy; } else { x2 = cx; y2 = cy; }
+        if (vis1() && y1 < y2) {
+            x2 = cx;
+            y2 = cy;
+            return;
+        }
+        if (vis2() && y2 < y1) {
+            x1 = cx;
+            y1 = cy;
+            return;
+        }
+        if (y2 <= y1) {
+            x1 = cx;
+            y1 = cy;
+        } else {
+            x2 = cx;
+            y2 = cy;
+        }
     }
     // bottom
     cx = (s.CLIPY1 - b) / m;
     cy = s.CLIPY1;
     if (ZGrPointOnSegment(cx, cy, x1, y1, x2, y2)) {
-        if (vis1() && y2 < y1) { x2 = cx; y2 = cy; return; }
-        if (vis2() && y1 < y2) { x1 = cx; y1 = cy; return; }
-        if (y1 <= y2) { x1 = cx; y1 = cy; } else { x2 = cx; y2 = cy; }
+        if (vis1() && y2 < y1) {
+            x2 = cx;
+            y2 = cy;
+            return;
+        }
+        if (vis2() && y1 < y2) {
+            x1 = cx;
+            y1 = cy;
+            return;
+        }
+        if (y1 <= y2) {
+            x1 = cx;
+            y1 = cy;
+        } else {
+            x2 = cx;
+            y2 = cy;
+        }
     }
     // right
     cx = s.CLIPX2;
     cy = m * s.CLIPX2 + b;
     if (ZGrPointOnSegment(cx, cy, x1, y1, x2, y2)) {
-        if (vis1() && x1 < x2) { x2 = cx; y2 = cy; return; }
-        if (vis2() && x2 < x1) { x1 = cx; y1 = cy; return; }
-        if (x2 <= x1) { x1 = cx; y1 = cy; } else { x2 = cx; y2 = cy; }
+        if (vis1() && x1 < x2) {
+            x2 = cx;
+            y2 = cy;
+            return;
+        }
+        if (vis2() && x2 < x1) {
+            x1 = cx;
+            y1 = cy;
+            return;
+        }
+        if (x2 <= x1) {
+            x1 = cx;
+            y1 = cy;
+        } else {
+            x2 = cx;
+            y2 = cy;
+        }
     }
     // left
     cx = s.CLIPX1;
     cy = m * s.CLIPX1 + b;
     if (ZGrPointOnSegment(cx, cy, x1, y1, x2, y2)) {
-        if (vis1()) { x2 = cx; y2 = cy; return; }
-        if (vis2()) { x1 = cx; y1 = cy; return; }
+        if (vis1()) {
+            x2 = cx;
+            y2 = cy;
+            return;
+        }
+        if (vis2()) {
+            x1 = cx;
+            y1 = cy;
+            return;
+        }
     }
     visible = false;
 }

@@ -9,7 +9,8 @@
 
 namespace {
 constexpr int kMap8[8] = {0, 4, 6, 2, 3, 1, 5, 7};
-constexpr int k16Entries[16] = {0, 175, 111, 143, 47, 207, 79, 239, 240, 159, 95, 127, 31, 191, 63, 223};
+constexpr int k16Entries[16] = {0,   175, 111, 143, 47, 207, 79, 239,
+                                240, 159, 95,  127, 31, 191, 63, 223};
 constexpr real kDeg = 0.017453292f;
 }  // namespace
 
@@ -39,9 +40,12 @@ void ZGrRgbToHsv(int red, int green, int blue, real& h, real& s, real& v) {
     real rp = (mx - r) / d, gp = (mx - g) / d, bp = (mx - b) / d;
     auto eq = [](real a, real x) { return std::fabs(a - x) < 0.039f; };
     real sector;
-    if (eq(r, mx)) sector = eq(g, mn) ? 5.0f + bp : 1.0f - gp;
-    else if (eq(g, mx)) sector = eq(b, mn) ? 1.0f + rp : 3.0f - bp;
-    else sector = eq(r, mn) ? 3.0f + gp : 5.0f - rp;
+    if (eq(r, mx))
+        sector = eq(g, mn) ? 5.0f + bp : 1.0f - gp;
+    else if (eq(g, mx))
+        sector = eq(b, mn) ? 1.0f + rp : 3.0f - bp;
+    else
+        sector = eq(r, mn) ? 3.0f + gp : 5.0f - rp;
     h = sector * 60.0f * kDeg;
 }
 
@@ -56,15 +60,20 @@ void ZGrRgbToHls(int red, int green, int blue, int& hue, int& light, int& sat) {
     real v = real(mx) / 255.0f, d = v - real(mn) / 255.0f;
     real rp = v - real(red) / 255.0f, gp = v - real(green) / 255.0f, bp = v - real(blue) / 255.0f;
     real h;
-    if (mx == red) h = 2.0f * d + bp - gp;
-    else if (mx == green) h = 4.0f * d + rp - bp;
-    else h = 6.0f * d + gp - rp;
+    if (mx == red)
+        h = 2.0f * d + bp - gp;
+    else if (mx == green)
+        h = 4.0f * d + rp - bp;
+    else
+        h = 6.0f * d + gp - rp;
     int t = int(h * 60.0f / d) % 360;
     if (t < 0) t += 360;
     hue = t;
     light = (mx + mn) * 50 / 255;
-    if (light <= 50) sat = (mx - mn) * 100 / (mx + mn);
-    else sat = (mx - mn) * 100 / (510 - mx - mn);
+    if (light <= 50)
+        sat = (mx - mn) * 100 / (mx + mn);
+    else
+        sat = (mx - mn) * 100 / (510 - mx - mn);
 }
 
 void ZGrPaletteStore(int n, int red, int green, int blue) {
@@ -98,7 +107,7 @@ void ZGrPaletteDefaults() {
     };
     const bool rev = zgrConfig.reverse;
     const Ramp ramps[] = {
-        {16, 195, -1, -1},  {32, 131, -1, -1},  {48, 195, 195, -1}, {64, 131, 131, -1},
+        {16, 195, -1, -1},  {32, 131, -1, -1},  {48, 195, 195, -1},  {64, 131, 131, -1},
         {80, -1, 195, -1},  {96, -1, 131, -1},  {112, -1, 195, 195}, {128, -1, 131, 131},
         {144, -1, -1, 195}, {160, -1, -1, 131}, {176, 195, -1, 195}, {192, 131, -1, 131},
     };

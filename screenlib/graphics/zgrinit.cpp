@@ -24,8 +24,8 @@ bool hasLetter(const char* letters, char c) {
 
 bool finiteAll(real a, real b) { return std::isfinite(a) && std::isfinite(b); }
 
-const char* const kProbeFonts[6] = {"swiss.chr", "swissbld.chr", "roman.chr",
-                                    "romanbld.chr", "fixed.chr", "fixedbld.chr"};
+const char* const kProbeFonts[6] = {"swiss.chr",    "swissbld.chr", "roman.chr",
+                                    "romanbld.chr", "fixed.chr",    "fixedbld.chr"};
 }  // namespace
 
 void ZGrSetHardcopyStop(void (*fn)()) { g_hardcopy_stop = fn; }
@@ -142,8 +142,10 @@ void ZGrInit(const char* letters, int nxpix, int nypix, int ncolours) {
 }
 
 void ZGrEnd() {
-    if (zgrDisplay.textSaved) hardcopyStop();
-    else zgrTextSide.screenModeKeep();
+    if (zgrDisplay.textSaved)
+        hardcopyStop();
+    else
+        zgrTextSide.screenModeKeep();
     if (IDEVSEL.ISCRON != 0) {
         zgrTextSide.screenModeBack();
         IDEVSEL.ISCRON = 0;
@@ -247,8 +249,8 @@ void ZGrStateSave(int mode) {
             k.ay1 = s.AREAY1;
             k.ax2 = s.AREAX2;
             k.ay2 = s.AREAY2;
-            if (mode == 4 && !(s.CLIPX1 <= 0.0f && s.CLIPY1 <= 0.0f && s.CLIPX2 >= s.DEVW &&
-                               s.CLIPY2 >= s.DEVH))
+            if (mode == 4 &&
+                !(s.CLIPX1 <= 0.0f && s.CLIPY1 <= 0.0f && s.CLIPX2 >= s.DEVW && s.CLIPY2 >= s.DEVH))
                 ZGrClipSet(0.0f, 0.0f, s.DEVW, s.DEVH);
             break;
         case 3:

@@ -161,10 +161,18 @@ void ZGrLocKey(int code) {
         if (code != zgrTextSide.keySlot(slot)) continue;
         const int d = (slot - 1) % 4, k = (slot - 1) / 4 + 1;
         switch (d) {
-            case 0: l.y += real(l.stepY(k)); break;
-            case 1: l.y -= real(l.stepY(k)); break;
-            case 2: l.x += real(l.stepX(k)); break;
-            default: l.x -= real(l.stepX(k)); break;
+            case 0:
+                l.y += real(l.stepY(k));
+                break;
+            case 1:
+                l.y -= real(l.stepY(k));
+                break;
+            case 2:
+                l.x += real(l.stepX(k));
+                break;
+            default:
+                l.x -= real(l.stepX(k));
+                break;
         }
         clampPosition();
         if (!keyboardLocator()) zgrTextSide.mousePointerTo(l.x, l.y);

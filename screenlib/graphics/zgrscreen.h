@@ -36,9 +36,9 @@ void ZGdiPen();
 
 // State of the GDI layer, readable by tests.
 struct GdiState {
-    std::uint32_t current = 0xFFFFFFu;   // current colour value
-    std::uint32_t previous = 0;          // previous colour value
-    int number = 0;                      // current device colour number
+    std::uint32_t current = 0xFFFFFFu;  // current colour value
+    std::uint32_t previous = 0;         // previous colour value
+    int number = 0;                     // current device colour number
     bool patternStale = true;
     PenStyle penStyle = PenStyle::Solid;
     int penWidth = 1;
@@ -46,7 +46,7 @@ struct GdiState {
     bool clipOn = false;
     int clipL = 0, clipT = 0, clipR = 0, clipB = 0;  // right/bottom exclusive
     int fontW = 8, fontH = 16, fontAscent = 13, fontAngle = 0;
-    int fontCreations = 0;               // fonts made (two per change)
+    int fontCreations = 0;  // fonts made (two per change)
     int penBuilds = 0;
 };
 extern GdiState zgdiState;

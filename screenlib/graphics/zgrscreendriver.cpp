@@ -78,9 +78,12 @@ void paletteEntry() {
     if (count <= 8) return;
     const int dev = IGROPND.I1;
     int r, g, b;
-    if (count >= 256) ZGrPaletteRgbGet(dev, r, g, b);
-    else if (count == 16) ZGrColour16Rgb(dev, r, g, b);
-    else ZGrColourReducedRgb(dev, r, g, b);
+    if (count >= 256)
+        ZGrPaletteRgbGet(dev, r, g, b);
+    else if (count == 16)
+        ZGrColour16Rgb(dev, r, g, b);
+    else
+        ZGrColourReducedRgb(dev, r, g, b);
     if (r != IGROPND.IX(1) || g != IGROPND.IX(2) || b != IGROPND.IX(3))
         ZGdiPaletteEntry(dev, IGROPND.IX(1), IGROPND.IX(2), IGROPND.IX(3));
 }
@@ -168,11 +171,22 @@ void ZGrScreenDriver(int op) {
     const GrOperands& o = IGROPND;
     const int ym = ymax();
     switch (op) {
-        case GrOpColour: colourChange(); break;
+        case GrOpColour:
+            colourChange();
+            break;
         case GrOpEllipseOutline:
             ZGdiEllipse(o.IX(1), ym - o.IY(1), o.IX(2), o.IY(2), 4, 0);
             break;
-        case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 15: case 16:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 15:
+        case 16:
             filledShape(op);
             break;
         case GrOpClear: {
@@ -182,20 +196,40 @@ void ZGrScreenDriver(int op) {
             zgrTextSide.textBufferBlank(144, 75);
             break;
         }
-        case GrOpBegin: openWindow(); break;
+        case GrOpBegin:
+            openWindow();
+            break;
         case GrOpEnd:
             ZGdiEnd();
             zgrDisplay.graphicsOpen = false;
             zgrTextSide.textFrameChars();
             break;
-        case GrOpFont: case GrOpCharSize: case GrOpTextAngle: hardwareFont(); break;
-        case GrOpText: hardwareText(); break;
-        case GrOpClip: clipRegion(); break;
-        case GrOpPoint: ZGdiPixel(o.IX(1), ym - o.IY(1)); break;
-        case GrOpDrawMode: ZGdiDrawMode(IGRSTAT.IDRMOD); break;
-        case GrOpPalette: paletteEntry(); break;
-        case GrOpLineStyle: ZGdiLineStyle(IGRSTAT.ILTYPE); break;
-        case GrOpLineWidth: ZGdiLineWidth(IGRSTAT.ILWID); break;
+        case GrOpFont:
+        case GrOpCharSize:
+        case GrOpTextAngle:
+            hardwareFont();
+            break;
+        case GrOpText:
+            hardwareText();
+            break;
+        case GrOpClip:
+            clipRegion();
+            break;
+        case GrOpPoint:
+            ZGdiPixel(o.IX(1), ym - o.IY(1));
+            break;
+        case GrOpDrawMode:
+            ZGdiDrawMode(IGRSTAT.IDRMOD);
+            break;
+        case GrOpPalette:
+            paletteEntry();
+            break;
+        case GrOpLineStyle:
+            ZGdiLineStyle(IGRSTAT.ILTYPE);
+            break;
+        case GrOpLineWidth:
+            ZGdiLineWidth(IGRSTAT.ILWID);
+            break;
         case GrOpPolyline: {
             const int n = std::clamp(o.I2, 0, kGrMaxPoints);
             for (int i = 1; i <= n; ++i)
@@ -206,11 +240,18 @@ void ZGrScreenDriver(int op) {
         case GrOpTitle: {
             FText<60> title(std::string_view(zgrConfig.graphicsTitle));
             int n = title.lenTrim();
-            if (haveHost()) hostInstance().setTitle(std::string(title.data(), std::size_t(n > 0 ? n : 1)));
+            if (haveHost())
+                hostInstance().setTitle(std::string(title.data(), std::size_t(n > 0 ? n : 1)));
             break;
         }
-        case GrOpInit: case GrOpSectorFill: case GrOpSectorSolid: case GrOpPage:
-        case GrOpMoveArea: case GrOpReadPixel: case GrOpArc: case GrOpColours:
+        case GrOpInit:
+        case GrOpSectorFill:
+        case GrOpSectorSolid:
+        case GrOpPage:
+        case GrOpMoveArea:
+        case GrOpReadPixel:
+        case GrOpArc:
+        case GrOpColours:
         case GrOpImageFile:
             break;
         default:  // 0, 2 and anything above 37

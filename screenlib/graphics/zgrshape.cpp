@@ -16,9 +16,7 @@ namespace {
 
 bool g_hc_outline = false;  // the hardcopy driver asked for the ellipse outline as lines
 
-bool screenCan(int op) {
-    return op >= 1 && op <= 40 && IDEVSEL.GrCapScreen(op) != ' ';
-}
+bool screenCan(int op) { return op >= 1 && op <= 40 && IDEVSEL.GrCapScreen(op) != ' '; }
 
 real floorMultiple(real v, real sp) { return std::floor(v / sp) * sp; }
 
@@ -34,11 +32,11 @@ struct PassSwitch {
 
 // One shape for the two-pass fill.
 struct FillShape {
-    int odd_op = 0;                     // the shape's fill op
-    int outline_op = 0;                 // screen op for styles 0-2 with the border (ellipse: 4)
-    std::function<void()> operands;     // fills IX/IY and RX/RY
-    std::function<void(int)> border;    // border for one pass
-    std::function<void(int)> lines;     // line work for one pass
+    int odd_op = 0;                   // the shape's fill op
+    int outline_op = 0;               // screen op for styles 0-2 with the border (ellipse: 4)
+    std::function<void()> operands;   // fills IX/IY and RX/RY
+    std::function<void(int)> border;  // border for one pass
+    std::function<void(int)> lines;   // line work for one pass
 };
 
 void twoPassFill(FillShape& sh) {
@@ -234,9 +232,12 @@ void spanLines(int pass, real ylo, real yhi, const std::function<bool(real, real
 void ZGrDrawMode(const char* mode) {
     int m = 0;
     char c = mode ? mode[0] : ' ';
-    if (c == 'O' || c == 'o') m = 1;
-    else if (c == 'A' || c == 'a') m = 2;
-    else if (c == 'E' || c == 'e') m = 3;
+    if (c == 'O' || c == 'o')
+        m = 1;
+    else if (c == 'A' || c == 'a')
+        m = 2;
+    else if (c == 'E' || c == 'e')
+        m = 3;
     IGRSTAT.IDRMOD = m;
     ZGrScreenDriverCall(GrOpDrawMode);
 }
@@ -344,8 +345,10 @@ void ZGrMixLineColour(int pass, int& counter) {
     if (s.IFSTYL != 3 || s.IFLREQ(pass) != 2) return;
     int count = pass == 1 ? IPALETTE.colours : IDEVSEL.hcColours;
     auto send = [&] {
-        if (pass == 1) ZGrScreenDriverCall(GrOpColour);
-        else ZGrHardcopyDriverCall(GrOpColour);
+        if (pass == 1)
+            ZGrScreenDriverCall(GrOpColour);
+        else
+            ZGrHardcopyDriverCall(GrOpColour);
     };
     if (counter == 1) {
         if (count != 1) {
@@ -463,8 +466,10 @@ void ZGrTriangle(real x1, real y1, real x2, real y2, real x3, real y3) {
     sh.lines = [&](int pass) {
         auto hspan = [&](real y, real& a, real& b) {
             a = ZGrXAtY(p[0].x, p[0].y, p[2].x, p[2].y, y);
-            if (y < p[1].y) b = ZGrXAtY(p[0].x, p[0].y, p[1].x, p[1].y, y);
-            else b = ZGrXAtY(p[1].x, p[1].y, p[2].x, p[2].y, y);
+            if (y < p[1].y)
+                b = ZGrXAtY(p[0].x, p[0].y, p[1].x, p[1].y, y);
+            else
+                b = ZGrXAtY(p[1].x, p[1].y, p[2].x, p[2].y, y);
             if (b == 2147480064.0f) b = p[1].x;  // flat edge at the middle point
             if (a == 2147480064.0f) return false;
             return true;
@@ -473,8 +478,10 @@ void ZGrTriangle(real x1, real y1, real x2, real y2, real x3, real y3) {
         std::sort(q, q + 3, [](const P& a, const P& b) { return a.x < b.x; });
         auto vspan = [&](real x, real& a, real& b) {
             a = ZGrYAtX(q[0].x, q[0].y, q[2].x, q[2].y, x);
-            if (x < q[1].x) b = ZGrYAtX(q[0].x, q[0].y, q[1].x, q[1].y, x);
-            else b = ZGrYAtX(q[1].x, q[1].y, q[2].x, q[2].y, x);
+            if (x < q[1].x)
+                b = ZGrYAtX(q[0].x, q[0].y, q[1].x, q[1].y, x);
+            else
+                b = ZGrYAtX(q[1].x, q[1].y, q[2].x, q[2].y, x);
             if (b == 2147480064.0f) b = q[1].y;
             if (a == 2147480064.0f) return false;
             return true;
@@ -522,9 +529,7 @@ void ZGrEllipse(real x, real y, real radius, real ratio) {
         IGROPND.RY(4) = vy2;
         s.HCFSPC = 100.0f;
     };
-    auto pass_ry = [&](int pass) {
-        return pass == 2 ? ry_base * IDEVSEL.hcPaperAspect : ry;
-    };
+    auto pass_ry = [&](int pass) { return pass == 2 ? ry_base * IDEVSEL.hcPaperAspect : ry; };
     sh.border = [&](int pass) {
         // Outline by segments, when the screen cannot do op 4 or the driver asked.
         if (pass == 1 && screenCan(GrOpEllipseOutline)) return;
@@ -632,7 +637,8 @@ void ZGrPolygonComplex(const real* x, const real* y, int n, int device) {
         auto scan = [&](const std::vector<real>& u, const std::vector<real>& v, real lo, real hi,
                         real step, bool vertical, real off) {
             real pos = lo;
-            if (pass == 1) pos = pos >= 0.0f ? real(ZGrTrunc(pos)) + 0.5f : real(ZGrTrunc(pos)) - 0.5f;
+            if (pass == 1)
+                pos = pos >= 0.0f ? real(ZGrTrunc(pos)) + 0.5f : real(ZGrTrunc(pos)) - 0.5f;
             pos += off;
             bool flip = false;
             long guard = 0;
@@ -668,8 +674,10 @@ void ZGrPolygonComplex(const real* x, const real* y, int n, int device) {
                     }
                     real pa = a, pb = b;
                     if (flip) std::swap(pa, pb);
-                    if (vertical) ZGrLineDevice(pos, pa, pos, pb);
-                    else ZGrLineDevice(pa, pos, pb, pos);
+                    if (vertical)
+                        ZGrLineDevice(pos, pa, pos, pb);
+                    else
+                        ZGrLineDevice(pa, pos, pb, pos);
                     if (sp.alternate) flip = !flip;
                 }
             }
@@ -795,16 +803,41 @@ void ZGrMarker(real x, real y, int isymbol) {
             L(x2, y2, x1, y2);
         };
         switch (sym) {
-            case 1: plus(); break;
-            case 2: cross(); break;
-            case 3: square(); break;
-            case 4: triUp(); break;
-            case 5: triDown(); break;
-            case 6: plus(); square(); break;
-            case 7: plus(); triUp(); break;
-            case 8: plus(); triDown(); break;
-            case 9: cross(); square(); break;
-            case 10: triUp(); triDown(); break;
+            case 1:
+                plus();
+                break;
+            case 2:
+                cross();
+                break;
+            case 3:
+                square();
+                break;
+            case 4:
+                triUp();
+                break;
+            case 5:
+                triDown();
+                break;
+            case 6:
+                plus();
+                square();
+                break;
+            case 7:
+                plus();
+                triUp();
+                break;
+            case 8:
+                plus();
+                triDown();
+                break;
+            case 9:
+                cross();
+                square();
+                break;
+            case 10:
+                triUp();
+                triDown();
+                break;
             case 11: {
                 real ax = x1, ay = y1, bx = cx + w / 2.0f, by = y1, ccx = x2, ccy = cy - h / 2.0f;
                 real dx = cx - w / 4.0f, dy = y2;
@@ -824,7 +857,8 @@ void ZGrMarker(real x, real y, int isymbol) {
                 L(x2, cy - h / 2.0f, x2, y2);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         return;
     }
@@ -837,12 +871,24 @@ void ZGrMarker(real x, real y, int isymbol) {
     s.IFBORD = true;
     const real cur_x = s.UXCUR, cur_y = s.UYCUR;
     switch (sym) {
-        case 13: ZGrRectangle(x - w, y - h, x + w, y + h); break;
-        case 14: ZGrCircle(x, y, w); break;
-        case 15: ZGrTriangle(x - w, y - h, x + w, y - h, x, y + h); break;
-        case 16: ZGrTriangle(x - w, y + h, x + w, y + h, x, y - h); break;
-        case 17: ZGrTriangle(x - w, y - h, x - w, y + h, x + w, y); break;
-        case 18: ZGrTriangle(x + w, y - h, x + w, y + h, x - w, y); break;
+        case 13:
+            ZGrRectangle(x - w, y - h, x + w, y + h);
+            break;
+        case 14:
+            ZGrCircle(x, y, w);
+            break;
+        case 15:
+            ZGrTriangle(x - w, y - h, x + w, y - h, x, y + h);
+            break;
+        case 16:
+            ZGrTriangle(x - w, y + h, x + w, y + h, x, y - h);
+            break;
+        case 17:
+            ZGrTriangle(x - w, y - h, x - w, y + h, x + w, y);
+            break;
+        case 18:
+            ZGrTriangle(x + w, y - h, x + w, y + h, x - w, y);
+            break;
         case 19:
             ZGrTriangle(x - w, y - h, x + w, y - h, x, y);
             ZGrTriangle(x - w, y + h, x + w, y + h, x, y);
@@ -851,7 +897,8 @@ void ZGrMarker(real x, real y, int isymbol) {
             ZGrTriangle(x - w, y - h, x - w, y + h, x, y);
             ZGrTriangle(x + w, y - h, x + w, y + h, x, y);
             break;
-        default: break;
+        default:
+            break;
     }
     s.UXCUR = cur_x;
     s.UYCUR = cur_y;

@@ -9,9 +9,9 @@
 #include "runtime/ftext.h"
 #include "runtime/real.h"
 
-inline constexpr int kGrMaxPoints = 4095;     // point list capacity
-inline constexpr int kGrTextBuffer = 255;     // op 22 text buffer
-inline constexpr int kGrOpCount = 37;         // op codes 1..37
+inline constexpr int kGrMaxPoints = 4095;  // point list capacity
+inline constexpr int kGrTextBuffer = 255;  // op 22 text buffer
+inline constexpr int kGrOpCount = 37;      // op codes 1..37
 
 // Operation codes of the device channel.
 enum GrOp : int {
@@ -84,9 +84,9 @@ extern GrPathBuffer IPATHBF;
 // Graphics state (drawing part).
 struct GrState {
     // fill
-    int4 IFSTYL = 0;   // 0 outline, 1 hatch, 2 cross-hatch, 3 mixed colours, 4 solid
-    int4 IFDENS = 2;   // 1..5
-    int4 IFANGL = 3;   // 1 rising, 2 falling, 3 horizontal, 4 vertical
+    int4 IFSTYL = 0;  // 0 outline, 1 hatch, 2 cross-hatch, 3 mixed colours, 4 solid
+    int4 IFDENS = 2;  // 1..5
+    int4 IFANGL = 3;  // 1 rising, 2 falling, 3 horizontal, 4 vertical
     bool IFBORD = true;
     Arr1<int4, 2> IFLREQ;  // per device (1 screen, 2 hardcopy): fill styles 3/4 with lines
     real HCFSPC = 100.0f;  // line spacing of hardcopy line fills
@@ -143,10 +143,10 @@ extern GrText IGRTEXT;
 
 // Device switches and per-device capabilities (1 screen, 2 hardcopy).
 struct GrDevices {
-    int4 ISCRON = 0;  // screen graphics on when > 0
-    int4 IHCON = 0;   // hardcopy device on when > 0
-    int4 IHCDRV = 0;  // number of the hardcopy driver that started (0 none)
-    int4 ILOCDV = 1;  // locator device: 1 keys, 2 mouse
+    int4 ISCRON = 0;            // screen graphics on when > 0
+    int4 IHCON = 0;             // hardcopy device on when > 0
+    int4 IHCDRV = 0;            // number of the hardcopy driver that started (0 none)
+    int4 ILOCDV = 1;            // locator device: 1 keys, 2 mouse
     Arr1<int4, 2> angleStep;    // hardware text angle step (360: any angle)
     Arr1<int4, 2> wideLines;    // 2 wide styled lines
     Arr1<int4, 2> manyColours;  // 1 more than 256 colours
@@ -176,13 +176,13 @@ extern GrPalette IPALETTE;
 
 // Locator state.
 struct GrLocator {
-    real x = 0, y = 0;            // position, device units
-    real ax = 0, ay = 0;          // anchor
+    real x = 0, y = 0;                        // position, device units
+    real ax = 0, ay = 0;                      // anchor
     real lx1 = 0, ly1 = 0, lx2 = 0, ly2 = 0;  // limits
     int4 ilx1 = 0, ily1 = 0, ilx2 = 0, ily2 = 0;
-    int4 sx = 0;                  // cross-hair half sizes
+    int4 sx = 0;  // cross-hair half sizes
     real sy = 0;
-    Arr1<int4, 3> stepX, stepY;   // key steps by speed
+    Arr1<int4, 3> stepX, stepY;  // key steps by speed
     int4 exitClass = 0;
     int4 lastKey = 0;
     int4 boxMode = 0;             // 0 none, 1 moving box, 4 rubber box

@@ -76,11 +76,20 @@ int translate(const HostEvent& ev) {
             const bool shift = ev.mods & kModShift, ctrl = ev.mods & kModCtrl;
             int arrow = -1;
             switch (ev.vk) {
-                case VK::Up: arrow = 0; break;
-                case VK::Down: arrow = 1; break;
-                case VK::Right: arrow = 2; break;
-                case VK::Left: arrow = 3; break;
-                default: break;
+                case VK::Up:
+                    arrow = 0;
+                    break;
+                case VK::Down:
+                    arrow = 1;
+                    break;
+                case VK::Right:
+                    arrow = 2;
+                    break;
+                case VK::Left:
+                    arrow = 3;
+                    break;
+                default:
+                    break;
             }
             if (arrow >= 0) {
                 if (shift && arrow <= 1) return 132 + arrow;
@@ -100,13 +109,19 @@ int translate(const HostEvent& ev) {
         }
         case HostEvent::Char:
             return ev.ch >= 32 ? ev.ch : 0;
-        case HostEvent::MouseDown: return 250 + ev.button;
-        case HostEvent::MouseUp: return 253 + ev.button;
-        case HostEvent::MouseMove: return 257;
+        case HostEvent::MouseDown:
+            return 250 + ev.button;
+        case HostEvent::MouseUp:
+            return 253 + ev.button;
+        case HostEvent::MouseMove:
+            return 257;
         case HostEvent::Expose:
-        case HostEvent::Resize: return 259;
-        case HostEvent::CloseRequest: return 260;
-        default: return 0;
+        case HostEvent::Resize:
+            return 259;
+        case HostEvent::CloseRequest:
+            return 260;
+        default:
+            return 0;
     }
 }
 
@@ -190,12 +205,11 @@ void standInPointerTo(real x, real y) {
 }  // namespace
 
 void ZGrTextSideDefaults() {
-    zgrTextSide = ZGrTextSide{standInError,     standInQuiet,      standInErrorLast,
-                              standInErrorSetLast, standInModeSet, standInModeKeep,
-                              standInModeBack,  standInBlank,      standInFrameChars,
-                              standInSizeUpdate, standInKeyRead,   standInKeyPoll,
-                              standInKeySlot,   standInMouseDevice, standInMouseOp,
-                              standInMouseWait, standInPointerTo};
+    zgrTextSide = ZGrTextSide{
+        standInError,     standInQuiet,    standInErrorLast, standInErrorSetLast, standInModeSet,
+        standInModeKeep,  standInModeBack, standInBlank,     standInFrameChars,   standInSizeUpdate,
+        standInKeyRead,   standInKeyPoll,  standInKeySlot,   standInMouseDevice,  standInMouseOp,
+        standInMouseWait, standInPointerTo};
     g_last_error = 0;
     g_error_count = 0;
     g_quiet = false;

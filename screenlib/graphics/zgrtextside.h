@@ -11,27 +11,27 @@
 
 // Library configuration values the graphics side reads.
 struct ZGrLibConfig {
-    bool reverse = false;          // REVERSE: background white, foreground black
-    std::string charset;           // CHARSET: set name used for a blank ZGrCharSet name
-    std::string chardir;           // CHARDIR: directory tried after the name as given
+    bool reverse = false;                 // REVERSE: background white, foreground black
+    std::string charset;                  // CHARSET: set name used for a blank ZGrCharSet name
+    std::string chardir;                  // CHARDIR: directory tried after the name as given
     std::string graphicsTitle = "ZORVA";  // graphics window title (60 characters)
     int gfxColumns = 0, gfxRows = 0;      // configured graphics text grid; 0 = host default
     int pixelW = 1200, pixelH = 800;      // configured pixel size ...
     int pixelSizeSwitch = 1;              // ... used when this is 1
     int defaultW = 1200, defaultH = 800;  // the host's default graphics size
     int defaultColumns = 80, defaultRows = 30;
-    int fixedCell = 0;                    // 1: 8 x 13 pixel cells
-    bool positionGiven = false;           // configured window position applies once
+    int fixedCell = 0;           // 1: 8 x 13 pixel cells
+    bool positionGiven = false;  // configured window position applies once
     int posX = -1, posY = -1;
     int requestColours = 256;
 };
 
 // Display state the graphics side reads (written by the mode switch).
 struct ZGrDisplay {
-    int kind = 1;        // 1 text display, 3 graphics display
-    int columns = 80;    // text grid of the current display
+    int kind = 1;      // 1 text display, 3 graphics display
+    int columns = 80;  // text grid of the current display
     int rows = 25;
-    int pixelW = 0;      // graphics window client size in pixels
+    int pixelW = 0;  // graphics window client size in pixels
     int pixelH = 0;
     int cellW = 8, cellH = 16;
     bool graphicsOpen = false;  // display state flag bit 8

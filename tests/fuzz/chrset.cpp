@@ -1,9 +1,10 @@
 // Fuzz target: stroke character-set files.  Each input is written to a file,
 // loaded as a set and, when accepted, every code is drawn.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "screenlib/graphics/zgraphics.h"
 

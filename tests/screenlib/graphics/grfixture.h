@@ -44,7 +44,8 @@ inline void logOp(int dev, int op) {
             e.px.push_back(IGRPOINTS.PX(i));
             e.py.push_back(IGRPOINTS.PY(i));
         }
-    if (op == GrOpText) e.text = std::string(IPATHBF.buf.view().substr(0, std::size_t(IGROPND.IX(1))));
+    if (op == GrOpText)
+        e.text = std::string(IPATHBF.buf.view().substr(0, std::size_t(IGROPND.IX(1))));
     e.colour = IGRSTAT.IGRCOL(2, 1);
     e.mode = IGRSTAT.IDRMOD;
     opLog().push_back(e);

@@ -206,12 +206,12 @@ TEST_F(RecordingTest, ClipCases) {
         bool visible;
         float ex1, ey1, ex2, ey2;
     } cases[] = {
-        {150, 150, 450, 250, true, 150, 150, 450, 250},   // inside: unchanged
-        {10, 10, 50, 90, false, 0, 0, 0, 0},              // wholly outside
-        {50.5f, 0, 50.5f, 400, false, 0, 0, 0, 0},        // vertical, x outside
-        {200.5f, 400, 200.5f, 50, true, 200.5f, 300, 200.5f, 100},  // top to bottom
-        {0, 200.5f, 600, 200.5f, true, 100, 200.5f, 500, 200.5f},  // horizontal across
-        {0, 0, 600, 400, true, 150, 100, 450, 300},                 // diagonal across
+        {150, 150, 450, 250, true, 150, 150, 450, 250},                // inside: unchanged
+        {10, 10, 50, 90, false, 0, 0, 0, 0},                           // wholly outside
+        {50.5f, 0, 50.5f, 400, false, 0, 0, 0, 0},                     // vertical, x outside
+        {200.5f, 400, 200.5f, 50, true, 200.5f, 300, 200.5f, 100},     // top to bottom
+        {0, 200.5f, 600, 200.5f, true, 100, 200.5f, 500, 200.5f},      // horizontal across
+        {0, 0, 600, 400, true, 150, 100, 450, 300},                    // diagonal across
         {99.999f, 150, 300, 150.2f, true, 99.999f, 150, 300, 150.2f},  // 0.001 outside
     };
     for (const Case& c : cases) {
@@ -274,7 +274,9 @@ TEST_F(RecordingTest, ClipperAgreesWithLiangBarskyOnRandomSegments) {
     const float cx1 = 137.25f, cy1 = 93.5f, cx2 = 1010.75f, cy2 = 611.125f;
     ZGrClipSet(cx1, cy1, cx2, cy2);
     std::srand(12345);
-    auto rnd = [](double lo, double hi) { return lo + (hi - lo) * (std::rand() / (RAND_MAX + 1.0)); };
+    auto rnd = [](double lo, double hi) {
+        return lo + (hi - lo) * (std::rand() / (RAND_MAX + 1.0));
+    };
     int compared = 0, skipped = 0;
     for (int n = 0; n < 100000; ++n) {
         float x1 = float(rnd(-300, 1500)), y1 = float(rnd(-300, 1100));

@@ -52,9 +52,10 @@ TEST(Raster, FilledShapesMatchPixelCentresOfAnIndependentRasterisation) {
                 head << "ellipse " << l << " " << t << " " << rr - 1 << " " << b - 1;
                 r.ellipse(l, t, rr, b);
             } else {
-                int xs = uni(-50, W + 50), ys = uni(-50, H + 50), xe = uni(-50, W + 50), ye = uni(-50, H + 50);
-                head << "pie " << l << " " << t << " " << rr - 1 << " " << b - 1 << " " << xs << " " << ys
-                     << " " << xe << " " << ye;
+                int xs = uni(-50, W + 50), ys = uni(-50, H + 50), xe = uni(-50, W + 50),
+                    ye = uni(-50, H + 50);
+                head << "pie " << l << " " << t << " " << rr - 1 << " " << b - 1 << " " << xs << " "
+                     << ys << " " << xe << " " << ye;
                 r.pie(l, t, rr, b, xs, ys, xe, ye);
             }
         }
@@ -66,15 +67,17 @@ TEST(Raster, FilledShapesMatchPixelCentresOfAnIndependentRasterisation) {
         ++shapes;
     }
     namespace fs = std::filesystem;
-    fs::path in = fs::temp_directory_path() / ("zorva_raster_" + std::to_string(::getpid()) + ".txt");
+    fs::path in =
+        fs::temp_directory_path() / ("zorva_raster_" + std::to_string(::getpid()) + ".txt");
     fs::path out = in;
     out += ".out";
     {
         std::ofstream f(in);
         f << file.str();
     }
-    std::string cmd = "/usr/bin/python3 " + sourceDir() + "/tests/screenlib/graphics/raster_ref.py " +
-                      in.string() + " > " + out.string();
+    std::string cmd = "/usr/bin/python3 " + sourceDir() +
+                      "/tests/screenlib/graphics/raster_ref.py " + in.string() + " > " +
+                      out.string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream res(out);
     int interior = 0, bad = 0, lines = 0, total_interior = 0;

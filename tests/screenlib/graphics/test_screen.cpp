@@ -107,7 +107,7 @@ TEST_F(ScreenTest, ClipRegionLimitsEllipsesAndPolygonsOnly) {
     IGROPND.IX(2) = 100;
     IGROPND.IY(2) = 100;
     ZGrScreenDriver(GrOpEllipseSolid);
-    EXPECT_EQ(at(250, 200), 0u);       // left of the area
+    EXPECT_EQ(at(250, 200), 0u);  // left of the area
     EXPECT_EQ(at(350, 250), 0xFFFFFFu);
     // A line op is drawn as sent: the core has clipped it.
     sendLine(10, 10, 100, 10);

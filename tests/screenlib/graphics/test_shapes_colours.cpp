@@ -100,8 +100,10 @@ TEST_F(RecordingTest, MarkerJustOutsideTheAreaIsClipped) {
 
 TEST_F(RecordingTest, SolidMarkersUseTheSolidOpsAndRestoreTheFillStyle) {
     ZGrFillStyle(1, 3, 4);
-    const std::pair<int, int> expect[] = {{13, GrOpRectSolid}, {14, GrOpEllipseSolid},
-                                          {15, GrOpTriangleSolid}, {20, GrOpTriangleSolid}};
+    const std::pair<int, int> expect[] = {{13, GrOpRectSolid},
+                                          {14, GrOpEllipseSolid},
+                                          {15, GrOpTriangleSolid},
+                                          {20, GrOpTriangleSolid}};
     for (auto [sym, op] : expect) {
         opLog().clear();
         ZGrMarker(0.5f, 0.5f, sym);
@@ -176,8 +178,8 @@ TEST_F(RecordingTest, AreaClearWholeDeviceOrPart) {
 }
 
 TEST_F(RecordingTest, DrawModeLetters) {
-    const std::pair<const char*, int> cases[] = {{"N", 0}, {"or", 1}, {"And", 2}, {"e", 3},
-                                                 {"x", 0}, {"", 0}};
+    const std::pair<const char*, int> cases[] = {{"N", 0}, {"or", 1}, {"And", 2},
+                                                 {"e", 3}, {"x", 0},  {"", 0}};
     for (auto [m, v] : cases) {
         ZGrDrawMode(m);
         EXPECT_EQ(IGRSTAT.IDRMOD, v) << m;
@@ -254,9 +256,9 @@ TEST_F(RecordingTest, ColourOutOfRangeIsRefused) {
 TEST_F(RecordingTest, DeviceColourNumbersByDisplay) {
     struct Case {
         int colours, n, dev;
-    } cases[] = {{256, 31, 31},  {16, 31, 12},  {16, 47, 4},   {16, 223, 15}, {16, 239, 7},
-                 {16, 255, 8},   {16, 15, 0},   {16, 0, 0},    {8, 31, 4},    {2, 31, 1},
-                 {2, 0, 0},      {64, 128, 32}, {16, 159, 9},  {16, 175, 1}};
+    } cases[] = {{256, 31, 31}, {16, 31, 12},  {16, 47, 4},  {16, 223, 15}, {16, 239, 7},
+                 {16, 255, 8},  {16, 15, 0},   {16, 0, 0},   {8, 31, 4},    {2, 31, 1},
+                 {2, 0, 0},     {64, 128, 32}, {16, 159, 9}, {16, 175, 1}};
     for (const Case& c : cases) {
         IPALETTE.colours = c.colours;
         EXPECT_EQ(ZGrColourDeviceMap(c.n), c.dev) << c.colours << " " << c.n;
@@ -292,8 +294,8 @@ TEST(Palette, DefaultLayoutAndReverse) {
     ZGrPaletteDefaults();
     struct Case {
         int n, r, g, b;
-    } cases[] = {{0, 0, 0, 0},       {15, 60, 60, 60},    {31, 255, 0, 0},   {16, 195, 0, 0},
-                 {63, 255, 255, 0},  {95, 0, 255, 0},     {127, 0, 255, 255}, {159, 0, 0, 255},
+    } cases[] = {{0, 0, 0, 0},       {15, 60, 60, 60},     {31, 255, 0, 0},      {16, 195, 0, 0},
+                 {63, 255, 255, 0},  {95, 0, 255, 0},      {127, 0, 255, 255},   {159, 0, 0, 255},
                  {191, 255, 0, 255}, {223, 255, 255, 255}, {239, 191, 191, 191}, {240, 64, 64, 64},
                  {175, 0, 0, 191},   {47, 191, 0, 0}};
     for (const Case& c : cases) {
@@ -329,7 +331,7 @@ TEST(Palette, DefaultLayoutAndReverse) {
 TEST(Palette, HlsAndHsvConversions) {
     struct Case {
         int r, g, b, hue, light, sat;
-    } cases[] = {{255, 0, 0, 120, 50, 100}, {0, 0, 255, 0, 50, 100}, {0, 255, 0, 240, 50, 100},
+    } cases[] = {{255, 0, 0, 120, 50, 100}, {0, 0, 255, 0, 50, 100},    {0, 255, 0, 240, 50, 100},
                  {128, 128, 128, 0, 50, 0}, {255, 255, 255, 0, 100, 0}, {0, 0, 0, 0, 0, 0}};
     for (const Case& c : cases) {
         int h, l, s;
@@ -350,7 +352,8 @@ TEST(Palette, HlsAndHsvConversions) {
 namespace {
 // A hardcopy driver that asks for line fills of solid and mixed shapes.
 void lineFillHardcopy(int op) {
-    if ((op == GrOpRectFill || op == GrOpTriangleFill || op == GrOpEllipseFill) && IGROPND.I1 == 1) {
+    if ((op == GrOpRectFill || op == GrOpTriangleFill || op == GrOpEllipseFill) &&
+        IGROPND.I1 == 1) {
         IGRSTAT.IFLREQ(2) = 1;
         IGRSTAT.HCFSPC = 10.0f;
     }
@@ -399,7 +402,7 @@ TEST_F(RecordingTest, MixedFillAsTwoColoursOfLinesWhenTheScreenCannot) {
     EXPECT_FALSE(green_rows.empty());
     EXPECT_FALSE(red_rows.empty());
     for (int y : green_rows) EXPECT_EQ(red_rows.count(y), 0u);  // interleaved rows
-    EXPECT_EQ(IGRSTAT.IGRCOL(2, 1), 95);  // current colour restored
+    EXPECT_EQ(IGRSTAT.IGRCOL(2, 1), 95);                        // current colour restored
 }
 
 TEST_F(RecordingTest, TriangleAndEllipseHatchStaysInsideTheShape) {
@@ -409,8 +412,8 @@ TEST_F(RecordingTest, TriangleAndEllipseHatchStaysInsideTheShape) {
     auto tri = opsOf(1, GrOpLine);
     ASSERT_GT(tri.size(), 10u);
     for (const LoggedOp& e : tri) {
-        float y = e.RY[0] / IGRSTAT.CLIPDH;            // user units
-        float half = 0.4f * (0.9f - y) / 0.8f;          // half-width at y
+        float y = e.RY[0] / IGRSTAT.CLIPDH;     // user units
+        float half = 0.4f * (0.9f - y) / 0.8f;  // half-width at y
         EXPECT_NEAR(e.RX[0] / IGRSTAT.CLIPDW, 0.5f - half, 2e-3);
         EXPECT_NEAR(e.RX[1] / IGRSTAT.CLIPDW, 0.5f + half, 2e-3);
     }

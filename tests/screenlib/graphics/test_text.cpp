@@ -23,7 +23,8 @@ void writeFile(const fs::path& p, const std::vector<char>& b) {
 }
 
 fs::path tempDir(const char* tag) {
-    fs::path d = fs::temp_directory_path() / (std::string("zorva_gr_") + tag + "_" + std::to_string(::getpid()));
+    fs::path d = fs::temp_directory_path() /
+                 (std::string("zorva_gr_") + tag + "_" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -69,7 +70,8 @@ TEST_F(RecordingTest, CentredTextStartAndCurrentPointAfterwards) {
 }
 
 TEST_F(RecordingTest, TextAngleIsKeptInZeroTo360) {
-    const std::pair<float, float> cases[] = {{-90, 270}, {720, 0}, {30, 30}, {-450, 270}, {359.5f, 359.5f}};
+    const std::pair<float, float> cases[] = {
+        {-90, 270}, {720, 0}, {30, 30}, {-450, 270}, {359.5f, 359.5f}};
     for (auto [in, out] : cases) {
         ZGrCharAngle(in);
         EXPECT_NEAR(IGRTEXT.TXANG, out, 1e-3) << in;
@@ -174,9 +176,12 @@ TEST_F(RecordingTest, MalformedSetFilesAreRefused) {
         std::size_t at;
         std::int32_t value;
     } cases[] = {
-        {"NLOW 17001", 0, 17001},         {"NLOW negative", 0, -1},
-        {"index 0", 12, 0},               {"index past the data", 12 + 4 * 50, nlow + 2},
-        {"index decreasing", 12 + 4 * 60, 1}, {"grid width NaN", 4, 0x7FC00000},
+        {"NLOW 17001", 0, 17001},
+        {"NLOW negative", 0, -1},
+        {"index 0", 12, 0},
+        {"index past the data", 12 + 4 * 50, nlow + 2},
+        {"index decreasing", 12 + 4 * 60, 1},
+        {"grid width NaN", 4, 0x7FC00000},
         {"grid height 0", 8, 0},
     };
     for (const Case& c : cases) {
@@ -207,7 +212,8 @@ TEST_F(RecordingTest, MalformedSetFilesAreRefused) {
     const std::size_t base = up.size();
     up.resize(base + 4 + 384 + 10, 'u');
     putI32(up, base, 10);
-    for (int k = 0; k < 96; ++k) putI32(up, base + 4 + 4 * std::size_t(k), nlow + 1 + (k < 95 ? 0 : 99));
+    for (int k = 0; k < 96; ++k)
+        putI32(up, base + 4 + 4 * std::size_t(k), nlow + 1 + (k < 95 ? 0 : 99));
     writeFile(d / "up.chr", up);
     ZGrCharSet((d / "up.chr").string());
     EXPECT_EQ(lastError(), 2);
@@ -277,10 +283,12 @@ TEST_F(RecordingTest, RasterPrinterAngleStepUsesTheSubstituteFont) {
 }
 
 TEST(StrokeFonts, ConverterReproducesTheShippedFiles) {
-    if (!fs::exists("/usr/share/hershey-fonts/rowmans.jhf")) GTEST_SKIP() << "hershey-fonts-data missing";
+    if (!fs::exists("/usr/share/hershey-fonts/rowmans.jhf"))
+        GTEST_SKIP() << "hershey-fonts-data missing";
     fs::path d = tempDir("conv");
-    std::string cmd = "/usr/bin/python3 " + sourceDir() + "/scripts/hershey2chr.py /usr/share/hershey-fonts " +
-                      d.string() + " > /dev/null";
+    std::string cmd = "/usr/bin/python3 " + sourceDir() +
+                      "/scripts/hershey2chr.py /usr/share/hershey-fonts " + d.string() +
+                      " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     for (const char* name : {"simplexr.chr", "simplexg.chr", "duplexr.chr", "complexg.chr"})
         EXPECT_EQ(readFile(d / name), readFile(dataFile(name))) << name;
