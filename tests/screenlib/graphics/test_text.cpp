@@ -294,3 +294,37 @@ TEST(StrokeFonts, ConverterReproducesTheShippedFiles) {
         EXPECT_EQ(readFile(d / name), readFile(dataFile(name))) << name;
     fs::remove_all(d);
 }
+
+TEST_F(RecordingTest, HardwareTextDropsCharactersOutsideTheClip) {
+    ZGrArea(0.25f, 0.25f, 0.75f, 0.75f);
+    ZGrUserUnits(0, 0, 1, 1);
+    ZGrCharSet("H");
+    ZGrCharJustify("L");
+    const float wa = IGRSTAT.DEVW / IGRTEXT.CHCOLS;
+    // Starts two and a half characters left of the area.
+    const float x = -2.5f * wa / IGRSTAT.UXSCAL;
+    ZGrCharOut(x, 0.5f, "abcdefgh");
+    auto t = opsOf(1, GrOpText);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].text, "defgh");
+    EXPECT_NEAR(t[0].RX[0], IGRSTAT.CLIPX1 + 0.5f * wa, 1e-2);
+    opLog().clear();
+    ZGrCharOut(2.0f, 0.5f, "gone");
+    EXPECT_TRUE(opsOf(1, GrOpText).empty());
+}
+
+TEST(GraphicsInit, ReverseVideoSwapsTheStartColours) {
+    resetGraphics();
+    ZGrSetScreenDriver(recordScreen);
+    zgrConfig.reverse = true;
+    zgrDisplay.pixelW = 1200;
+    zgrDisplay.pixelH = 800;
+    ZGrInit("G");
+    EXPECT_EQ(IGRSTAT.IGRCOL(2, 1), 223);
+    EXPECT_EQ(IGRSTAT.IGRCOL(2, 2), 0);
+    EXPECT_EQ(IGRSTAT.IGRCOL(1, 2), 16777215);
+    int r, g, b;
+    ZGrPaletteRgbGet(223, r, g, b);
+    EXPECT_EQ(r + g + b, 0);
+    resetGraphics();
+}
