@@ -1,5 +1,5 @@
 #pragma once
-// Fixed-capacity arrays indexed the way the formulas are written: numbering
+// Fixed-capacity arrays (1 to 4 dimensions) indexed the way the formulas are written: numbering
 // starts at the declared lower bound (1 unless stated, e.g. 0:14), storage is
 // column-major (the first index runs fastest).  Builds with
 // ZORVA_BOUNDS_CHECK defined check every index and abort with a message on an
@@ -137,6 +137,41 @@ private:
         ZORVA_CHECK_INDEX("3rd", k, E3::lo, E3::hi);
         return std::size_t(i - E1::lo) +
                std::size_t(E1::n) * (std::size_t(j - E2::lo) + std::size_t(E2::n) * std::size_t(k - E3::lo));
+    }
+};
+
+template <class T, class E1, class E2, class E3, class E4>
+class FArray<T, E1, E2, E3, E4> {
+public:
+    static constexpr int rank = 4;
+    static constexpr std::size_t count = std::size_t(E1::n) * E2::n * E3::n * E4::n;
+    T& operator()(int i, int j, int k, int l) { return v_[off(i, j, k, l)]; }
+    const T& operator()(int i, int j, int k, int l) const { return v_[off(i, j, k, l)]; }
+    T* col(int j, int k, int l) { return &v_[off(E1::lo, j, k, l)]; }
+    const T* col(int j, int k, int l) const { return &v_[off(E1::lo, j, k, l)]; }
+    T* data() { return v_; }
+    const T* data() const { return v_; }
+    static constexpr std::size_t size() { return count; }
+    void fill(const T& x) {
+        for (auto& e : v_) e = x;
+    }
+    T* begin() { return v_; }
+    T* end() { return v_ + count; }
+    const T* begin() const { return v_; }
+    const T* end() const { return v_ + count; }
+
+    T v_[count]{};
+
+private:
+    static std::size_t off(int i, int j, int k, int l) {
+        ZORVA_CHECK_INDEX("1st", i, E1::lo, E1::hi);
+        ZORVA_CHECK_INDEX("2nd", j, E2::lo, E2::hi);
+        ZORVA_CHECK_INDEX("3rd", k, E3::lo, E3::hi);
+        ZORVA_CHECK_INDEX("4th", l, E4::lo, E4::hi);
+        return std::size_t(i - E1::lo) +
+               std::size_t(E1::n) *
+                   (std::size_t(j - E2::lo) +
+                    std::size_t(E2::n) * (std::size_t(k - E3::lo) + std::size_t(E3::n) * std::size_t(l - E4::lo)));
     }
 };
 

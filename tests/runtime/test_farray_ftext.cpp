@@ -95,3 +95,24 @@ TEST(FText, SubstringsConcatenationTrim) {
     r = "hi";
     EXPECT_EQ(std::string(buf, 6), "hi    ");
 }
+
+TEST(FArray, FourDimensionsWithDeclaredBounds) {
+    static FArray<int, Ext<1, 3>, Ext<1, 2>, Ext<0, 4>, Ext<0, 3>> a;
+    EXPECT_EQ(a.size(), 3u * 2u * 5u * 4u);
+    EXPECT_EQ(&a(1, 1, 0, 0), a.data());
+    EXPECT_EQ(&a(2, 1, 0, 0) - a.data(), 1);
+    EXPECT_EQ(&a(1, 2, 0, 0) - a.data(), 3);
+    EXPECT_EQ(&a(1, 1, 1, 0) - a.data(), 6);
+    EXPECT_EQ(&a(1, 1, 0, 1) - a.data(), 30);
+    EXPECT_EQ(&a(3, 2, 4, 3) - a.data(), 119);
+    EXPECT_EQ(a.col(2, 4, 3), &a(1, 2, 4, 3));
+}
+
+#ifdef ZORVA_BOUNDS_CHECK
+TEST(FArrayDeathTest, FourthIndexOutOfRangeIsCaught) {
+    static FArray<int, Ext<1, 3>, Ext<1, 2>, Ext<0, 4>, Ext<0, 3>> a;
+    volatile int l = 4;
+    EXPECT_DEATH(a(1, 1, 0, l) = 1, "out of range");
+    EXPECT_DEATH(a(1, 1, -1, 0) = 1, "out of range");
+}
+#endif

@@ -1,0 +1,7 @@
+#include "physics/efgsav.h"
+
+#include "runtime/block.h"
+
+EfgsavBlock EFGSAV;
+
+void resetEfgsav() { resetBlock(EFGSAV); }

@@ -1,0 +1,7 @@
+#include "physics/pop51.h"
+
+#include "runtime/block.h"
+
+Pop51Block POP51;
+
+void resetPop51() { resetBlock(POP51); }

@@ -1,0 +1,7 @@
+#include "shell/pltlay.h"
+
+#include "runtime/block.h"
+
+PltlayBlock PLTLAY;
+
+void resetPltlay() { resetBlock(PLTLAY); }

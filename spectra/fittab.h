@@ -1,0 +1,49 @@
+#pragma once
+// FITTAB: the fit table, the working copy of up to six list entries that a
+// fit, the Flash explorer or the velocity calibration works on, with the
+// per-site subspectra and the per-site parameter cache the models fill.
+// BLNBAS: the baseline basis of the table, one column per table slot in the
+// unpacked channel layout (row 1024*(s-1) + i is channel i of slot s).
+#include "runtime/farray.h"
+#include "runtime/ftext.h"
+#include "runtime/real.h"
+#include "spectra/spclst.h"
+
+inline constexpr int kMaxTab = 6;                   // spectra in the fit table
+inline constexpr int kMaxSites = 14;                // sites (subspectra)
+inline constexpr int kMaxLocPar = 48;               // local nonlinear parameters of a site
+inline constexpr int kMaxPts = kMaxTab * kMaxChan;  // used channels of the whole table
+static_assert(kMaxPts == 6144);
+
+struct FittabBlock {
+    Arr2<real, kMaxChan, kMaxTab> TDATA;             // values fitted against
+    Arr2<real, kMaxChan, kMaxTab> TMODEL;            // total model of the last linear sub-fit
+    Arr2<real, kMaxChan, kMaxTab> TMEAS;             // measured values as copied at build time
+    Arr2<real, kMaxChan, kMaxTab> TSIG;              // scaled noise, the residual weights
+    Arr2<real, kMaxChan, kMaxTab> T5;                // 1.0 after emptying; read by nothing
+    Arr2<real, kMaxChan, kMaxTab> TVEL;              // velocity of each channel, mm/s
+    Arr3<real, kMaxChan, kMaxTab, kMaxSites> SUBSP;  // site subspectra (channel, slot, site)
+    Arr3<real, kMaxChan, kMaxTab, kMaxSites> SUBSC;  // SUBSP times the slot's global area
+    Arr2<real, kHdrLen, kMaxTab> TRHDR;              // copy of the real header
+    Arr2<int4, kHdrLen, kMaxTab> TIHDR;              // copy of the integer header
+    Arr1<real, kMaxPts> PACKSG;                      // TSIG of the used channels, packed
+    Arr2<bool, kMaxChan, kMaxTab> TMASK;             // channel takes part in the fit
+    int4 NTAB = 0;                                   // spectra in the table, 0..6
+    int4 NPTS = 0;                                   // used channels of the table, 0..6144
+    Arr2<real, kMaxLocPar, kMaxSites> PLOCSV;  // local parameters at each site's last computation
+    Arr1<FText<kSpNameLen>, kMaxTab> TNAME;    // names of the table spectra
+    Arr2<FText<kCommLen>, kCommLines, kMaxTab> TCOMM;  // comment lines (line, slot)
+};
+
+struct BlnbasBlock {
+    Arr2<real, kMaxPts, kMaxTab> BAS;  // column k read as a 1024 x 6 channel array
+};
+
+extern FittabBlock FITTAB;
+extern BlnbasBlock BLNBAS;
+
+// Zero every field, blank names and comments.  This is not the emptied table
+// of the start-up (which also sets TSIG and T5 to 1.0 and leaves some fields).
+void resetFittab();
+// Zero the whole basis; the basis itself is built when a table is built.
+void resetBlnbas();

@@ -1,0 +1,7 @@
+#include "spectra/spclst.h"
+
+#include "runtime/block.h"
+
+SpclstBlock SPCLST;
+
+void resetSpclst() { resetBlock(SPCLST); }
