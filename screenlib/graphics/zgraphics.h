@@ -5,6 +5,7 @@
 #include "screenlib/graphics/zgrclip.h"
 #include "screenlib/graphics/zgrcolour.h"
 #include "screenlib/graphics/zgrinit.h"
+#include "screenlib/graphics/zgrjoin.h"
 #include "screenlib/graphics/zgrlocate.h"
 #include "screenlib/graphics/zgrscreen.h"
 #include "screenlib/graphics/zgrshape.h"

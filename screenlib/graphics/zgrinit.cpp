@@ -7,10 +7,12 @@
 #include "screenlib/graphics/zgrchar.h"
 #include "screenlib/graphics/zgrclip.h"
 #include "screenlib/graphics/zgrcolour.h"
+#include "screenlib/graphics/zgrjoin.h"
 #include "screenlib/graphics/zgrlocate.h"
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/graphics/zgrtextside.h"
+#include "screenlib/text/zstate.h"
 
 namespace {
 void (*g_hardcopy_stop)() = nullptr;
@@ -36,6 +38,7 @@ static void hardcopyStop() {
 
 void ZGrDisplaySetup(bool defaults) {
     GrState& s = IGRSTAT;
+    zgrTextSide.displaySync();
     const ZGrDisplay& d = zgrDisplay;
     if (defaults) {
         IPALETTE.colours = d.kind == 1 ? 16 : 256;
@@ -68,6 +71,8 @@ void ZGrDisplaySetup(bool defaults) {
 void ZGrInit(const char* letters, int nxpix, int nypix, int ncolours) {
     GrState& s = IGRSTAT;
     GrText& t = IGRTEXT;
+    // Once the library has started, the text side's routines serve.
+    if (gZConfig.started && !ZGrJoined()) ZGrJoinTextSide();
     // 1. character and text state, area
     t.CHNX = 75.0f;
     t.CHNY = 25.0f;
@@ -102,6 +107,7 @@ void ZGrInit(const char* letters, int nxpix, int nypix, int ncolours) {
     // 4. display mode
     if (hasLetter(letters, 'H')) {
         IDEVSEL.ISCRON = 0;
+        zgrTextSide.screenDevice(0);
         ZGrDisplaySetup(true);
     } else {
         zgrTextSide.screenModeSet("G", nxpix > 0 ? nxpix : 800, nypix > 0 ? nypix : 600,
@@ -116,7 +122,7 @@ void ZGrInit(const char* letters, int nxpix, int nypix, int ncolours) {
     // 6. probe the stroke fonts once per process, silently
     if (!t.probed) {
         t.probed = true;
-        bool quiet = zgrTextSide.errorQuiet(true);
+        int mode = zgrTextSide.errorMode(0);
         int last = zgrTextSide.errorLast();
         for (int i = 0; i < 6; ++i) {
             zgrTextSide.errorSetLast(0);
@@ -125,7 +131,7 @@ void ZGrInit(const char* letters, int nxpix, int nypix, int ncolours) {
         }
         ZGrCharSet("H");
         zgrTextSide.errorSetLast(last);
-        zgrTextSide.errorQuiet(quiet);
+        zgrTextSide.errorMode(mode);
     }
     // 7.-8. hardcopy in progress ended; hardcopy driver initialised
     hardcopyStop();
@@ -149,6 +155,7 @@ void ZGrEnd() {
     if (IDEVSEL.ISCRON != 0) {
         zgrTextSide.screenModeBack();
         IDEVSEL.ISCRON = 0;
+        zgrTextSide.screenDevice(0);
     }
     zgrDisplay.textSaved = false;
 }

@@ -89,6 +89,7 @@ void paletteEntry() {
 }
 
 void openWindow() {
+    zgrTextSide.displaySync();
     const ZGrLibConfig& cfg = zgrConfig;
     ZGrDisplay& d = zgrDisplay;
     int cols = cfg.gfxColumns > 0 ? std::min(cfg.gfxColumns, 144) : cfg.defaultColumns;
@@ -103,18 +104,15 @@ void openWindow() {
         x = cfg.posX == -1 ? 40 : cfg.posX;
         y = cfg.posX == -1 ? 40 : cfg.posY;
     }
-    if (haveHost()) {
-        Host& host = hostInstance();
-        host.openWindow(w, h, x, y);
-        w = host.framebuffer().width;
-        h = host.framebuffer().height;
-    }
+    int cw = cfg.fixedCell == 1 ? 8 : std::max(w / std::max(cols, 1), 1);
+    int ch = cfg.fixedCell == 1 ? 13 : std::max(h / std::max(rows, 1), 1);
+    zgrTextSide.hostOpenWindow(w, h, cw, ch, cols, rows, x, y, cfg.requestColours);
     d.columns = cols;
     d.rows = rows;
     d.pixelW = w;
     d.pixelH = h;
-    d.cellW = cfg.fixedCell == 1 ? 8 : std::max(w / std::max(cols, 1), 1);
-    d.cellH = cfg.fixedCell == 1 ? 13 : std::max(h / std::max(rows, 1), 1);
+    d.cellW = cw;
+    d.cellH = ch;
     ZGrScreenDriver(GrOpTitle);
     zgrTextSide.textFrameChars();
     zgrTextSide.screenSizeUpdate();

@@ -3,6 +3,7 @@
 #include "platform/host.h"
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrinit.h"
+#include "screenlib/graphics/zgrjoin.h"
 #include "screenlib/graphics/zgrstate.h"
 
 ZGrTextSide zgrTextSide;
@@ -13,15 +14,15 @@ namespace {
 
 int g_last_error = 0;
 int g_error_count = 0;
-bool g_quiet = false;
+int g_error_mode = 1;
 
 void standInError(int n) {
     g_last_error = n;
-    if (!g_quiet) ++g_error_count;
+    if (g_error_mode != 0) ++g_error_count;
 }
-bool standInQuiet(bool on) {
-    bool prev = g_quiet;
-    g_quiet = on;
+int standInErrorMode(int mode) {
+    int prev = g_error_mode;
+    g_error_mode = mode;
     return prev;
 }
 int standInErrorLast() { return g_last_error; }
@@ -58,6 +59,15 @@ void standInModeBack() {
     zgrDisplay.columns = 80;
     zgrDisplay.rows = 25;
     ZGrDisplaySetup(true);
+}
+void standInScreenDevice(int) {}
+void standInDisplaySync() {}
+void standInOpenWindow(int& w, int& h, int, int, int, int, int x, int y, int) {
+    if (!haveHost()) return;
+    Host& host = hostInstance();
+    host.openWindow(w, h, x, y);
+    w = host.framebuffer().width;
+    h = host.framebuffer().height;
 }
 void standInBlank(int, int) {}
 void standInFrameChars() {}
@@ -205,14 +215,32 @@ void standInPointerTo(real x, real y) {
 }  // namespace
 
 void ZGrTextSideDefaults() {
-    zgrTextSide = ZGrTextSide{
-        standInError,     standInQuiet,    standInErrorLast, standInErrorSetLast, standInModeSet,
-        standInModeKeep,  standInModeBack, standInBlank,     standInFrameChars,   standInSizeUpdate,
-        standInKeyRead,   standInKeyPoll,  standInKeySlot,   standInMouseDevice,  standInMouseOp,
-        standInMouseWait, standInPointerTo};
+    ZGrLeaveTextSide();
+    zgrTextSide = ZGrTextSide{};
+    ZGrTextSide& t = zgrTextSide;
+    t.error = standInError;
+    t.errorMode = standInErrorMode;
+    t.errorLast = standInErrorLast;
+    t.errorSetLast = standInErrorSetLast;
+    t.screenModeSet = standInModeSet;
+    t.screenModeKeep = standInModeKeep;
+    t.screenModeBack = standInModeBack;
+    t.screenDevice = standInScreenDevice;
+    t.displaySync = standInDisplaySync;
+    t.hostOpenWindow = standInOpenWindow;
+    t.textBufferBlank = standInBlank;
+    t.textFrameChars = standInFrameChars;
+    t.screenSizeUpdate = standInSizeUpdate;
+    t.keyRead = standInKeyRead;
+    t.keyPoll = standInKeyPoll;
+    t.keySlot = standInKeySlot;
+    t.mouseDevice = standInMouseDevice;
+    t.mouseOp = standInMouseOp;
+    t.mouseWait = standInMouseWait;
+    t.mousePointerTo = standInPointerTo;
     g_last_error = 0;
     g_error_count = 0;
-    g_quiet = false;
+    g_error_mode = 1;
 }
 
 int ZGrStandInErrorCount() { return g_error_count; }

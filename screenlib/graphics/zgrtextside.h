@@ -40,10 +40,10 @@ struct ZGrDisplay {
 };
 
 struct ZGrTextSide {
-    // Errors: report library error n; quiet mode (returns the previous one);
-    // last error number read and set.
+    // Errors: report library error n; reporting mode (0 silent; returns the
+    // previous mode); last error number read and set.
     void (*error)(int n);
-    bool (*errorQuiet)(bool on);
+    int (*errorMode)(int mode);
     int (*errorLast)();
     void (*errorSetLast)(int n);
     // Display modes: choose and switch (letters "G"/"H" graphics, "T" text),
@@ -51,6 +51,14 @@ struct ZGrTextSide {
     void (*screenModeSet)(const char* letters, int ncols, int nrows, int ncolours);
     void (*screenModeKeep)();
     void (*screenModeBack)();
+    // The text side's copy of the screen-device switch follows ISCRON.
+    void (*screenDevice)(int on);
+    // Brings zgrDisplay and zgrConfig up to date from the text side.
+    void (*displaySync)();
+    // Opens the graphics window (w x h pixels, cells cw x ch wished, cols x
+    // rows text grid, position x, y, -1 keeps); w, h come back as the client size.
+    void (*hostOpenWindow)(int& w, int& h, int cw, int ch, int cols, int rows, int x, int y,
+                           int colours);
     // Text screen buffer: blank cols x rows; reload frame characters (text op
     // 19); bring the cell geometry up to date after the window changed.
     void (*textBufferBlank)(int cols, int rows);
