@@ -92,7 +92,7 @@ void textBufferBlank(int cols, int rows) { ZTextBufferBlank(1, 1, cols, rows); }
 void textFrameChars() { ZTextDriverCall(19); }
 void screenSizeUpdate() {
     ZScreenSizeUpdate();
-    for (int k = 0; k <= 3; ++k) ZScreenModeSize(k);
+    for (int k = 0; k <= 2; ++k) ZScreenModeSize(k);
     displaySync();
 }
 
