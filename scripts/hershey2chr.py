@@ -5,8 +5,10 @@ character-set files of ZORVA (.chr).
   scripts/hershey2chr.py [SOURCE_DIR] [OUTPUT_DIR]
 
 SOURCE_DIR defaults to /usr/share/hershey-fonts, OUTPUT_DIR to data/.  Writes
-simplexr.chr (Roman simplex), simplexg.chr (Greek simplex), duplexr.chr (Roman
-duplex) and complexg.chr (Greek complex).
+the plot fonts simplexr.chr (Roman simplex), simplexg.chr (Greek simplex),
+duplexr.chr (Roman duplex) and complexg.chr (Greek complex), and the fonts
+that graphics start-up probes: swiss.chr, swissbld.chr (sans serif), roman.chr,
+romanbld.chr (serif), fixed.chr and fixedbld.chr (simplex and duplex).
 
 .chr layout (little-endian): NLOW int32; grid width, grid height float32; 95
 int32 index entries (1-based positions of the glyphs of codes 33..127); NLOW
@@ -25,10 +27,19 @@ from pathlib import Path
 
 ALPHABET = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrst"
 FONTS = {
+    # the four plot fonts
     "simplexr.chr": "rowmans.jhf",
     "simplexg.chr": "greeks.jhf",
     "duplexr.chr": "rowmand.jhf",
     "complexg.chr": "greekc.jhf",
+    # the six fonts graphics start-up looks for; "fixed" and "fixedbld" stand
+    # in for hardware characters a device cannot show
+    "swiss.chr": "futural.jhf",
+    "swissbld.chr": "futuram.jhf",
+    "roman.chr": "timesr.jhf",
+    "romanbld.chr": "timesrb.jhf",
+    "fixed.chr": "rowmans.jhf",
+    "fixedbld.chr": "rowmand.jhf",
 }
 GRID_W, GRID_H, CELL_W, CELL_H = 24.0, 32.0, 32.0, 32.0
 LIMIT = 17000

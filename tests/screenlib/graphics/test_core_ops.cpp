@@ -130,6 +130,18 @@ TEST_F(RecordingTest, InvalidUserRangesFallBackToUnitRange) {
     EXPECT_NEAR(y, 3.0f, 1e-5);
 }
 
+TEST(GraphicsInit, MissingProbedFontsLeaveNoErrorBehind) {
+    resetGraphics();
+    ZGrSetScreenDriver(recordScreen);
+    zgrConfig.chardir = "/nonexistent/";
+    zgrTextSide.errorSetLast(7);
+    ZGrInit("G");
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(IGRTEXT.ICHAVL(i), 0) << i;
+    EXPECT_EQ(ZGrStandInErrorCount(), 0);
+    EXPECT_EQ(zgrTextSide.errorLast(), 7);
+    resetGraphics();
+}
+
 TEST(GraphicsInit, EndWithoutInitOnlyRecordsTheMode) {
     resetGraphics();
     ZGrSetScreenDriver(recordScreen);
@@ -166,9 +178,10 @@ TEST(GraphicsInit, InitStartsInGraphicsAndEndReturnsToText) {
     EXPECT_EQ(IGRSTAT.IDEVW, 1200);
     EXPECT_EQ(opsOf(1, GrOpBegin).size(), 1u);
     EXPECT_EQ(opsOf(1, GrOpClear).size(), 1u);
-    // The six probed fonts are absent: nothing is reported.
+    // The six probed fonts are found in the data directory.
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(IGRTEXT.ICHAVL(i), 1) << i;
+    EXPECT_EQ(IGRTEXT.ICHSET, 0);
     EXPECT_EQ(ZGrStandInErrorCount(), 0);
-    EXPECT_EQ(zgrTextSide.errorLast(), 0);
     opLog().clear();
     ZGrEnd();
     EXPECT_EQ(opsOf(1, GrOpEnd).size(), 1u);

@@ -185,7 +185,9 @@ TEST_F(ScreenTest, ExclusiveOrTwiceRestoresTheFramebuffer) {
     ZGrUserUnits(-1, -1, 1, 1);
     ZGrDrawMode("E");
     const auto before = fb().px;
-    std::string fonts[] = {"H", "simplexr.chr", "simplexg.chr", "duplexr.chr", "complexg.chr"};
+    std::string fonts[] = {"H",           "simplexr.chr", "simplexg.chr",
+                           "duplexr.chr", "complexg.chr", "romanbld.chr",
+                           "swiss.chr"};
     for (int round = 0; round < 25; ++round) {
         const int colour = int(rng() % 256);
         const int ltype = int(rng() % 7);
@@ -197,7 +199,7 @@ TEST_F(ScreenTest, ExclusiveOrTwiceRestoresTheFramebuffer) {
         }
         const int sym = int(rng() % 22);
         const float mx = u(-1.1f, 1.1f), my = u(-1.1f, 1.1f);
-        const std::string& font = fonts[rng() % 5];
+        const std::string& font = fonts[rng() % 7];
         const float ang = u(0, 360), size = u(0.5f, 3);
         std::string text;
         for (int i = 0; i < 12; ++i) text.push_back(char(32 + rng() % 95));

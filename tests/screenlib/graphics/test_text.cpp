@@ -290,7 +290,9 @@ TEST(StrokeFonts, ConverterReproducesTheShippedFiles) {
                       "/scripts/hershey2chr.py /usr/share/hershey-fonts " + d.string() +
                       " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    for (const char* name : {"simplexr.chr", "simplexg.chr", "duplexr.chr", "complexg.chr"})
+    for (const char* name :
+         {"simplexr.chr", "simplexg.chr", "duplexr.chr", "complexg.chr", "swiss.chr",
+          "swissbld.chr", "roman.chr", "romanbld.chr", "fixed.chr", "fixedbld.chr"})
         EXPECT_EQ(readFile(d / name), readFile(dataFile(name))) << name;
     fs::remove_all(d);
 }
