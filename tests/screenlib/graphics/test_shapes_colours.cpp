@@ -433,3 +433,29 @@ TEST_F(RecordingTest, TriangleAndEllipseHatchStaysInsideTheShape) {
     }
     EXPECT_GT(inside_circle, 5);
 }
+
+TEST_F(RecordingTest, PolygonWithTooManyCrossingsStopsItsLineWork) {
+    // A comb of 60 teeth: 120 crossings on a scanline through the teeth.
+    std::vector<float> x, y;
+    for (int k = 0; k < 60; ++k) {
+        float x0 = 0.05f + 0.015f * float(k);
+        x.insert(x.end(), {x0, x0 + 0.005f, x0 + 0.01f});
+        y.insert(y.end(), {0.2f, 0.8f, 0.2f});
+    }
+    x.push_back(0.95f);
+    y.push_back(0.1f);
+    x.push_back(0.05f);
+    y.push_back(0.1f);
+    ZGrFillStyle(-1, 2, 3);
+    int e0 = errors();
+    hardcopyOn();
+    ZGrPolygonComplex(x.data(), y.data(), int(x.size()), 0);
+    EXPECT_EQ(lastError(), 49);
+    EXPECT_GE(errors() - e0, 1);
+    // The fill group is still closed on the hardcopy device, switches restored.
+    auto h = opsOf(2, GrOpPolygonFill);
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[1].I1, -1);
+    EXPECT_EQ(IDEVSEL.ISCRON, 1);
+    EXPECT_EQ(IDEVSEL.IHCON, 1);
+}

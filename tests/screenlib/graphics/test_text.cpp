@@ -1,6 +1,7 @@
 // Graphics text: hardware characters, stroke sets and their files.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -329,4 +330,32 @@ TEST(GraphicsInit, ReverseVideoSwapsTheStartColours) {
     ZGrPaletteRgbGet(223, r, g, b);
     EXPECT_EQ(r + g + b, 0);
     resetGraphics();
+}
+
+TEST_F(RecordingTest, FilledSetGlyphsAreSolidPolygons) {
+    // A set with one glyph, "A": a square, then a triangle, "v" between them.
+    fs::path d = tempDir("filled");
+    const std::string data = "00W0WW0WvA0MAIA";
+    std::vector<char> b(12 + 380);
+    putI32(b, 0, std::int32_t(data.size()));
+    const float grid = 32.0f;
+    std::uint32_t g;
+    std::memcpy(&g, &grid, 4);
+    putI32(b, 4, std::int32_t(g));
+    putI32(b, 8, std::int32_t(g));
+    for (int c = 33; c <= 127; ++c)
+        putI32(b, 12 + 4 * std::size_t(c - 33), c <= 'A' ? 1 : std::int32_t(data.size()) + 1);
+    b.insert(b.end(), data.begin(), data.end());
+    writeFile(d / "fill.chr", b);
+    ZGrFillStyle(1, 2, 3);
+    ZGrCharSet((d / "fill.chr").string());
+    ASSERT_EQ(IGRTEXT.ICHSET, 2);
+    ZGrCharOut(0.5f, 0.5f, "AB");
+    auto p = opsOf(1, GrOpPolygonSolid);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].I2, 4);
+    EXPECT_EQ(p[1].I2, 3);
+    EXPECT_EQ(IGRSTAT.IFSTYL, 1);  // the fill style is put back
+    EXPECT_EQ(IGRSTAT.ITXFIL, 0);
+    fs::remove_all(d);
 }
