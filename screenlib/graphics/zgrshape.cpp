@@ -423,7 +423,9 @@ void ZGrRectangle(real x1, real y1, real x2, real y2) {
             IGROPND.RX(2) = dx2;
             IGROPND.RY(2) = dy2;
         };
-        sh.border = [&](int) { ZGrRectBorder(real(ix1), real(iy1), real(ix2), real(iy2)); };
+        // The border on the real corners: a side on the clip edge of an area
+        // whose origin is not a whole pixel stays visible.
+        sh.border = [&](int) { ZGrRectBorder(dx1, dy1, dx2, dy2); };
         sh.lines = [&](int pass) { rectLines(pass, ix1, iy1, ix2, iy2); };
         twoPassFill(sh);
     }

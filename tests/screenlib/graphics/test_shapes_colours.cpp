@@ -459,3 +459,19 @@ TEST_F(RecordingTest, PolygonWithTooManyCrossingsStopsItsLineWork) {
     EXPECT_EQ(IDEVSEL.ISCRON, 1);
     EXPECT_EQ(IDEVSEL.IHCON, 1);
 }
+
+TEST_F(RecordingTest, FrameOnTheAreaEdgeKeepsAllFourSides) {
+    ZGrArea(0.05f, 0.1f, 0.7f, 0.9f);  // origin at 59.99, 79.99: not whole pixels
+    ZGrUserUnits(-10, 0, 10, 1);
+    ZGrFillStyle(0);
+    ZGrRectangle(-10, 0, 10, 1);
+    auto l = opsOf(1, GrOpLine);
+    ASSERT_EQ(l.size(), 4u);
+    std::set<int> xs, ys;
+    for (const LoggedOp& e : l) {
+        if (e.IX[0] == e.IX[1]) xs.insert(e.IX[0]);
+        if (e.IY[0] == e.IY[1]) ys.insert(e.IY[0]);
+    }
+    EXPECT_EQ(xs, (std::set<int>{IGRSTAT.ICLPX1, IGRSTAT.ICLPX2}));
+    EXPECT_EQ(ys, (std::set<int>{IGRSTAT.ICLPY1, IGRSTAT.ICLPY2}));
+}
