@@ -127,7 +127,8 @@ int translate(const HostEvent& ev) {
             return 257;
         case HostEvent::Expose:
         case HostEvent::Resize:
-            return 259;
+            return 0;  // exposes are not asked for over graphics: the host shows its framebuffer
+                       // again
         case HostEvent::CloseRequest:
             return 260;
         default:
@@ -135,21 +136,49 @@ int translate(const HostEvent& ev) {
     }
 }
 
-int standInKeyRead() {
+// One event looked at by the key poll and left for the next reader.
+HostEvent g_pending;
+bool g_have_pending = false;
+
+bool nextEvent(HostEvent& ev, bool wait) {
+    if (g_have_pending) {
+        ev = g_pending;
+        g_have_pending = false;
+        return true;
+    }
     Host& h = hostInstance();
+    if (wait) {
+        while (!h.waitEvent(ev, -1)) {
+        }
+        return true;
+    }
+    return h.pollEvent(ev);
+}
+
+bool mouseEvent(const HostEvent& ev) {
+    return ev.kind == HostEvent::MouseMove || ev.kind == HostEvent::MouseDown ||
+           ev.kind == HostEvent::MouseUp;
+}
+
+int standInKeyRead() {
     HostEvent ev;
     for (;;) {
-        if (!h.waitEvent(ev, -1)) continue;
+        nextEvent(ev, true);
         int k = translate(ev);
         if (k == 254 || k == 255 || k == 256 || k == 257) continue;  // no mouse events asked for
         if (k != 0) return k;
     }
 }
 
+// Keys and window events; a waiting mouse event stays for the locator wait.
 int standInKeyPoll() {
-    Host& h = hostInstance();
     HostEvent ev;
-    while (h.pollEvent(ev)) {
+    while (nextEvent(ev, false)) {
+        if (mouseEvent(ev)) {
+            g_pending = ev;
+            g_have_pending = true;
+            return -999;
+        }
         int k = translate(ev);
         if (k != 0) return k;
     }
@@ -179,9 +208,8 @@ int standInMouseWait(real& x, real& y) {
     HostEvent ev;
     const GrLocator& l = IGRLOC;
     for (;;) {
-        if (!h.waitEvent(ev, -1)) continue;
+        nextEvent(ev, true);
         if (ev.kind == HostEvent::CloseRequest) return -260;
-        if (ev.kind == HostEvent::Expose || ev.kind == HostEvent::Resize) return -259;
         if (ev.kind == HostEvent::MouseMove || ev.kind == HostEvent::MouseDown ||
             ev.kind == HostEvent::MouseUp) {
             const real px = real(ev.x);
@@ -241,6 +269,7 @@ void ZGrTextSideDefaults() {
     g_last_error = 0;
     g_error_count = 0;
     g_error_mode = 1;
+    g_have_pending = false;
 }
 
 int ZGrStandInErrorCount() { return g_error_count; }
