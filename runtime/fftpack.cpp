@@ -8,15 +8,16 @@
 
 namespace {
 
-// One prepared length: forward plan (in -> out, real to half-complex),
-// backward plan (in -> out, half-complex to real), and the two aligned
-// buffers both plans were made on.
+// One prepared length n: the forward plan (real -> complex, real[n] to the
+// n/2 + 1 complex numbers in halfc), the backward plan (complex -> real, halfc
+// to real) and the two aligned buffers both plans were made on.  halfc is
+// kept as 2 (n/2 + 1) floats, the layout FFTW gives a complex array.
 struct FftPlan {
     int n = 0;
     fftwf_plan fwd = nullptr;
     fftwf_plan bwd = nullptr;
-    float* in = nullptr;
-    float* out = nullptr;
+    float* real = nullptr;
+    float* halfc = nullptr;
 };
 
 struct FftPlanCache {
@@ -29,8 +30,8 @@ FftPlanCache g_cache{};
 void dropPlan(FftPlan& p) {
     if (p.fwd) fftwf_destroy_plan(p.fwd);
     if (p.bwd) fftwf_destroy_plan(p.bwd);
-    if (p.in) fftwf_free(p.in);
-    if (p.out) fftwf_free(p.out);
+    if (p.real) fftwf_free(p.real);
+    if (p.halfc) fftwf_free(p.halfc);
     p = FftPlan{};
 }
 
@@ -55,11 +56,12 @@ FftPlan* planFor(int n) {
         g_cache.next = (g_cache.next + 1) % kFftPlanCache;
         dropPlan(*p);
     }
-    p->in = fftwf_alloc_real(static_cast<std::size_t>(n));
-    p->out = fftwf_alloc_real(static_cast<std::size_t>(n));
-    if (!p->in || !p->out) outOfMemory(n);
-    p->fwd = fftwf_plan_r2r_1d(n, p->in, p->out, FFTW_R2HC, FFTW_ESTIMATE);
-    p->bwd = fftwf_plan_r2r_1d(n, p->in, p->out, FFTW_HC2R, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    p->real = fftwf_alloc_real(static_cast<std::size_t>(n));
+    p->halfc = fftwf_alloc_real(2 * static_cast<std::size_t>(n / 2 + 1));
+    if (!p->real || !p->halfc) outOfMemory(n);
+    fftwf_complex* halfc = reinterpret_cast<fftwf_complex*>(p->halfc);
+    p->fwd = fftwf_plan_dft_r2c_1d(n, p->real, halfc, FFTW_ESTIMATE);
+    p->bwd = fftwf_plan_dft_c2r_1d(n, halfc, p->real, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
     if (!p->fwd || !p->bwd) outOfMemory(n);
     p->n = n;
     return p;
@@ -71,32 +73,29 @@ void RFFTI(int N, real* /*WSAVE*/) {
     if (N >= 2) planFor(N);
 }
 
-// FFTW's half-complex order is r0, r1, .., r(n/2), i((n-1)/2), .., i1 with
-// the same signs as the packed layout; only the order differs.
+// The complex half-spectrum X(0), X(1), .., X(n/2) of FFTW, read as floats,
+// is Re X0, Im X0 (= 0), Re X1, Im X1, ...: the packed layout is the same
+// sequence without Im X0 (and, for even n, without Im X(n/2) = 0 at the end).
+// FFTW's signs (forward exp(-i..), backward exp(+i..), no scaling) are
+// those of the packed layout.
 void RFFTF(int N, real* R, real* /*WSAVE*/) {
     if (N < 2) return;
     FftPlan* p = planFor(N);
-    for (int j = 0; j < N; ++j) p->in[j] = R[j];
+    for (int j = 0; j < N; ++j) p->real[j] = R[j];
     fftwf_execute(p->fwd);
-    const float* hc = p->out;
-    R[0] = hc[0];
-    for (int k = 1; 2 * k < N; ++k) {
-        R[2 * k - 1] = hc[k];
-        R[2 * k] = hc[N - k];
-    }
-    if (N % 2 == 0) R[N - 1] = hc[N / 2];
+    const float* s = p->halfc;
+    R[0] = s[0];
+    for (int i = 1; i < N; ++i) R[i] = s[i + 1];
 }
 
 void RFFTB(int N, real* R, real* /*WSAVE*/) {
     if (N < 2) return;
     FftPlan* p = planFor(N);
-    float* hc = p->in;
-    hc[0] = R[0];
-    for (int k = 1; 2 * k < N; ++k) {
-        hc[k] = R[2 * k - 1];
-        hc[N - k] = R[2 * k];
-    }
-    if (N % 2 == 0) hc[N / 2] = R[N - 1];
+    float* s = p->halfc;
+    s[0] = R[0];
+    s[1] = 0.0f;
+    for (int i = 1; i < N; ++i) s[i + 1] = R[i];
+    if (N % 2 == 0) s[N + 1] = 0.0f;
     fftwf_execute(p->bwd);
-    for (int j = 0; j < N; ++j) R[j] = p->out[j];
+    for (int j = 0; j < N; ++j) R[j] = p->real[j];
 }

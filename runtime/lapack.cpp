@@ -6,8 +6,8 @@
 // reference, the lengths of character arguments appended as size_t).
 extern "C" {
 void sgelss_(const int* m, const int* n, const int* nrhs, float* a, const int* lda, float* b,
-             const int* ldb, float* s, const float* rcond, int* rank, float* work,
-             const int* lwork, int* info);
+             const int* ldb, float* s, const float* rcond, int* rank, float* work, const int* lwork,
+             int* info);
 void cheevx_(const char* jobz, const char* range, const char* uplo, const int* n, cplx* a,
              const int* lda, const float* vl, const float* vu, const int* il, const int* iu,
              const float* abstol, int* m, float* w, cplx* z, const int* ldz, cplx* work,

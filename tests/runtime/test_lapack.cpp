@@ -103,8 +103,8 @@ std::vector<double> jacobiEigenvalues(DMat s) {
             for (std::size_t q = p + 1; q < n; ++q) {
                 if (s[p][q] == 0.0) continue;
                 const double theta = (s[q][q] - s[p][p]) / (2.0 * s[p][q]);
-                const double t = (theta >= 0 ? 1.0 : -1.0) /
-                                 (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double t =
+                    (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
                 const double c = 1.0 / std::sqrt(t * t + 1.0), sn = t * c;
                 for (std::size_t k = 0; k < n; ++k) {
                     const double skp = s[k][p], skq = s[k][q];
@@ -163,8 +163,8 @@ struct LsCase {
 
 TEST(Sgelss, FullRankAgreesWithNormalEquationsAndSquareRootsOfEigenvalues) {
     const LsCase cases[] = {
-        {40, 5, 2, 45, 45},  {6144 / 64, 20, 1, 100, 100}, {7, 7, 1, 7, 7},
-        {3, 2, 3, 3, 3},     {1024, 3, 1, 1024, 1024},      {12, 1, 1, 12, 12},
+        {40, 5, 2, 45, 45}, {96, 20, 1, 100, 100},    {7, 7, 1, 7, 7},
+        {3, 2, 3, 3, 3},    {1024, 3, 1, 1024, 1024}, {12, 1, 1, 12, 12},
     };
     std::mt19937 gen(11);
     for (const LsCase& c : cases) {

@@ -1,0 +1,52 @@
+#pragma once
+// LMDIF1: nonlinear least squares (Levenberg-Marquardt with a forward-
+// difference Jacobian) on the program's 32-bit arrays, computed by cminpack's
+// double-precision routines.
+//
+// Conversion happens at the boundary only: the trial points are rounded to
+// float for FCN, FCN's float residuals are widened to double, and the final
+// point and residuals are rounded back into X and FVEC.  The difference step
+// of the Jacobian is the one a single-precision MINPACK takes
+// (sqrt(float epsilon) relative to |x|), because a double-sized step would
+// vanish when the point is rounded to float.  The other settings are
+// LMDIF1's: FTOL = XTOL = TOL, GTOL = 0, at most 200 (N + 1) evaluations,
+// automatic scaling, initial step factor 100.
+//
+// The routine keeps no state of its own between or during calls: each call
+// carries its context on its own stack, so FCN may call LMDIF1 again (the
+// nested fit levels do).  The double working storage is carved out of the
+// caller's WA when WA is long enough to hold it, which it is whenever
+// LWA >= 2 (M N + 6 N + 2 M) + 1 (the fit's fixed WA of 4,138,272 reals
+// holds it up to M N of about two million, e.g. 6144 residuals and 334
+// variables); otherwise the call takes it from the heap for its duration.
+// That is the one allocation here, reached only by very large problems,
+// where it costs less than a single Jacobian.
+//
+// A residual that FCN returns as NaN or infinite counts as a failed
+// evaluation: the optimizer sees 1e30 in its place, so a trial step that
+// lands there is rejected and shortened, and a difference step of the
+// Jacobian that reaches it yields a steep but finite slope instead of
+// poisoning the whole Jacobian (in FVEC at return such a residual reads 1e30).
+
+#include "runtime/real.h"
+
+// The residual routine: computes FVEC(1..M) at X(1..N).  IFLAG comes in
+// positive (1 for a plain evaluation, 2 inside the Jacobian); setting it
+// negative ends LMDIF1, which then returns that value in INFO.  X points at
+// the caller's X array of LMDIF1, which holds the trial point during the
+// run; FVEC at the caller's FVEC.
+using Lmdif1Fcn = void (*)(int M, int N, real* X, real* FVEC, int& IFLAG);
+
+// LMDIF1(FCN, M, N, X, FVEC, TOL, INFO, IWA, WA, LWA)
+//   M        number of residuals, N number of variables (N <= M).
+//   X(N)     in: start point; out: the final estimate.
+//   FVEC(M)  out: the residuals at the final X.
+//   TOL      relative tolerance of the sum of squares and of X (>= 0).
+//   INFO     out: 0 improper input (N <= 0, M < N, TOL < 0, LWA too short;
+//            nothing is evaluated and X is left alone); 1 sum of squares
+//            within TOL; 2 X within TOL; 3 both; 4 FVEC orthogonal to the
+//            Jacobian's columns; 5 200 (N + 1) evaluations used; 6, 7 TOL too
+//            small for further progress; negative: the IFLAG that FCN set.
+//   IWA(N)   integer work; WA(LWA) real work, LWA >= M N + 5 N + M.
+void LMDIF1(Lmdif1Fcn FCN, int M, int N, real* X, real* FVEC, real TOL, int& INFO, int* IWA,
+            real* WA, int LWA);
