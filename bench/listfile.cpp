@@ -47,8 +47,8 @@ int main() {
         auto t0 = std::chrono::steady_clock::now();
         FText<kSpNameLen> name(file);
         int4 nw = 0, st = 0;
-        BINIO(FView1<FText<kSpNameLen>>(&name, 1), IOUNIT.IUNIT, 1, s.NSPEC, listComm(1), listIhdr(1),
-              listRhdr(1), listValues(1), nw, st);
+        BINIO(FView1<FText<kSpNameLen>>(&name, 1), IOUNIT.IUNIT, 1, s.NSPEC, listComm(1),
+              listIhdr(1), listRhdr(1), listValues(1), nw, st);
         saveBest = std::min(saveBest, msSince(t0));
         if (st != 0 || nw != kMaxSpec) {
             std::printf("save failed: status %d\n", st);
@@ -64,8 +64,8 @@ int main() {
             return 1;
         }
     }
-    std::printf("list file of %d entries x %d channels (%ju bytes), best of %d:\n", kMaxSpec, kMaxChan,
-                std::uintmax_t(std::filesystem::file_size(file)), reps);
+    std::printf("list file of %d entries x %d channels (%ju bytes), best of %d:\n", kMaxSpec,
+                kMaxChan, std::uintmax_t(std::filesystem::file_size(file)), reps);
     std::printf("  save (List Save writer)  %8.2f ms   target < 50 ms\n", saveBest);
     std::printf("  load (Data Load, fmt 1)  %8.2f ms   target < 50 ms\n", loadBest);
     std::filesystem::remove_all(dir);

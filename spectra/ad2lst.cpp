@@ -12,9 +12,9 @@ FView1<FText<kCommLen>> spCOMM(int4 k) {
     return FView1<FText<kCommLen>>(SPCLST.SPCOMM.col(k), kCommLines);
 }
 
-void AD2LST(int4 K, std::string_view name, FView1<const FText<kCommLen>> comm,
-            FView1<const real> y, FView1<const real> sig, FView1<const real> x,
-            FView1<const bool> mask, FView1<const real> rhdr, FView1<const int4> ihdr) {
+void AD2LST(int4 K, std::string_view name, FView1<const FText<kCommLen>> comm, FView1<const real> y,
+            FView1<const real> sig, FView1<const real> x, FView1<const bool> mask,
+            FView1<const real> rhdr, FView1<const int4> ihdr) {
     if (K < 1 || K > kMaxSpec) return;
     auto& s = SPCLST;
     s.SPNAME(K) = name;

@@ -21,9 +21,9 @@
 //   rhdr, ihdr
 //           the ten real and ten integer header slots, copied whole.
 // Writes SPCLST entry K only; NSPEC, ICUR, PICK and INTAB are the caller's.
-void AD2LST(int4 K, std::string_view name, FView1<const FText<kCommLen>> comm,
-            FView1<const real> y, FView1<const real> sig, FView1<const real> x,
-            FView1<const bool> mask, FView1<const real> rhdr, FView1<const int4> ihdr);
+void AD2LST(int4 K, std::string_view name, FView1<const FText<kCommLen>> comm, FView1<const real> y,
+            FView1<const real> sig, FView1<const real> x, FView1<const bool> mask,
+            FView1<const real> rhdr, FView1<const int4> ihdr);
 
 // DELSPC: removes entry K (1..NSPEC) of SPCLST.  Entries K+1..NSPEC move
 // down by one slot together with their in-table flags INTAB; the flag of the

@@ -58,8 +58,8 @@ int writeLines(Layout lay, int u, int n, FView1<const real> vel, FView1<const re
 }
 
 void writeText(Layout lay, std::string_view name, FView1<const real> vel, FView1<const real> y,
-               int4 ncomm, FView1<const FText<kCommLen>> comm, int4 nih,
-               FView1<const int4> ihdr, int4 nrh, FView1<const real> rhdr, int4& status) {
+               int4 ncomm, FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr,
+               int4 nrh, FView1<const real> rhdr, int4& status) {
     status = St::kOk;
     if (ncomm < 0 || ncomm > comm.size() || nih < 10 || nih > ihdr.size() || nrh < 10 ||
         nrh > rhdr.size()) {
@@ -96,8 +96,8 @@ void writeText(Layout lay, std::string_view name, FView1<const real> vel, FView1
 }  // namespace
 
 void ASCIN(std::string_view name, int4 nmax, FView1<real> y, int4 ncomm,
-           FView1<FText<kCommLen>> comm, int4 nih, FView1<int4> ihdr, int4 nrh,
-           FView1<real> rhdr, int4& status) {
+           FView1<FText<kCommLen>> comm, int4 nih, FView1<int4> ihdr, int4 nrh, FView1<real> rhdr,
+           int4& status) {
     status = St::kOk;
     if (ncomm < 0 || ncomm > comm.size() || nih < 1 || nih > ihdr.size() || nrh < 0 ||
         nrh > rhdr.size() || nmax < 0 || nmax > y.size()) {
@@ -127,26 +127,26 @@ void ASCIN(std::string_view name, int4 nmax, FView1<real> y, int4 ncomm,
     status = st != Io::kOk ? st : cst;
 }
 
-void ASCOW(std::string_view name, int4, FView1<const real> vel, FView1<const real> y,
-           int4 ncomm, FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr,
-           int4 nrh, FView1<const real> rhdr, int4& status) {
+void ASCOW(std::string_view name, int4, FView1<const real> vel, FView1<const real> y, int4 ncomm,
+           FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
+           FView1<const real> rhdr, int4& status) {
     writeText(Layout::kValues, name, vel, y, ncomm, comm, nih, ihdr, nrh, rhdr, status);
 }
 
-void ASCOC(std::string_view name, int4, FView1<const real> vel, FView1<const real> y,
-           int4 ncomm, FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr,
-           int4 nrh, FView1<const real> rhdr, int4& status) {
+void ASCOC(std::string_view name, int4, FView1<const real> vel, FView1<const real> y, int4 ncomm,
+           FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
+           FView1<const real> rhdr, int4& status) {
     writeText(Layout::kCounts, name, vel, y, ncomm, comm, nih, ihdr, nrh, rhdr, status);
 }
 
-void ASCOCC(std::string_view name, int4, FView1<const real> vel, FView1<const real> y,
-            int4 ncomm, FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr,
-            int4 nrh, FView1<const real> rhdr, int4& status) {
+void ASCOCC(std::string_view name, int4, FView1<const real> vel, FView1<const real> y, int4 ncomm,
+            FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
+            FView1<const real> rhdr, int4& status) {
     writeText(Layout::kChanCounts, name, vel, y, ncomm, comm, nih, ihdr, nrh, rhdr, status);
 }
 
-void ASCOVP(std::string_view name, int4, FView1<const real> vel, FView1<const real> y,
-            int4 ncomm, FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr,
-            int4 nrh, FView1<const real> rhdr, int4& status) {
+void ASCOVP(std::string_view name, int4, FView1<const real> vel, FView1<const real> y, int4 ncomm,
+            FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
+            FView1<const real> rhdr, int4& status) {
     writeText(Layout::kVelAbs, name, vel, y, ncomm, comm, nih, ihdr, nrh, rhdr, status);
 }

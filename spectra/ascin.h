@@ -30,23 +30,23 @@
 // Headers are zeroed and comments blanked first; what was read before a
 // failure stays.
 void ASCIN(std::string_view name, int4 nmax, FView1<real> y, int4 ncomm,
-           FView1<FText<kCommLen>> comm, int4 nih, FView1<int4> ihdr, int4 nrh,
-           FView1<real> rhdr, int4& status);
+           FView1<FText<kCommLen>> comm, int4 nih, FView1<int4> ihdr, int4 nrh, FView1<real> rhdr,
+           int4& status);
 
 // Writers of output formats 2 (ASCOW), 3 (ASCOC), 4 (ASCOCC) and 5 (ASCOVP).
 // N is the caller's channel count; the lines written are the channels
 // 1..ihdr(1).  vel is read by ASCOVP only.  The file is replaced only when
 // every line was written.  status 0, 707 for a channel count outside
 // 0..1024 or beyond the arrays (nothing written), or the record-file status.
-void ASCOW(std::string_view name, int4 N, FView1<const real> vel, FView1<const real> y,
-           int4 ncomm, FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr,
-           int4 nrh, FView1<const real> rhdr, int4& status);
-void ASCOC(std::string_view name, int4 N, FView1<const real> vel, FView1<const real> y,
-           int4 ncomm, FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr,
-           int4 nrh, FView1<const real> rhdr, int4& status);
-void ASCOCC(std::string_view name, int4 N, FView1<const real> vel, FView1<const real> y,
-            int4 ncomm, FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr,
-            int4 nrh, FView1<const real> rhdr, int4& status);
-void ASCOVP(std::string_view name, int4 N, FView1<const real> vel, FView1<const real> y,
-            int4 ncomm, FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr,
-            int4 nrh, FView1<const real> rhdr, int4& status);
+void ASCOW(std::string_view name, int4 N, FView1<const real> vel, FView1<const real> y, int4 ncomm,
+           FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
+           FView1<const real> rhdr, int4& status);
+void ASCOC(std::string_view name, int4 N, FView1<const real> vel, FView1<const real> y, int4 ncomm,
+           FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
+           FView1<const real> rhdr, int4& status);
+void ASCOCC(std::string_view name, int4 N, FView1<const real> vel, FView1<const real> y, int4 ncomm,
+            FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
+            FView1<const real> rhdr, int4& status);
+void ASCOVP(std::string_view name, int4 N, FView1<const real> vel, FView1<const real> y, int4 ncomm,
+            FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
+            FView1<const real> rhdr, int4& status);

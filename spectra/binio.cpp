@@ -124,7 +124,8 @@ void readFile(bool packed, const Args& a, int4 NMAX, int4& NREAD, int4& status) 
             if (st == Io::kOk && packed) {
                 const real mn = a.rhdr(9, k);
                 const real range = a.rhdr(10, k);
-                for (int i = 1; i <= per; ++i) a.values(per * j + i, k) = unpack(codes(i), mn, range);
+                for (int i = 1; i <= per; ++i)
+                    a.values(per * j + i, k) = unpack(codes(i), mn, range);
             }
         }
         if (st == Io::kOk && !warned)
@@ -141,7 +142,8 @@ void readFile(bool packed, const Args& a, int4 NMAX, int4& NREAD, int4& status) 
         for (int k = 1; k <= NREAD; ++k) {
             const FText<kCommLen>& line6 = a.comm(6, k);
             if (!packed && line6.sub(1, int(kListPrefix.size())) == kListPrefix) {
-                a.names(k) = line6.sub(int(kListPrefix.size()) + 1, int(kListPrefix.size()) + kSpNameLen);
+                a.names(k) =
+                    line6.sub(int(kListPrefix.size()) + 1, int(kListPrefix.size()) + kSpNameLen);
             } else {
                 std::string name;
                 name += static_cast<char>('0' + k / 10);
@@ -157,7 +159,8 @@ void readFile(bool packed, const Args& a, int4 NMAX, int4& NREAD, int4& status) 
 }
 
 void writeFile(bool packed, const Args& a, int4 NMAX, int4& NREAD, int4& status) {
-    int st = ioOpen(a.unit, a.names(1).view(), FileStatus::kReplace, FileAccess::kDirect, kBinRecLen);
+    int st =
+        ioOpen(a.unit, a.names(1).view(), FileStatus::kReplace, FileAccess::kDirect, kBinRecLen);
     if (st != Io::kOk) {
         status = st;
         return;
@@ -213,8 +216,8 @@ void writeFile(bool packed, const Args& a, int4 NMAX, int4& NREAD, int4& status)
 }
 
 void binAny(bool packed, FView1<FText<kSpNameLen>> names, int4 unit, int4 mode, int4 NMAX,
-            FView2<FText<kCommLen>> comm, FView2<int4> ihdr, FView2<real> rhdr,
-            FView2<real> values, int4& NREAD, int4& status) {
+            FView2<FText<kCommLen>> comm, FView2<int4> ihdr, FView2<real> rhdr, FView2<real> values,
+            int4& NREAD, int4& status) {
     status = St::kOk;
     NREAD = 0;
     const Args a{names, unit, comm, ihdr, rhdr, values};
@@ -232,14 +235,14 @@ void binAny(bool packed, FView1<FText<kSpNameLen>> names, int4 unit, int4 mode, 
 }  // namespace
 
 void BINIO(FView1<FText<kSpNameLen>> names, int4 unit, int4 mode, int4 NMAX,
-           FView2<FText<kCommLen>> comm, FView2<int4> ihdr, FView2<real> rhdr,
-           FView2<real> values, int4& NREAD, int4& status) {
+           FView2<FText<kCommLen>> comm, FView2<int4> ihdr, FView2<real> rhdr, FView2<real> values,
+           int4& NREAD, int4& status) {
     binAny(false, names, unit, mode, NMAX, comm, ihdr, rhdr, values, NREAD, status);
 }
 
 void BINIOP(FView1<FText<kSpNameLen>> names, int4 unit, int4 mode, int4 NMAX,
-            FView2<FText<kCommLen>> comm, FView2<int4> ihdr, FView2<real> rhdr,
-            FView2<real> values, int4& NREAD, int4& status) {
+            FView2<FText<kCommLen>> comm, FView2<int4> ihdr, FView2<real> rhdr, FView2<real> values,
+            int4& NREAD, int4& status) {
     binAny(true, names, unit, mode, NMAX, comm, ihdr, rhdr, values, NREAD, status);
 }
 

@@ -12,7 +12,7 @@
 #include "runtime/real.h"
 #include "spectra/spclst.h"
 
-inline constexpr int kBinRecLen = 512;      // bytes per record
+inline constexpr int kBinRecLen = 512;       // bytes per record
 inline constexpr int kBinPlainPerRec = 128;  // 4-byte reals per data record
 inline constexpr int kBinPackPerRec = 256;   // 2-byte codes per data record
 inline constexpr int kBinCodeScale = 16000;  // code of the range's ends, +-
@@ -48,11 +48,11 @@ inline int binPackRecords(int n) { return (n - 1) / kBinPackPerRec + 1; }
 // file renamed over it); BINIOP stores each entry's MIN and RANGE into its
 // real header slots 9 and 10 before writing it.
 void BINIO(FView1<FText<kSpNameLen>> names, int4 unit, int4 mode, int4 NMAX,
-           FView2<FText<kCommLen>> comm, FView2<int4> ihdr, FView2<real> rhdr,
-           FView2<real> values, int4& NREAD, int4& status);
+           FView2<FText<kCommLen>> comm, FView2<int4> ihdr, FView2<real> rhdr, FView2<real> values,
+           int4& NREAD, int4& status);
 void BINIOP(FView1<FText<kSpNameLen>> names, int4 unit, int4 mode, int4 NMAX,
-            FView2<FText<kCommLen>> comm, FView2<int4> ihdr, FView2<real> rhdr,
-            FView2<real> values, int4& NREAD, int4& status);
+            FView2<FText<kCommLen>> comm, FView2<int4> ihdr, FView2<real> rhdr, FView2<real> values,
+            int4& NREAD, int4& status);
 
 // Column views of SPCLST from slot k on (k in 1..128), as BINIO takes them.
 FView1<FText<kSpNameLen>> listNames(int4 k);

@@ -71,9 +71,9 @@ std::uintmax_t listFileBytes(bool packed, int istart, int ilast) {
 // The comment exchange of a list file whose first entry has file version 0.
 void exchangeComments(std::string_view fname, bool packed, int istart, int ilast) {
     auto& s = SPCLST;
-    std::string q = "Change " + std::string(fileNamePart(fname)) + " comment: " +
-                    std::string(s.SPCOMM(1, istart).sub(1, 17)) + "...to: " +
-                    std::string(s.SPCOMM(2, istart).sub(1, 17)) + "...?";
+    std::string q = "Change " + std::string(fileNamePart(fname)) +
+                    " comment: " + std::string(s.SPCOMM(1, istart).sub(1, 17)) +
+                    "...to: " + std::string(s.SPCOMM(2, istart).sub(1, 17)) + "...?";
     if (q.size() > 74) q.resize(74);
     q.resize(std::size_t(lenTrim(q)));
     if (!spGetyn(q)) return;
@@ -82,8 +82,8 @@ void exchangeComments(std::string_view fname, bool packed, int istart, int ilast
     const int n = ilast - istart + 1;
     int4 nwritten = 0, st = 0;
     auto write = packed ? BINIOP : BINIO;
-    write(FView1<FText<kSpNameLen>>(&name, 1), IOUNIT.IUNIT, 1, n, listComm(istart), listIhdr(istart),
-          listRhdr(istart), listValues(istart), nwritten, st);
+    write(FView1<FText<kSpNameLen>>(&name, 1), IOUNIT.IUNIT, 1, n, listComm(istart),
+          listIhdr(istart), listRhdr(istart), listValues(istart), nwritten, st);
     if (st != 0) spErrmsg(kNotChanged);
 }
 
@@ -129,8 +129,10 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
         // after the file as a complete read names them.
         for (int k = 2; k <= capacity; ++k) SCR.names(k) = entryName(k, name);
         auto read = fmt == 1 ? BINIO : BINIOP;
-        read(SCR.names, IOUNIT.IUNIT, 0, capacity, FView2<FText<kCommLen>>(SCR.comm.data(), kCommLines, kMaxSpec),
-             FView2<int4>(SCR.ihdr.data(), kHdrLen, kMaxSpec), FView2<real>(SCR.rhdr.data(), kHdrLen, kMaxSpec),
+        read(SCR.names, IOUNIT.IUNIT, 0, capacity,
+             FView2<FText<kCommLen>>(SCR.comm.data(), kCommLines, kMaxSpec),
+             FView2<int4>(SCR.ihdr.data(), kHdrLen, kMaxSpec),
+             FView2<real>(SCR.rhdr.data(), kHdrLen, kMaxSpec),
              FView2<real>(SCR.y.data(), kMaxChan, kMaxSpec), nread, st);
         if (st != St::kOk) {
             if (nread < 1) {
@@ -143,7 +145,8 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
     } else {
         ASCIN(name.view(), kMaxChan, FView1<real>(SCR.y.col(1), kMaxChan), kCommLines,
               FView1<FText<kCommLen>>(SCR.comm.col(1), kCommLines), kHdrLen,
-              FView1<int4>(SCR.ihdr.col(1), kHdrLen), kHdrLen, FView1<real>(SCR.rhdr.col(1), kHdrLen), st);
+              FView1<int4>(SCR.ihdr.col(1), kHdrLen), kHdrLen,
+              FView1<real>(SCR.rhdr.col(1), kHdrLen), st);
         if (st != St::kOk) {
             status = st;
             return;
@@ -155,7 +158,8 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
     const bool replacing = ISTART <= s.NSPEC;
     for (int k = ISTART; k <= ILAST; ++k) copyToList(k - ISTART + 1, k);
     if (replacing)
-        spErrmsg("~Warning~:  The list is full; entry " + std::to_string(ISTART) + " was replaced.");
+        spErrmsg("~Warning~:  The list is full; entry " + std::to_string(ISTART) +
+                 " was replaced.");
 
     if (fmt <= 2 && whole && s.IHDR(5, ISTART) == 0) {
         bool allRead = nread < capacity;
@@ -198,26 +202,27 @@ void WRITSP(std::string_view fname, int4 K, int4& status) {
         case 1: {
             FText<kSpNameLen> nm = name;
             int4 nw = 0;
-            BINIO(FView1<FText<kSpNameLen>>(&nm, 1), IOUNIT.IUNIT, 1, 1, FView2<FText<kCommLen>>(s.SPCOMM.col(K), kCommLines, 1),
+            BINIO(FView1<FText<kSpNameLen>>(&nm, 1), IOUNIT.IUNIT, 1, 1,
+                  FView2<FText<kCommLen>>(s.SPCOMM.col(K), kCommLines, 1),
                   FView2<int4>(s.IHDR.col(K), kHdrLen, 1), FView2<real>(s.RHDR.col(K), kHdrLen, 1),
                   FView2<real>(s.Y.col(K), kMaxChan, 1), nw, status);
             break;
         }
         case 2:
-            ASCOW(name.view(), n, cview(spVEL(K)), cview(spY(K)), kCommLines, cview(spCOMM(K)), kHdrLen,
-                  cview(spIHDR(K)), kHdrLen, cview(spRHDR(K)), status);
+            ASCOW(name.view(), n, cview(spVEL(K)), cview(spY(K)), kCommLines, cview(spCOMM(K)),
+                  kHdrLen, cview(spIHDR(K)), kHdrLen, cview(spRHDR(K)), status);
             break;
         case 3:
-            ASCOC(name.view(), n, cview(spVEL(K)), cview(spY(K)), kCommLines, cview(spCOMM(K)), kHdrLen,
-                  cview(spIHDR(K)), kHdrLen, cview(spRHDR(K)), status);
+            ASCOC(name.view(), n, cview(spVEL(K)), cview(spY(K)), kCommLines, cview(spCOMM(K)),
+                  kHdrLen, cview(spIHDR(K)), kHdrLen, cview(spRHDR(K)), status);
             break;
         case 4:
-            ASCOCC(name.view(), n, cview(spVEL(K)), cview(spY(K)), kCommLines, cview(spCOMM(K)), kHdrLen,
-                   cview(spIHDR(K)), kHdrLen, cview(spRHDR(K)), status);
+            ASCOCC(name.view(), n, cview(spVEL(K)), cview(spY(K)), kCommLines, cview(spCOMM(K)),
+                   kHdrLen, cview(spIHDR(K)), kHdrLen, cview(spRHDR(K)), status);
             break;
         case 5:
-            ASCOVP(name.view(), n, cview(spVEL(K)), cview(spY(K)), kCommLines, cview(spCOMM(K)), kHdrLen,
-                   cview(spIHDR(K)), kHdrLen, cview(spRHDR(K)), status);
+            ASCOVP(name.view(), n, cview(spVEL(K)), cview(spY(K)), kCommLines, cview(spCOMM(K)),
+                   kHdrLen, cview(spIHDR(K)), kHdrLen, cview(spRHDR(K)), status);
             break;
         default:
             spErrmsg("Bad value for Data Save Format switch.");

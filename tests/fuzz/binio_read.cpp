@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int4 nread = 0, status = 0;
         (packed ? BINIOP : BINIO)(FView1<FText<40>>(C.names.data(), 128), 3, 0, nmax,
                                   FView2<FText<72>>(C.comm.data(), 6, 128),
-                                  FView2<int4>(C.ihdr.data(), 10, 128), FView2<real>(C.rhdr.data(), 10, 128),
+                                  FView2<int4>(C.ihdr.data(), 10, 128),
+                                  FView2<real>(C.rhdr.data(), 10, 128),
                                   FView2<real>(C.vals.data(), 1024, 128), nread, status);
         if (nread < 0 || nread > nmax) __builtin_trap();
         for (int k = 1; k <= nread; ++k)

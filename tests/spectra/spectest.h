@@ -19,7 +19,8 @@ namespace spectest {
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zorva-spectra-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "zorva-spectra-XXXXXX").string();
         char* p = mkdtemp(tmpl.data());
         if (p == nullptr) throw std::runtime_error("mkdtemp failed");
         dir_ = p;

@@ -11,7 +11,8 @@ namespace {
 void fillEntry(int k, int n) {
     auto& s = SPCLST;
     s.SPNAME(k) = "entry" + std::to_string(k);
-    for (int j = 1; j <= 6; ++j) s.SPCOMM(j, k) = "c" + std::to_string(j) + " of " + std::to_string(k);
+    for (int j = 1; j <= 6; ++j)
+        s.SPCOMM(j, k) = "c" + std::to_string(j) + " of " + std::to_string(k);
     for (int i = 1; i <= 1024; ++i) {
         s.Y(i, k) = float(1000 * k + i);
         s.SIG(i, k) = float(k) + 0.5f;
@@ -41,8 +42,8 @@ TEST_F(ListTest, Ad2lstCopiesTheFirstNChannelsAndWholeHeaders) {
     s.PICK(7) = true;
     // slot 7 holds older contents past channel 5
     for (int i = 1; i <= 1024; ++i) s.Y(i, 7) = -1.0f;
-    AD2LST(7, s.SPNAME(1).view(), cview(spCOMM(1)), cview(spY(1)), cview(spSIG(1)),
-           cview(spVEL(1)), cview(spMASK(1)), cview(spRHDR(1)), cview(spIHDR(1)));
+    AD2LST(7, s.SPNAME(1).view(), cview(spCOMM(1)), cview(spY(1)), cview(spSIG(1)), cview(spVEL(1)),
+           cview(spMASK(1)), cview(spRHDR(1)), cview(spIHDR(1)));
     EXPECT_EQ(s.SPNAME(7), "entry1");
     EXPECT_EQ(s.SPCOMM(6, 7), "c6 of 1");
     EXPECT_EQ(s.Y(5, 7), 1005.0f);

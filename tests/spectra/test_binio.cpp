@@ -26,9 +26,9 @@ Cols C;
 
 void binio(bool packed, int mode, int nmax, int& nread, int& status) {
     auto f = packed ? BINIOP : BINIO;
-    f(FView1<FText<40>>(C.names.data(), 128), 3, mode, nmax, FView2<FText<72>>(C.comm.data(), 6, 128),
-      FView2<int4>(C.ihdr.data(), 10, 128), FView2<real>(C.rhdr.data(), 10, 128),
-      FView2<real>(C.vals.data(), 1024, 128), nread, status);
+    f(FView1<FText<40>>(C.names.data(), 128), 3, mode, nmax,
+      FView2<FText<72>>(C.comm.data(), 6, 128), FView2<int4>(C.ihdr.data(), 10, 128),
+      FView2<real>(C.rhdr.data(), 10, 128), FView2<real>(C.vals.data(), 1024, 128), nread, status);
 }
 
 class ListFile : public ::testing::Test {
@@ -56,7 +56,8 @@ void expectFixtureEntry(int col, int e, int n, int version, bool packed, const s
     EXPECT_EQ(C.comm(6, col), line6);
     const int ih[10] = {n, 100 + e, e % 2 ? -1 : 0, e % 3, version, 6, 7, 8, 9, 10 * e};
     for (int j = 1; j <= 10; ++j) EXPECT_EQ(C.ihdr(j, col), ih[j - 1]) << "slot " << j;
-    const float rh[8] = {1.5f * float(e), 4.25f, 1000.0f + float(e), 2.5e5f, -6.0f, 512.5f, 0.0375f, 0.001f};
+    const float rh[8] = {1.5f * float(e), 4.25f, 1000.0f + float(e), 2.5e5f, -6.0f, 512.5f,
+                         0.0375f,         0.001f};
     for (int j = 1; j <= 8; ++j) EXPECT_EQ(C.rhdr(j, col), rh[j - 1]) << "slot " << j;
     if (!packed) {
         EXPECT_EQ(C.rhdr(9, col), 3600.0f);
@@ -210,7 +211,8 @@ namespace {
 // Entry k of C with values spread over [lo, hi] in an irregular way.
 void makeEntry(int k, int n, float lo, float hi, const std::string& name) {
     C.names(k) = name;
-    for (int j = 1; j <= 6; ++j) C.comm(j, k) = "written " + std::to_string(k) + "/" + std::to_string(j) + " \xe9";
+    for (int j = 1; j <= 6; ++j)
+        C.comm(j, k) = "written " + std::to_string(k) + "/" + std::to_string(j) + " \xe9";
     for (int j = 1; j <= 10; ++j) {
         C.ihdr(j, k) = -3 * j + k;
         C.rhdr(j, k) = float(j) * 1.25f - float(k);
@@ -233,7 +235,8 @@ struct Readback {
     std::string comm;
 };
 
-std::vector<Readback> numpyRead(const std::string& kind, const std::string& path, const std::string& out) {
+std::vector<Readback> numpyRead(const std::string& kind, const std::string& path,
+                                const std::string& out) {
     EXPECT_TRUE(spectest::runPython("numpy_readback.py", kind + " '" + path + "' '" + out + "'"));
     auto b = spectest::readBytes(out);
     std::vector<Readback> r;
@@ -263,7 +266,8 @@ std::vector<Readback> numpyRead(const std::string& kind, const std::string& path
 // numpy with every header, comment and value, and by our reader with names.
 TEST_F(ListFile, PlainWriteReadByNumpy) {
     const int sizes[] = {1024, 0, 129, 128, 1};
-    for (int k = 1; k <= 5; ++k) makeEntry(k, sizes[k - 1], -5e4f, 3e6f, "entry" + std::to_string(k));
+    for (int k = 1; k <= 5; ++k)
+        makeEntry(k, sizes[k - 1], -5e4f, 3e6f, "entry" + std::to_string(k));
     C.comm(6, 2) = "listname = second entry";
     C.names(1) = "list.b";
     int nread = 0, status = -1;
@@ -279,7 +283,8 @@ TEST_F(ListFile, PlainWriteReadByNumpy) {
             EXPECT_EQ(e.rhdr[std::size_t(j - 1)], C.rhdr(j, k));
         }
         for (int i = 1; i <= sizes[k - 1]; ++i) ASSERT_EQ(e.vals[std::size_t(i - 1)], C.vals(i, k));
-        for (int j = 1; j <= 6; ++j) EXPECT_EQ(e.comm.substr(std::size_t(72 * (j - 1)), 72), C.comm(j, k).view());
+        for (int j = 1; j <= 6; ++j)
+            EXPECT_EQ(e.comm.substr(std::size_t(72 * (j - 1)), 72), C.comm(j, k).view());
     }
     // our reader: the second entry takes its name from its listname line
     Cols saved = C;
@@ -318,7 +323,8 @@ TEST_F(ListFile, PackedRoundTripWithinOneCodeStep) {
     ASSERT_EQ(nread, 4);
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE("entry " + std::to_string(k));
-        const float mn = orig.vals(1, k), range = (k == 3 ? 0.0f : orig.vals(2, k) - orig.vals(1, k));
+        const float mn = orig.vals(1, k),
+                    range = (k == 3 ? 0.0f : orig.vals(2, k) - orig.vals(1, k));
         const float step = range / 32000.0f;
         const float mid = mn + range / 2.0f;
         for (int i = 1; i <= orig.ihdr(1, k); ++i) {
@@ -352,6 +358,7 @@ TEST_F(ListFile, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(spectest::readBytes(dir.file("plain1.b")), before);
     // and the directory holds no temporary file afterwards
     int files = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().filename().string()[0] == '.';
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        files += e.path().filename().string()[0] == '.';
     EXPECT_EQ(files, 0);
 }

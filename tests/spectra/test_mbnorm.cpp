@@ -23,7 +23,8 @@ std::vector<float> dips(int n, float base) {
     for (int i = 0; i < n; ++i) {
         float x = float(i) - 0.37f * float(n);
         float l = 1.0f / (1.0f + x * x / 9.0f);
-        y[std::size_t(i)] = base * (1.0f - 0.12f * l) + 0.013f * float(i) + 3.3f * std::sin(0.7f * float(i));
+        y[std::size_t(i)] =
+            base * (1.0f - 0.12f * l) + 0.013f * float(i) + 3.3f * std::sin(0.7f * float(i));
     }
     return y;
 }
@@ -73,12 +74,12 @@ TEST(Mbnorm, AgreesWithFloat32Numpy) {
     cases.push_back({512, 0, 0, 0, 256.5f, 0.0213f, dips(512, 3.1e6f)});
     // negative counts: a background near zero with large wobble
     cases.push_back({64, 0, 0, 0, 32.f, 0.2f, dips(64, 1.0f)});
-    cases.push_back({30, 7, 0, 0, 15.f, 0.1f, dips(30, 500.f)});     // other measured type
-    cases.push_back({30, -3, 0, 0, 15.f, 0.1f, dips(30, 500.f)});    // negative type
+    cases.push_back({30, 7, 0, 0, 15.f, 0.1f, dips(30, 500.f)});      // other measured type
+    cases.push_back({30, -3, 0, 0, 15.f, 0.1f, dips(30, 500.f)});     // negative type
     cases.push_back({40, 60, 9.f, 9.f, 20.f, 0.25f, dips(40, 2.f)});  // velocity data
     cases.push_back({100, 4000, 0.f, 0.f, 1.f, 1.f, dips(100, 70.f)});
     cases.push_back({100, 4999, 35.5f, 0.f, 3.f, 0.5f, dips(100, 70.f)});
-    cases.push_back({100, 1500, 1.f, 2.f, 3.f, 4.f, dips(100, 70.f)});  // untouched
+    cases.push_back({100, 1500, 1.f, 2.f, 3.f, 4.f, dips(100, 70.f)});       // untouched
     cases.push_back({20, 0, 0, 0, 0, 1.f, std::vector<float>(20, 1000.f)});  // constant
 
     spectest::ScratchDir dir;
@@ -97,7 +98,8 @@ TEST(Mbnorm, AgreesWithFloat32Numpy) {
         }
         spectest::writeBytes(dir.file("cases.bin"), buf.data(), buf.size());
     }
-    ASSERT_TRUE(spectest::runPython("mbnorm_ref.py", dir.file("cases.bin") + " " + dir.file("out.bin")));
+    ASSERT_TRUE(
+        spectest::runPython("mbnorm_ref.py", dir.file("cases.bin") + " " + dir.file("out.bin")));
     auto ref = spectest::readArray<float>(dir.file("out.bin"));
     std::size_t pos = 0;
     auto take = [&](std::size_t n) {

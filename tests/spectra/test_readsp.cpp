@@ -110,9 +110,12 @@ TEST_F(ReadSp, FailedReadLeavesTheList) {
         const char* file;
         int status;
     };
-    const Row rows[] = {{1, "empty.b", Io::kEof},        {1, "nosuch.b", Io::kOpenFail},
-                        {3, "text2000.dat", St::kCancelled}, {3, "textshort.dat", Io::kEof},
-                        {3, "textnan.dat", Io::kConvert},    {3, "nosuch.dat", Io::kOpenFail}};
+    const Row rows[] = {{1, "empty.b", Io::kEof},
+                        {1, "nosuch.b", Io::kOpenFail},
+                        {3, "text2000.dat", St::kCancelled},
+                        {3, "textshort.dat", Io::kEof},
+                        {3, "textnan.dat", Io::kConvert},
+                        {3, "nosuch.dat", Io::kOpenFail}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.file);
         SWITCH.INFTYP = r.fmt;
@@ -211,7 +214,8 @@ TEST_F(ReadSp, CommentExchange) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(SPCLST.SPCOMM(1, 5), "fixture 1 line 2");
     const float step = SPCLST.RHDR(10, 5) / 32000.0f;
-    for (int i = 1; i <= 40; ++i) EXPECT_LE(std::fabs(SPCLST.Y(i, 5) - SPCLST.Y(i, 4)), step * 1.001f) << i;
+    for (int i = 1; i <= 40; ++i)
+        EXPECT_LE(std::fabs(SPCLST.Y(i, 5) - SPCLST.Y(i, 4)), step * 1.001f) << i;
 }
 
 // The question is not asked when the list had no room for the whole file.
@@ -245,13 +249,16 @@ TEST_F(ReadSp, TextFormatThree) {
         EXPECT_EQ(s.SPCOMM(6, 1), "text comment 6");
         const int ih[10] = {5, 2, -1, 1, 3, 0, 0, 0, 0, 0};
         for (int j = 1; j <= 10; ++j) EXPECT_EQ(s.IHDR(j, 1), ih[j - 1]);
-        const float rh[10] = {1.5f, 4.25f, 1000.5f, 2.5e5f, -6.0f, 512.5f, 0.0375f, 0.001f, 3600.0f, 0.0f};
+        const float rh[10] = {1.5f,   4.25f,   1000.5f, 2.5e5f,  -6.0f,
+                              512.5f, 0.0375f, 0.001f,  3600.0f, 0.0f};
         for (int j = 1; j <= 10; ++j) EXPECT_EQ(s.RHDR(j, 1), rh[j - 1]);
         const float y[5] = {0.125f, -0.015f, 3.0f, 4.0f, 5.0f};
         for (int i = 1; i <= 5; ++i) EXPECT_EQ(s.Y(i, 1), y[i - 1]);
         EXPECT_EQ(s.VEL(5, 1), (5.0f - 512.5f) * 0.0375f);
         EXPECT_EQ(s.SIG(3, 1), std::sqrt(2.5e5f * 3.0f + 1000.5f) / 2.5e5f);
         EXPECT_EQ(s.SPNAME(1), f);
+        EXPECT_TRUE(log().edited.empty());  // neither edited nor normalised
+        EXPECT_EQ(s.RHDR(3, 1), 1000.5f);
     }
 }
 

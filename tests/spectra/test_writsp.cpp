@@ -39,7 +39,8 @@ protected:
 void makeMeasured(int k, int n) {
     auto& s = SPCLST;
     s.SPNAME(k) = "measured.dat";
-    for (int j = 1; j <= 6; ++j) s.SPCOMM(j, k) = "comment " + std::to_string(j) + " of the entry, with 'quotes' & ,commas";
+    for (int j = 1; j <= 6; ++j)
+        s.SPCOMM(j, k) = "comment " + std::to_string(j) + " of the entry, with 'quotes' & ,commas";
     s.SPCOMM(3, k) = "";
     for (int i = 1; i <= n; ++i) {
         float x = float(i) - 0.4f * float(n);
@@ -47,7 +48,8 @@ void makeMeasured(int k, int n) {
     }
     const int ih[10] = {n, 7, -1, 2, 1, 0, -12345, 99999999, 3, 0};
     for (int j = 1; j <= 10; ++j) s.IHDR(j, k) = ih[j - 1];
-    const float rh[10] = {45.5f, 4.2f, 0, 0, 0.0f, 0.4f * float(n) + 0.5f, 0.0371234f, 1.0e-3f, 86400.0f, -1.0e-30f};
+    const float rh[10] = {45.5f,      4.2f,    0,        0,        0.0f, 0.4f * float(n) + 0.5f,
+                          0.0371234f, 1.0e-3f, 86400.0f, -1.0e-30f};
     for (int j = 1; j <= 10; ++j) s.RHDR(j, k) = rh[j - 1];
     MBNORM(n, spY(k), 10, cview(spIHDR(k)), spRHDR(k));
     CALADJ(10, cview(spRHDR(k)), cview(spIHDR(k)), n, spVEL(k), cview(spY(k)), spSIG(k));
@@ -60,7 +62,8 @@ struct Back {
     std::vector<std::string> comm;
 };
 
-Back numpyRead(const std::string& kind, const std::string& path, int n, int ncols, const std::string& out) {
+Back numpyRead(const std::string& kind, const std::string& path, int n, int ncols,
+               const std::string& out) {
     Back r;
     EXPECT_TRUE(spectest::runPython("numpy_readback.py", kind + " '" + path + "' '" + out + "'"));
     auto b = spectest::readBytes(out);
@@ -78,11 +81,14 @@ Back numpyRead(const std::string& kind, const std::string& path, int n, int ncol
         pos += 4 * std::size_t(n);
         r.cols.push_back(v);
     }
-    for (int j = 0; j < 6; ++j) r.comm.emplace_back(reinterpret_cast<const char*>(&b[pos + 72 * std::size_t(j)]), 72);
+    for (int j = 0; j < 6; ++j)
+        r.comm.emplace_back(reinterpret_cast<const char*>(&b[pos + 72 * std::size_t(j)]), 72);
     return r;
 }
 
-bool near(float a, float b, float rel, float abs) { return std::fabs(a - b) <= rel * std::fabs(b) + abs; }
+bool near(float a, float b, float rel, float abs) {
+    return std::fabs(a - b) <= rel * std::fabs(b) + abs;
+}
 
 }  // namespace
 
@@ -109,7 +115,8 @@ TEST_F(WritSp, FiveFormatsReadBackByNumpy) {
             EXPECT_EQ(b.ihdr[std::size_t(j - 1)], s.IHDR(j, 2)) << "int slot " << j;
             const float rel = fmt == 1 ? 0.0f : fmt == 3 ? 5.5e-6f : 6e-7f;
             EXPECT_TRUE(near(b.rhdr[std::size_t(j - 1)], s.RHDR(j, 2), rel, 0.0f))
-                << "real slot " << j << ": " << b.rhdr[std::size_t(j - 1)] << " vs " << s.RHDR(j, 2);
+                << "real slot " << j << ": " << b.rhdr[std::size_t(j - 1)] << " vs "
+                << s.RHDR(j, 2);
         }
         for (int j = 1; j <= 6; ++j) EXPECT_EQ(b.comm[std::size_t(j - 1)], s.SPCOMM(j, 2).view());
         for (int i = 1; i <= n; ++i) {
@@ -117,9 +124,15 @@ TEST_F(WritSp, FiveFormatsReadBackByNumpy) {
             const float counts = area * y + base;
             const auto at = [&](int c) { return b.cols[std::size_t(c)][std::size_t(i - 1)]; };
             switch (fmt) {
-                case 1: ASSERT_EQ(at(0), y) << i; break;
-                case 2: ASSERT_TRUE(near(at(0), y, 5.5e-6f, 0.0f)) << i << ": " << at(0) << " vs " << y; break;
-                case 3: ASSERT_EQ(at(0), std::trunc(counts)) << i; break;
+                case 1:
+                    ASSERT_EQ(at(0), y) << i;
+                    break;
+                case 2:
+                    ASSERT_TRUE(near(at(0), y, 5.5e-6f, 0.0f)) << i << ": " << at(0) << " vs " << y;
+                    break;
+                case 3:
+                    ASSERT_EQ(at(0), std::trunc(counts)) << i;
+                    break;
                 case 4:
                     ASSERT_EQ(at(0), float(i));
                     ASSERT_EQ(at(1), std::trunc(counts)) << i;
