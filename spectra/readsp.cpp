@@ -1,8 +1,6 @@
 #include "spectra/readsp.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
@@ -58,14 +56,20 @@ void copyToList(int from, int slot) {
     for (int i = 1; i <= kMaxChan; ++i) s.Y(i, slot) = SCR.y(i, from);
 }
 
-// Bytes of a binary list file that the entries istart..ilast of the list take.
-std::uintmax_t listFileBytes(bool packed, int istart, int ilast) {
-    std::uintmax_t recs = 0;
+// True when the binary list file holds anything past the records that the
+// entries istart..ilast of the list took (or when that cannot be told).
+bool moreInFile(std::string_view fname, bool packed, int istart, int ilast) {
+    int recs = 0;
     for (int k = istart; k <= ilast; ++k) {
         const int n = SPCLST.IHDR(1, k);
-        recs += 1u + unsigned(packed ? binPackRecords(n) : binPlainRecords(n));
+        recs += 1 + (packed ? binPackRecords(n) : binPlainRecords(n));
     }
-    return recs * kBinRecLen;
+    const int u = IOUNIT.IUNIT;
+    if (ioOpen(u, fname, FileStatus::kOld, FileAccess::kDirect, kBinRecLen) != Io::kOk) return true;
+    int4 probe = 0;
+    const int st = readRec(u, recs + 1, probe);
+    ioClose(u);
+    return st != Io::kEof;
 }
 
 // The comment exchange of a list file whose first entry has file version 0.
@@ -162,12 +166,7 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
                  " was replaced.");
 
     if (fmt <= 2 && whole && s.IHDR(5, ISTART) == 0) {
-        bool allRead = nread < capacity;
-        if (!allRead) {
-            std::error_code ec;
-            const auto size = std::filesystem::file_size(std::string(name.trimmed()), ec);
-            allRead = !ec && size <= listFileBytes(fmt == 2, ISTART, ILAST);
-        }
+        const bool allRead = nread < capacity || !moreInFile(name.view(), fmt == 2, ISTART, ILAST);
         if (allRead) exchangeComments(name.view(), fmt == 2, ISTART, ILAST);
     }
     s.IHDR(5, ISTART) = fmt;

@@ -231,6 +231,12 @@ TEST_F(ReadSp, NoExchangeWhenTheFileWasNotReadWhole) {
     // a single-entry file into the last slot is read whole: asked
     READSP("version0.b", 128, ilast, status);
     EXPECT_EQ(log().questions.size(), 1u);
+    // two entries into the last two slots: the whole file, asked
+    fillList(126);
+    log().answers = {false};
+    READSP("version0two.b", 127, ilast, status);
+    EXPECT_EQ(ilast, 128);
+    EXPECT_EQ(log().questions.size(), 2u);
 }
 
 // The program's text format: headers as free-format lists over any number of
