@@ -95,8 +95,8 @@ void EXSU(int4 LDA, int4 LD1, int4 LD2, const real* ZR, const real* ZI, int4 NS,
                 for (int mq = 1; mq <= N1; ++mq) {
                     const cplx a = Z1[(m - 1) * LD1 + (mq - 1)];
                     if (a.real() == 0.0f && a.imag() == 0.0f) continue;
-                    gTerms[nt++] = {(l - 1) * N1 + m, (lq - 1) * N1 + mq, a.real(), a.imag(),
-                                    b.real(), b.imag()};
+                    gTerms[nt++] = {(l - 1) * N1 + m, (lq - 1) * N1 + mq, a.real(),
+                                    a.imag(),         b.real(),           b.imag()};
                 }
             }
     for (int s = 1; s <= NS; ++s) {

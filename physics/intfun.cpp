@@ -92,7 +92,8 @@ void INTFN51(int4 LEVEL, int4& IERR) {
     IERR = St::kOk;
     int4& nst = gloint(kGiSt2);
     if (nst != 2 && nst != 4 && nst != 6) {
-        physMessage(" Number of Electronic States is improperly set! Temporarily use Nst=6 (Default) ");
+        physMessage(
+            " Number of Electronic States is improperly set! Temporarily use Nst=6 (Default) ");
         nst = 6;
     }
     SOP1(nst, IERR);

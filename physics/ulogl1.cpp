@@ -63,7 +63,8 @@ void ULOGL1(int4& IERR) {
                 const real fx = gx * g.DX(dd), fy = gy * g.DY(dd), fz = gz * g.DZ(dd);
                 for (int cc = 1; cc <= n; ++cc)
                     for (int r = 1; r <= n; ++r) {
-                        const cplx zee = fx * o.OPX1(r, cc) + fy * o.OPY1(r, cc) + fz * o.OPZ1(r, cc);
+                        const cplx zee =
+                            fx * o.OPX1(r, cc) + fy * o.OPY1(r, cc) + fz * o.OPZ1(r, cc);
                         cplx zfs = o.OPZZ1(r, cc) + ed * (o.OPXX1(r, cc) - o.OPYY1(r, cc));
                         if (r == cc) zfs -= c;
                         gH(r, cc) = h * zee + d * zfs;

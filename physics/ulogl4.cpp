@@ -71,8 +71,8 @@ void ULOGL4(int4& IERR) {
     // Direction-independent zero-field parts.
     for (int c = 1; c <= n1; ++c)
         for (int q = 1; q <= n1; ++q)
-            gZfs1(q, c) = d1 * (o.OPZZ1(q, c) - c1 * o.ONE1(q, c) +
-                                ed1 * (o.OPXX1(q, c) - o.OPYY1(q, c)));
+            gZfs1(q, c) =
+                d1 * (o.OPZZ1(q, c) - c1 * o.ONE1(q, c) + ed1 * (o.OPXX1(q, c) - o.OPYY1(q, c)));
     for (int c = 1; c <= n2; ++c)
         for (int q = 1; q <= n2; ++q)
             gZfs2(q, c) = t2(1, 1) * o.OPXX2(q, c) + t2(2, 2) * o.OPYY2(q, c) +
@@ -103,16 +103,16 @@ void ULOGL4(int4& IERR) {
                 const real fx = g1x * lx, fy = g1y * ly, fz = g1z * lz;
                 for (int c = 1; c <= n1; ++c)
                     for (int q = 1; q <= n1; ++q)
-                        gH1(q, c) = gZfs1(q, c) + h * (fx * o.OPX1(q, c) + fy * o.OPY1(q, c) +
-                                                       fz * o.OPZ1(q, c));
+                        gH1(q, c) = gZfs1(q, c) +
+                                    h * (fx * o.OPX1(q, c) + fy * o.OPY1(q, c) + fz * o.OPZ1(q, c));
                 // (G2ᵀ·l)(a)
                 const real u1 = g2(1, 1) * lx + g2(2, 1) * ly + g2(3, 1) * lz;
                 const real u2 = g2(1, 2) * lx + g2(2, 2) * ly + g2(3, 2) * lz;
                 const real u3 = g2(1, 3) * lx + g2(2, 3) * ly + g2(3, 3) * lz;
                 for (int c = 1; c <= n2; ++c)
                     for (int q = 1; q <= n2; ++q)
-                        gH2(q, c) = gZfs2(q, c) + h * (u1 * o.OPX2(q, c) + u2 * o.OPY2(q, c) +
-                                                       u3 * o.OPZ2(q, c));
+                        gH2(q, c) = gZfs2(q, c) +
+                                    h * (u1 * o.OPX2(q, c) + u2 * o.OPY2(q, c) + u3 * o.OPZ2(q, c));
                 for (int lq = 1; lq <= n2; ++lq)
                     for (int mq = 1; mq <= n1; ++mq) {
                         const int q = (lq - 1) * n1 + mq;

@@ -69,8 +69,8 @@ void spinSite(int S, bool twoSpin, bool perSite) {
             const real* sx = spin1 ? &el.FX1(1, k) : &el.FX2(1, k);
             const real* sy = spin1 ? &el.FY1(1, k) : &el.FY2(1, k);
             const real* sz = spin1 ? &el.FZ1(1, k) : &el.FZ2(1, k);
-            SMGRID(1, 1, sx, sy, sz, &el.WPOP(1, 1, k), a, efg, iso, width, geo, kMaxChan, n,
-                   hdr, sub);
+            SMGRID(1, 1, sx, sy, sz, &el.WPOP(1, 1, k), a, efg, iso, width, geo, kMaxChan, n, hdr,
+                   sub);
         }
     }
 }

@@ -120,7 +120,8 @@ void staticSite(int S, bool m51) {
             nst = SPINOP.N1;
             if (nst != 2 && nst != 4 && nst != 6) {
                 physMessageOnce(
-                    " Number of Electronic States is improperly set! Temporarily use Nst=6 (Default) ");
+                    " Number of Electronic States is improperly set! Temporarily use Nst=6 "
+                    "(Default) ");
                 nst = 6;
             }
             bsave(k) = FITTAB.TRHDR(1, k);
@@ -149,8 +150,8 @@ void staticSite(int S, bool m51) {
         FView1<real> sub(&FITTAB.SUBSP(1, k, S), kMaxChan);
         if (m51) {
             const bool slow = rlx == 1 || (rlx == 2 && truncIs(p12, 1));
-            SMGRID1(slow ? nst : 1, k, &el.FX1(1, k), &el.FY1(1, k), &el.FZ1(1, k),
-                    &POP51(1, S, k), a, efg, P(2), P(1), geo, kMaxChan, n, hdr, f, sub);
+            SMGRID1(slow ? nst : 1, k, &el.FX1(1, k), &el.FY1(1, k), &el.FZ1(1, k), &POP51(1, S, k),
+                    a, efg, P(2), P(1), geo, kMaxChan, n, hdr, f, sub);
         } else {
             SMGRID1(1, 1, &el.FX1(1, k), &el.FY1(1, k), &el.FZ1(1, k), &el.WPOP(1, 1, k), a, efg,
                     P(2), P(1), geo, kMaxChan, n, hdr, f, sub);

@@ -479,8 +479,11 @@ TEST_F(Sites, ElectronicLevelPopulations) {
     struct Case {
         int nst;
         float d, b, t;
-    } cases[] = {{2, 0.0f, 0.0f, 4.2f}, {4, 1.0f, 20.0f, 4.2f}, {6, 0.5f, 50.0f, 2.0f},
-                 {6, -0.8f, 10.0f, 10.0f}, {6, 1.0f, 5.0f, 1e6f}};
+    } cases[] = {{2, 0.0f, 0.0f, 4.2f},
+                 {4, 1.0f, 20.0f, 4.2f},
+                 {6, 0.5f, 50.0f, 2.0f},
+                 {6, -0.8f, 10.0f, 10.0f},
+                 {6, 1.0f, 5.0f, 1e6f}};
     for (const auto& c : cases) {
         float b = c.b, pop[6];
         BPOP5R(c.d, b, c.nst, c.t, pop);
@@ -588,9 +591,9 @@ TEST_F(Sites, StaticFieldModels) {
         int m;
         float h;
         int flag;
-    } c51[] = {{1, 0.0f, 6, 330.0f, 1},  {2, 1.0f, 6, 330.0f, 1},  {2, 1.9f, 6, 330.0f, 1},
-               {2, 0.0f, 1, 0.0f, 1},    {2, -1.0f, 1, 0.0f, -1},  {2, 2.0f, 1, 330.0f, 1},
-               {2, kNaN, 1, 330.0f, 1},  {0, 1.0f, 1, 0.0f, 1},    {-1, 1.0f, 1, 0.0f, -1}};
+    } c51[] = {{1, 0.0f, 6, 330.0f, 1}, {2, 1.0f, 6, 330.0f, 1}, {2, 1.9f, 6, 330.0f, 1},
+               {2, 0.0f, 1, 0.0f, 1},   {2, -1.0f, 1, 0.0f, -1}, {2, 2.0f, 1, 330.0f, 1},
+               {2, kNaN, 1, 330.0f, 1}, {0, 1.0f, 1, 0.0f, 1},   {-1, 1.0f, 1, 0.0f, -1}};
     for (const auto& c : c51) {
         FITTAB.TIHDR(4, 1) = c.rlx;
         PARWRK.PLOC(12, 1) = c.p12;

@@ -56,8 +56,8 @@ void setDirections(const std::vector<std::array<double, 3>>& dirs) {
     resetOrigrd();
     ORIGRD.NOR = int4(dirs.size());
     for (size_t d = 0; d < dirs.size(); ++d) {
-        const double n = std::sqrt(dirs[d][0] * dirs[d][0] + dirs[d][1] * dirs[d][1] +
-                                   dirs[d][2] * dirs[d][2]);
+        const double n =
+            std::sqrt(dirs[d][0] * dirs[d][0] + dirs[d][1] * dirs[d][1] + dirs[d][2] * dirs[d][2]);
         ORIGRD.DX(int(d) + 1) = float(dirs[d][0] / n);
         ORIGRD.DY(int(d) + 1) = float(dirs[d][1] / n);
         ORIGRD.DZ(int(d) + 1) = float(dirs[d][2] / n);
@@ -333,7 +333,8 @@ TEST_F(Spin, OneSpinModelMatchesNumpy) {
     std::string in;
     for (const auto& c : cases)
         for (const auto& l : gridDirs())
-            in += "one" + fmt({double(c.n), c.d, c.ed, c.gx, c.gy, c.gz, c.b, c.t, l[0], l[1], l[2]}) +
+            in += "one" +
+                  fmt({double(c.n), c.d, c.ed, c.gx, c.gy, c.gz, c.b, c.t, l[0], l[1], l[2]}) +
                   "\n";
     const auto rows = physfix::runPython("ref_spin.py", in);
     ASSERT_EQ(rows.size(), std::size(cases) * dirs.size() * 6);
@@ -356,8 +357,8 @@ TEST_F(Spin, OneSpinModelMatchesNumpy) {
             EXPECT_EQ(ELSTAT.NSTATE(1), c.n);
             const double scale = std::fabs(c.d) * c.n * c.n / 4 + 0.0467 * c.b * 2.3 * c.n / 2 + 1;
             for (int d = 1; d <= int(dirs.size()); ++d) {
-                const auto& e = rows[r], &p = rows[r + 1], &sx = rows[r + 2], &sy = rows[r + 3],
-                            &sz = rows[r + 4], &avg = rows[r + 5];
+                const auto &e = rows[r], &p = rows[r + 1], &sx = rows[r + 2], &sy = rows[r + 3],
+                           &sz = rows[r + 4], &avg = rows[r + 5];
                 r += 6;
                 for (int i = 1; i <= c.n; ++i) {
                     EXPECT_NEAR(ELSTAT.E(i, d, 1), e[i - 1], 3e-6 * scale) << c.n << " " << d;
@@ -457,17 +458,38 @@ TEST_F(Spin, FieldRepeatSharesTheDiagonalisation) {
 }
 
 TEST_F(Spin, TwoSpinModelMatchesNumpy) {
-    const std::vector<std::array<double, 3>> dirs = {{0.6, 0.48, 0.64}, {0, 0, 1}, {-0.5, 0.2, 0.8}};
+    const std::vector<std::array<double, 3>> dirs = {
+        {0.6, 0.48, 0.64}, {0, 0, 1}, {-0.5, 0.2, 0.8}};
     setDirections(dirs);
     struct Case {
         int n1, n2;
         std::array<float, 16> p;
         float b, t;
     } cases[] = {
-        {6, 2, {1.2f, 0.1f, 2.0f, 2.05f, 1.95f, 0.0f, 0.0f, 2.1f, 1.9f, 2.0f, 20, 35, 70, 0.4f, 0.5f, 0.6f}, 40.0f, 4.2f},
-        {4, 4, {2.0f, 0.2f, 2.0f, 2.0f, 2.0f, -1.0f, 0.15f, 2.0f, 2.2f, 1.8f, 10, 60, -30, 1.0f, 0.8f, 1.3f}, 25.0f, 8.0f},
-        {2, 6, {0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 0.7f, 0.3f, 2.0f, 2.0f, 2.0f, 45, 90, 0, -0.6f, -0.6f, -0.9f}, 60.0f, 15.0f},
-        {5, 3, {-0.9f, 0.05f, 1.9f, 2.1f, 2.0f, 1.4f, 0.25f, 2.0f, 2.0f, 2.3f, 0, 30, 0, 0.2f, 0.1f, 0.3f}, 10.0f, 3.0f},
+        {6,
+         2,
+         {1.2f, 0.1f, 2.0f, 2.05f, 1.95f, 0.0f, 0.0f, 2.1f, 1.9f, 2.0f, 20, 35, 70, 0.4f, 0.5f,
+          0.6f},
+         40.0f,
+         4.2f},
+        {4,
+         4,
+         {2.0f, 0.2f, 2.0f, 2.0f, 2.0f, -1.0f, 0.15f, 2.0f, 2.2f, 1.8f, 10, 60, -30, 1.0f, 0.8f,
+          1.3f},
+         25.0f,
+         8.0f},
+        {2,
+         6,
+         {0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 0.7f, 0.3f, 2.0f, 2.0f, 2.0f, 45, 90, 0, -0.6f, -0.6f,
+          -0.9f},
+         60.0f,
+         15.0f},
+        {5,
+         3,
+         {-0.9f, 0.05f, 1.9f, 2.1f, 2.0f, 1.4f, 0.25f, 2.0f, 2.0f, 2.3f, 0, 30, 0, 0.2f, 0.1f,
+          0.3f},
+         10.0f,
+         3.0f},
     };
     std::string in;
     for (const auto& c : cases)
