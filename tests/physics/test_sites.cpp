@@ -613,3 +613,39 @@ TEST_F(Sites, StaticFieldModels) {
     EXPECT_EQ(SPINOP.N1, 3);
     expectSame(6, 330.0f, 1, 0, &POP51(1, 1, 1), "model 51, six levels");
 }
+
+// Parameters and headers that are not numbers run through every model
+// without reaching an integer conversion or an index (run under the
+// sanitizers); a subspectrum may come out as NaN, which the fit counts as a
+// failed evaluation.
+TEST_F(Sites, NonFiniteValuesFlowThroughEveryModel) {
+    const float inf = std::numeric_limits<float>::infinity();
+    FITTAB.NTAB = 2;
+    setSpectrum(1, 256, 128.0f, 0.05f, 0, 1, 30.0f, kNaN);
+    setSpectrum(2, 256, 128.0f, 0.05f, 0, 2, kNaN, -inf);
+    PARTAB.NSUB() = 1;
+    PARTAB.LOCINT(kLiNLoc, 1) = 14;
+    PARTAB.GLOINT(kGiSym, 1) = 2;
+    PARTAB.GLOINT(kGiGrid, 1) = 3;
+    struct Case {
+        int model;
+        int st1, st2;
+    } cases[] = {{1, 6, 0}, {11, 4, 0}, {4, 4, 2}, {41, 2, 3}, {5, 1, 0}, {51, 2, 4},
+                 {2, 0, 0}, {3, 0, 0},  {6, 0, 0}, {7, 0, 0},  {8, 0, 0}};
+    for (const auto& c : cases)
+        for (float bad : {kNaN, inf, -inf, 3e38f}) {
+            FITCTL.MODEL() = c.model;
+            PARTAB.GLOINT(kGiSt1, 1) = c.st1;
+            PARTAB.GLOINT(kGiSt2, 1) = c.st2;
+            for (int i = 1; i <= 16; ++i) PARWRK.PGLO(i, 1) = (i % 3 == 1) ? bad : 2.0f;
+            for (int j = 1; j <= 14; ++j) PARWRK.PLOC(j, 1) = (j % 2 == 1) ? bad : 0.3f;
+            int4 ierr = 0;
+            INTFUN(0, ierr);
+            EXPECT_EQ(ierr, 0) << c.model;
+            ULOGLO(ierr);
+            EXPECT_TRUE(ierr == 0 || ierr == 702) << c.model;
+            FITTAB.SUBSP(257, 1, 1) = 5.0f;
+            ULOLOC();
+            EXPECT_EQ(FITTAB.SUBSP(257, 1, 1), 5.0f);  // nothing beyond the channel count
+        }
+}
