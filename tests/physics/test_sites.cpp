@@ -649,3 +649,23 @@ TEST_F(Sites, NonFiniteValuesFlowThroughEveryModel) {
             EXPECT_EQ(FITTAB.SUBSP(257, 1, 1), 5.0f);  // nothing beyond the channel count
         }
 }
+
+// The grid of the quadrupole distribution, counted as separate narrow lines:
+// a width of 1 mm/s gives 3/0.1 = 30.0 in 32-bit float, made odd: 31 values;
+// 0.2 gives 7, 0.31 gives 9, 0 one.
+TEST_F(Sites, QuadrupoleDistributionGridSize) {
+    FITTAB.NTAB = 1;
+    setSpectrum(1, 1024, 512.0f, 0.005f);
+    for (auto [w, m] : {std::pair{1.0f, 31}, {0.2f, 7}, {0.0f, 1}, {0.31f, 9}}) {
+        // Line 1 only (P6 = 0), at q·(P5 - 1/2): grid values 0.15 mm/s = 30
+        // channels apart.
+        setPars(1, {0.03f, 0.5f, w, -0.75f, 2.0f, 0.0f});
+        ULOLC6(1);
+        const auto y = column(1, 1, 1024);
+        const double floor = -3e-4 * peak(y);
+        int minima = 0;
+        for (int i = 1; i < 1023; ++i)
+            if (y[i] < floor && y[i] < y[i - 1] && y[i] < y[i + 1]) ++minima;
+        EXPECT_EQ(minima, m) << "width " << w;
+    }
+}
