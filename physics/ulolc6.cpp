@@ -13,12 +13,12 @@ namespace {
 Arr2<real, kMaxChan, kMaxTab> gHist;
 constexpr real kMaxGrid = 200001.0f;
 
-struct Spec {
+struct TabScale {
     bool use = false;
     int n = 0;
     real z = 0.0f, d = 0.0f;
 };
-Spec gSpec[kMaxTab + 1];
+TabScale gTab[kMaxTab + 1];
 
 real par(int j, int S) { return PARWRK.PLOC(j, S); }
 
@@ -39,7 +39,7 @@ int gridSize(real w, real h) {
 int beginSite(int S) {
     const int ntab = siteTableCount();
     for (int k = 1; k <= ntab; ++k) {
-        Spec& sp = gSpec[k];
+        TabScale& sp = gTab[k];
         sp.n = siteChannels(k);
         sp.use = sp.n > 0 && siteVelocityScale(k, S, sp.n);
         sp.z = FITTAB.TRHDR(6, k);
@@ -51,7 +51,7 @@ int beginSite(int S) {
 
 // A stick of velocity v and weight a·g into the histogram of spectrum k.
 void bin(int k, real v, real wt) {
-    const Spec& sp = gSpec[k];
+    const TabScale& sp = gTab[k];
     const real x = v / sp.d + sp.z;
     if (!(x >= 0.0f && x < real(sp.n + 1))) return;  // tested before the conversion
     const int j = int(std::floor(x));
@@ -62,7 +62,7 @@ void bin(int k, real v, real wt) {
 
 void finishSite(int S, int ntab, bool ok) {
     for (int k = 1; k <= ntab; ++k) {
-        const Spec& sp = gSpec[k];
+        const TabScale& sp = gTab[k];
         if (!sp.use) continue;
         FView1<real> col(&FITTAB.SUBSP(1, k, S), kMaxChan);
         if (!ok) {
@@ -92,7 +92,7 @@ void ULOLC6(const int4& S) {
         const real v1 = delta - q / 2.0f, v2 = delta + q / 2.0f;
         const real a2 = par(6, S) * g;
         for (int k = 1; k <= ntab; ++k) {
-            if (!gSpec[k].use) continue;
+            if (!gTab[k].use) continue;
             bin(k, v1, g);
             bin(k, v2, a2);
         }
@@ -125,7 +125,7 @@ void ULOLC7(const int4& S) {
                            delta - eps / 2.0f + 0.5f * z + hz, delta + eps / 2.0f + 1.5f * z + hz};
         const real a[6] = {p9 * g, p8 * g, g, g, p8 * g, p9 * g};
         for (int k = 1; k <= ntab; ++k) {
-            if (!gSpec[k].use) continue;
+            if (!gTab[k].use) continue;
             for (int l = 0; l < 6; ++l) bin(k, v[l], a[l]);
         }
     }

@@ -123,10 +123,10 @@ TEST_F(Spin, OneSpinOperatorsMatchNumpyAndCommute) {
         EXPECT_LT(maxDiff(block(SPINOP.OPXX1, n), mul(x, x, n)), 1e-5);
         EXPECT_LT(maxDiff(block(SPINOP.OPYY1, n), mul(y, y, n)), 1e-5);
         EXPECT_LT(maxDiff(block(SPINOP.OPZZ1, n), mul(z, z, n)), 1e-5);
+        const auto xx = block(SPINOP.OPXX1, n), yy = block(SPINOP.OPYY1, n),
+                   zz = block(SPINOP.OPZZ1, n);
         std::vector<C> s2(n * n), ident(n * n);
-        for (int e = 0; e < n * n; ++e)
-            s2[e] = C(SPINOP.OPXX1.data()[0].real(), 0) * 0.0 + block(SPINOP.OPXX1, n)[e] +
-                    block(SPINOP.OPYY1, n)[e] + block(SPINOP.OPZZ1, n)[e];
+        for (int e = 0; e < n * n; ++e) s2[e] = xx[e] + yy[e] + zz[e];
         for (int i = 0; i < n; ++i) ident[i * n + i] = s * (s + 1);
         EXPECT_LT(maxDiff(s2, ident), 2e-5 * (1 + s * s)) << "n=" << n;
         const auto xy = mul(x, y, n), yx = mul(y, x, n);
