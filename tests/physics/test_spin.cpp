@@ -315,6 +315,27 @@ TEST_F(Spin, ExpectationValuesOfUnitAndProductStates) {
     EXPECT_NEAR(out[0], 0.5, 1e-6);
 }
 
+// An operator that is not Hermitian: the console lines, and the values from
+// that state on are left as they were.
+TEST_F(Spin, NonRealExpectationValueStopsTheSum) {
+    int4 ierr = 0;
+    SOP2(2, 2, ierr);
+    static Arr2<real, 60, 60> zr, zi;
+    zr = {};
+    zi = {};
+    for (int p = 1; p <= 4; ++p) zr(p, p) = 1.0f;
+    Spin1Mat ione = SPINOP.ONE1;
+    ione(2, 2) = cplx(0.0f, 1.0f);  // i on the m = -1/2 state only
+    real out[4] = {9, 9, 9, 9};
+    testing::internal::CaptureStdout();
+    EXSU(60, 10, 6, zr.data(), zi.data(), 4, ione.data(), 2, SPINOP.ONE2.data(), 2, out);
+    const std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text, " expectation value not real\n   2\n");
+    EXPECT_EQ(out[0], 1.0f);
+    for (int s = 1; s < 4; ++s) EXPECT_EQ(out[s], 9.0f);
+    EXPECT_TRUE(physfix::messages().empty());
+}
+
 // The one-spin model against eigh of the same Hamiltonian, with both solvers.
 TEST_F(Spin, OneSpinModelMatchesNumpy) {
     const std::vector<std::array<double, 3>> dirs = {
