@@ -293,3 +293,26 @@ TEST(LayoutFile, MissingAndEmptyFiles) {
     setListGeometry();
     EXPECT_EQ(TXTSCR.LSTCOL, 68);
 }
+
+TEST(SampleFiles, ReadCleanly) {
+    TempHome home;
+    freshStart();
+    const fs::path src = fs::path(ZORVA_SOURCE_DIR) / "data";
+    ::setenv("ZORVACFG", (src / "zorva.cfg").c_str(), 1);
+    GETCFG();
+    EXPECT_EQ(SWITCH.SCDUMP, 3);
+    EXPECT_EQ(CFGPTH.POSTSCRIPT.trimmed(), "psplot.ps");
+    EXPECT_EQ(CFGPTH.TEXT.trimmed(), "parout.txt");
+    EXPECT_EQ(CFGPTH.HPGL.trimmed(), "hpplot.plt");
+    EXPECT_EQ(SWITCH.XSCALE, 2);
+    EXPECT_TRUE(SWITCH.GRAPHICS);
+    EXPECT_FALSE(SWITCH.SYSTEM);
+    CFGPTH.SCREENFILE = (src / "svga.scr").string();
+    std::ostringstream out;
+    std::istringstream in;
+    getscrStreams(out, in);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(TXTSCR.XPIXELS, 1200);
+    EXPECT_FLOAT_EQ(PLTLAY.BOX_URY, 0.96667f);
+    EXPECT_FLOAT_EQ(PLTLAY.XTMARG, 0.04f);
+}
