@@ -1,0 +1,7 @@
+#include "physics/fftwrk.h"
+
+#include "runtime/block.h"
+
+FftwrkBlock FFTWRK;
+
+void resetFftwrk() { resetBlock(FFTWRK); }

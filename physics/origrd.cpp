@@ -1,0 +1,11 @@
+#include "physics/origrd.h"
+
+#include "physics/elstat.h"
+#include "runtime/block.h"
+
+// The electronic-state results are kept per grid direction.
+static_assert(kElstatDirs == kMaxDir);
+
+OrigrdBlock ORIGRD;
+
+void resetOrigrd() { resetBlock(ORIGRD); }
