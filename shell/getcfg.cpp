@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "screenlib/text/zosdirlist.h"
 #include "shell/shconv.h"
 #include "shell/shellblk.h"
 
@@ -189,14 +190,14 @@ void cfgLine(std::string_view raw) {
 std::string cfgFileName() {
     std::string id = upper(PROGID.PROGID.trimmed());
     PROGID.PROGID = id;
-    const char* env = std::getenv((id + "CFG").c_str());
-    std::string value = env ? std::string(env).substr(0, 255) : std::string();
-    if (lenTrim(value) == 0) {
+    FText<255> value;
+    ZOsVariable(id + "CFG", value);
+    if (value.isBlank()) {
         std::string lower = id;
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         return std::string(CFGPTH.DATADIR.sub(1, CFGPTH.LDATA)) + lower + ".cfg";
     }
-    return std::string(trimRight(value));
+    return value.trimmed();
 }
 
 void GETCFG() {

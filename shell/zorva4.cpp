@@ -3,10 +3,27 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Lib1Dir/ranmar.h"
 #include "fitting/fitdata.h"
 #include "fitting/partab.h"
+#include "physics/fftwrk.h"
+#include "runtime/fftpack.h"
+#include "screenlib/text/zkey.h"
+#include "screenlib/text/zlibinit.h"
+#include "screenlib/text/zmenu.h"
+#include "screenlib/text/zscreenmode.h"
+#include "screenlib/text/ztext.h"
+#include "screenlib/text/ztextattr.h"
+#include "shell/commands.h"
+#include "shell/getcfg.h"
+#include "shell/geti.h"
+#include "shell/getscr.h"
+#include "shell/message.h"
 #include "shell/pltlay.h"
 #include "shell/shellblk.h"
+#include "shell/shgraph.h"
+#include "shell/sholst.h"
+#include "shell/topmnu.h"
 #include "spectra/fittab.h"
 #include "spectra/spclst.h"
 
@@ -160,4 +177,96 @@ void setListGeometry() {
     TXTSCR.LSTBOT = TXTSCR.ROWS - 1;
     TXTSCR.LSTPAG = TXTSCR.LSTBOT - TXTSCR.LSTTOP - 1;
     TXTSCR.LSTCOL = static_cast<int4>(std::lround(static_cast<real>(TXTSCR.COLUMNS) * PLTLAY.BOX_URX)) + 2;
+}
+
+void CLRALL() {
+    if (SWITCH.GRAPHICS && SWITCH.GROPEN) shellGraphicsClear();
+    ZScreenClear();
+}
+
+void INTTXT() {
+    ZLibInit(std::string(CFGPTH.HOMEDIR.sub(1, CFGPTH.LHOME)) + "zscreen.ini");
+    ZWinMode("On");
+    ZTextHighlightColours("White", "Cyan");
+    ZScreenTextMode(2);
+    ZTextAttributes(" ");
+    ZScreenModeSet("T", 80, 30, 16);
+    for (int i = 1; i <= kMaxSpec; ++i) {
+        SPCLST.PICK(i) = false;
+        SPCLST.INTAB(i) = false;
+    }
+    TXTSCR.ROWS = ZScreenQuery(3);
+    TXTSCR.COLUMNS = ZScreenQuery(2);
+    TXTSCR.LSTTOP = 4;
+    setListGeometry();
+    TXTSCR.ISTYLE = -1;
+    TXTSCR.ISAVST = -1;
+}
+
+void INTGRA() {
+    ZLibOption(6, 0);
+    ZLibOption(12, 0);
+    ZLibOption(2, 40);
+    ZLibOption(1, 101);
+    ZScreenTitle("T", "ZORVA4");
+    ZScreenTitle("G", "ZORVA4");
+    if (!(SWITCH.GRAPHICS && shellGraphicsOpen())) {
+        SWITCH.GROPEN = false;
+        TXTSCR.XPIXELS = 1;
+        TXTSCR.YPIXELS = 1;
+    }
+    for (int i = 1; i <= 4; ++i) {
+        const real v = i <= 2 ? 0.0f : 1.0f;
+        PLTLAY.AXUNITS(i) = v;
+        PLTLAY.AXAREA(i) = v;
+    }
+    TXTSCR.ROWS = ZScreenQuery(3);
+    TXTSCR.COLUMNS = ZScreenQuery(2);
+    setListGeometry();
+    SHOLST();
+    runShoact(false);
+}
+
+void BANNER() {
+    ENDGR();
+    ZScreenClear();
+    NORMAL();
+    ZTextWriteAt(30, 1, "Program ZORVA4 ver.F");
+    ZTextWriteAt(35, 2, "Feb 25, 2013 ");
+    FText<80> prompt = "Press ENTER to continue...";
+    int key = 0;
+    GETS(1, 25, prompt, 80, key, false);
+}
+
+void ENDGR() {
+    if (!SWITCH.GROPEN) return;
+    shellGraphicsEnd();
+    ZScreenModeSet("TR", 80, 25, 16);
+    ZScreenClear();
+    SWITCH.GROPEN = false;
+}
+
+void ENDTXT() { ZLibEnd("C"); }
+
+int ZORVA4() {
+    setStartValues();
+    INTTOG();
+    GETCFG();
+    CLRTAB();
+    RFFTI(2048, FFTWRK.WSAVE.data());
+    FFTWRK.NFFT = 2048;
+    GETSCR();
+    SPCLST.NSPEC = 0;
+    SPCLST.ICUR = 0;
+    INTMSK();
+    INTTXT();
+    INTGRA();
+    BANNER();
+    INTGRA();
+    RMARIN();
+    INTCOM();
+    TOPMNU();
+    ENDGR();
+    ENDTXT();
+    return 0;
 }

@@ -107,14 +107,16 @@ TEST(RealField, TypedSequences) {
         {"123456789\r", true, "12345678"},  // 8 characters
         {".5\r", true, ".5"},
         {"-\r", false, nullptr},
-        {"1e\r", false, nullptr},           // no exponent digits: does not convert
+        {"1e\r", true, "1e"},              // no exponent digits: exponent 0
         {"9e99\r", false, nullptr},         // not finite in single precision: refused
-        {"e-99\r", false, nullptr},
+        {"e-99\r", true, "1e-99"},         // below the smallest float: 0
         {"x", true, nullptr},
         {"\r", true, nullptr},
         {"7\x7f\r", true, nullptr},         // 127 takes back
         {"1-2\r", true, "12"},              // "-" only first or after the mark
-        {"1e-\r", false, nullptr},
+        {"1e-\r", true, "1e-"},
+        {".\r", false, nullptr},           // a point alone is no number
+        {"-.e\r", false, nullptr},
     };
     for (const auto& c : cases) {
         RealField f;

@@ -1,0 +1,110 @@
+#pragma once
+// The shell on the headless host: a temporary HOME and current directory,
+// fresh library and shell blocks, the text screen opened as the start-up
+// opens it.  Keys are scripted; when the script runs dry the host throws,
+// which ends the routine under test so that the screen can be read.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "fitting/fitdata.h"
+#include "fitting/partab.h"
+#include "platform/headless.h"
+#include "screenlib/text/zstate.h"
+#include "screenlib/text/ztext.h"
+#include "shell/commands.h"
+#include "shell/getcfg.h"
+#include "shell/pltlay.h"
+#include "shell/shellblk.h"
+#include "shell/zorva4.h"
+#include "spectra/fittab.h"
+#include "spectra/spclst.h"
+
+class ShellTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir, oldCwd;
+    std::string oldHome;
+
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        oldCwd = fs::current_path();
+        if (const char* h = std::getenv("HOME")) oldHome = h;
+        dir = fs::temp_directory_path() /
+              ("shell_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        ::setenv("HOME", dir.c_str(), 1);
+        ::unsetenv("ZORVACFG");
+        ::unsetenv("ZSCINIT");
+        std::ofstream(dir / "svga.scr") << "XPIXELS = 1200\nYPIXELS = 800\n";
+        ZStateReset();
+        resetAll();
+        gLastUnavailable.clear();
+    }
+    void TearDown() override {
+        ZStateReset();
+        std::filesystem::current_path(oldCwd);
+        ::setenv("HOME", oldHome.c_str(), 1);
+        std::filesystem::remove_all(dir);
+    }
+    static void resetAll() {
+        resetSwitch();
+        resetCfgpth();
+        resetPhycon();
+        resetHdrlab();
+        resetIounit();
+        resetTxtscr();
+        resetPltfnt();
+        resetProgid();
+        resetPltlay();
+        resetSpclst();
+        resetFittab();
+        resetPartab();
+        resetFitsta();
+        resetParwrk();
+    }
+    // The start-up up to the main loop, without the banner.
+    void startScreens() {
+        setStartValues();
+        INTTOG();
+        CLRTAB();
+        INTMSK();
+        PLTLAY.BOX_URX = 0.83f;
+        TXTSCR.XPIXELS = 1200;
+        TXTSCR.YPIXELS = 800;
+        INTTXT();
+        INTGRA();
+        INTCOM();
+    }
+    HeadlessHost& host() { return hh.host; }
+    static std::string row(int r, int c1 = 1, int c2 = 80) { return ZTextRowText(r, c1, c2); }
+    static std::string trimmed(const std::string& s) { return std::string(trimRight(s)); }
+    // Runs F until the key script is used up; true when F ran dry (rather than returning).
+    template <class F>
+    static bool runDry(F f) {
+        try {
+            f();
+        } catch (const std::runtime_error& e) {
+            if (std::string(e.what()).find("script") != std::string::npos) return true;
+            throw;
+        }
+        return false;
+    }
+    void key(int vk, int ch = 0, unsigned mods = 0) { host().pressKey(vk, ch, mods); }
+    void type(const std::string& s) { host().typeText(s); }
+    void enter() { key(VK::Return, 13); }
+    void esc() { key(VK::Escape, 27); }
+    void down() { key(VK::Down); }
+    void up() { key(VK::Up); }
+    void left() { key(VK::Left); }
+    void right() { key(VK::Right); }
+    void fkey(int n) { key(VK::F1 + n - 1); }
+
+    ScopedHeadlessHost hh;
+};
