@@ -219,7 +219,6 @@ void TOPMNU() {
         const int r = MENU(title, kBar, 5, bar, false);
         if (r == 0) continue;
         if (r == 5) {
-            bar = 5;
             MENU(title, kBar, 5, 5, true);
             OPTIONS41();
             runShoact(false);

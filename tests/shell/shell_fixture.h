@@ -14,6 +14,7 @@
 #include "fitting/fitdata.h"
 #include "fitting/partab.h"
 #include "platform/headless.h"
+#include "screenlib/text/zkey.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
 #include "shell/commands.h"
@@ -107,4 +108,56 @@ protected:
     void fkey(int n) { key(VK::F1 + n - 1); }
 
     ScopedHeadlessHost hh;
+};
+
+// Cell colours of the shell's text styles (foreground + 16 x background).
+inline constexpr int kColNormal = 112, kColEmphsz = 116, kColInvert = 55, kColBright = 113;
+
+// Library key codes as keys pressed on the headless host.
+class ShellKeys : public ShellTest {
+protected:
+    void press(std::initializer_list<int> codes) {
+        for (int c : codes) pressCode(c);
+    }
+    void pressCode(int c) {
+        if (c >= 32 && c <= 126) {
+            type(std::string(1, static_cast<char>(c)));
+            return;
+        }
+        switch (c) {
+            case 13: enter(); return;
+            case 27: esc(); return;
+            case 128: up(); return;
+            case 129: down(); return;
+            case 130: right(); return;
+            case 131: left(); return;
+            case 132: key(VK::Prior); return;
+            case 133: key(VK::Next); return;
+            case 136: key(VK::Up, 0, kModCtrl); return;
+            case 137: key(VK::Down, 0, kModCtrl); return;
+            case 143: key(VK::Delete); return;
+            case 8: key(VK::Back, 8); return;
+            case 9: key(VK::Tab, 9); return;
+            case 16: key('P', 16, kModCtrl); return;
+            case 594: key('R', 0, kModAlt); return;
+            default:
+                if (c >= 171 && c <= 190) {
+                    fkey(c - 170);
+                    return;
+                }
+                ADD_FAILURE() << "no key for code " << c;
+        }
+    }
+    static int colour(int c, int r) { return gZScr.colour(c, r); }
+    static int attr(int c, int r) { return gZScr.attr(c, r); }
+    // Fresh screens, then F run on the given keys until they are used up.
+    template <class F>
+    void freshRun(std::initializer_list<int> codes, F f) {
+        ZStateReset();
+        resetAll();
+        gLastUnavailable.clear();
+        startScreens();
+        press(codes);
+        EXPECT_TRUE(runDry(f));
+    }
 };
