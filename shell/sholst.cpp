@@ -68,6 +68,8 @@ void SHOLST() {
         } else {
             line = " " + namePart(name, p, std::min(40, cols + p - col + 1) - p);
         }
+        // Blank to the right edge, so that a shorter marked line leaves nothing of an earlier one.
+        line.resize(static_cast<std::size_t>(std::max<int>(static_cast<int>(line.size()), cols - col + 1)), ' ');
         ZTextWriteAt(col, row, line);
         // The underline above is outside the style bookkeeping: force the next style to be sent.
         if (k == icur && SPCLST.INTAB(k)) TXTSCR.ISTYLE = -1;
