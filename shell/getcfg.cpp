@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "runtime/recio.h"
 #include "screenlib/text/zosdirlist.h"
 #include "shell/shconv.h"
 #include "shell/shellblk.h"
@@ -201,11 +201,9 @@ std::string cfgFileName() {
 }
 
 void GETCFG() {
-    std::ifstream in(cfgFileName());
-    if (!in) return;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        cfgLine(line);
-    }
+    const int unit = IOUNIT.IUNIT;
+    if (ioOpen(unit, cfgFileName(), FileStatus::kOld) != Io::kOk) return;
+    FText<80> record;
+    while (readFmt(unit, "(A80)", record) == Io::kOk) cfgLine(record.view());
+    ioClose(unit);
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <iostream>
 #include <string>
 
+#include "runtime/recio.h"
 #include "shell/pltlay.h"
 #include "shell/shconv.h"
 #include "shell/shellblk.h"
@@ -107,8 +107,8 @@ void scrCheckBox(std::ostream& out) {
 
 void getscrStreams(std::ostream& out, std::istream& in) {
     scrDefaults();
-    std::ifstream f(CFGPTH.SCREENFILE.trimmed());
-    if (!f) {
+    const int unit = IOUNIT.IUNIT;
+    if (ioOpen(unit, CFGPTH.SCREENFILE.trimmed(), FileStatus::kOld) != Io::kOk) {
         say(out, "Could not open screen file " + CFGPTH.SCREENFILE.trimmed());
         say(out, "Check \"screenfile\" entry in configuraton file.");
         say(out, "Press ENTER to continue ...");
@@ -116,11 +116,9 @@ void getscrStreams(std::ostream& out, std::istream& in) {
         std::getline(in, answer);
         return;
     }
-    std::string line;
-    while (std::getline(f, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        scrLine(line, out);
-    }
+    FText<80> record;
+    while (readFmt(unit, "(A80)", record) == Io::kOk) scrLine(record.view(), out);
+    ioClose(unit);
     scrCheckBox(out);
 }
 
