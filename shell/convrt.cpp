@@ -1,27 +1,24 @@
 #include "shell/convrt.h"
 
+#include "runtime/recio.h"
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
-// X in the fixed-point field "Fw.d": right-justified, the zero before the
-// point left out when the field is too narrow for it, w asterisks when the
-// number does not fit.  Rounded to nearest from the exact binary value.
-std::string fieldF(real x, int w, int d) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%#.*f", d, static_cast<double>(x));
-    std::string s = buf;
-    if (static_cast<int>(s.size()) > w) {
-        if (s.compare(0, 2, "0.") == 0) {
-            s.erase(0, 1);
-        } else if (s.compare(0, 3, "-0.") == 0) {
-            s.erase(1, 1);
-        }
-    }
-    if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+// X in the fixed-point field "F8.d" of the record-file layer: right-justified,
+// rounded to nearest from the exact binary value, the zero before the point
+// left out when the field is too narrow for it, asterisks when the number does
+// not fit.
+std::string fieldF(real x, int d) {
+    FText<8> t;
+    static const char* const kFmt[8] = {"(F8.0)", "(F8.1)", "(F8.2)", "(F8.3)",
+                                        "(F8.4)", "(F8.5)", "(F8.6)", "(F8.7)"};
+    if (d < 0 || d > 7 || writeFmt(t, kFmt[d], x) != Io::kOk) return std::string(8, '*');
+    return t.str();
 }
 
 std::string leftJustify(const std::string& s) {
@@ -81,13 +78,13 @@ std::string convrt8(real x, bool fixed) {
 
     if (fixed && s + n < 8) {
         int d = a == 0.0f ? 0 : (a < 0.9999995f ? 7 - s : 7 - s - n);
-        std::string t = fieldF(x, 8, d);
+        std::string t = fieldF(x, d);
         if (t[0] != '*') {
             int k = 8;
             while (k > 0 && (t[static_cast<std::size_t>(k - 1)] == '0' || t[static_cast<std::size_t>(k - 1)] == ' ')) --k;
             int d2 = k + d - 8;
             if (d2 < 0) d2 = 0;
-            t = leftJustify(fieldF(x, 8, d2));
+            t = leftJustify(fieldF(x, d2));
             std::size_t last = t.find_last_not_of(' ');
             if (last != std::string::npos && t[last] == '.') t[last] = ' ';
             if (a > 0.0f && a < 1.0f) {
@@ -108,7 +105,7 @@ std::string convrt8(real x, bool fixed) {
             three = std::fabs(static_cast<real>(std::lround(th)) - th) < 0.001f;
         }
         if (three) {
-            std::string t = fieldF(x, 8, 3);
+            std::string t = fieldF(x, 3);
             if (t[0] != '*') return t;
         }
     }
