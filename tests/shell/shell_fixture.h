@@ -70,10 +70,12 @@ protected:
         resetFitsta();
         resetParwrk();
     }
-    // The start-up up to the main loop, without the banner.
-    void startScreens() {
+    // The start-up up to the main loop, without the banner; by default on the
+    // 80 x 25 text screen alone (GRAPHICS off), else over the graphics screen.
+    void startScreens(bool graphics = false) {
         setStartValues();
         INTTOG();
+        SWITCH.GRAPHICS = graphics;
         CLRTAB();
         INTMSK();
         PLTLAY.BOX_URX = 0.83f;
