@@ -3,7 +3,7 @@
 // test's own (Xvfb), driven with real keys (xdotool): the banner, the menu bar
 // with an open drop-down, the Options window, and the end through Files, Exit
 // and Y with exit code 0.  Screenshots are left in the build directory
-// (zorva_banner.png, zorva_dropdown.png, zorva_options.png).
+// artefacts/ (zorva_banner.png, zorva_dropdown.png, zorva_options.png, zorva_exit.png).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -134,7 +134,8 @@ TEST(ZorvaRun, BannerMenusOptionsAndExit) {
     ASSERT_FALSE(id.empty()) << "no window";
     sh(env + "xdotool windowfocus --sync " + id + " 2>/dev/null");
     pause(800);
-    const fs::path shots = ZORVA_BINARY_DIR;
+    const fs::path shots = fs::path(ZORVA_BINARY_DIR) / "artefacts";
+    fs::create_directories(shots);
     auto shot = [&](const char* name) {
         sh(env + "import -window root png:'" + (shots / name).string() + "' 2>/dev/null");
         return fs::exists(shots / name) && fs::file_size(shots / name) > 0;
