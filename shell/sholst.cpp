@@ -9,14 +9,14 @@
 #include "screenlib/text/ztextattr.h"
 #include "shell/message.h"
 #include "shell/shellblk.h"
+#include "spectra/fipath.h"
 #include "spectra/spclst.h"
 
 int dirPartLength(std::string_view name) {
-    const std::string_view t = trimRight(name);
-    const std::size_t p = t.find_last_of('/');
-    if (p != std::string_view::npos) return static_cast<int>(p) + 1;
-    if (t.size() >= 2 && t[1] == ':') return 2;
-    return 0;
+    FText<kSpNameLen> path;
+    int4 lpath = 0;
+    FIPATH(name, path, lpath);
+    return lpath;
 }
 
 namespace {

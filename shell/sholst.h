@@ -9,6 +9,6 @@
 
 void SHOLST();
 
-// Length of the directory part of NAME (up to and including its last "/"),
-// 2 for a drive prefix "x:", else 0.
+// Length of the directory part of NAME as FIPATH gives it (up to and
+// including its last path separator; 2 for a drive prefix "x:"; else 0).
 int dirPartLength(std::string_view name);

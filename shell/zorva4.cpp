@@ -25,6 +25,7 @@
 #include "shell/sholst.h"
 #include "shell/topmnu.h"
 #include "spectra/fittab.h"
+#include "spectra/sphook.h"
 #include "spectra/spclst.h"
 
 namespace {
@@ -248,7 +249,14 @@ void ENDGR() {
 
 void ENDTXT() { ZLibEnd("C"); }
 
+void installShellHooks() {
+    SPHOOK.message = [](std::string_view text) { MESSAGE(text); };
+    SPHOOK.errmsg = [](std::string_view text) { ERRMSG(text); };
+    SPHOOK.getyn = [](std::string_view question) { return GETYN(question); };
+}
+
 int ZORVA4() {
+    installShellHooks();
     setStartValues();
     INTTOG();
     GETCFG();

@@ -41,5 +41,9 @@ void BANNER();  // the start-up banner; waits for Enter or Esc
 void ENDGR();   // leaves graphics for the 80 x 25 text screen (once)
 void ENDTXT();  // ends the screen library
 
+// Installs the shell's message row, error message and yes/no pop-up as the
+// services the spectra routines call (SPHOOK).
+void installShellHooks();
+
 // The list-panel geometry from ROWS, COLUMNS and BOX_URX (LSTBOT, LSTPAG, LSTCOL).
 void setListGeometry();

@@ -2,6 +2,7 @@
 
 #include "physics/fftwrk.h"
 #include "screenlib/text/zscreenmode.h"
+#include "spectra/sphook.h"
 
 TEST_F(ShellTest, WholeRunThroughBannerAndExit) {
     enter();           // banner
@@ -58,4 +59,16 @@ TEST_F(ShellTest, ListGeometryFromTheScreen) {
     ENDGR();
     ENDGR();
     EXPECT_EQ(ZScreenQuery(3), 25);
+}
+
+TEST_F(ShellTest, SpectraRoutinesTalkThroughTheShell) {
+    EXPECT_TRUE(runDry([] { ZORVA4(); }));  // stops at the banner, hooks installed
+    spMessage("Data saved to ~disk~.");
+    EXPECT_EQ(trimmed(row(1)), "Data saved to disk.");
+    host().typeText("y");
+    EXPECT_TRUE(spGetyn("Replace it?"));
+    host().typeText("n");
+    EXPECT_FALSE(spGetyn("Replace it?"));
+    spErrmsg("Error:  Data ~NOT~ saved to disk.");
+    EXPECT_EQ(host().bells, 1);
 }
