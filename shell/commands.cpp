@@ -13,14 +13,29 @@ void notYet(const char* what) {
 
 void runFiles(int code) {
     switch (code) {
-        case 1: notYet("Data Load"); break;
-        case 2: notYet("Edit Data Header"); break;
-        case 3: notYet("Data Save"); break;
-        case 5: notYet("Parm Load"); break;
-        case 6: notYet("Edit Param"); break;
-        case 7: notYet("Parm Save"); break;
-        case 9: notYet("Change Dir"); break;
-        default: break;
+        case 1:
+            notYet("Data Load");
+            break;
+        case 2:
+            notYet("Edit Data Header");
+            break;
+        case 3:
+            notYet("Data Save");
+            break;
+        case 5:
+            notYet("Parm Load");
+            break;
+        case 6:
+            notYet("Edit Param");
+            break;
+        case 7:
+            notYet("Parm Save");
+            break;
+        case 9:
+            notYet("Change Dir");
+            break;
+        default:
+            break;
     }
 }
 void runFiliop() {}

@@ -1,11 +1,11 @@
 #include "shell/convrt.h"
 
-#include "runtime/recio.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "runtime/recio.h"
 
 namespace {
 
@@ -81,7 +81,9 @@ std::string convrt8(real x, bool fixed) {
         std::string t = fieldF(x, d);
         if (t[0] != '*') {
             int k = 8;
-            while (k > 0 && (t[static_cast<std::size_t>(k - 1)] == '0' || t[static_cast<std::size_t>(k - 1)] == ' ')) --k;
+            while (k > 0 && (t[static_cast<std::size_t>(k - 1)] == '0' ||
+                             t[static_cast<std::size_t>(k - 1)] == ' '))
+                --k;
             int d2 = k + d - 8;
             if (d2 < 0) d2 = 0;
             t = leftJustify(fieldF(x, d2));

@@ -9,7 +9,9 @@ using namespace fkey;
 namespace {
 bool isDigit(int k) { return k >= '0' && k <= '9'; }
 bool isArrowEnd(int k) { return k >= kUp && k <= kPgDn; }
-bool endsField(int k, bool arrows) { return k == kTab || k == kEnter || k == kEsc || (arrows && isArrowEnd(k)); }
+bool endsField(int k, bool arrows) {
+    return k == kTab || k == kEnter || k == kEsc || (arrows && isArrowEnd(k));
+}
 }  // namespace
 
 std::string typedDisplay(const std::string& typed, int width) {
@@ -117,7 +119,8 @@ void TextField::begin(std::string_view initial, int capacity, int fieldWidth, bo
     ls = std::max(capacity, 0);
     width = std::max(fieldWidth, 1);
     arrows = withArrows;
-    std::string_view t = initial.substr(0, std::min<std::size_t>(initial.size(), static_cast<std::size_t>(ls)));
+    std::string_view t =
+        initial.substr(0, std::min<std::size_t>(initial.size(), static_cast<std::size_t>(ls)));
     std::size_t e = t.find_last_not_of(' ');
     text = e == std::string_view::npos ? std::string() : std::string(t.substr(0, e + 1));
     cur = 0;
@@ -135,7 +138,8 @@ int TextField::shownFrom() const {
 std::string TextField::result() const { return text.substr(0, static_cast<std::size_t>(cur)); }
 
 bool TextField::feed(int k) {
-    const bool endKey = k == kEnter || k == kEsc || (arrows && (k == kUp || k == kDown || k == kPgUp || k == kPgDn));
+    const bool endKey = k == kEnter || k == kEsc ||
+                        (arrows && (k == kUp || k == kDown || k == kPgUp || k == kPgDn));
     scrolled = false;
     if (!started) {
         if (endKey) {

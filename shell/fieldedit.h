@@ -23,9 +23,9 @@ inline constexpr int kDelete = 143;
 struct IntField {
     int width = 5;
     bool arrows = false;
-    int value = 0;        // the value: the start value, replaced by a converted entry
-    int key = 0;          // the key that ended the editing
-    std::string typed;    // the new entry
+    int value = 0;      // the value: the start value, replaced by a converted entry
+    int key = 0;        // the key that ended the editing
+    std::string typed;  // the new entry
     bool started = false;
     bool feed(int k);
 };
@@ -50,14 +50,14 @@ struct RealField {
 // Text field: the text (of capacity LS) edited by appending at the end and
 // taking back the last character; no editing inside the text.
 struct TextField {
-    int ls = 0;            // capacity of the text
-    int width = 0;         // field width on the screen
+    int ls = 0;     // capacity of the text
+    int width = 0;  // field width on the screen
     bool arrows = false;
-    std::string text;      // the text, trailing blanks removed at the start
-    int cur = 0;           // characters kept while editing
+    std::string text;  // the text, trailing blanks removed at the start
+    int cur = 0;       // characters kept while editing
     int key = 0;
-    bool started = false;  // first-key decision made
-    bool scrolled = false; // the shown part moved: clear the field before showing it
+    bool started = false;   // first-key decision made
+    bool scrolled = false;  // the shown part moved: clear the field before showing it
     // Sets up the state for an initial text; returns true when editing starts at once (blank text).
     void begin(std::string_view initial, int capacity, int fieldWidth, bool withArrows);
     bool feed(int k);

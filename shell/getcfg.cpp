@@ -17,8 +17,8 @@ enum class Kind { Real, Int, Text, System, Scdump, OnOff };
 struct CfgKey {
     const char* key;
     Kind kind;
-    int4* ival = nullptr;   // Int, Scdump
-    bool* sw = nullptr;     // OnOff
+    int4* ival = nullptr;  // Int, Scdump
+    bool* sw = nullptr;    // OnOff
     FTextRef (*text)() = nullptr;
 };
 
@@ -138,8 +138,11 @@ void cfgLine(std::string_view raw) {
     // A "!" before the "=" leaves no value and a key with the comment in it.
     std::string key = leftJust(std::string_view(line).substr(0, static_cast<std::size_t>(e - 1)));
     std::string value;
-    if (c > e + 1) value = leftJust(std::string_view(line).substr(static_cast<std::size_t>(e), static_cast<std::size_t>(c - e - 1)));
-    key = std::string(trimRight(std::string_view(key).substr(0, std::min<std::size_t>(key.size(), 20))));
+    if (c > e + 1)
+        value = leftJust(std::string_view(line).substr(static_cast<std::size_t>(e),
+                                                       static_cast<std::size_t>(c - e - 1)));
+    key = std::string(
+        trimRight(std::string_view(key).substr(0, std::min<std::size_t>(key.size(), 20))));
     value = value.substr(0, std::min<std::size_t>(value.size(), 60));
     const std::string kept = value;
     key = upper(key);

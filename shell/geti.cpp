@@ -84,7 +84,9 @@ void GETS(int IX, int IY, FTextRef STR, int WIDTH, int& KEY, bool ARROWS) {
     const int l = STR.lenTrim();
     if (l > 0) {
         const int from = std::max(1, l - width + 1);
-        ZTextWriteAt(IX, IY, STR.view().substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(l - from + 1)));
+        ZTextWriteAt(IX, IY,
+                     STR.view().substr(static_cast<std::size_t>(from - 1),
+                                       static_cast<std::size_t>(l - from + 1)));
     }
     TextField f;
     f.begin(STR.view(), ls, width, ARROWS);
@@ -94,8 +96,9 @@ void GETS(int IX, int IY, FTextRef STR, int WIDTH, int& KEY, bool ARROWS) {
             if (f.scrolled) ZTextFieldClear(IX, IY, width);
             const int s = f.shownFrom();
             const int n = std::max(0, f.cur - s + 1);
-            std::string shown = f.text.substr(static_cast<std::size_t>(std::min<int>(s - 1, static_cast<int>(f.text.size()))),
-                                              static_cast<std::size_t>(n));
+            std::string shown = f.text.substr(
+                static_cast<std::size_t>(std::min<int>(s - 1, static_cast<int>(f.text.size()))),
+                static_cast<std::size_t>(n));
             if (n < width) shown += '_';
             if (n < width - 1) shown += ' ';
             ZTextWriteAt(IX, IY, shown);
@@ -108,11 +111,13 @@ void GETS(int IX, int IY, FTextRef STR, int WIDTH, int& KEY, bool ARROWS) {
     ZTextWriteAt(IX, IY, STR.view().substr(0, static_cast<std::size_t>(std::min(ls, width))));
 }
 
-void GETL(int IX, int IY, bool& L, std::string_view YESTXT, std::string_view NOTXT, int& KEY, bool ARROWS) {
+void GETL(int IX, int IY, bool& L, std::string_view YESTXT, std::string_view NOTXT, int& KEY,
+          bool ARROWS) {
     fieldPlace(IX, IY);
     auto word = [](std::string_view w, const char* dflt) {
         std::size_t b = w.find_first_not_of(' ');
-        std::string s = b == std::string_view::npos ? std::string() : std::string(trimRight(w.substr(b)));
+        std::string s =
+            b == std::string_view::npos ? std::string() : std::string(trimRight(w.substr(b)));
         return s.empty() ? std::string(dflt) : s;
     };
     const std::string yes = word(YESTXT, "Yes"), no = word(NOTXT, "No");
@@ -162,7 +167,8 @@ int CHUSPC(std::string_view TITLE) {
     static Arr1<FText<70>, kMaxSpec> lines;
     const int n = std::clamp(SPCLST.NSPEC, 0, kMaxSpec);
     for (int i = 1; i <= n; ++i) {
-        lines(i) = SPCLST.SPNAME(i) + std::string(":") + std::string(SPCLST.SPCOMM(1, i).sub(1, 29));
+        lines(i) =
+            SPCLST.SPNAME(i) + std::string(":") + std::string(SPCLST.SPCOMM(1, i).sub(1, 29));
     }
     ZTextHighlightColours("WHITE", "RED");
     NORMAL();

@@ -18,7 +18,8 @@ void GETR(int IX, int IY, real& X, int& KEY, bool ARROWS);
 // GETS: the text STR (its own length is the capacity) in a field WIDTH wide.
 void GETS(int IX, int IY, FTextRef STR, int WIDTH, int& KEY, bool ARROWS);
 // GETL: L shown as YESTXT or NOTXT ("Yes"/"No" when blank); y/n set it.
-void GETL(int IX, int IY, bool& L, std::string_view YESTXT, std::string_view NOTXT, int& KEY, bool ARROWS);
+void GETL(int IX, int IY, bool& L, std::string_view YESTXT, std::string_view NOTXT, int& KEY,
+          bool ARROWS);
 // GETYN: QUESTION in a framed pop-up in EMPHSZ (which stays set); only
 // Y/y (true) and N/n (false) answer it.
 bool GETYN(std::string_view QUESTION);

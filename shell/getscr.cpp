@@ -46,8 +46,11 @@ void scrLine(std::string_view raw, std::ostream& out) {
     if (lenTrim(std::string_view(line).substr(0, static_cast<std::size_t>(c - 1))) == 0) return;
     std::string key, value;
     if (e > 1) key = leftJust(std::string_view(line).substr(0, static_cast<std::size_t>(e - 1)));
-    if (e > 0 && c > e + 1) value = leftJust(std::string_view(line).substr(static_cast<std::size_t>(e), static_cast<std::size_t>(c - e - 1)));
-    key = std::string(trimRight(std::string_view(key).substr(0, std::min<std::size_t>(key.size(), 20))));
+    if (e > 0 && c > e + 1)
+        value = leftJust(std::string_view(line).substr(static_cast<std::size_t>(e),
+                                                       static_cast<std::size_t>(c - e - 1)));
+    key = std::string(
+        trimRight(std::string_view(key).substr(0, std::min<std::size_t>(key.size(), 20))));
     value = value.substr(0, std::min<std::size_t>(value.size(), 60));
     for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
 

@@ -6,8 +6,8 @@
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/ztext.h"
 #include "shell/commands.h"
-#include "shell/sholst.h"
 #include "shell/shellblk.h"
+#include "shell/sholst.h"
 #include "shell/topmnu.h"
 #include "spectra/spclst.h"
 
@@ -72,22 +72,40 @@ int menuKeyRead() {
 
 void HOTKEY(int KEY) {
     switch (KEY) {
-        case 172: runFiles(1); break;
-        case 173: runFiles(3); break;
-        case 174: runFiles(5); break;
-        case 175: runFiles(7); break;
-        case 176: runFiles(9); break;
+        case 172:
+            runFiles(1);
+            break;
+        case 173:
+            runFiles(3);
+            break;
+        case 174:
+            runFiles(5);
+            break;
+        case 175:
+            runFiles(7);
+            break;
+        case 176:
+            runFiles(9);
+            break;
         case 177:
             SWITCH.XSCALE = 3 - SWITCH.XSCALE;
             runShoact(false);
             break;
-        case 178: runList(1); break;
-        case 16: hardCopyCurrent(); break;
-        case 143: runList(2); break;
+        case 178:
+            runList(1);
+            break;
+        case 16:
+            hardCopyCurrent();
+            break;
+        case 143:
+            runList(2);
+            break;
         case 136:
         case 160:
         case 137:
-        case 162: stepThroughList(stepOf(KEY)); break;
+        case 162:
+            stepThroughList(stepOf(KEY));
+            break;
         case 133:
             SWITCH.NOTZOOMED = true;
             SPCLST.ICUR = std::min(SPCLST.ICUR + TXTSCR.LSTPAG, SPCLST.NSPEC);
@@ -105,6 +123,7 @@ void HOTKEY(int KEY) {
             runShoact(false);
             SHOLST();
             break;
-        default: break;
+        default:
+            break;
     }
 }

@@ -13,7 +13,8 @@ int lowerOf(int k) { return (k >= 'A' && k <= 'Z') ? k + 32 : k; }
 int HotLetters::find(int key) const {
     if (key <= 0 || key > 255) return 0;
     for (std::size_t i = 0; i < hot.size(); ++i) {
-        if (hot[i] != 0 && lowerOf(static_cast<unsigned char>(hot[i])) == lowerOf(key)) return static_cast<int>(i) + 1;
+        if (hot[i] != 0 && lowerOf(static_cast<unsigned char>(hot[i])) == lowerOf(key))
+            return static_cast<int>(i) + 1;
     }
     return 0;
 }

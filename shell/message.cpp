@@ -15,7 +15,7 @@ struct Style {
     const char* bg;
 };
 constexpr Style kStyles[6] = {
-    {" ", "BLACK", "W"},  {" ", "R", "W"},     {" ", "WHITE", "CYAN"},
+    {" ", "BLACK", "W"},    {" ", "R", "W"},    {" ", "WHITE", "CYAN"},
     {"U", "BLUE", "WHITE"}, {"B", "BLUE", "W"}, {" ", "RED", "CYAN"},
 };
 

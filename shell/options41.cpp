@@ -20,11 +20,14 @@
 
 namespace {
 
-const std::vector<std::string_view> kInFit = {"Next Spec", "Print    ", "Options  ", "Zoom     ", "Continue ", "Abort    "};
-const std::vector<std::string_view> kPostFit = {"Next Spec", "Print    ", "Options  ", "Zoom     ", "Return   "};
+const std::vector<std::string_view> kInFit = {"Next Spec", "Print    ", "Options  ",
+                                              "Zoom     ", "Continue ", "Abort    "};
+const std::vector<std::string_view> kPostFit = {"Next Spec", "Print    ", "Options  ", "Zoom     ",
+                                                "Return   "};
 
-const char* const kOptionText[7] = {"Diff Spec",   "Plot Subs",   "Subs->List", "Spectra->List",
-                                    "Vel. Scale Cal. [F7]", "X autoscale", "Y autoscale"};
+const char* const kOptionText[7] = {
+    "Diff Spec",   "Plot Subs",  "Subs->List", "Spectra->List", "Vel. Scale Cal. [F7]",
+    "X autoscale", "Y autoscale"};
 
 // The next fit-table slot, back to 1 after the last.
 void nextSlot() {
@@ -41,7 +44,8 @@ void zoomOrWhole() {
 
 // Switching autoscale off: asks for the fixed minimum and maximum.  Esc at
 // the minimum leaves autoscale on; Esc at the maximum asks the minimum again.
-void fixedLimits(int row, bool& autoOn, real& fixMin, real& fixMax, real zoomMin, real zoomMax, const char* axis) {
+void fixedLimits(int row, bool& autoOn, real& fixMin, real& fixMax, real zoomMin, real zoomMax,
+                 const char* axis) {
     ZWinWriteAt(23, row + 1, "OFF");
     fixMin = zoomMin;
     for (;;) {
@@ -62,10 +66,18 @@ void fixedLimits(int row, bool& autoOn, real& fixMin, real& fixMax, real zoomMin
 
 void optionAction(int row) {
     switch (row) {
-        case 1: SWITCH.DIFFSPEC = !SWITCH.DIFFSPEC; break;
-        case 2: SWITCH.PLOTSUBS = !SWITCH.PLOTSUBS; break;
-        case 3: SWITCH.KEEPSUBS = !SWITCH.KEEPSUBS; break;
-        case 4: SWITCH.SPECLIST = !SWITCH.SPECLIST; break;
+        case 1:
+            SWITCH.DIFFSPEC = !SWITCH.DIFFSPEC;
+            break;
+        case 2:
+            SWITCH.PLOTSUBS = !SWITCH.PLOTSUBS;
+            break;
+        case 3:
+            SWITCH.KEEPSUBS = !SWITCH.KEEPSUBS;
+            break;
+        case 4:
+            SWITCH.SPECLIST = !SWITCH.SPECLIST;
+            break;
         case 5:
             SWITCH.NOTZOOMED = true;
             SWITCH.XSCALE = 3 - SWITCH.XSCALE;
@@ -77,7 +89,8 @@ void optionAction(int row) {
                 SWITCH.AUTOX = true;
                 MESSAGE(" ");
             } else {
-                fixedLimits(6, SWITCH.AUTOX, PLTLAY.FIXXMIN, PLTLAY.FIXXMAX, PLTLAY.ZOOMXMIN, PLTLAY.ZOOMXMAX, "X");
+                fixedLimits(6, SWITCH.AUTOX, PLTLAY.FIXXMIN, PLTLAY.FIXXMAX, PLTLAY.ZOOMXMIN,
+                            PLTLAY.ZOOMXMAX, "X");
             }
             break;
         case 7:
@@ -86,10 +99,12 @@ void optionAction(int row) {
                 SWITCH.AUTOY = true;
                 MESSAGE(" ");
             } else {
-                fixedLimits(7, SWITCH.AUTOY, PLTLAY.FIXYMIN, PLTLAY.FIXYMAX, PLTLAY.ZOOMYMIN, PLTLAY.ZOOMYMAX, "Y");
+                fixedLimits(7, SWITCH.AUTOY, PLTLAY.FIXYMIN, PLTLAY.FIXYMAX, PLTLAY.ZOOMYMIN,
+                            PLTLAY.ZOOMYMAX, "Y");
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -99,14 +114,22 @@ const char* optionText(int row) { return kOptionText[row - 1]; }
 
 bool optionOn(int row) {
     switch (row) {
-        case 1: return SWITCH.DIFFSPEC;
-        case 2: return SWITCH.PLOTSUBS;
-        case 3: return SWITCH.KEEPSUBS;
-        case 4: return SWITCH.SPECLIST;
-        case 5: return SWITCH.XSCALE == 2;
-        case 6: return SWITCH.AUTOX;
-        case 7: return SWITCH.AUTOY;
-        default: return false;
+        case 1:
+            return SWITCH.DIFFSPEC;
+        case 2:
+            return SWITCH.PLOTSUBS;
+        case 3:
+            return SWITCH.KEEPSUBS;
+        case 4:
+            return SWITCH.SPECLIST;
+        case 5:
+            return SWITCH.XSCALE == 2;
+        case 6:
+            return SWITCH.AUTOX;
+        case 7:
+            return SWITCH.AUTOY;
+        default:
+            return false;
     }
 }
 
@@ -181,14 +204,17 @@ void REPMNU(int LEVEL, real) {
                 runRepplt(false);
                 runSimplt(LEVEL, false);
                 break;
-            case 5: leave = true; break;
+            case 5:
+                leave = true;
+                break;
             case 6:
                 if (GETYN("Are you sure you want to ABORT?")) {
                     FITSTA.FITSTA = 3;
                     leave = true;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         if (leave) break;
     }

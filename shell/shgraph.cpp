@@ -32,7 +32,8 @@ bool shellGraphicsOpen() {
     PLTFNT.CHWID = 0.7f;
     PLTFNT.CHHGT = 0.7f;
     ZGrCharSize(0.7f, 0.7f);
-    // The UNIX-mode hard-copy option (19, 2) belongs to the hard-copy control, not yet part of the program.
+    // The UNIX-mode hard-copy option (19, 2) belongs to the hard-copy control, not yet part of the
+    // program.
     ZGrFillStyle(4, 1, 1);
     ZGrPaletteRgb(0, 191, 191, 191);
     ZGrPaletteRgb(224, 0, 0, 0);

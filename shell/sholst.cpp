@@ -24,7 +24,8 @@ namespace {
 std::string namePart(std::string_view name, int p, int n) {
     std::string s;
     if (n <= 0) return s;
-    if (p < static_cast<int>(name.size())) s = std::string(name.substr(static_cast<std::size_t>(p)));
+    if (p < static_cast<int>(name.size()))
+        s = std::string(name.substr(static_cast<std::size_t>(p)));
     s.resize(static_cast<std::size_t>(n), ' ');
     return s;
 }
@@ -49,7 +50,10 @@ void SHOLST() {
         const int k = page * pag + i;
         const int row = top + i;
         if (k > nspec || k < 1) {
-            ZTextWriteAt(col, row, std::string(static_cast<std::size_t>(std::max(0, std::min(40, cols - col + 1))), ' '));
+            ZTextWriteAt(
+                col, row,
+                std::string(static_cast<std::size_t>(std::max(0, std::min(40, cols - col + 1))),
+                            ' '));
             continue;
         }
         if (k == icur) {
@@ -64,12 +68,15 @@ void SHOLST() {
         const int p = SWITCH.SHOWPATHS ? 0 : dirPartLength(name);
         std::string line;
         if (SPCLST.PICK(k) || k == icur) {
-            line = (SPCLST.PICK(k) ? ">" : "@") + namePart(name, p, std::min(40, cols + p - col - 1) - p);
+            line = (SPCLST.PICK(k) ? ">" : "@") +
+                   namePart(name, p, std::min(40, cols + p - col - 1) - p);
         } else {
             line = " " + namePart(name, p, std::min(40, cols + p - col + 1) - p);
         }
         // Blank to the right edge, so that a shorter marked line leaves nothing of an earlier one.
-        line.resize(static_cast<std::size_t>(std::max<int>(static_cast<int>(line.size()), cols - col + 1)), ' ');
+        line.resize(
+            static_cast<std::size_t>(std::max<int>(static_cast<int>(line.size()), cols - col + 1)),
+            ' ');
         ZTextWriteAt(col, row, line);
         // The underline above is outside the style bookkeeping: force the next style to be sent.
         if (k == icur && SPCLST.INTAB(k)) TXTSCR.ISTYLE = -1;

@@ -11,23 +11,28 @@
 #include "shell/menukeys.h"
 #include "shell/message.h"
 #include "shell/options41.h"
-#include "shell/shgraph.h"
 #include "shell/shellblk.h"
+#include "shell/shgraph.h"
 #include "shell/sholst.h"
 #include "shell/zorva4.h"
 #include "spectra/spclst.h"
 
 namespace {
 
-const std::vector<std::string_view> kBar = {"Files    ", "Analysis ", "Utilities", "Plot2File", "Options  "};
-const std::vector<std::string_view> kFiles = {"~Data Load        [F2]", "Da~ta Save        [F3]", "~Edit Data Header     ",
-                                              "Pa~rm Load        [F4]", "Parm ~Save        [F5]", "~Change Dir       [F6]",
+const std::vector<std::string_view> kBar = {"Files    ", "Analysis ", "Utilities", "Plot2File",
+                                            "Options  "};
+const std::vector<std::string_view> kFiles = {"~Data Load        [F2]", "Da~ta Save        [F3]",
+                                              "~Edit Data Header     ", "Pa~rm Load        [F4]",
+                                              "Parm ~Save        [F5]", "~Change Dir       [F6]",
                                               "~List Save            ", "E~xit                 "};
-const std::vector<std::string_view> kAnalysis = {"Flash     ", "LSub      ", "SSub      ", "Pick Data ", "Edit Param",
-                                                 "Do Fit    ", "MC plot   ", "QSD Plot  ", "HFD Plot  "};
-const std::vector<std::string_view> kUtilities = {"Add Mask      ", "Clear Mask    ", "Delete  [DEL] ", "Zoom     [F8] ",
-                                                  "C~ondense by 2", "Stretch       ", "Exp. Add      "};
-const std::vector<std::string_view> kPlot2File = {"Spectra B/W [CTRL+~P] (psplot.ps) ", "Parms [~P] (parout.txt)           ",
+const std::vector<std::string_view> kAnalysis = {"Flash     ", "LSub      ", "SSub      ",
+                                                 "Pick Data ", "Edit Param", "Do Fit    ",
+                                                 "MC plot   ", "QSD Plot  ", "HFD Plot  "};
+const std::vector<std::string_view> kUtilities = {
+    "Add Mask      ", "Clear Mask    ", "Delete  [DEL] ", "Zoom     [F8] ",
+    "C~ondense by 2", "Stretch       ", "Exp. Add      "};
+const std::vector<std::string_view> kPlot2File = {"Spectra B/W [CTRL+~P] (psplot.ps) ",
+                                                  "Parms [~P] (parout.txt)           ",
                                                   "Custom PS Plot (color)            "};
 
 bool graphicsDecor() { return SWITCH.GRAPHICS && SWITCH.GROPEN && !SWITCH.SYSTEM; }
@@ -38,29 +43,66 @@ bool runItem(int b, int s) {
     switch (b) {
         case 1:
             switch (s) {
-                case 1: runFiliop(); runFiles(1); break;
-                case 2: runFiloop(); runFiles(3); break;
-                case 3: runFiles(2); break;
-                case 4: runFiles(5); break;
-                case 5: runFiles(7); break;
-                case 6: runFiles(9); break;
-                case 7: runSavelist(); break;
-                case 8: return GETYN("ZORVA will close: Are you sure?");
-                default: break;
+                case 1:
+                    runFiliop();
+                    runFiles(1);
+                    break;
+                case 2:
+                    runFiloop();
+                    runFiles(3);
+                    break;
+                case 3:
+                    runFiles(2);
+                    break;
+                case 4:
+                    runFiles(5);
+                    break;
+                case 5:
+                    runFiles(7);
+                    break;
+                case 6:
+                    runFiles(9);
+                    break;
+                case 7:
+                    runSavelist();
+                    break;
+                case 8:
+                    return GETYN("ZORVA will close: Are you sure?");
+                default:
+                    break;
             }
             break;
         case 2:
             switch (s) {
-                case 1: runAnalyze(1); break;
-                case 2: runAnalyze(2); break;
-                case 3: runAnalyze(3); break;
-                case 4: runList(4); break;
-                case 5: runFiles(6); break;
-                case 6: runAnalyze(4); break;
-                case 7: runScaplt(); break;
-                case 8: runQsdplt(); break;
-                case 9: runHfdplt(); break;
-                default: break;
+                case 1:
+                    runAnalyze(1);
+                    break;
+                case 2:
+                    runAnalyze(2);
+                    break;
+                case 3:
+                    runAnalyze(3);
+                    break;
+                case 4:
+                    runList(4);
+                    break;
+                case 5:
+                    runFiles(6);
+                    break;
+                case 6:
+                    runAnalyze(4);
+                    break;
+                case 7:
+                    runScaplt();
+                    break;
+                case 8:
+                    runQsdplt();
+                    break;
+                case 9:
+                    runHfdplt();
+                    break;
+                default:
+                    break;
             }
             break;
         case 3:
@@ -75,23 +117,42 @@ bool runItem(int b, int s) {
                     if (SPCLST.INTAB(icur)) runMaktab(0);
                     runShoact(false);
                     break;
-                case 3: runList(2); break;
-                case 4: runList(1); break;
-                case 5: runCndns(); break;
-                case 6: runStrtch(); break;
-                case 7: runAddexp(); break;
-                default: break;
+                case 3:
+                    runList(2);
+                    break;
+                case 4:
+                    runList(1);
+                    break;
+                case 5:
+                    runCndns();
+                    break;
+                case 6:
+                    runStrtch();
+                    break;
+                case 7:
+                    runAddexp();
+                    break;
+                default:
+                    break;
             }
             break;
         case 4:
             switch (s) {
-                case 1: hardCopyCurrent(); break;
-                case 2: runLstpar(); break;
-                case 3: runPlot(2); break;
-                default: break;
+                case 1:
+                    hardCopyCurrent();
+                    break;
+                case 2:
+                    runLstpar();
+                    break;
+                case 3:
+                    runPlot(2);
+                    break;
+                default:
+                    break;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return false;
 }
@@ -102,16 +163,21 @@ const std::vector<std::string_view>& barItems() { return kBar; }
 
 const std::vector<std::string_view>& dropItems(int b) {
     switch (b) {
-        case 1: return kFiles;
-        case 2: return kAnalysis;
-        case 3: return kUtilities;
-        default: return kPlot2File;
+        case 1:
+            return kFiles;
+        case 2:
+            return kAnalysis;
+        case 3:
+            return kUtilities;
+        default:
+            return kPlot2File;
     }
 }
 
 int dropColumn(int b) { return 10 + 11 * (b - 1); }
 
-int MENU(std::string_view TITLE, const std::vector<std::string_view>& ITEMS, int N, int CUR, bool SHOW) {
+int MENU(std::string_view TITLE, const std::vector<std::string_view>& ITEMS, int N, int CUR,
+         bool SHOW) {
     N = std::clamp(N, 1, static_cast<int>(ITEMS.size()));
     const HotLetters hot = barHotLetters(ITEMS);
     int cur = wrapItem(CUR, N);
@@ -149,10 +215,12 @@ int MENU(std::string_view TITLE, const std::vector<std::string_view>& ITEMS, int
     }
 }
 
-int SUBMNU(int IX, int IY, const std::vector<std::string_view>& ITEMS, int N, int CUR, std::string_view) {
+int SUBMNU(int IX, int IY, const std::vector<std::string_view>& ITEMS, int N, int CUR,
+           std::string_view) {
     N = std::clamp(N, 1, static_cast<int>(ITEMS.size()));
     int maxlen = 0;
-    for (int i = 0; i < N; ++i) maxlen = std::max(maxlen, shownWidth(ITEMS[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < N; ++i)
+        maxlen = std::max(maxlen, shownWidth(ITEMS[static_cast<std::size_t>(i)]));
     const HotLetters hot = dropHotLetters(ITEMS);
     WNSAVE(IX - 1, IY - 1, maxlen + 4, N + 2);
     if (graphicsDecor()) shellDropOutline(IX, IY, maxlen, N);
@@ -234,7 +302,8 @@ void TOPMNU() {
         while (b > 0) {
             MENU(title, kBar, 5, b, true);
             const auto& items = dropItems(b);
-            const int s = SUBMNU(dropColumn(b), 2, items, static_cast<int>(items.size()), drop, " ");
+            const int s =
+                SUBMNU(dropColumn(b), 2, items, static_cast<int>(items.size()), drop, " ");
             if (s > 0) {
                 drop = s;
                 if (runItem(b, s)) return;

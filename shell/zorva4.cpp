@@ -25,8 +25,8 @@
 #include "shell/sholst.h"
 #include "shell/topmnu.h"
 #include "spectra/fittab.h"
-#include "spectra/sphook.h"
 #include "spectra/spclst.h"
+#include "spectra/sphook.h"
 
 namespace {
 constexpr real kUnsetValue = -9.718282e12f;  // parameter not yet read from a file
@@ -54,12 +54,26 @@ void setStartValues() {
     PROGID.PROGID = "ZORVA";
     PROGID.DEMOPATH = "";
 
-    static const char* const rlab[10] = {"Field [kG]",    "Temperature [K]",  "Baseline",
-                                         "Area",          "Folding Point",    "V=0 Channel",
-                                         "Step [mm/s/chan]", "Noise [norm.]", "Aquisition Time [s]",
+    static const char* const rlab[10] = {"Field [kG]",
+                                         "Temperature [K]",
+                                         "Baseline",
+                                         "Area",
+                                         "Folding Point",
+                                         "V=0 Channel",
+                                         "Step [mm/s/chan]",
+                                         "Noise [norm.]",
+                                         "Aquisition Time [s]",
                                          ""};
-    static const char* const ilab[10] = {"Channels", "Record", "Pol.(0=Par,-1=Trans)", "Relax.(0=F,1=S, 2=M)",
-                                         "File Version (1)", "", "", "", "", "Data type"};
+    static const char* const ilab[10] = {"Channels",
+                                         "Record",
+                                         "Pol.(0=Par,-1=Trans)",
+                                         "Relax.(0=F,1=S, 2=M)",
+                                         "File Version (1)",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "Data type"};
     for (int i = 1; i <= 10; ++i) {
         HDRLAB.RLABEL(i) = rlab[i - 1];
         HDRLAB.ILABEL(i) = ilab[i - 1];
@@ -177,7 +191,8 @@ void INTCOM() {
 void setListGeometry() {
     TXTSCR.LSTBOT = TXTSCR.ROWS - 1;
     TXTSCR.LSTPAG = TXTSCR.LSTBOT - TXTSCR.LSTTOP - 1;
-    TXTSCR.LSTCOL = static_cast<int4>(std::lround(static_cast<real>(TXTSCR.COLUMNS) * PLTLAY.BOX_URX)) + 2;
+    TXTSCR.LSTCOL =
+        static_cast<int4>(std::lround(static_cast<real>(TXTSCR.COLUMNS) * PLTLAY.BOX_URX)) + 2;
 }
 
 void CLRALL() {

@@ -44,7 +44,8 @@ TEST(Gasdev, KolmogorovSmirnovAgainstNormal) {
 
 // The same samples through scipy's two-sided test.
 TEST(Gasdev, ScipyKsTest) {
-    if (std::system("/usr/bin/python3 -c 'import scipy' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no scipy";
+    if (std::system("/usr/bin/python3 -c 'import scipy' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no scipy";
     namespace fs = std::filesystem;
     fs::path f = fs::temp_directory_path() / ("gasdev_" + std::to_string(::getpid()) + ".txt");
     {
@@ -52,8 +53,10 @@ TEST(Gasdev, ScipyKsTest) {
         out.precision(9);
         for (double g : deviates(1802, 9373, 20000)) out << g << "\n";
     }
-    std::string cmd = "/usr/bin/python3 -c \"import numpy,scipy.stats as s;"
-                      "x=numpy.loadtxt('" + f.string() + "');print(s.kstest(x,'norm').pvalue)\"";
+    std::string cmd =
+        "/usr/bin/python3 -c \"import numpy,scipy.stats as s;"
+        "x=numpy.loadtxt('" +
+        f.string() + "');print(s.kstest(x,'norm').pvalue)\"";
     FILE* p = ::popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     double pvalue = -1.0;

@@ -4,8 +4,8 @@
 // with an open drop-down, the Options window, and the end through Files, Exit
 // and Y with exit code 0.  Screenshots are left in the build directory
 // artefacts/ (zorva_banner.png, zorva_dropdown.png, zorva_options.png, zorva_exit.png).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -47,9 +47,15 @@ struct OwnDisplay {
         int fds[2];
         if (pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
-        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), fd.data(),
-                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        char* argv[] = {const_cast<char*>("Xvfb"),
+                        const_cast<char*>("-displayfd"),
+                        fd.data(),
+                        const_cast<char*>("-screen"),
+                        const_cast<char*>("0"),
+                        const_cast<char*>("1280x1024x24"),
+                        const_cast<char*>("-nolisten"),
+                        const_cast<char*>("tcp"),
+                        nullptr};
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addclose(&fa, fds[0]);
@@ -82,7 +88,8 @@ struct OwnDisplay {
 
 TEST(ZorvaRun, BannerMenusOptionsAndExit) {
     for (const char* tool : {"Xvfb", "xdotool", "import"}) {
-        if (sh(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is not installed";
+        if (sh(std::string("command -v ") + tool).empty())
+            GTEST_SKIP() << tool << " is not installed";
     }
     const fs::path src = ZORVA_SOURCE_DIR;
     const fs::path bin = fs::path(ZORVA_BINARY_DIR) / "zorva";
@@ -93,7 +100,10 @@ TEST(ZorvaRun, BannerMenusOptionsAndExit) {
     fs::remove_all(home);
     fs::create_directories(home);
     // The run command's installation of the supplied files.
-    ASSERT_EQ(std::system(("HOME='" + home.string() + "' '" + (src / "scripts/install-data.sh").string() + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("HOME='" + home.string() + "' '" +
+                           (src / "scripts/install-data.sh").string() + "'")
+                              .c_str()),
+              0);
     const fs::path datadir = home / "TAV/QOR";
     ASSERT_TRUE(fs::exists(datadir / "zorva.cfg"));
     ASSERT_TRUE(fs::exists(home / "TAV/zscreen.ini"));
@@ -106,7 +116,9 @@ TEST(ZorvaRun, BannerMenusOptionsAndExit) {
         std::vector<char*> envp;
         for (char** e = environ; *e; ++e) {
             std::string_view v(*e);
-            if (v.rfind("HOME=", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 || v.rfind("ZORVACFG=", 0) == 0) continue;
+            if (v.rfind("HOME=", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 ||
+                v.rfind("ZORVACFG=", 0) == 0)
+                continue;
             envp.push_back(*e);
         }
         envp.push_back(h.data());
@@ -145,12 +157,12 @@ TEST(ZorvaRun, BannerMenusOptionsAndExit) {
         pause(600);
     };
     EXPECT_TRUE(shot("zorva_banner.png"));
-    keys("Return");         // past the banner: the menu bar
-    keys("a");              // the Analysis drop-down
+    keys("Return");  // past the banner: the menu bar
+    keys("a");       // the Analysis drop-down
     EXPECT_TRUE(shot("zorva_dropdown.png"));
-    keys("Escape o");       // back to the bar, then Options
+    keys("Escape o");  // back to the bar, then Options
     EXPECT_TRUE(shot("zorva_options.png"));
-    keys("Escape f x");     // Files, Exit: the question
+    keys("Escape f x");  // Files, Exit: the question
     EXPECT_TRUE(shot("zorva_exit.png"));
     keys("y");
     int status = -1;

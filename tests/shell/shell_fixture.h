@@ -127,21 +127,51 @@ protected:
             return;
         }
         switch (c) {
-            case 13: enter(); return;
-            case 27: esc(); return;
-            case 128: up(); return;
-            case 129: down(); return;
-            case 130: right(); return;
-            case 131: left(); return;
-            case 132: key(VK::Prior); return;
-            case 133: key(VK::Next); return;
-            case 136: key(VK::Up, 0, kModCtrl); return;
-            case 137: key(VK::Down, 0, kModCtrl); return;
-            case 143: key(VK::Delete); return;
-            case 8: key(VK::Back, 8); return;
-            case 9: key(VK::Tab, 9); return;
-            case 16: key('P', 16, kModCtrl); return;
-            case 594: key('R', 0, kModAlt); return;
+            case 13:
+                enter();
+                return;
+            case 27:
+                esc();
+                return;
+            case 128:
+                up();
+                return;
+            case 129:
+                down();
+                return;
+            case 130:
+                right();
+                return;
+            case 131:
+                left();
+                return;
+            case 132:
+                key(VK::Prior);
+                return;
+            case 133:
+                key(VK::Next);
+                return;
+            case 136:
+                key(VK::Up, 0, kModCtrl);
+                return;
+            case 137:
+                key(VK::Down, 0, kModCtrl);
+                return;
+            case 143:
+                key(VK::Delete);
+                return;
+            case 8:
+                key(VK::Back, 8);
+                return;
+            case 9:
+                key(VK::Tab, 9);
+                return;
+            case 16:
+                key('P', 16, kModCtrl);
+                return;
+            case 594:
+                key('R', 0, kModAlt);
+                return;
             default:
                 if (c >= 171 && c <= 190) {
                     fkey(c - 170);

@@ -76,10 +76,11 @@ TEST(StartValues, DefaultsWithoutConfigurationFile) {
     EXPECT_EQ(IOUNIT.IUNIT, 3);
     EXPECT_EQ(IOUNIT.ITXT, 12);
     // Switch defaults.
-    EXPECT_TRUE(SWITCH.DIFFSPEC && SWITCH.ERRORBARS && SWITCH.TITLE && SWITCH.AUTOX && SWITCH.AUTOY &&
-                SWITCH.DATETIME && SWITCH.NOTZOOMED && SWITCH.GRAPHICS && SWITCH.SHOPAN && SWITCH.SHOWPATHS &&
-                SWITCH.ROTATEHPGL && SWITCH.MOUSE);
-    EXPECT_FALSE(SWITCH.PLOTSUBS || SWITCH.KEEPSUBS || SWITCH.SYMBOLS || SWITCH.SYSTEM || SWITCH.HAVEPAR);
+    EXPECT_TRUE(SWITCH.DIFFSPEC && SWITCH.ERRORBARS && SWITCH.TITLE && SWITCH.AUTOX &&
+                SWITCH.AUTOY && SWITCH.DATETIME && SWITCH.NOTZOOMED && SWITCH.GRAPHICS &&
+                SWITCH.SHOPAN && SWITCH.SHOWPATHS && SWITCH.ROTATEHPGL && SWITCH.MOUSE);
+    EXPECT_FALSE(SWITCH.PLOTSUBS || SWITCH.KEEPSUBS || SWITCH.SYMBOLS || SWITCH.SYSTEM ||
+                 SWITCH.HAVEPAR);
     EXPECT_EQ(SWITCH.GETIW, 5);
     EXPECT_EQ(SWITCH.SCDUMP, 1);
     EXPECT_EQ(SWITCH.DIAG, 1);
@@ -144,11 +145,13 @@ TEST(ConfigFile, LinesByKey) {
         {"TEMP0 = 4.2", [] { return CFGPTH.TEMP0 == 4.2f; }, "TEMP0"},
         {"TEMP0 = 1e60", [] { return CFGPTH.TEMP0 == 10.0f; }, "not finite as a real"},
         {"TEMP0 = nan", [] { return CFGPTH.TEMP0 == 10.0f; }, "nan refused"},
-        {"TEXT = Report.TXT ! the report file", [] { return CFGPTH.TEXT.trimmed() == "Report.TXT"; },
-         "case kept, comment cut"},
+        {"TEXT = Report.TXT ! the report file",
+         [] { return CFGPTH.TEXT.trimmed() == "Report.TXT"; }, "case kept, comment cut"},
         {"! TEXT = other.txt", [] { return CFGPTH.TEXT.trimmed() == "lpt1"; }, "comment line"},
-        {"SYSTEM = unix", [] { return SWITCH.SYSTEM && CFGPTH.PATHSEP.trimmed() == "/"; }, "UNIX mode"},
-        {"SYSTEM = dos", [] { return !SWITCH.SYSTEM && CFGPTH.PATHSEP.trimmed() == "/"; }, "not UNIX"},
+        {"SYSTEM = unix", [] { return SWITCH.SYSTEM && CFGPTH.PATHSEP.trimmed() == "/"; },
+         "UNIX mode"},
+        {"SYSTEM = dos", [] { return !SWITCH.SYSTEM && CFGPTH.PATHSEP.trimmed() == "/"; },
+         "not UNIX"},
         {"   mouse = off", [] { return !SWITCH.MOUSE; }, "leading blanks, small letters"},
         {"MOUSE X = off", [] { return SWITCH.MOUSE; }, "further words before ="},
         {"MOUSE off", [] { return SWITCH.MOUSE; }, "no ="},
@@ -156,7 +159,8 @@ TEST(ConfigFile, LinesByKey) {
         {"UNKNOWN = 3", [] { return true; }, "unknown key"},
         {"DEMOPATH = abcdef", [] { return PROGID.DEMOPATH.view() == "abc"; }, "3 characters kept"},
         {"PARMASK = *.PAR", [] { return CFGPTH.PARMASK.trimmed() == "*.PAR"; }, "mask"},
-        {"SCREENFILE = /tmp/x.scr", [] { return CFGPTH.SCREENFILE.trimmed() == "/tmp/x.scr"; }, "screen file"},
+        {"SCREENFILE = /tmp/x.scr", [] { return CFGPTH.SCREENFILE.trimmed() == "/tmp/x.scr"; },
+         "screen file"},
         {"LJCOMPRESS = ON", [] { return SWITCH.LJCOMPRESS; }, "LJCOMPRESS"},
     };
     for (const auto& c : cases) {
@@ -187,7 +191,8 @@ TEST(ConfigFile, FoundByEnvironmentOrDataDirectory) {
     GETCFG();
     EXPECT_FALSE(SWITCH.GRAPHICS);
     EXPECT_EQ(SWITCH.XSCALE, 1);  // a later line overrides
-    // ZORVACFG names another file: the data-directory file is not read even when that one is missing.
+    // ZORVACFG names another file: the data-directory file is not read even when that one is
+    // missing.
     freshStart();
     ::setenv("ZORVACFG", (home.dir / "missing.cfg").c_str(), 1);
     GETCFG();
@@ -216,17 +221,24 @@ TEST(LayoutFile, LinesByKey) {
         {"", [] { return true; }, ""},
         {"   ", [] { return true; }, ""},
         {"   ! XPIXELS = 3", [] { return TXTSCR.XPIXELS == 1200; }, ""},
-        {"BOX-LLX = left", [] { return PLTLAY.BOX_LLX == 0.0f; }, " Unrecognized keyword in SCR file.\n"},
+        {"BOX-LLX = left", [] { return PLTLAY.BOX_LLX == 0.0f; },
+         " Unrecognized keyword in SCR file.\n"},
         {"COLOUR = 3", [] { return true; }, " Unrecognized keyword in SCR file.\n"},
         {"= 0.5", [] { return true; }, " Missing keyword in SCR file.\n"},
         {"0.5", [] { return true; }, " Missing keyword in SCR file.\n"},
         // Values that would divide by zero or put the panel off the screen.
-        {"XPIXELS = 0", [] { return TXTSCR.XPIXELS == 1200; }, " Unrecognized keyword in SCR file.\n"},
-        {"YPIXELS = -5", [] { return TXTSCR.YPIXELS == 800; }, " Unrecognized keyword in SCR file.\n"},
-        {"YPIXELS = 1e9", [] { return TXTSCR.YPIXELS == 800; }, " Unrecognized keyword in SCR file.\n"},
-        {"BOX-URX = 1.5", [] { return PLTLAY.BOX_URX == 0.83f; }, " Unrecognized keyword in SCR file.\n"},
-        {"BOX-LLY = -0.1", [] { return PLTLAY.BOX_LLY == 0.106f; }, " Unrecognized keyword in SCR file.\n"},
-        {"BOX-URY = nan", [] { return PLTLAY.BOX_URY == 0.96667f; }, " Unrecognized keyword in SCR file.\n"},
+        {"XPIXELS = 0", [] { return TXTSCR.XPIXELS == 1200; },
+         " Unrecognized keyword in SCR file.\n"},
+        {"YPIXELS = -5", [] { return TXTSCR.YPIXELS == 800; },
+         " Unrecognized keyword in SCR file.\n"},
+        {"YPIXELS = 1e9", [] { return TXTSCR.YPIXELS == 800; },
+         " Unrecognized keyword in SCR file.\n"},
+        {"BOX-URX = 1.5", [] { return PLTLAY.BOX_URX == 0.83f; },
+         " Unrecognized keyword in SCR file.\n"},
+        {"BOX-LLY = -0.1", [] { return PLTLAY.BOX_LLY == 0.106f; },
+         " Unrecognized keyword in SCR file.\n"},
+        {"BOX-URY = nan", [] { return PLTLAY.BOX_URY == 0.96667f; },
+         " Unrecognized keyword in SCR file.\n"},
     };
     for (const auto& c : cases) {
         resetPltlay();
@@ -262,8 +274,10 @@ TEST(LayoutFile, MissingAndEmptyFiles) {
     std::ostringstream out;
     std::istringstream in("typed line\nnext\n");
     getscrStreams(out, in);
-    EXPECT_EQ(out.str(), " Could not open screen file " + (home.dir / "none.scr").string() +
-                             "\n Check \"screenfile\" entry in configuraton file.\n Press ENTER to continue ...\n");
+    EXPECT_EQ(
+        out.str(),
+        " Could not open screen file " + (home.dir / "none.scr").string() +
+            "\n Check \"screenfile\" entry in configuraton file.\n Press ENTER to continue ...\n");
     std::string rest;
     std::getline(in, rest);
     EXPECT_EQ(rest, "next");  // exactly one line was read
@@ -281,7 +295,8 @@ TEST(LayoutFile, MissingAndEmptyFiles) {
     getscrStreams(out2, in);
     EXPECT_FLOAT_EQ(PLTLAY.BOX_URX, 0.75f);
     EXPECT_EQ(TXTSCR.XPIXELS, 1024);
-    // The list panel follows the box: 80 columns and 0.75 give column 62, the default 0.83 gives 68.
+    // The list panel follows the box: 80 columns and 0.75 give column 62, the default 0.83
+    // gives 68.
     TXTSCR.ROWS = 30;
     TXTSCR.COLUMNS = 80;
     TXTSCR.LSTTOP = 4;

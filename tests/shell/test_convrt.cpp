@@ -148,12 +148,13 @@ std::uint32_t bitsOf(float x) {
 }
 
 std::vector<float> sampleValues() {
-    std::vector<float> v = {0.0f,      2.5f,       12.0f,      0.25f,      -0.25f,     0.5f,
-                            25.0f,     0.05f,      0.1f,       -0.1f,      0.0015f,    0.001f,
-                            5.0e8f,    1.0e20f,    2.5e-5f,    -2.5e-5f,   1.0e-10f,   -1.0e-10f,
-                            1234.5f,   -1234.5f,   9999.9996f, 99999.995f, 0.9999995f, 0.9999994f,
-                            1024.0625f, 3.4e38f,   1.4e-45f,   -3.4e38f,   123456.7f,  1234567.0f,
-                            12345678.0f, -1234567.0f, 0.123456789f, -0.0999999f, 0.0999999f, 7.0f};
+    std::vector<float> v = {
+        0.0f,        2.5f,        12.0f,        0.25f,       -0.25f,     0.5f,
+        25.0f,       0.05f,       0.1f,         -0.1f,       0.0015f,    0.001f,
+        5.0e8f,      1.0e20f,     2.5e-5f,      -2.5e-5f,    1.0e-10f,   -1.0e-10f,
+        1234.5f,     -1234.5f,    9999.9996f,   99999.995f,  0.9999995f, 0.9999994f,
+        1024.0625f,  3.4e38f,     1.4e-45f,     -3.4e38f,    123456.7f,  1234567.0f,
+        12345678.0f, -1234567.0f, 0.123456789f, -0.0999999f, 0.0999999f, 7.0f};
     // Around every power of ten from 1e-9 to 1e9: the value and a few ulps either side.
     for (int p = -9; p <= 9; ++p) {
         float c = std::pow(10.0f, static_cast<float>(p));
@@ -188,9 +189,7 @@ TEST(Convrt, AgreesWithFortranFormattedOutput) {
     if (std::system("gfortran --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "gfortran missing";
     fs::path dir = fs::temp_directory_path() / ("convrt_ref_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    {
-        std::ofstream(dir / "convref.f90") << kFortranConvrt;
-    }
+    { std::ofstream(dir / "convref.f90") << kFortranConvrt; }
     std::string cmd = "gfortran -O0 -o '" + (dir / "convref").string() + "' '" +
                       (dir / "convref.f90").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -214,8 +213,8 @@ TEST(Convrt, AgreesWithFortranFormattedOutput) {
         std::string f = std::string(convrtText(x, true).view());
         if (g != general || f != fixed) {
             if (++bad < 20) {
-                ADD_FAILURE() << "x=" << x << " general [" << g << "] ref [" << general << "] fixed [" << f
-                              << "] ref [" << fixed << "]";
+                ADD_FAILURE() << "x=" << x << " general [" << g << "] ref [" << general
+                              << "] fixed [" << f << "] ref [" << fixed << "]";
             }
         }
     }
@@ -231,12 +230,23 @@ TEST(Convrt, WorkedExamples) {
         const char* want;
     };
     const Case cases[] = {
-        {2.5f, true, "2.5     "},    {12.0f, true, "12      "},   {0.25f, true, ".25     "},
-        {-0.25f, true, "-.25    "},  {0.0f, true, "0       "},   {0.5f, false, "   0.500"},
-        {25.0f, false, "  25.000"},  {0.05f, false, "   0.050"},  {0.1f, false, "   0.100"},
-        {0.0f, false, "   0.000"},   {1.0e20f, false, "1.000e20"}, {2.5e-5f, false, "2.500e-5"},
-        {-2.5e-5f, false, "-2.50e-5"}, {5.0e8f, true, "5e8     "},  {0.0015f, false, "1.500e-3"},
-        {12345.0f, false, "1.2345e4"}, {12345678.0f, true, "1.2345e7"},
+        {2.5f, true, "2.5     "},
+        {12.0f, true, "12      "},
+        {0.25f, true, ".25     "},
+        {-0.25f, true, "-.25    "},
+        {0.0f, true, "0       "},
+        {0.5f, false, "   0.500"},
+        {25.0f, false, "  25.000"},
+        {0.05f, false, "   0.050"},
+        {0.1f, false, "   0.100"},
+        {0.0f, false, "   0.000"},
+        {1.0e20f, false, "1.000e20"},
+        {2.5e-5f, false, "2.500e-5"},
+        {-2.5e-5f, false, "-2.50e-5"},
+        {5.0e8f, true, "5e8     "},
+        {0.0015f, false, "1.500e-3"},
+        {12345.0f, false, "1.2345e4"},
+        {12345678.0f, true, "1.2345e7"},
         // Non-finite values print as fixed text.
         {std::numeric_limits<float>::quiet_NaN(), false, "     NaN"},
         {std::numeric_limits<float>::quiet_NaN(), true, "NaN     "},
@@ -244,7 +254,8 @@ TEST(Convrt, WorkedExamples) {
         {-std::numeric_limits<float>::infinity(), true, "-Inf    "},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(std::string(convrtText(c.x, c.fixed).view()), c.want) << c.x << " fixed " << c.fixed;
+        EXPECT_EQ(std::string(convrtText(c.x, c.fixed).view()), c.want)
+            << c.x << " fixed " << c.fixed;
     }
 }
 

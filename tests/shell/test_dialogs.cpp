@@ -1,8 +1,8 @@
-#include "shell_fixture.h"
 #include "screenlib/text/ztextattr.h"
 #include "shell/geti.h"
 #include "shell/message.h"
 #include "shell/options41.h"
+#include "shell_fixture.h"
 
 class DialogTest : public ShellKeys {
 protected:
@@ -13,8 +13,9 @@ protected:
 
 TEST_F(DialogTest, OptionsWindowShowsAndToggles) {
     freshRun({}, [] { OPTIONS41(); });
-    const char* texts[7] = {"Diff Spec", "Plot Subs", "Subs->List", "Spectra->List", "Vel. Scale Cal. [F7]",
-                            "X autoscale", "Y autoscale"};
+    const char* texts[7] = {
+        "Diff Spec",   "Plot Subs",  "Subs->List", "Spectra->List", "Vel. Scale Cal. [F7]",
+        "X autoscale", "Y autoscale"};
     const char* shown[7] = {"ON ", "OFF", "OFF", "OFF", "OFF", "ON ", "ON "};
     for (int i = 1; i <= 7; ++i) {
         EXPECT_EQ(optionRow(i), texts[i - 1]);
@@ -23,7 +24,8 @@ TEST_F(DialogTest, OptionsWindowShowsAndToggles) {
     }
     EXPECT_EQ(trimmed(row(10, 26, 53)).find("Options") != std::string::npos, true);
     // Down, Enter on each of rows 2-5; Up stops at row 1, Down at row 7.
-    freshRun({129, 13, 129, 13, 129, 13, 129, 13, 128, 128, 128, 128, 128, 13}, [] { OPTIONS41(); });
+    freshRun({129, 13, 129, 13, 129, 13, 129, 13, 128, 128, 128, 128, 128, 13},
+             [] { OPTIONS41(); });
     EXPECT_TRUE(SWITCH.PLOTSUBS);
     EXPECT_TRUE(SWITCH.KEEPSUBS);
     EXPECT_TRUE(SWITCH.SPECLIST);

@@ -42,16 +42,16 @@ TEST(IntField, TypedSequences) {
     const Case cases[] = {
         {"123\r", 5, true, "123", kEnter},
         {"-42\t", 5, true, "-42", kTab},
-        {"x", 5, true, nullptr, 'x'},              // first key no digit: ends, value unchanged
+        {"x", 5, true, nullptr, 'x'},  // first key no digit: ends, value unchanged
         {"\r", 5, true, nullptr, kEnter},
-        {"-\r", 5, false, nullptr, 0},             // "-" alone does not convert: editing goes on
-        {"-\r\b\r", 5, true, nullptr, kEnter},     // taken back: Enter on nothing keeps the value
-        {"123456\r", 5, true, "12345", kEnter},    // a sixth digit is ignored at width 5
+        {"-\r", 5, false, nullptr, 0},           // "-" alone does not convert: editing goes on
+        {"-\r\b\r", 5, true, nullptr, kEnter},   // taken back: Enter on nothing keeps the value
+        {"123456\r", 5, true, "12345", kEnter},  // a sixth digit is ignored at width 5
         {"999999999\r", 9, true, "999999999", kEnter},
         {"-99999999\r", 9, true, "-99999999", kEnter},
-        {"12-3\r", 5, true, "123", kEnter},        // "-" only first
-        {"1a2\r", 5, true, "12", kEnter},          // letters ignored
-        {"12\b\b7\x1b", 5, true, "7", kEsc},       // Esc ends like Enter
+        {"12-3\r", 5, true, "123", kEnter},   // "-" only first
+        {"1a2\r", 5, true, "12", kEnter},     // letters ignored
+        {"12\b\b7\x1b", 5, true, "7", kEsc},  // Esc ends like Enter
         {"5", 5, false, nullptr, 0},
     };
     for (const auto& c : cases) {
@@ -94,9 +94,9 @@ TEST(RealField, TypedSequences) {
         const char* completed;  // nullptr: value unchanged
     };
     const Case cases[] = {
-        {"e3\r", true, "1e3"},              // one thousand
-        {"-e2\r", true, "-1e2"},            // minus one hundred
-        {"1.5e-3\r", true, "1.5e-3"},       // one and a half thousandths
+        {"e3\r", true, "1e3"},         // one thousand
+        {"-e2\r", true, "-1e2"},       // minus one hundred
+        {"1.5e-3\r", true, "1.5e-3"},  // one and a half thousandths
         {"2.5\r", true, "2.5"},
         {"1..5\r", true, "1.5"},            // a second point is refused
         {"1e2e3\r", true, "1e23"},          // a second mark is refused
@@ -107,15 +107,15 @@ TEST(RealField, TypedSequences) {
         {"123456789\r", true, "12345678"},  // 8 characters
         {".5\r", true, ".5"},
         {"-\r", false, nullptr},
-        {"1e\r", true, "1e"},              // no exponent digits: exponent 0
-        {"9e99\r", false, nullptr},         // not finite in single precision: refused
-        {"e-99\r", true, "1e-99"},         // below the smallest float: 0
+        {"1e\r", true, "1e"},        // no exponent digits: exponent 0
+        {"9e99\r", false, nullptr},  // not finite in single precision: refused
+        {"e-99\r", true, "1e-99"},   // below the smallest float: 0
         {"x", true, nullptr},
         {"\r", true, nullptr},
-        {"7\x7f\r", true, nullptr},         // 127 takes back
-        {"1-2\r", true, "12"},              // "-" only first or after the mark
+        {"7\x7f\r", true, nullptr},  // 127 takes back
+        {"1-2\r", true, "12"},       // "-" only first or after the mark
         {"1e-\r", true, "1e-"},
-        {".\r", false, nullptr},           // a point alone is no number
+        {".\r", false, nullptr},  // a point alone is no number
         {"-.e\r", false, nullptr},
     };
     for (const auto& c : cases) {
@@ -148,18 +148,20 @@ TEST(TextField, FirstKeyDecides) {
         int endKey;
     };
     const Case cases[] = {
-        {"old", 10, 10, {'a', kEnter}, "a", kEnter},                 // printable replaces
-        {"old", 10, 10, {kLeft, 'x', kEnter}, "oldx", kEnter},       // arrow keeps and appends
+        {"old", 10, 10, {'a', kEnter}, "a", kEnter},            // printable replaces
+        {"old", 10, 10, {kLeft, 'x', kEnter}, "oldx", kEnter},  // arrow keeps and appends
         {"old", 10, 10, {kRight, kBackspace, kEnter}, "ol", kEnter},
-        {"old", 10, 10, {' ', 'x', kEnter}, "x", kEnter},            // blank empties
-        {"old", 10, 10, {kEnter}, "old", kEnter},                    // unchanged
+        {"old", 10, 10, {' ', 'x', kEnter}, "x", kEnter},  // blank empties
+        {"old", 10, 10, {kEnter}, "old", kEnter},          // unchanged
         {"old", 10, 10, {kEsc}, "old", kEsc},
-        {"old", 10, 10, {kTab, 'z', kEnter}, "z", kEnter},           // other first keys are ignored
-        {"old", 10, 10, {'a', 'b', kEsc}, "ab", kEsc},               // Esc keeps the typed text
-        {"", 4, 10, {'a', 'b', 'c', 'd', 'e', 'f', kEnter}, "abcd", kEnter},  // LS < WIDTH: stops at LS
-        {"", 10, 4, {'a', 'b', ' ', 'c', 'd', 'e', kEnter}, "ab cde", kEnter},  // blank typed inside
+        {"old", 10, 10, {kTab, 'z', kEnter}, "z", kEnter},  // other first keys are ignored
+        {"old", 10, 10, {'a', 'b', kEsc}, "ab", kEsc},      // Esc keeps the typed text
+        {"", 4, 10, {'a', 'b', 'c', 'd', 'e', 'f', kEnter}, "abcd", kEnter},    // LS < WIDTH: stops
+                                                                                // at LS
+        {"", 10, 4, {'a', 'b', ' ', 'c', 'd', 'e', kEnter}, "ab cde", kEnter},  // blank typed
+                                                                                // inside
         {"", 10, 10, {kBackspace, 'a', kDelete, kDelete, 'b', kEnter}, "b", kEnter},
-        {"abc", 10, 10, {kDown, kEnter}, "abc", kEnter},             // no arrows: down ignored
+        {"abc", 10, 10, {kDown, kEnter}, "abc", kEnter},  // no arrows: down ignored
     };
     for (const auto& c : cases) {
         TextField f;
@@ -195,8 +197,9 @@ TEST(ChoiceAndYesNo, Keys) {
         bool ends;
         bool value;
     };
-    const Case cases[] = {{'y', false, true, true},  {'N', false, true, false}, {kEnter, false, true, true},
-                          {kEsc, false, true, true}, {'x', false, false, true}, {'x', true, true, true},
+    const Case cases[] = {{'y', false, true, true},    {'N', false, true, false},
+                          {kEnter, false, true, true}, {kEsc, false, true, true},
+                          {'x', false, false, true},   {'x', true, true, true},
                           {kDown, true, true, true}};
     for (const auto& c : cases) {
         ChoiceField f;

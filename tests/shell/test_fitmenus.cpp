@@ -1,11 +1,12 @@
-#include "shell_fixture.h"
 #include "shell/options41.h"
+#include "shell_fixture.h"
 
 class FitMenuTest : public ShellKeys {};
 
 TEST_F(FitMenuTest, InFitBarIgnoresEscAndOtherKeys) {
     freshRun({27, 178, 16}, [] { REPMNU(0, 0.0f); });
-    EXPECT_EQ(trimmed(row(1)), "Paused:   Next Spec  Print      Options    Zoom       Continue   Abort");
+    EXPECT_EQ(trimmed(row(1)),
+              "Paused:   Next Spec  Print      Options    Zoom       Continue   Abort");
     EXPECT_EQ(colour(11, 1), kColInvert);
 }
 

@@ -1,6 +1,6 @@
-#include "shell_fixture.h"
 #include "screenlib/text/zscreenmode.h"
 #include "shell/topmnu.h"
+#include "shell_fixture.h"
 
 class GraphicsShellTest : public ShellKeys {
 protected:

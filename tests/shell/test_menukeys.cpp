@@ -6,8 +6,10 @@
 #include "shell/menukeys.h"
 
 namespace {
-const std::vector<std::string_view> kBar = {"Files    ", "Analysis ", "Utilities", "Plot2File", "Options  "};
-const std::vector<std::string_view> kPlot = {"Spectra B/W [CTRL+~P] (psplot.ps) ", "Parms [~P] (parout.txt)           ",
+const std::vector<std::string_view> kBar = {"Files    ", "Analysis ", "Utilities", "Plot2File",
+                                            "Options  "};
+const std::vector<std::string_view> kPlot = {"Spectra B/W [CTRL+~P] (psplot.ps) ",
+                                             "Parms [~P] (parout.txt)           ",
                                              "Custom PS Plot (color)            "};
 const std::vector<std::string_view> kFiles = {"~Data Load        [F2]", "Da~ta Save        [F3]",
                                               "~Edit Data Header     ", "Pa~rm Load        [F4]",
@@ -22,10 +24,11 @@ TEST(MenuKeys, Bar) {
         int result, curAfter;
     };
     const Case cases[] = {
-        {1, 'a', 2, 1},   {1, 'O', 5, 1},   {1, 130, kMenuGoOn, 2}, {5, 130, kMenuGoOn, 1},
-        {1, ' ', kMenuGoOn, 2}, {1, 131, kMenuGoOn, 5}, {3, 13, 3, 3}, {3, 129, 3, 3},
-        {2, 'z', kMenuGoOn, 2}, {2, 'Q', kMenuGoOn, 2}, {2, 27, 0, 2}, {2, '5', -'5', 2},
-        {2, 172, -172, 2}, {2, 128, -128, 2}, {2, 16, -16, 2},
+        {1, 'a', 2, 1},         {1, 'O', 5, 1},         {1, 130, kMenuGoOn, 2},
+        {5, 130, kMenuGoOn, 1}, {1, ' ', kMenuGoOn, 2}, {1, 131, kMenuGoOn, 5},
+        {3, 13, 3, 3},          {3, 129, 3, 3},         {2, 'z', kMenuGoOn, 2},
+        {2, 'Q', kMenuGoOn, 2}, {2, 27, 0, 2},          {2, '5', -'5', 2},
+        {2, 172, -172, 2},      {2, 128, -128, 2},      {2, 16, -16, 2},
     };
     for (const auto& c : cases) {
         int cur = c.cur;
@@ -43,11 +46,14 @@ TEST(MenuKeys, DropDown) {
         int result, curAfter;
     };
     const Case cases[] = {
-        {&files, 8, 1, 'x', 8, 1},  {&files, 8, 1, 'T', 2, 1},   {&files, 8, 1, 'r', 4, 1},
-        {&files, 8, 1, 'd', 1, 1},  {&files, 8, 8, 129, kMenuGoOn, 1}, {&files, 8, 1, 128, kMenuGoOn, 8},
-        {&files, 8, 3, 13, 3, 3},   {&files, 8, 3, 27, 0, 3},    {&files, 8, 3, 'q', kMenuGoOn, 3},
-        {&files, 8, 3, 130, -130, 3}, {&files, 8, 3, 131, -131, 3}, {&files, 8, 3, 172, -172, 3},
-        {&plot, 3, 2, 'p', 1, 2},   {&plot, 3, 1, 'P', 1, 1},    {&plot, 3, 1, 'c', 3, 1},
+        {&files, 8, 1, 'x', 8, 1},         {&files, 8, 1, 'T', 2, 1},
+        {&files, 8, 1, 'r', 4, 1},         {&files, 8, 1, 'd', 1, 1},
+        {&files, 8, 8, 129, kMenuGoOn, 1}, {&files, 8, 1, 128, kMenuGoOn, 8},
+        {&files, 8, 3, 13, 3, 3},          {&files, 8, 3, 27, 0, 3},
+        {&files, 8, 3, 'q', kMenuGoOn, 3}, {&files, 8, 3, 130, -130, 3},
+        {&files, 8, 3, 131, -131, 3},      {&files, 8, 3, 172, -172, 3},
+        {&plot, 3, 2, 'p', 1, 2},          {&plot, 3, 1, 'P', 1, 1},
+        {&plot, 3, 1, 'c', 3, 1},
     };
     for (const auto& c : cases) {
         int cur = c.cur;

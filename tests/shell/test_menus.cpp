@@ -1,5 +1,5 @@
-#include "shell_fixture.h"
 #include "shell/topmnu.h"
+#include "shell_fixture.h"
 
 namespace {
 const char* const kBarRow = "ver.F     Files      Analysis   Utilities  Plot2File  Options";
@@ -25,7 +25,8 @@ protected:
         const int col = dropColumn(b);
         auto items = shownItems(b);
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const std::string cell = row(2 + static_cast<int>(i), col + 1, col + static_cast<int>(items[i].size()));
+            const std::string cell =
+                row(2 + static_cast<int>(i), col + 1, col + static_cast<int>(items[i].size()));
             if (cell != items[i]) return false;
         }
         return true;
@@ -61,8 +62,10 @@ TEST_F(MenuTest, BarMovesAndIgnoresOtherLetters) {
 }
 
 TEST_F(MenuTest, EveryDropDownByHotLetterEnterAndDown) {
-    const std::initializer_list<int> open[4][3] = {
-        {{'f'}, {'F'}, {13}}, {{'a'}, {130, 13}, {130, 129}}, {{'u'}, {130, 130, 13}, {'U'}}, {{'p'}, {131, 131, 13}, {'P'}}};
+    const std::initializer_list<int> open[4][3] = {{{'f'}, {'F'}, {13}},
+                                                   {{'a'}, {130, 13}, {130, 129}},
+                                                   {{'u'}, {130, 130, 13}, {'U'}},
+                                                   {{'p'}, {131, 131, 13}, {'P'}}};
     for (int b = 1; b <= 4; ++b) {
         for (const auto& keys : open[b - 1]) {
             freshRun(keys, [] { TOPMNU(); });
@@ -76,7 +79,8 @@ TEST_F(MenuTest, EveryDropDownByHotLetterEnterAndDown) {
             // The first item is highlighted, the others show their hot letter in red.
             const int col = dropColumn(b);
             EXPECT_EQ(colour(col + 1, 2), kColInvert);
-            const int hotCol = b == 1 ? col + 3 : (b == 4 ? col + 1 + 7 : col + 1);  // Da~ta Save, Parms [~P]
+            const int hotCol =
+                b == 1 ? col + 3 : (b == 4 ? col + 1 + 7 : col + 1);  // Da~ta Save, Parms [~P]
             EXPECT_EQ(colour(hotCol, 3), kColEmphsz) << b;
             EXPECT_EQ(attr(hotCol, 3), 32) << b;  // underlined
             EXPECT_EQ(colour(hotCol + 1, 3), kColNormal) << b;
@@ -95,7 +99,8 @@ TEST_F(MenuTest, LeftAndRightWalkTheDropDowns) {
     // Right of Plot2File: the bar with Options highlighted, no drop-down.
     freshRun({'f', 130, 130, 130, 130}, [] { TOPMNU(); });
     EXPECT_EQ(barHighlight(), 5);
-    for (int b = 1; b <= 4; ++b) EXPECT_FALSE(dropShown(b)) << b << "\n" << row(2) << "\n" << row(3);
+    for (int b = 1; b <= 4; ++b)
+        EXPECT_FALSE(dropShown(b)) << b << "\n" << row(2) << "\n" << row(3);
     freshRun({'p', 131}, [] { TOPMNU(); });
     EXPECT_TRUE(dropShown(3));
     freshRun({'p', 131, 131, 131}, [] { TOPMNU(); });
@@ -132,13 +137,26 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         int b;
     };
     const Case cases[] = {
-        {{'f', 'd'}, "Data Load", 1},   {{'f', 't'}, "Data Save", 1},     {{'f', 'e'}, "Edit Data Header", 1},
-        {{'f', 'r'}, "Parm Load", 1},   {{'f', 's'}, "Parm Save", 1},     {{'f', 'c'}, "Change Dir", 1},
-        {{'f', 'l'}, "List Save", 1},   {{'a', 'f'}, "Flash", 2},         {{'a', 'l'}, "LSub", 2},
-        {{'a', 's'}, "SSub", 2},        {{'a', 'p'}, "Pick Data", 2},     {{'a', 'e'}, "Edit Param", 2},
-        {{'a', 'd'}, "Do Fit", 2},      {{'a', 'm'}, "MC plot", 2},       {{'a', 'q'}, "QSD Plot", 2},
-        {{'a', 'h'}, "HFD Plot", 2},    {{'u', 'a'}, "Add Mask", 3},      {{'p', 'p'}, "Graphics hard copy", 4},
-        {{'p', 129, 13}, "Parms", 4},   {{'p', 'c'}, "Custom PS Plot", 4},
+        {{'f', 'd'}, "Data Load", 1},
+        {{'f', 't'}, "Data Save", 1},
+        {{'f', 'e'}, "Edit Data Header", 1},
+        {{'f', 'r'}, "Parm Load", 1},
+        {{'f', 's'}, "Parm Save", 1},
+        {{'f', 'c'}, "Change Dir", 1},
+        {{'f', 'l'}, "List Save", 1},
+        {{'a', 'f'}, "Flash", 2},
+        {{'a', 'l'}, "LSub", 2},
+        {{'a', 's'}, "SSub", 2},
+        {{'a', 'p'}, "Pick Data", 2},
+        {{'a', 'e'}, "Edit Param", 2},
+        {{'a', 'd'}, "Do Fit", 2},
+        {{'a', 'm'}, "MC plot", 2},
+        {{'a', 'q'}, "QSD Plot", 2},
+        {{'a', 'h'}, "HFD Plot", 2},
+        {{'u', 'a'}, "Add Mask", 3},
+        {{'p', 'p'}, "Graphics hard copy", 4},
+        {{'p', 129, 13}, "Parms", 4},
+        {{'p', 'c'}, "Custom PS Plot", 4},
     };
     for (const auto& c : cases) {
         freshRun(c.keys, [] { TOPMNU(); });

@@ -1,10 +1,10 @@
-#include "shell_fixture.h"
 #include "shell/geti.h"
 #include "shell/hotkey.h"
 #include "shell/message.h"
 #include "shell/options41.h"
 #include "shell/sholst.h"
 #include "shell/topmnu.h"
+#include "shell_fixture.h"
 
 class PanelTest : public ShellKeys {
 protected:
@@ -124,9 +124,10 @@ TEST_F(PanelTest, HotKeysTable) {
         int key;
         const char* unavailable;
     };
-    const Case cases[] = {{172, "Data Load"}, {173, "Data Save"}, {174, "Parm Load"}, {175, "Parm Save"},
-                          {176, "Change Dir"}, {178, "Zoom"}, {143, "Delete"}, {16, "Graphics hard copy"},
-                          {171, ""}, {'x', ""}};
+    const Case cases[] = {{172, "Data Load"}, {173, "Data Save"},         {174, "Parm Load"},
+                          {175, "Parm Save"}, {176, "Change Dir"},        {178, "Zoom"},
+                          {143, "Delete"},    {16, "Graphics hard copy"}, {171, ""},
+                          {'x', ""}};
     for (const auto& c : cases) {
         gLastUnavailable.clear();
         HOTKEY(c.key);

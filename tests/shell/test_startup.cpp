@@ -1,14 +1,13 @@
-#include "shell_fixture.h"
-
 #include "physics/fftwrk.h"
 #include "screenlib/text/zscreenmode.h"
+#include "shell_fixture.h"
 #include "spectra/sphook.h"
 
 TEST_F(ShellTest, WholeRunThroughBannerAndExit) {
-    enter();           // banner
-    type("f");         // Files
-    type("x");         // Exit
-    type("y");         // confirmed
+    enter();    // banner
+    type("f");  // Files
+    type("x");  // Exit
+    type("y");  // confirmed
     EXPECT_EQ(ZORVA4(), 0);
     EXPECT_LE(host().pending(), 1u);  // at most the last key-up is left
     EXPECT_EQ(FFTWRK.NFFT, 2048);
@@ -29,7 +28,7 @@ TEST_F(ShellTest, ExitAnsweredNoKeepsRunning) {
     type("fx");
     key(VK::Return, 13);  // Enter and Esc do not answer the question
     esc();
-    type("n");           // no: the Files drop-down opens again
+    type("n");  // no: the Files drop-down opens again
     EXPECT_TRUE(runDry([] { ZORVA4(); }));
     EXPECT_EQ(row(2, 10, 25), " Data Load      ");
     EXPECT_EQ(trimmed(row(9, 10, 40)), " Exit");
