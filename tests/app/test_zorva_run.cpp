@@ -94,6 +94,7 @@ TEST(ZorvaRun, BannerMenusOptionsAndExit) {
     const fs::path src = ZORVA_SOURCE_DIR;
     const fs::path bin = fs::path(ZORVA_BINARY_DIR) / "zorva";
     ASSERT_TRUE(fs::exists(bin));
+    if (sh("ldd '" + bin.string() + "' | grep libSDL2").empty()) GTEST_SKIP() << "zorva built without its window";
     OwnDisplay x;
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
     const fs::path home = fs::temp_directory_path() / ("zorva_run_" + std::to_string(::getpid()));
