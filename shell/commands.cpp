@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "shell/message.h"
+#include "spectra/files.h"
 
 std::string gLastUnavailable;
 
@@ -14,14 +15,13 @@ void notYet(const char* what) {
 void runFiles(int code) {
     switch (code) {
         case 1:
-            notYet("Data Load");
-            break;
         case 2:
-            notYet("Edit Data Header");
-            break;
         case 3:
-            notYet("Data Save");
+        case 9: {
+            int4 iopt = code;
+            FILES(iopt);
             break;
+        }
         case 5:
             notYet("Parm Load");
             break;
@@ -31,16 +31,13 @@ void runFiles(int code) {
         case 7:
             notYet("Parm Save");
             break;
-        case 9:
-            notYet("Change Dir");
-            break;
         default:
             break;
     }
 }
-void runFiliop() {}
-void runFiloop() {}
-void runSavelist() { notYet("List Save"); }
+void runFiliop() { FILIOP(); }
+void runFiloop() { FILOOP(); }
+void runSavelist() { SAVELIST(); }
 void runList(int mode) {
     static const char* const what[] = {"Zoom", "Delete", "Add Mask", "Pick Data"};
     if (mode >= 1 && mode <= 4) notYet(what[mode - 1]);

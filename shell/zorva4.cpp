@@ -24,6 +24,7 @@
 #include "shell/shgraph.h"
 #include "shell/sholst.h"
 #include "shell/topmnu.h"
+#include "spectra/edtcal.h"
 #include "spectra/fittab.h"
 #include "spectra/spclst.h"
 #include "spectra/sphook.h"
@@ -268,6 +269,9 @@ void installShellHooks() {
     SPHOOK.message = [](std::string_view text) { MESSAGE(text); };
     SPHOOK.errmsg = [](std::string_view text) { ERRMSG(text); };
     SPHOOK.getyn = [](std::string_view question) { return GETYN(question); };
+    SPHOOK.edtcal = [](int4& k, bool paging) { EDTCAL(k, paging); };
+    SPHOOK.shoact = [] { runShoact(false); };
+    SPHOOK.maktab = [](int4 n) { runMaktab(n); };
 }
 
 int ZORVA4() {
