@@ -20,8 +20,7 @@ constexpr int kRealCol = 1, kIntCol = 2;
 constexpr int kNameRow = 11, kLastRow = 17;
 
 void drawFrame(int4 k, bool clear) {
-    ZTextFrameTitle(3, 2, 78, 27, clear ? "C" : "",
-                    "DATA HEADER OF " + SPCLST.SPNAME(k).trimmed());
+    ZTextFrameTitle(3, 2, 78, 27, clear ? "C" : "", "DATA HEADER OF " + SPCLST.SPNAME(k).trimmed());
 }
 
 void drawInt(int row, int4 v) {

@@ -125,11 +125,11 @@ TEST_F(PanelTest, HotKeysTable) {
         const char* unavailable;
         bool esc;  // the command asks for a name: Esc leaves it
     };
-    const Case cases[] = {{172, "", true},   {173, "", false},  {174, "Parm Load", false},
-                          {175, "Parm Save", false}, {176, "", true},
-                          {178, "Zoom", false},      {143, "Delete", false},
-                          {16, "Graphics hard copy", false}, {171, "", false},
-                          {'x', "", false}};
+    const Case cases[] = {{172, "", true},           {173, "", false},
+                          {174, "Parm Load", false}, {175, "Parm Save", false},
+                          {176, "", true},           {178, "Zoom", false},
+                          {143, "Delete", false},    {16, "Graphics hard copy", false},
+                          {171, "", false},          {'x', "", false}};
     for (const auto& c : cases) {
         gLastUnavailable.clear();
         if (c.esc) esc();

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "spectest.h"
 #include "spectra/files.h"
 #include "spectra/sphook.h"
-#include "spectest.h"
 #include "tests/shell/shell_fixture.h"
 
 inline std::vector<int> gMaktabCalls;

@@ -10,7 +10,7 @@ namespace {
 struct Back {
     std::vector<int> ihdr;
     std::vector<std::vector<float>> values;  // one vector per entry (binary) or column (text)
-    std::vector<std::string> comm;            // 432 comment bytes per entry
+    std::vector<std::string> comm;           // 432 comment bytes per entry
 };
 
 // numpy_readback.py output: binary list files entry by entry, text files column by column.
