@@ -117,6 +117,22 @@ TEST_F(DialogFiles, SelectionWindowColumnsAndKeys) {
     EXPECT_TRUE(fillst("many/*.zz", 5).empty());
 }
 
+// More names than the window holds: the first 128 in sorted order, in a
+// window wider and higher than the screen, which the library fits.
+TEST_F(DialogFiles, SelectionWindowKeepsTheFirst128) {
+    namespace fs = std::filesystem;
+    fs::create_directory(dir / "lots");
+    for (int i = 0; i < 140; ++i) {
+        char nm[32];
+        std::snprintf(nm, sizeof nm, "lots/g%03d.b", i);
+        std::ofstream(dir / nm) << "x";
+    }
+    press({130, 130, 130, 129, 13});
+    EXPECT_EQ(fillst("lots/*.b", 1), std::vector<std::string>{"lots/g097.b"});
+    press({130, 130, 130, 130, 13});
+    EXPECT_EQ(fillst("lots/*.b", 1), std::vector<std::string>{"lots/g096.b"});
+}
+
 TEST_F(DialogFiles, SelectionWindowOffersParameterFiles) {
     namespace fs = std::filesystem;
     fs::create_directories(dir / "data");

@@ -138,6 +138,12 @@ TEST_F(FileCmdTest, DataSaveAsksBeforeWritingOver) {
     EXPECT_FALSE(std::filesystem::exists(dir / "x.b"));
     EXPECT_FALSE(std::filesystem::exists(dir / "text1.dat.b"));
     EXPECT_EQ(s.SPNAME(1), "text1.dat");
+    // A file that cannot be written: the error, the entry keeps its name.
+    const int bells = host().bells;
+    typeLine("nodir/x.b");
+    files(3);
+    EXPECT_EQ(host().bells, bells + 1);
+    EXPECT_EQ(s.SPNAME(1), "text1.dat");
     // Yes replaces it.
     typeLine("plain1.b");
     type("y");
