@@ -21,17 +21,32 @@ const Fmt& fmtQuoted() {
     static const Fmt f("(1X,\"'\",A,\"'\")");
     return f;
 }
+// The name field is A10; it is written through A so that a name holding an
+// apostrophe can be written with the apostrophe doubled (see quotedText).
 const Fmt& fmtIntRow() {
-    static const Fmt f("(1X,I4,\" '\",A10,\"' \",I9)");
+    static const Fmt f("(1X,I4,\" '\",A,\"' \",I9)");
     return f;
 }
 const Fmt& fmtRealRow() {
-    static const Fmt f("(1X,I4,\" '\",A10,\"' \",G13.7,1X,I6,1X,G13.7,1X,G13.7)");
+    static const Fmt f("(1X,I4,\" '\",A,\"' \",G13.7,1X,I6,1X,G13.7,1X,G13.7)");
     return f;
 }
 const Fmt& fmtLinRow() {
-    static const Fmt f("(1X,I4,\" '\",A10,\"' \",G13.7,1X,I6,1X,G13.7)");
+    static const Fmt f("(1X,I4,\" '\",A,\"' \",G13.7,1X,I6,1X,G13.7)");
     return f;
+}
+
+// A text for a quoted field: each apostrophe doubled, so that the reader
+// takes back the whole text (a single one would end the text there: a name
+// would leave the rest of its row unreadable, a file name would come back as
+// the name of another file).  Texts without an apostrophe are unchanged.
+std::string quotedText(std::string_view t) {
+    std::string q;
+    for (char c : t) {
+        q += c;
+        if (c == '\'') q += c;
+    }
+    return q;
 }
 
 constexpr const char* kDashes = "------------------------------------------------------------";
@@ -75,7 +90,7 @@ struct Writer {
             st = Io::kConvert;
             return;
         }
-        st = writeFmt(u, fmtIntRow(), num, name, v);
+        st = writeFmt(u, fmtIntRow(), num, quotedText(name.view()), v);
     }
     template <int R, int C>
     void realRow(int4 num, const ParTable<R, C>& t, int i, int j) {
@@ -85,8 +100,8 @@ struct Writer {
             st = Io::kConvert;
             return;
         }
-        st = writeFmt(u, fmtRealRow(), num, t.NAME(i, j), t.VAL(i, j), t.KON(i, j), t.LOW(i, j),
-                      t.UPP(i, j));
+        st = writeFmt(u, fmtRealRow(), num, quotedText(t.NAME(i, j).view()), t.VAL(i, j),
+                      t.KON(i, j), t.LOW(i, j), t.UPP(i, j));
     }
     template <int R, int C>
     void linRow(int4 num, const ParTable<R, C>& t, int i, int j) {
@@ -96,8 +111,8 @@ struct Writer {
             st = Io::kConvert;
             return;
         }
-        st = writeFmt(u, fmtLinRow(), num, t.NAME(i, j), t.VAL(i, j), t.KON(i, j),
-                      t.SCALE(i, j));
+        st = writeFmt(u, fmtLinRow(), num, quotedText(t.NAME(i, j).view()), t.VAL(i, j),
+                      t.KON(i, j), t.SCALE(i, j));
     }
 };
 
@@ -114,7 +129,10 @@ void SHOPAR(int& IERR) {
         banner += kParContact;
         w.text(banner);
     }
-    w.quoted(p.PAROUT.view());
+    const std::string outName = quotedText(p.PAROUT.view());
+    w.quoted(outName);
+    // Titles are written as they are: one holding an apostrophe comes back
+    // cut there.
     for (int k = 1; k <= kTitleLines; ++k) w.quoted(p.PARTTL(k).view());
     w.text(kDashes);
     w.text("Fit Controls");
@@ -123,7 +141,7 @@ void SHOPAR(int& IERR) {
     for (int k = 1; k <= nctl; ++k) w.intRow(k, FITCTL.FITCTN(k), FITCTL(k));
     w.text(kDashes);
     w.text("Parameter Output File");
-    w.quoted(p.PAROUT.view());
+    w.quoted(outName);
 
     const int nglob = w.count(p.NGLOB, 0, kMaxGloBlk);
     for (int j = 1; j <= nglob; ++j) {

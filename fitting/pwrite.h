@@ -11,6 +11,9 @@
 //                value, KON, lower and upper bound
 //   linear row   (1X,I4," '",A10,"' ",G13.7,1X,I6,1X,G13.7)
 //                value, KON and scale ("wt") of an area fraction
+// An apostrophe in a name or in the output name is written doubled (the
+// field is one character wider), so that the reader takes the whole text
+// back; titles are written as they are and come back cut at an apostrophe.
 #include <string_view>
 
 // PWRITE: writes PARTAB and FITCTL to FILE (trailing blanks ignored) on the

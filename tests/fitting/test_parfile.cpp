@@ -181,9 +181,29 @@ TEST_F(ParFile, TitlesAndEmptyValues) {
     ASSERT_EQ(load(file("t.spi")), 0);
     EXPECT_EQ(PARTAB.PARTTL(2), "it");
 
+    // Names and the output name come back whole: the apostrophe is doubled.
+    PARTAB.LOCPAR.NAME(2, 1) = "Fe'-site";
+    PARTAB.GLOINM(4, 1) = "'";
+    FITCTL.FITCTN(13) = "Pass''''''";
+    PARTAB.PAROUT = "o'neil.spi";
+    PWRITE(file("q.spi"), ierr);
+    ASSERT_EQ(ierr, Io::kOk);
+    EXPECT_NE(readFile(file("q.spi")).find("  102 'Fe''-site  '  123456.7"), std::string::npos);
+    fillWithOtherContents();
+    ASSERT_EQ(load(file("q.spi")), 0);
+    EXPECT_EQ(PARTAB.LOCPAR.NAME(2, 1), "Fe'-site");
+    EXPECT_EQ(PARTAB.LOCPAR.VAL(2, 1), 123456.7f);
+    EXPECT_EQ(PARTAB.GLOINM(4, 1), "'");
+    EXPECT_EQ(PARTAB.GLOINT(4, 1), 4);
+    EXPECT_EQ(FITCTL.FITCTN(13), "Pass''''''");
+    EXPECT_EQ(PARTAB.PAROUT, "o'neil.spi");
+
     // A fit-control count of 12 leaves control 13 as it was; a value left
     // empty between commas keeps its previous contents.
-    std::string s = readFile(file("set.spi"));
+    resetPartab();
+    resetFitctl();
+    buildTestSet();
+    std::string s;
     PWRITE(file("set.spi"), ierr);
     s = readFile(file("set.spi"));
     auto rep = [&](const std::string& from, const std::string& to) {
