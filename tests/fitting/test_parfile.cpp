@@ -414,3 +414,28 @@ TEST_F(ParFile, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(ierr, Io::kOk);
     EXPECT_EQ(readFile(file(name40)), old);
 }
+
+TEST(PartabStart, MarkersAndCounts) {
+    resetPartab();
+    PARTAB.GLOPAR.SCALE(3, 1) = 2.0f;
+    PARTAB.LOCPAR.KON(5, 2) = 205;
+    PARTAB.AFRPAR.SCALE(1, 4) = 3.0f;
+    setPartabStartContents();
+    const auto& p = PARTAB;
+    EXPECT_EQ(p.NGLOB, 0);
+    EXPECT_EQ(p.NSUB(), 0);
+    EXPECT_EQ(p.GLOINT(1, 1), 2);
+    EXPECT_EQ(p.GLOINT(2, 1), 0);
+    EXPECT_EQ(p.LOCINT(1, 1), 3);
+    EXPECT_EQ(p.BLINT(1, 1), 2);
+    EXPECT_EQ(p.GAINT(1, 1), 0);
+    EXPECT_EQ(p.LOCPAR.VAL(48, 14), -9718282059776.0f);  // -9.7182818e12 as a 32-bit real
+    EXPECT_EQ(p.BASPAR.VAL(1, 6), kParUnset);
+    EXPECT_EQ(p.LOCPAR.KON(5, 2), 0);
+    EXPECT_EQ(p.AFRPAR.SCALE(1, 4), 0.0f);
+    EXPECT_EQ(p.GLOPAR.SCALE(3, 1), 2.0f);  // other scales as they were
+    EXPECT_EQ(konRow(1448), 48);
+    EXPECT_EQ(konCol(1448), 14);
+    EXPECT_EQ(konRow(200), 100);
+    EXPECT_EQ(konCode(7, 3), 307);
+}
