@@ -76,8 +76,8 @@ void MAKVEC() {
         addLine("==========");
         for (int k = 1; k <= 2; ++k) {
             const real v = FITTAB.TRHDR(k, t);
-            add(HDRLAB.RLABEL(k).view().substr(0, kParNameLen), v, 1.2f * v, 0.8f * v,
-                kPvFieldTemp, konCode(k, t));
+            add(HDRLAB.RLABEL(k).view().substr(0, kParNameLen), v, 1.2f * v, 0.8f * v, kPvFieldTemp,
+                konCode(k, t));
         }
     }
     PARVEC.PVNUM = gN;
@@ -88,12 +88,23 @@ void GETVEC() {
     const int n = std::clamp<int4>(PARVEC.PVNUM, 0, kMaxPv);
     for (int k = 1; k <= n; ++k) {
         switch (PARVEC.PVKIND(k)) {
-        case kPvGlobal: putBack(p.GLOPAR, k); break;
-        case kPvLocal: putBack(p.LOCPAR, k); break;
-        case kPvGArea: putBack(p.GARPAR, k); break;
-        case kPvFrac: putBack(p.AFRPAR, k); break;
-        case kPvBase: putBack(p.BASPAR, k); break;
-        default: break;
+            case kPvGlobal:
+                putBack(p.GLOPAR, k);
+                break;
+            case kPvLocal:
+                putBack(p.LOCPAR, k);
+                break;
+            case kPvGArea:
+                putBack(p.GARPAR, k);
+                break;
+            case kPvFrac:
+                putBack(p.AFRPAR, k);
+                break;
+            case kPvBase:
+                putBack(p.BASPAR, k);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -107,25 +118,26 @@ void GETVC2() {
         const int id = PARVEC.PVID(k);
         int i = 0, j = 0;
         switch (PARVEC.PVKIND(k)) {
-        case kPvFieldTemp:
-            if (inTable(id, kHdrLen, kMaxTab, i, j)) FITTAB.TRHDR(i, j) = v;
-            break;
-        case kPvGlobal:
-            if (inTable(id, kMaxGloPar, kMaxGloBlk, i, j)) w.PGLO(i, j) = v;
-            break;
-        case kPvLocal:
-            if (inTable(id, kMaxLocPar, kMaxSites, i, j)) w.PLOC(i, j) = v;
-            break;
-        case kPvGArea:
-            if (inTable(id, 1, kMaxTab, i, j)) w.PGAREA(i, j) = v;
-            break;
-        case kPvFrac:
-            if (inTable(id, 1, kMaxSites, i, j)) p.AFRPAR.VAL(i, j) = v;
-            break;
-        case kPvBase:
-            if (inTable(id, 1, kMaxTab, i, j)) p.BASPAR.VAL(i, j) = v;
-            break;
-        default: break;
+            case kPvFieldTemp:
+                if (inTable(id, kHdrLen, kMaxTab, i, j)) FITTAB.TRHDR(i, j) = v;
+                break;
+            case kPvGlobal:
+                if (inTable(id, kMaxGloPar, kMaxGloBlk, i, j)) w.PGLO(i, j) = v;
+                break;
+            case kPvLocal:
+                if (inTable(id, kMaxLocPar, kMaxSites, i, j)) w.PLOC(i, j) = v;
+                break;
+            case kPvGArea:
+                if (inTable(id, 1, kMaxTab, i, j)) w.PGAREA(i, j) = v;
+                break;
+            case kPvFrac:
+                if (inTable(id, 1, kMaxSites, i, j)) p.AFRPAR.VAL(i, j) = v;
+                break;
+            case kPvBase:
+                if (inTable(id, 1, kMaxTab, i, j)) p.BASPAR.VAL(i, j) = v;
+                break;
+            default:
+                break;
         }
     }
 }

@@ -94,8 +94,7 @@ void paradjBlocks(PartabBlock& p, FitctlBlock& f) {
     // 3. The old one-spin site model's 10 local parameters become 13: the
     //    hyperfine tensor gets Euler angles of its own, starting equal to
     //    those of the field gradient and fixed.
-    if (v >= 0 && p.LOCINT(kLiNLoc, 1) == 10 &&
-        (f.MODEL() == 1 || f.MODEL() == 11)) {
+    if (v >= 0 && p.LOCINT(kLiNLoc, 1) == 10 && (f.MODEL() == 1 || f.MODEL() == 11)) {
         auto& t = p.LOCPAR;
         for (int s = 1; s <= nsub; ++s) {
             p.LOCINT(kLiNLoc, s) = 13;

@@ -70,9 +70,9 @@ std::string intLine(const FText<kParNameLen>& name, int4 v) {
 std::string prtparTimeLine(int hour, int minute, int second, int year, int month, int day) {
     std::string s;
     const int yy = ((year % 100) + 100) % 100;
-    if (writeFmt(s, "(\"Printed at \",I2.2,\":\",I2.2,\":\",I2.2,\" on \",I2.2,\"/\",I2.2,\"/\",I2.2)",
-                 int4(hour), int4(minute), int4(second), int4(month), int4(day), int4(yy)) !=
-        Io::kOk)
+    if (writeFmt(
+            s, "(\"Printed at \",I2.2,\":\",I2.2,\":\",I2.2,\" on \",I2.2,\"/\",I2.2,\"/\",I2.2)",
+            int4(hour), int4(minute), int4(second), int4(month), int4(day), int4(yy)) != Io::kOk)
         s = "Printed at ";
     return s;
 }

@@ -35,5 +35,5 @@ void SNDEF(int N, FView1<const real> VAR, FView1<real> SIG);
 
 // VRANGE: of its seven arguments only the third to sixth are used: copies N
 // values of X into Y and sets NOUT = N.
-void VRANGE(int4 UNUSED1, int4 UNUSED2, FView1<const real8> X, FView1<real8> Y, int4 N,
-            int4& NOUT, int4 UNUSED7);
+void VRANGE(int4 UNUSED1, int4 UNUSED2, FView1<const real8> X, FView1<real8> Y, int4 N, int4& NOUT,
+            int4 UNUSED7);

@@ -116,7 +116,6 @@ struct Writer {
     }
 };
 
-
 }  // namespace
 
 void SHOPAR(int& IERR) {
@@ -149,8 +148,7 @@ void SHOPAR(int& IERR) {
         w.text("Global Integer Parameters");
         w.plain(kIntHeader);
         // The slot count covers the slots that size the tables.
-        const int m = w.count(p.GLOINT(kGiCount, j), p.NSUB() != 0 ? kGiNSub : kGiNGlo,
-                              kMaxGloInt);
+        const int m = w.count(p.GLOINT(kGiCount, j), p.NSUB() != 0 ? kGiNSub : kGiNGlo, kMaxGloInt);
         for (int i = 1; i <= m; ++i) w.intRow(konCode(i, j), p.GLOINM(i, j), p.GLOINT(i, j));
         w.text(kDashes);
         w.text("Global Nonlinear Parameters");

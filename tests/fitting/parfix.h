@@ -99,8 +99,8 @@ protected:
 inline void setName(FText<kParNameLen>& t, const char* s) { t = s; }
 
 template <int R, int C>
-void setEntry(ParTable<R, C>& t, int i, int j, const char* name, real v, int4 kon, real lo,
-              real hi, real scale = 1.0f) {
+void setEntry(ParTable<R, C>& t, int i, int j, const char* name, real v, int4 kon, real lo, real hi,
+              real scale = 1.0f) {
     t.NAME(i, j) = name;
     t.VAL(i, j) = v;
     t.KON(i, j) = kon;
@@ -117,8 +117,9 @@ inline void buildTestSet() {
     p.PARTTL(2) = "second title line";
     p.PARTTL(3) = "";
     p.PARTTL(4) = "last title";
-    const char* cn[] = {"Nctl",   "Version # ", "Log",     "MaxGlob", "MaxLoc", "MaxArea", "RepGlob",
-                        "RepLoc", "Passes",     "Perturb", "Model",   "Method", "Pass"};
+    const char* cn[] = {"Nctl",    "Version # ", "Log",    "MaxGlob", "MaxLoc",
+                        "MaxArea", "RepGlob",    "RepLoc", "Passes",  "Perturb",
+                        "Model",   "Method",     "Pass"};
     const int4 cv[] = {13, -6, 1, 200, 3000, 50, 5, 100, 2, 0, 3, -2, 0};
     for (int k = 1; k <= 13; ++k) {
         f.FITCTN(k) = cn[k - 1];

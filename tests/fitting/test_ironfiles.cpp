@@ -28,8 +28,9 @@ void buildIronSet(int lines) {
                              : "Four inner lines, one Lorentzian site per line";
     p.PARTTL(3) = "Position and width (FWHM) in raw channels";
     p.PARTTL(4) = "";
-    const char* cn[] = {"Nctl",   "Version # ", "Log",     "MaxGlob", "MaxLoc", "MaxArea", "RepGlob",
-                        "RepLoc", "Passes",     "Perturb", "Model",   "Method", "Pass"};
+    const char* cn[] = {"Nctl",    "Version # ", "Log",    "MaxGlob", "MaxLoc",
+                        "MaxArea", "RepGlob",    "RepLoc", "Passes",  "Perturb",
+                        "Model",   "Method",     "Pass"};
     const int4 cv[] = {13, -6, 0, 10, 2000, 20, 1, 20, 0, 0, 2, 2, 0};
     for (int k = 1; k <= 13; ++k) {
         f.FITCTN(k) = cn[k - 1];
@@ -57,8 +58,8 @@ void buildIronSet(int lines) {
         p.LOCINT(3, s) = 1;
         setEntry(p.AFRPAR, 1, s, "Area", lines == 6 ? area6[s - 1] : area4[s - 1], konCode(1, s),
                  0.0f, 1.0f, 1.0f);
-        setEntry(p.LOCPAR, 1, s, "Position", lines == 6 ? pos6[s - 1] : pos4[s - 1],
-                 konCode(1, s), 1.0f, 2048.0f);
+        setEntry(p.LOCPAR, 1, s, "Position", lines == 6 ? pos6[s - 1] : pos4[s - 1], konCode(1, s),
+                 1.0f, 2048.0f);
         setEntry(p.LOCPAR, 2, s, "Width", 4.0f, konCode(2, s), 0.1f, 500.0f);
     }
 }
@@ -96,7 +97,7 @@ TEST_P(IronFiles, SuppliedFileIsTheWrittenSetAndReadsBack) {
         EXPECT_EQ(p.LOCPAR.NAME(1, s), "Position");
         EXPECT_EQ(p.LOCPAR.KON(1, s), 100 * s + 1);  // free
         EXPECT_EQ(p.LOCPAR.KON(2, s), 100 * s + 2);
-        EXPECT_GT(p.LOCPAR.UPP(1, s), 2047.0f);      // any raw channel of either half
+        EXPECT_GT(p.LOCPAR.UPP(1, s), 2047.0f);  // any raw channel of either half
         EXPECT_EQ(p.AFRPAR.KON(1, s), 100 * s + 1);
     }
     EXPECT_TRUE(gMessages.empty());

@@ -69,9 +69,9 @@ struct Want {
 TEST_F(FlatVector, DisplayOrderLabelsAndIdentifiers) {
     MAKVEC();
     std::vector<Want> want = {
-        {"G1", 2, 101, 1.5f, 2.0f, 1.0f},   {"G2", 2, 102, 2.5f, 3.0f, 2.0f},
-        {"#1-------", 0, 0, 0, 0, 0},       {"L1", 3, 101, 0.1f, 1.0f, -1.0f},
-        {"L2", 3, 102, 0.2f, 1.0f, 0.0f},   {"F1", 5, 101, 0.7f, 1.0f, 0.0f},
+        {"G1", 2, 101, 1.5f, 2.0f, 1.0f}, {"G2", 2, 102, 2.5f, 3.0f, 2.0f},
+        {"#1-------", 0, 0, 0, 0, 0},     {"L1", 3, 101, 0.1f, 1.0f, -1.0f},
+        {"L2", 3, 102, 0.2f, 1.0f, 0.0f}, {"F1", 5, 101, 0.7f, 1.0f, 0.0f},
     };
     for (int s = 2; s <= 9; ++s) want.push_back({nullptr, 0, 0, 0, 0, 0});
     const std::vector<Want> tail = {

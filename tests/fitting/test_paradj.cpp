@@ -24,8 +24,10 @@ struct OldSite {
 
 // A file in the layout of the given version: what the old writers wrote.
 std::string oldFile(int version, const std::vector<int>& ctl, const std::vector<int>& gint,
-                    const std::vector<std::pair<real, int>>& gpar, const std::vector<OldSite>& sites) {
-    std::string f = " ZORVA Program\n 'out.spi'\n 't1'\n 't2'\n 't3'\n 't4'\n -----\n Fit Controls\n hdr\n";
+                    const std::vector<std::pair<real, int>>& gpar,
+                    const std::vector<OldSite>& sites) {
+    std::string f =
+        " ZORVA Program\n 'out.spi'\n 't1'\n 't2'\n 't3'\n 't4'\n -----\n Fit Controls\n hdr\n";
     for (std::size_t k = 0; k < ctl.size(); ++k)
         f += "  " + std::to_string(k + 1) + " 'C" + std::to_string(k + 1) + "' " +
              std::to_string(ctl[k]) + "\n";
@@ -123,12 +125,12 @@ TEST_F(OldVersion, ZeroMovesTheSiteCountAndRearrangesTheOneSpinSites) {
     // Version 0: control 2 the log switch (1), control 3 the site count (2).
     OldSite a{{2, 10}, true, 0.4f, 2, 0.0f, params(10)};
     OldSite b{{2, 10}, true, 0.6f, 0, 0.0f, params(10)};
-    a.par[8].second = 9;     // free, old row 9
-    a.par[9].second = 20;    // tied to site 2's row 10
-    a.par[3].second = 4;     // free
-    b.par[9].second = 20;    // free
-    const std::string f = oldFile(0, {11, 1, 2, 10, 10, 10, 1, 1, 0, 0, 1}, {4, 1, 77, 5},
-                                  {{3.0f, 1}}, {a, b});
+    a.par[8].second = 9;   // free, old row 9
+    a.par[9].second = 20;  // tied to site 2's row 10
+    a.par[3].second = 4;   // free
+    b.par[9].second = 20;  // free
+    const std::string f =
+        oldFile(0, {11, 1, 2, 10, 10, 10, 1, 1, 0, 0, 1}, {4, 1, 77, 5}, {{3.0f, 1}}, {a, b});
     writeFile(file("v0.spi"), f);
     ASSERT_EQ(load(file("v0.spi")), 0);
     const auto& p = PARTAB;
@@ -193,7 +195,8 @@ TEST_F(OldVersion, ZeroWithNineParametersIsNotRearrangedAndReadsItsSiteCount) {
 
 TEST_F(OldVersion, MinusOneAndMinusFive) {
     OldSite a{{2, 2}, true, 0.3f, 1, 0.0f, params(2, 0)};
-    writeFile(file("m1.spi"), oldFile(-1, {12, -1, 0, 1, 1, 1, 0, 0, 0, 0, 2, 1}, {3, 0, 1}, {}, {a}));
+    writeFile(file("m1.spi"),
+              oldFile(-1, {12, -1, 0, 1, 1, 1, 0, 0, 0, 0, 2, 1}, {3, 0, 1}, {}, {a}));
     ASSERT_EQ(load(file("m1.spi")), 0);
     EXPECT_EQ(PARTAB.AFRPAR.SCALE(1, 1), 1.0f);
     EXPECT_EQ(PARTAB.AFRPAR.KON(1, 1), 101);
@@ -205,8 +208,8 @@ TEST_F(OldVersion, MinusOneAndMinusFive) {
     OldSite b{{3, 2, 0}, false, 0, 0, 0, params(2, 0)};
     OldSite c{{4, 2, 1, 6}, true, 0.3f, 202, 7.0f, params(2, 0)};
     c.par[1].second = 102;
-    writeFile(file("m5.spi"),
-              oldFile(-5, {13, -5, 0, 1, 1, 1, 0, 0, 0, 9, 2, 1, 0}, {3, 1, 2}, {{1.0f, 101}}, {b, c}));
+    writeFile(file("m5.spi"), oldFile(-5, {13, -5, 0, 1, 1, 1, 0, 0, 0, 9, 2, 1, 0}, {3, 1, 2},
+                                      {{1.0f, 101}}, {b, c}));
     ASSERT_EQ(load(file("m5.spi")), 0);
     EXPECT_EQ(FITCTL(2), -6);
     EXPECT_EQ(FITCTL.FITCTN(10), "Perturb");
@@ -224,7 +227,8 @@ TEST_F(OldVersion, MissingFractionRowOfAnOlderVersionIsABadFile) {
     // A -2 file whose site lacks its area-fraction row: the dashed line is
     // read as the row.
     OldSite a{{2, 2}, false, 0, 0, 0, params(2)};
-    writeFile(file("m2.spi"), oldFile(-2, {13, -2, 0, 1, 1, 1, 0, 0, 0, 0, 2, 1, 0}, {3, 0, 1}, {}, {a}));
+    writeFile(file("m2.spi"),
+              oldFile(-2, {13, -2, 0, 1, 1, 1, 0, 0, 0, 0, 2, 1, 0}, {3, 0, 1}, {}, {a}));
     EXPECT_GT(load(file("m2.spi")), 0);
     ASSERT_EQ(gMessages.size(), 1u);
     EXPECT_EQ(gMessages[0], "Error: BAD PARAMETER FILE");
@@ -243,12 +247,14 @@ TEST_F(OldVersion, NoRoomForTheInsertedSlotIsRefused) {
     l[0] = 32;
     l[1] = 1;
     OldSite b{l, true, 0.3f, 0, 0.0f, params(1)};
-    writeFile(file("l32.spi"), oldFile(-4, {13, -4, 0, 1, 1, 1, 0, 0, 0, 0, 2, 1, 0}, {3, 0, 1}, {}, {b}));
+    writeFile(file("l32.spi"),
+              oldFile(-4, {13, -4, 0, 1, 1, 1, 0, 0, 0, 0, 2, 1, 0}, {3, 0, 1}, {}, {b}));
     EXPECT_EQ(load(file("l32.spi")), St::kTooLong);
     EXPECT_EQ(std::memcmp(&before, &PARTAB, sizeof before), 0);
     // The same count in a -5 file is fine: nothing is inserted.
     b.fraction = false;
-    writeFile(file("l32c.spi"), oldFile(-5, {13, -5, 0, 1, 1, 1, 0, 0, 0, 0, 2, 1, 0}, {3, 0, 1}, {}, {b}));
+    writeFile(file("l32c.spi"),
+              oldFile(-5, {13, -5, 0, 1, 1, 1, 0, 0, 0, 0, 2, 1, 0}, {3, 0, 1}, {}, {b}));
     EXPECT_EQ(load(file("l32c.spi")), 0);
     // PARADJ alone on such a set changes nothing.
     FITCTL(2) = -4;

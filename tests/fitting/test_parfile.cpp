@@ -105,8 +105,8 @@ TEST_F(ParFile, WriterLayoutMatchesAnIndependentWriter) {
     int ierr = -99;
     PWRITE(file("out.spi"), ierr);
     ASSERT_EQ(ierr, Io::kOk);
-    ASSERT_EQ(run("/usr/bin/python3 '" + sourceFile("tests/fitting/spi_writer.py") +
-                  "' layout '" + file("ref.spi") + "'"),
+    ASSERT_EQ(run("/usr/bin/python3 '" + sourceFile("tests/fitting/spi_writer.py") + "' layout '" +
+                  file("ref.spi") + "'"),
               0);
     const auto got = lines(readFile(file("out.spi")));
     const auto ref = lines(readFile(file("ref.spi")));
@@ -139,9 +139,14 @@ TEST_F(ParFile, WrittenSetReadsBackIdentically) {
 
 TEST_F(ParFile, ArbitraryRealsComeBackToSevenDigits) {
     buildTestSet();
-    const real vals[] = {3.14159274f, -2.71828183e-7f, 1.0f / 3.0f, 6.02214076e23f,
-                         std::numeric_limits<real>::max(), -std::numeric_limits<real>::min(),
-                         9999999.4f, 0.099999994f};
+    const real vals[] = {3.14159274f,
+                         -2.71828183e-7f,
+                         1.0f / 3.0f,
+                         6.02214076e23f,
+                         std::numeric_limits<real>::max(),
+                         -std::numeric_limits<real>::min(),
+                         9999999.4f,
+                         0.099999994f};
     int k = 0;
     PARTAB.GLOINT(2, 1) = 8;
     for (real v : vals) {
@@ -242,8 +247,7 @@ TEST_F(ParFile, SiteLinesAndEmptySections) {
     EXPECT_EQ(found, 1);
     // A site without area fraction: its section has the header and no row.
     for (std::size_t k = 0; k + 3 < l.size(); ++k)
-        if (l[k] == " Local Linear Parameters" && l[k + 2] == " " + std::string(60, '-'))
-            ++found;
+        if (l[k] == " Local Linear Parameters" && l[k + 2] == " " + std::string(60, '-')) ++found;
     EXPECT_EQ(found, 1 + 11);
     ASSERT_EQ(load(file("s.spi")), 0);
     EXPECT_EQ(PARTAB.NSUB(), 12);
@@ -306,20 +310,17 @@ TEST_F(ParFile, FailedReadLeavesTheTablesUnchanged) {
         {"integer beyond 32 bits", "123456789", "9876543210", +1},
         {"fit-control count above 13", "    1 'Nctl      '        13",
          "    1 'Nctl      '        14", +1},
-        {"fit-control count 0", "    1 'Nctl      '        13", "    1 'Nctl      '         0",
-         +1},
+        {"fit-control count 0", "    1 'Nctl      '        13", "    1 'Nctl      '         0", +1},
         {"global integer count above 24", "  101 'Nint      '         5",
          "  101 'Nint      '        25", +1},
         {"global parameters above 64", gn2, "  102 'Nglob     '        65", +1},
         {"negative global parameter count", gn2, "  102 'Nglob     '        -1", +1},
-        {"negative site count", "  103 'Nsub      '         2", "  103 'Nsub      '        -2",
-         +1},
+        {"negative site count", "  103 'Nsub      '         2", "  103 'Nsub      '        -2", +1},
         {"local integers above 32", "  101 'Nint      '         4\n  102 'Nlpar",
          "  101 'Nint      '        33\n  102 'Nlpar", +1},
         {"local parameters above 48", "  102 'Nlpar     '         3\n  103 'Nlnpar    '         1",
          "  102 'Nlpar     '        49\n  103 'Nlnpar    '         1", +1},
-        {"two area fractions", "  103 'Nlnpar    '         1", "  103 'Nlnpar    '         2",
-         +1},
+        {"two area fractions", "  103 'Nlnpar    '         1", "  103 'Nlnpar    '         2", +1},
         {"over-long output name", " 'fitted.spi                              '\n -",
          " 'fitted_parameters_of_the_long_run_2026.spi'\n -", +1},
     };
@@ -370,7 +371,8 @@ TEST_F(ParFile, FailedWriteKeepsTheOldFile) {
         {"infinite bound", [] { PARTAB.GLOPAR.UPP(3, 1) = std::numeric_limits<real>::infinity(); }},
         {"integer beyond nine digits", [] { PARTAB.GLOINT(5, 1) = 1234567890; }},
         {"KON beyond six digits", [] { PARTAB.LOCPAR.KON(1, 1) = -100000; }},
-        {"infinite weight", [] { PARTAB.AFRPAR.SCALE(1, 1) = -std::numeric_limits<real>::infinity(); }},
+        {"infinite weight",
+         [] { PARTAB.AFRPAR.SCALE(1, 1) = -std::numeric_limits<real>::infinity(); }},
         {"site count above 14", [] { PARTAB.NSUB() = 15; }},
         {"fit-control count above 13", [] { FITCTL(1) = 14; }},
         {"slot count below the site count's slot", [] { PARTAB.GLOINT(1, 1) = 2; }},

@@ -46,7 +46,8 @@ void buildReportSet() {
 }
 
 // The report below the header, trailing blanks cut.
-const char* kExpectedColumns = R"(       101 Temp          4.200     0    1.000  300.000     Version #     -6
+const char* kExpectedColumns =
+    R"(       101 Temp          4.200     0    1.000  300.000     Version #     -6
        102 Field        -0.250   102   -5.000   50.000     Log            0
                                                            MaxGlob      200
        101 Centre        0.350   101   -2.000    2.000     MaxLoc      3000
