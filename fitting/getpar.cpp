@@ -95,7 +95,7 @@ int readSet(int u, PartabBlock& p, FitctlBlock& f) {
         FText<kLongName> name;
         name = p.PAROUT.view();
         r.row(name);
-        if (r.ok() && name.lenTrim() > kParFileLen) r.st = St::kTooLong;
+        if (r.ok() && name.lenTrim() > kParFileLen) r.st = St::kInvalidArg;
         if (r.ok()) p.PAROUT = name.view();
     }
     if (!r.ok()) return r.st;

@@ -17,8 +17,9 @@
 // IERR: 0 read; negative (Io::kEof) when the file ends early; positive for a
 // value that does not convert (Io::kConvert, also NaN and Infinity) or
 // another read error; St::kTooLong for a count beyond a table's capacity or
-// negative, a parameter-file output name longer than 40 characters, or an
-// older set with no room for the slot the upgrade inserts.  Every failure
+// negative, or an older set with no room for the slot the upgrade inserts;
+// St::kInvalidArg for an output name longer than 40 characters (refused,
+// never cut).  Every failure
 // shows "Error: BAD PARAMETER FILE".  More than 14 sites: the first 14 are
 // read, "Warning: Not all subsites could be loaded!", NSUB = 14, IERR 0.
 void GETPAR(int& IERR);

@@ -5,6 +5,7 @@
 
 #include "fitting/partab.h"
 #include "runtime/recio.h"
+#include "runtime/status.h"
 #include "shell/shellblk.h"
 
 namespace {
@@ -187,8 +188,12 @@ void SHOPAR(int& IERR) {
 
 void PWRITE(std::string_view FILE, int& IERR) {
     const int len = lenTrim(FILE);
-    if (len == 0 || len > kParFileLen) {
+    if (len == 0) {
         IERR = Io::kOpenFail;
+        return;
+    }
+    if (len > kParFileLen) {  // never cut: a cut name could replace another file
+        IERR = St::kInvalidArg;
         return;
     }
     const int u = IOUNIT.IUNIT;

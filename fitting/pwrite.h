@@ -20,8 +20,8 @@
 // data unit IOUNIT.IUNIT.  The file is written to a temporary file beside it
 // and renamed over FILE only when every record was written, so a failed write
 // leaves an existing FILE as it was.  IERR: 0 the whole file was written;
-// Io::kOpenFail when FILE is blank, longer than a parameter-file name
-// (40 characters) or cannot be created; otherwise the status of the first
+// St::kInvalidArg (707) when FILE is longer than a parameter-file name (40
+// characters); Io::kOpenFail when FILE is blank or cannot be created; otherwise the status of the first
 // record that failed (Io::kConvert for a value the reader could not read
 // back: a non-finite real or an integer too wide for its field) or of the
 // close.  Reads PARTAB, FITCTL, PROGID; connects and releases IOUNIT.IUNIT.

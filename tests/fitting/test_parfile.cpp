@@ -401,7 +401,7 @@ TEST_F(ParFile, FailedWriteKeepsTheOldFile) {
     // Over-long, blank and unwritable names.
     const std::string longName(41, 'x');
     PWRITE(longName, ierr);
-    EXPECT_EQ(ierr, Io::kOpenFail);
+    EXPECT_EQ(ierr, St::kInvalidArg);
     EXPECT_FALSE(std::filesystem::exists(longName));
     PWRITE("   ", ierr);
     EXPECT_EQ(ierr, Io::kOpenFail);
