@@ -8,7 +8,11 @@ namespace {
 constexpr int kOldLocNumbers = 692;
 static_assert(kOldLocNumbers >= kMaxSites * kMaxLocPar);
 
-int sitesTouched(const PartabBlock& p) { return std::clamp(p.NSUB(), 0, kMaxSites); }
+// The sites the upgrade touches: NSUB as step 1 leaves it (a file of version
+// 0 or above carries the count in fit control 3), at most 14.
+int sitesTouched(const PartabBlock& p, const FitctlBlock& f) {
+    return std::clamp(f(kFcVersion) >= 0 ? f(kFcLog) : p.NSUB(), 0, kMaxSites);
+}
 int rowsInUse(int n, int cap) { return std::clamp(n, 0, cap); }
 
 // Numbering table of step 2.3: site and row of each old running number.
@@ -24,7 +28,7 @@ bool paradjFits(const PartabBlock& p, const FitctlBlock& f) {
     const int4 v = f(kFcVersion);
     if (v >= 0 && p.GLOINT(kGiCount, 1) >= kMaxGloInt) return false;
     if (v >= -4)
-        for (int s = 1; s <= sitesTouched(p); ++s)
+        for (int s = 1; s <= sitesTouched(p, f); ++s)
             if (p.LOCINT(kLiCount, s) >= kMaxLocInt) return false;
     return true;
 }
@@ -48,7 +52,7 @@ void paradjBlocks(PartabBlock& p, FitctlBlock& f) {
         f.FITCTN(kFcVersion) = "Version # ";
     }
 
-    const int nsub = sitesTouched(p);
+    const int nsub = std::clamp(p.NSUB(), 0, kMaxSites);
 
     // 2. Area-fraction count and the new constraint numbering.
     if (v >= -4) {

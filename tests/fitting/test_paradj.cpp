@@ -247,6 +247,11 @@ TEST_F(OldVersion, NoRoomForTheInsertedSlotIsRefused) {
     l[0] = 32;
     l[1] = 1;
     OldSite b{l, true, 0.3f, 0, 0.0f, params(1)};
+    // Version 0: the site count is fit control 3, whatever global slot 3 holds.
+    writeFile(file("v0l32.spi"),
+              oldFile(0, {11, 0, 1, 1, 1, 1, 0, 0, 0, 0, 2}, {3, 0, 0}, {}, {b}));
+    EXPECT_EQ(load(file("v0l32.spi")), St::kTooLong);
+    EXPECT_EQ(std::memcmp(&before, &PARTAB, sizeof before), 0);
     writeFile(file("l32.spi"),
               oldFile(-4, {13, -4, 0, 1, 1, 1, 0, 0, 0, 0, 2, 1, 0}, {3, 0, 1}, {}, {b}));
     EXPECT_EQ(load(file("l32.spi")), St::kTooLong);
