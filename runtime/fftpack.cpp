@@ -9,15 +9,15 @@
 namespace {
 
 // One prepared length n: the forward plan (real -> complex, real[n] to the
-// n/2 + 1 complex numbers in spec), the backward plan (complex -> real, spec
-// to real) and the two aligned buffers both plans were made on.  spec is
+// n/2 + 1 complex numbers in halfc), the backward plan (complex -> real, halfc
+// to real) and the two aligned buffers both plans were made on.  halfc is
 // kept as 2 (n/2 + 1) floats, the layout FFTW gives a complex array.
 struct FftPlan {
     int n = 0;
     fftwf_plan fwd = nullptr;
     fftwf_plan bwd = nullptr;
     float* real = nullptr;
-    float* spec = nullptr;
+    float* halfc = nullptr;
 };
 
 struct FftPlanCache {
@@ -31,7 +31,7 @@ void dropPlan(FftPlan& p) {
     if (p.fwd) fftwf_destroy_plan(p.fwd);
     if (p.bwd) fftwf_destroy_plan(p.bwd);
     if (p.real) fftwf_free(p.real);
-    if (p.spec) fftwf_free(p.spec);
+    if (p.halfc) fftwf_free(p.halfc);
     p = FftPlan{};
 }
 
@@ -57,11 +57,11 @@ FftPlan* planFor(int n) {
         dropPlan(*p);
     }
     p->real = fftwf_alloc_real(static_cast<std::size_t>(n));
-    p->spec = fftwf_alloc_real(2 * static_cast<std::size_t>(n / 2 + 1));
-    if (!p->real || !p->spec) outOfMemory(n);
-    fftwf_complex* spec = reinterpret_cast<fftwf_complex*>(p->spec);
-    p->fwd = fftwf_plan_dft_r2c_1d(n, p->real, spec, FFTW_ESTIMATE);
-    p->bwd = fftwf_plan_dft_c2r_1d(n, spec, p->real, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    p->halfc = fftwf_alloc_real(2 * static_cast<std::size_t>(n / 2 + 1));
+    if (!p->real || !p->halfc) outOfMemory(n);
+    fftwf_complex* halfc = reinterpret_cast<fftwf_complex*>(p->halfc);
+    p->fwd = fftwf_plan_dft_r2c_1d(n, p->real, halfc, FFTW_ESTIMATE);
+    p->bwd = fftwf_plan_dft_c2r_1d(n, halfc, p->real, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
     if (!p->fwd || !p->bwd) outOfMemory(n);
     p->n = n;
     return p;
@@ -83,7 +83,7 @@ void RFFTF(int N, real* R, real* /*WSAVE*/) {
     FftPlan* p = planFor(N);
     for (int j = 0; j < N; ++j) p->real[j] = R[j];
     fftwf_execute(p->fwd);
-    const float* s = p->spec;
+    const float* s = p->halfc;
     R[0] = s[0];
     for (int i = 1; i < N; ++i) R[i] = s[i + 1];
 }
@@ -91,7 +91,7 @@ void RFFTF(int N, real* R, real* /*WSAVE*/) {
 void RFFTB(int N, real* R, real* /*WSAVE*/) {
     if (N < 2) return;
     FftPlan* p = planFor(N);
-    float* s = p->spec;
+    float* s = p->halfc;
     s[0] = R[0];
     s[1] = 0.0f;
     for (int i = 1; i < N; ++i) s[i + 1] = R[i];

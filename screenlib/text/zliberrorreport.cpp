@@ -1,0 +1,250 @@
+#include "screenlib/text/zliberrorreport.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/host.h"
+#include "screenlib/text/zkey.h"
+#include "screenlib/text/zstate.h"
+#include "screenlib/text/zstr.h"
+#include "screenlib/text/ztext.h"
+#include "screenlib/text/ztextattr.h"
+#include "screenlib/text/ztextdriver.h"
+#include "screenlib/text/zwin.h"
+
+namespace {
+
+// Messages of the library errors, numbered from 1.
+constexpr const char* kErrText[kZErrCount] = {
+    "Error opening file or device",
+    "Error reading/writing file or device",
+    "Error closing file or device",
+    "Number too large in string to numeric conversion",
+    "Graphics not supported on requested printer",
+    "Screen mode not supported for load/save operation",
+    "Max number of windows exceeded",
+    "Window buffer space exceeded",
+    "Invalid window co-ordinates",
+    "No substring found",
+    "More than one decimal point in number",
+    "Invalid character detected",
+    "Operating system command error in an OS routine",
+    "Invalid text co-ordinates for clear operation",
+    "Centred string truncated (exceeds screen or window width)",
+    "X or Y graphics unit range is invalid",
+    "Window destination partly or wholly off-screen",
+    "Numeric to string conversion error",
+    "All options start with - in a menu",
+    "Circle/ellipse radius <=0, height ratio<=0 or arc angle=0",
+    "The length of the axis-parallel side of a parallelogram is =<0",
+    "Width/height=0 for a rectangle/triangle/parallelogram",
+    "No program name specified to ZOsExecute",
+    "Too many data values specified for a stacked plot",
+    "Too many bytes in char/symbol set during conversion from ASCII",
+    "Cannot find suitable screen mode to load screen image file",
+    "Incompatible or unsupported image file format when loading",
+    "Borders cross in ZGrPolygonSimple - unable to fill polygon",
+    "Blank field entered in a numeric input routine",
+    "All fields protected on a form",
+    "Field types do not match in Forms Manager",
+    "Field value is undefined in Forms Manager",
+    "Internal character data storage area full in Forms Manager",
+    "Requested page size too large for raster image buffer",
+    "Cannot load old format (pre v1.43) PC screen image file",
+    "Attempt to store an out of range form field value",
+    "Non-fatal error in ZSCREEN Form Definition File",
+    "Not an ZSCREEN Form Definition file",
+    "Failed to select requested graphics colour",
+    "Number of files matched by ZOsDirInfo/List exceeds array size",
+    "Unknown/unsupported screen mode requested in ZScreenModeN",
+    "Unknown colour name/number specified to ZGrColour/ZGrColourN",
+    "Contour heights must increase monotonically",
+    "Invalid X and/or Y range in ZGrArea/ZGrViewport/ZGrReplayArea",
+    "Null menu in IdGrHardcopyDriver or IdScreenMode",
+    "No graphics hardcopy driver currently selected",
+    "Graph type undefined in IdPgStyles",
+    "Invalid dataset number in IdPgStyles",
+    "Fill too complex in ZGrPolygonComplex",
+    "Form contains no [window] specification in ZFormOpenWindow",
+    "A search box contains too many points in ZPgXYZToGrid",
+    "Invalid number of buttons specified to IdMessage",
+    "Cannot find substitute software font in ZGrCharOut",
+    "Mismatched driver/device in hardcopy options file",
+    "Source and target file names same in copy command",
+    "Edit buffer too small for file in ZWinEditFile",
+    "Insuficient checkboxes to form radio button group",
+    "Min value greater than max value in ZPgHighLow",
+    "Too many grid columns specified in parameter 1 of ZGridDefine",
+    "Invalid column type specified in parameter 4 of ZGridDefine",
+    "No window open to display grid control in",
+    "ZGridEdit start position is outside of grid range",
+    "Windows printer not available",
+    "Bit image transfer failed in ZGrPrintImage",
+    "Return buffer too small in ZOsVariable",
+    "Invalid character code in ZGrCharSpace",
+};
+
+std::FILE* g_debug_log = nullptr;
+bool g_debug_log_failed = false;
+
+std::string_view message(int n) { return n >= 1 && n <= kZErrCount ? kErrText[n - 1] : ""; }
+
+constexpr int kKeySpace = 32, kKeyEnter = 13, kKeyEsc = 27, kKeyAltO = 591, kLeftPress = 251;
+
+// Mode 4: a pop-up the user acknowledges with Space, Enter, O, Alt+O or a
+// left click on its "[OK]" row; Esc ends the process with code 0.
+void popUp(const std::string& line) {
+    int len = int(line.size());
+    int saved_colour = gZAttr.colour_word;
+    ZTextColourNames("BLA", "BW");
+    ZWinOptions("FCP");
+    int saved_style = gZFrame.style;
+    gZFrame.style = 2;
+    ZTextDriverCall(19);
+    int width = len - 11 < 17 ? 17 : len - 11;
+    int before = gZWin.count;
+    ZWinOpenTitled(0, 0, width, 6, "Library Error");
+    if (gZWin.count == before) {  // no room for the window: recorded only
+        gZFrame.style = saved_style;
+        ZTextDriverCall(19);
+        ZTextColourSet(saved_colour % 16, saved_colour / 16);
+        return;
+    }
+    const ZWindowEntry& w = gZWin.w(gZWin.count);
+    ZWinLineCentred(2, std::string_view(line).substr(0, 10));
+    ZWinLineCentred(3, len > 11 ? std::string_view(line).substr(11) : std::string_view());
+    ZWinLineCentred(5, "[OK]");
+    ZKeyFlush();
+    for (;;) {
+        int key = 0;
+        bool locator4 = gZIn.locator_mode == 4;
+        if (locator4) gZIn.locator_mode = 3;
+        ZKeyRead(key);
+        if (locator4) gZIn.locator_mode = 4;
+        if (key == kKeySpace || key == kKeyEnter || key == 'O' || key == 'o' || key == kKeyAltO) break;
+        if (key == kLeftPress && gZIn.pos_row == w.top + 4 && gZIn.pos_col >= w.left &&
+            gZIn.pos_col <= w.right)
+            break;
+        if (key == kKeyEsc) ZLibAbnormalExit(" ", 0);
+    }
+    ZWinClose(1);
+    gZFrame.style = saved_style;
+    ZTextDriverCall(19);
+    ZTextColourSet(saved_colour % 16, saved_colour / 16);
+}
+
+}  // namespace
+
+std::string ZLibErrorLine(int n) {
+    FText<73> line;
+    line.setSub(1, 6, "Error=");
+    FText<4> num;
+    ZStrFromInt(n, num, "(I4)");
+    line.setSub(7, 10, num.view());
+    line.setSub(11, 11, ":");
+    line.setSub(12, 73, message(n));
+    return line.trimmed();
+}
+
+void ZLibErrorReport(int number) {
+    gZError.last = number;
+    int mode = gZError.mode;
+    if (mode == 0) return;
+    // Errors raised while the report is made are recorded, never shown.
+    gZError.mode = 0;
+    std::string line = ZLibErrorLine(number);
+    switch (mode) {
+        case 1:
+            std::printf(" %s\n", line.c_str());
+            std::fflush(stdout);
+            break;
+        case 2:
+            ZLibDebugLogWrite(line);
+            break;
+        case 3:
+            ZTextBell("");
+            ZTextLineClear(gZGeo.rows);
+            if (!line.empty()) ZTextLineCentred(gZGeo.rows, line);
+            break;
+        case 4:
+            popUp(line);
+            break;
+        default:
+            break;
+    }
+    gZError.mode = mode;
+    gZError.last = number;
+}
+
+void ZLibErrorMode(int mode) {
+    if (mode >= 0 && mode <= 4) gZError.mode = mode;
+}
+
+int ZLibErrorQuery(int index) {
+    int v;
+    if (index == 1) {
+        v = gZError.last;
+        gZError.last = 0;
+    } else if (index == 2) {
+        v = gZError.second;
+        gZError.second = 0;
+    } else {
+        v = gZError.system;
+        gZError.system = 0;
+    }
+    return v;
+}
+
+void ZLibErrorText(FTextRef text, int n) { text = message(n); }
+
+void ZLibAbnormalExit(std::string_view text, int code) {
+    if (ZStrLength(text) == 0) {
+        if (haveHost()) hostInstance().exitProcess(code);
+        std::exit(code);
+    }
+    FText<kZWorkText> work("Abnormal exit (code     ) :");
+    FTextRef num(work.data() + 20, 4);
+    ZStrFromInt(code, num, "(I4)");
+    FTextRef mid(work.data() + 20, 7);
+    ZStrJustify(mid, "L");
+    int n = ZStrLength(work);
+    std::string shown(work.view().substr(0, std::size_t(n)));
+    shown += ' ';
+    shown += text.substr(0, std::size_t(ZStrLength(text)));
+    if (int(shown.size()) > kZWorkText) shown.resize(kZWorkText);
+    std::string caption = gZGeo.kind == 1 ? gZConfig.title_text.trimmed()
+                                          : gZConfig.title_graphics.trimmed();
+    if (caption.empty()) caption.push_back(' ');
+    if (haveHost()) {
+        Host& h = hostInstance();
+        h.messageBox(caption, shown);
+        h.exitProcess(code);
+    }
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), shown.c_str());
+    std::exit(code);
+}
+
+void ZLibDebugLogWrite(std::string_view text) {
+    if (!g_debug_log) {
+        if (g_debug_log_failed) return;
+        for (const char* name : {"debug", "debug.txt", "debug.dat"}) {
+            g_debug_log = std::fopen(name, "wbe");
+            if (g_debug_log) break;
+        }
+        if (!g_debug_log) {
+            g_debug_log_failed = true;
+            return;
+        }
+    }
+    if (text.size() > 511) text = text.substr(0, 511);
+    text = text.substr(0, std::size_t(ZStrLength(text)));
+    std::fwrite(text.data(), 1, text.size(), g_debug_log);
+    std::fputc('\n', g_debug_log);
+    std::fflush(g_debug_log);
+}
+
+void ZLibDebugLogClose() {
+    if (g_debug_log) std::fclose(g_debug_log);
+    g_debug_log = nullptr;
+    g_debug_log_failed = false;
+}

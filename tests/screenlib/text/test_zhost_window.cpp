@@ -1,0 +1,149 @@
+// The host window: opening, failure, sizes, titles, timed waits.
+#include "screenlib/text/zgraphics_seam.h"
+#include "screenlib/text/ztextdriver.h"
+#include "ztext_fixture.h"
+
+TEST_F(ZTextTest, TextWindowOpensAtItsFirstPositionWithCellsByScreenWidth) {
+    // 1280-pixel screen, no TEXTFONT: 12 x 16 cells, 80 x 25 cells.
+    EXPECT_EQ(gHostHandles.cell_w, 12);
+    EXPECT_EQ(gHostHandles.cell_h, 16);
+    EXPECT_EQ(host().framebuffer().width, 960);
+    EXPECT_EQ(host().framebuffer().height, 400);
+    EXPECT_EQ(host().win_x, 40);
+    EXPECT_EQ(host().win_y, 40);
+    ASSERT_FALSE(host().titles.empty());
+    EXPECT_EQ(host().titles.back(), "ZSCREEN Text window");
+    EXPECT_EQ(gHostWin.window_state, 2);
+}
+
+TEST(ZHostWindow, CellSizeByScreenWidthAndAcceptedSizes) {
+    struct Case {
+        int screen_w, want_w, want_h, got_w, got_h;
+    } cases[] = {
+        {800, 9, 15, 8, 12},  // not an accepted size: by the screen width
+        {640, 0, 0, 6, 8},   {1024, 0, 0, 12, 16}, {1024, 10, 18, 10, 18},  // accepted sizes stay
+        {1024, 4, 6, 4, 6},
+    };
+    for (const Case& c : cases) {
+        ScopedHeadlessHost s(c.screen_w, 1024);
+        ZStateReset();
+        int w = 80, h = 25, cw = c.want_w, ch = c.want_h;
+        ZHostOpenWindow(0, w, h, cw, ch, 80, 25, 40, 40, 256, 1, 0, 0);
+        EXPECT_EQ(cw, c.got_w);
+        EXPECT_EQ(ch, c.got_h);
+        EXPECT_EQ(s.host.framebuffer().width, std::min(80 * c.got_w, c.screen_w));
+        ZStateReset();
+    }
+}
+
+TEST(ZHostWindow, FailedCreationEndsWithAMessageAndNonZeroCode) {
+    ScopedHeadlessHost s;
+    ZStateReset();
+    s.host.fail_create = true;
+    int w = 80, h = 25, cw = 0, ch = 0;
+    try {
+        ZHostOpenWindow(0, w, h, cw, ch, 80, 25, 40, 40, 256, 1, 0, 0);
+        FAIL() << "no process end";
+    } catch (const HostExit& e) {
+        EXPECT_NE(e.code, 0);
+    }
+    ASSERT_EQ(s.host.message_boxes.size(), 1u);
+    EXPECT_EQ(s.host.message_boxes[0], "ZSCREEN Window: Failed to create window - aborting.");
+    ZStateReset();
+}
+
+TEST(ZHostWindow, TinyGraphicsWindowGetsCellsOfAtLeastOnePixel) {
+    ScopedHeadlessHost s;
+    ZStateReset();
+    // A configured 40 x 20 pixel window for an 80 x 30 text grid.
+    int w = 40, h = 20, cw = 0, ch = 0;
+    ZHostOpenWindow(1, w, h, cw, ch, 80, 30, -1, -1, 256, 1, 0, 0);
+    EXPECT_GE(cw, 1);
+    EXPECT_GE(ch, 1);
+    EXPECT_GE(gHostHandles.host_cols, 80);
+    EXPECT_GE(gHostHandles.host_rows, 30);
+    EXPECT_EQ(s.host.framebuffer().width, w);
+    EXPECT_EQ(w, gHostHandles.host_cols * cw);
+    // Writing into the last cell stays inside the framebuffer.
+    const unsigned char x = 'X';
+    ZHostDrawText(80, 30, &x, 1);
+    ZStateReset();
+}
+
+TEST_F(ZTextTest, GraphicsWindowCellsAndResize) {
+    gHostRequest.pixelh = -800;
+    gHostRequest.pixelv = -600;
+    ZTextDriverCall(1);
+    ZScreenModeN(2);
+    EXPECT_EQ(gZGeo.cols, 80);
+    EXPECT_EQ(gZGeo.rows, 30);
+    EXPECT_EQ(gHostHandles.cell_w, 10);
+    EXPECT_EQ(gHostHandles.cell_h, 20);
+    EXPECT_EQ(host().framebuffer().width, 800);
+    EXPECT_EQ(host().titles.back(), "ZSCREEN Graphics window");
+    // The user makes the window larger: cells grow, the program gets 259.
+    gZIn.event_flags |= 32;
+    ZMouseDriverCall(9);
+    HostEvent r;
+    r.kind = HostEvent::Resize;
+    r.x = 965;
+    r.y = 605;
+    host().push(r);
+    EXPECT_EQ(readKey(), 259);
+    EXPECT_EQ(gHostHandles.cell_w, 12);
+    EXPECT_EQ(gHostHandles.cell_h, 20);
+    EXPECT_EQ(host().framebuffer().width, 960);
+    EXPECT_EQ(ZScreenQuery(4), 960);
+    EXPECT_EQ(ZScreenQuery(2), 80);
+}
+
+TEST_F(ZTextTest, TextWindowKeepsItsSizeWhenDragged) {
+    const int w0 = host().framebuffer().width, h0 = host().framebuffer().height;
+    HostEvent r;
+    r.kind = HostEvent::Resize;
+    r.x = w0 + 100;
+    r.y = h0 - 50;
+    host().push(r);
+    int code = 0;
+    ZHostEventPoll(code);
+    EXPECT_EQ(host().framebuffer().width, w0);
+    EXPECT_EQ(host().framebuffer().height, h0);
+}
+
+TEST_F(ZTextTest, TimedWaitRunsOnTheHostClockAndQueuesKeys) {
+    const std::uint32_t t0 = host().ticks();
+    host().typeText("a");
+    ZHostTimerWait(150);  // 1.5 s
+    EXPECT_GE(host().ticks() - t0, 1500u);
+    EXPECT_EQ(readKey(), 'a');
+}
+
+TEST_F(ZTextTest, PollWithAKeyWaitingLeavesItQueued) {
+    host().typeText("k");
+    int code = 1;
+    ZHostEventPoll(code);
+    EXPECT_EQ(code, 0);
+    ZHostEventPoll(code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readKey(), 'k');
+}
+
+TEST(ZHostWindow, ConfiguredPositionAndCellSize) {
+    ScopedHeadlessHost s(1280, 1024);
+    ZStateReset();
+    gHostRequest.winpos_x = 100;
+    gHostRequest.winpos_y = 0;  // a WINPOS line with one value: centred vertically
+    gHostRequest.font_w = 8;
+    gHostRequest.font_h = 12;
+    ZLibTerminalSetup(0);
+    EXPECT_EQ(s.host.win_x, 100);
+    EXPECT_EQ(s.host.win_y, (1024 - 25 * 12) / 2);
+    EXPECT_EQ(gHostHandles.cell_w, 8);
+    EXPECT_EQ(s.host.framebuffer().width, 640);
+    // Later openings keep the place.
+    s.host.moveWindow(300, 200);
+    ZScreenModeSet("T", 132, 25, 16);
+    EXPECT_EQ(s.host.win_x, 300);
+    EXPECT_EQ(s.host.framebuffer().width, 132 * 8);
+    ZStateReset();
+}

@@ -1,0 +1,203 @@
+// Menu selection: layout, scrolling, keys, first-letter selection.
+#include <vector>
+
+#include "screenlib/text/zmenu.h"
+#include "screenlib/text/ztextattr.h"
+#include "screenlib/text/zwin.h"
+#include "ztext_fixture.h"
+
+namespace {
+
+std::vector<FText<8>> numbered(int n) {
+    std::vector<FText<8>> v;
+    for (int i = 1; i <= n; ++i) v.emplace_back("Item" + std::to_string(i));
+    return v;
+}
+
+}  // namespace
+
+class ZMenuTest : public ZTextTest {
+protected:
+    void SetUp() override {
+        ZTextTest::SetUp();
+        // Menus leave their last picture on the screen, so tests can read it.
+        ZWinMode("Off");
+        ZTextHighlightColours("WHITE", "CYAN");
+    }
+    // Item text shown in row r of a menu whose item lines start at column ix.
+    static std::string shown(int ix, int r) {
+        return std::string(trimRight(row(r, ix + 1, ix + 8)));
+    }
+    static bool highlighted(int ix, int r) { return gZScr.colour(ix + 1, r) == 7 + 16 * 3; }
+    int run(std::vector<FText<8>>& items, int nshow, int icur, int iframe = 1) {
+        return ZMenuSelect(items.data(), int(items.size()), 5, 3, "Pick", nshow, iframe, icur);
+    }
+};
+
+TEST_F(ZMenuTest, StartsNearTheEndWhenFewItemsFollow) {
+    auto items = numbered(30);
+    host().pressKey(VK::Return, 13);
+    EXPECT_EQ(run(items, 18, 25), 25);
+    EXPECT_EQ(gZIn.exit_class, 21);
+    EXPECT_EQ(shown(5, 3), "Item13");
+    EXPECT_EQ(shown(5, 20), "Item30");
+    EXPECT_TRUE(highlighted(5, 3 + 25 - 13));
+    EXPECT_FALSE(highlighted(5, 3));
+    // Scroll marks on the frame's right column: items above, none below.
+    EXPECT_EQ(row(3, 15, 15), "\x18");
+    EXPECT_EQ(row(20, 15, 15), "\xB3");
+    // The text cursor ends in the row of the chosen item, at the menu's column.
+    EXPECT_EQ(ZTextCursorQuery(1), 5);
+    EXPECT_EQ(ZTextCursorQuery(2), 3 + 25 - 13);
+}
+
+TEST_F(ZMenuTest, PageDownScrollsJustEnough) {
+    auto items = numbered(30);
+    host().pressKey(VK::Next);
+    host().pressKey(VK::Escape, 27);
+    EXPECT_EQ(run(items, 18, 3), 21);
+    EXPECT_EQ(gZIn.exit_class, 23);
+    EXPECT_EQ(shown(5, 20), "Item21");
+    EXPECT_EQ(shown(5, 3), "Item4");
+    EXPECT_TRUE(highlighted(5, 20));
+    EXPECT_EQ(row(3, 15, 15), "\x18");
+    EXPECT_EQ(row(20, 15, 15), "\x19");
+}
+
+TEST_F(ZMenuTest, MovementKeysStopAtTheEnds) {
+    struct Case {
+        const char* what;
+        std::vector<int> vks;
+        int start, expect;
+    } cases[] = {
+        {"Up on the first item", {VK::Up}, 1, 1},
+        {"Down on the last item", {VK::Down}, 30, 30},
+        {"Down twice", {VK::Down, VK::Down}, 4, 6},
+        {"Space moves down", {VK::Space}, 4, 5},
+        {"Page Up near the top", {VK::Prior}, 5, 1},
+        {"Page Down near the end", {VK::Next}, 25, 30},
+        {"End then Home", {VK::End, VK::Home}, 9, 1},
+        {"End", {VK::End}, 9, 30},
+        {"Up from the middle", {VK::Up}, 10, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto items = numbered(30);
+        for (int vk : c.vks) host().pressKey(vk, vk == VK::Space ? ' ' : 0);
+        host().pressKey(VK::Return, 13);
+        EXPECT_EQ(run(items, 10, c.start), c.expect);
+        EXPECT_EQ(gZIn.exit_class, 21);
+    }
+}
+
+TEST_F(ZMenuTest, ScrollingUpAndJumpsRedrawTheRightLines) {
+    auto items = numbered(30);
+    // From 25 (range 13-22 of 10 lines ... range starts at 21 for V = 10),
+    // Home jumps by more than a page: the area is redrawn.
+    host().pressKey(VK::Home);
+    host().pressKey(VK::Down);
+    host().pressKey(VK::Escape, 27);
+    EXPECT_EQ(run(items, 10, 25), 2);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(shown(5, 2 + i), "Item" + std::to_string(i));
+    EXPECT_TRUE(highlighted(5, 4));
+    EXPECT_FALSE(highlighted(5, 3));
+    // Up by one line past the top scrolls down by one.
+    auto again = numbered(30);
+    host().pressKey(VK::Up);
+    host().pressKey(VK::Escape, 27);
+    EXPECT_EQ(run(again, 10, 12), 11);  // range 12-21 at the start
+    EXPECT_EQ(shown(5, 3), "Item11");
+    EXPECT_EQ(shown(5, 12), "Item20");
+}
+
+TEST_F(ZMenuTest, FirstLetterSelectsTheNextMatchAndEnds) {
+    std::vector<FText<8>> items = {FText<8>("Alpha"), FText<8>("Delta"), FText<8>("Bravo"),
+                                   FText<8>(" dog")};
+    host().typeText("d");
+    EXPECT_EQ(run(items, 4, 2), 4);
+    EXPECT_EQ(gZIn.exit_class, 21);
+    host().typeText("D");
+    EXPECT_EQ(run(items, 4, 4), 2);  // cycles round, the current item last
+    host().typeText("z");
+    host().pressKey(VK::Escape, 27);
+    EXPECT_EQ(run(items, 4, 3), 3);  // no match: nothing changes
+    EXPECT_EQ(gZIn.exit_class, 23);
+    host().pressKey('B', 'b', kModAlt);  // Alt+B: its letter counts too
+    EXPECT_EQ(run(items, 4, 1), 3);
+}
+
+TEST_F(ZMenuTest, ExitClassesOfTheEndingKeys) {
+    struct Case {
+        int vk, ch;
+        unsigned mods;
+        int exit_class;
+    } cases[] = {
+        {VK::Return, 13, 0, 21}, {VK::F1, 0, 0, 22},          {VK::Escape, 27, 0, 23},
+        {VK::Tab, 9, 0, 24},     {VK::Tab, 9, kModShift, 25}, {'K', 11, kModCtrl, 71},
+        {'C', 3, kModCtrl, 72},  {'X', 24, kModCtrl, 73},     {'V', 22, kModCtrl, 74},
+    };
+    for (const Case& c : cases) {
+        auto items = numbered(5);
+        host().pressKey(c.vk, c.ch, c.mods);
+        EXPECT_EQ(run(items, 5, 3), 3);
+        EXPECT_EQ(gZIn.exit_class, c.exit_class) << "key " << c.vk;
+    }
+    // A window close request ends the menu with 260.
+    gZIn.event_flags |= 64;
+    ZMouseDriverCall(9);
+    auto items = numbered(5);
+    host().requestClose();
+    EXPECT_EQ(run(items, 5, 2), 2);
+    EXPECT_EQ(gZIn.exit_class, 260);
+}
+
+TEST_F(ZMenuTest, EmptyMenuReturnsZeroWithoutDrawing) {
+    ZTextWriteAt(1, 1, "untouched");
+    const std::vector<std::uint32_t> px = host().framebuffer().px;
+    std::vector<FText<8>> none(1);
+    EXPECT_EQ(ZMenuSelect(none.data(), 0, 5, 3, "Pick", 10, 1, 1), 0);
+    EXPECT_EQ(ZMenuSelect(none.data(), -3, 0, 0, "Pick", 10, 1, 1), 0);
+    EXPECT_EQ(host().framebuffer().px, px);
+    EXPECT_EQ(row(3, 1, 20), std::string(20, ' '));
+}
+
+TEST_F(ZMenuTest, ModeOnRestoresTheScreenAndCentredBoxes) {
+    ZWinMode("On");
+    for (int r = 1; r <= 25; ++r) ZTextWriteAt(1, r, std::string(80, char('a' + r % 26)));
+    std::vector<std::string> before;
+    for (int r = 1; r <= 25; ++r) before.push_back(row(r));
+    const std::vector<std::uint32_t> px = host().framebuffer().px;
+    auto items = numbered(12);
+    host().pressKey(VK::Down);
+    host().pressKey(VK::Return, 13);
+    EXPECT_EQ(ZMenuSelect(items.data(), 12, 0, 0, "Centred", 12, 1, 1), 2);
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), before[std::size_t(r - 1)]);
+    EXPECT_EQ(host().framebuffer().px, px);
+    // Centred: box of 12 columns (8 + 2 + frame) and 14 rows on 80 x 25.
+    EXPECT_EQ(ZTextCursorQuery(1), (80 - 12) / 2 + 1 + 1);
+    EXPECT_EQ(ZTextCursorQuery(2), (25 - 14) / 2 + 1 + 1 + 1);
+}
+
+TEST_F(ZMenuTest, MousePressOnAnItemSelectsIt) {
+    auto items = numbered(8);
+    // Item line of item 4 (rows 3..), inside the item area.
+    host().click(7 * gHostHandles.cell_w + 2, (3 + 3 - 1) * gHostHandles.cell_h + 2);
+    EXPECT_EQ(run(items, 8, 1), 4);
+    EXPECT_EQ(gZIn.exit_class, 21);
+    // A press outside the box is ignored.
+    auto again = numbered(8);
+    host().click(70 * gHostHandles.cell_w, 20 * gHostHandles.cell_h);
+    host().pressKey(VK::Escape, 27);
+    EXPECT_EQ(run(again, 8, 2), 2);
+    EXPECT_EQ(gZIn.exit_class, 23);
+}
+
+TEST_F(ZMenuTest, ListModeKeepsMenusAsWindowsUntilTheNextCall) {
+    ZWinMode("LI");
+    auto items = numbered(3);
+    host().pressKey(VK::Return, 13);
+    EXPECT_EQ(run(items, 3, 1), 1);
+    EXPECT_EQ(ZWinQuery(8), 1);
+    ZWinMode("On");
+    EXPECT_EQ(ZWinQuery(8), 0);
+}
