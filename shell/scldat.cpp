@@ -1,5 +1,7 @@
 #include "shell/scldat.h"
 
+#include "shell/plotmsg.h"
+
 namespace {
 bool isSpectrumType(int t) { return t < 200 && t != 60; }
 bool isRawType(int t) { return t == 60 || (t >= 201 && t <= 203) || (t >= 4000 && t <= 4999); }
@@ -64,4 +66,24 @@ bool plotTitles(int XSCALE, int YSCALE, FView1<const int4> IHDR, FTextRef XT, FT
         return false;
     }
     return true;
+}
+
+bool SCLDAT(int DATTYP, int N, FView1<const real> X, FView1<const real> Y, FView1<const real> SIG,
+            FView1<const bool> MASK, FView1<const real> RHDR, int XSCALE, int YSCALE,
+            FView1<real> XP, FView1<real> YP, FView1<real> SP, FView1<bool> MP) {
+    const bool ok = scaleData(DATTYP, N, X, Y, SIG, MASK, RHDR, XSCALE, YSCALE, XP, YP, SP, MP);
+    if (!ok) plotErrmsg("Invalid Data Type in subroutine SCLDAT.");
+    return ok;
+}
+
+void PLTITL(int XSCALE, int YSCALE, int NHDR, FView1<const real> RHDR, FView1<const int4> IHDR,
+            FTextRef XT, FTextRef YT) {
+    (void)RHDR;
+    if (NHDR < 10) {
+        XT = "";
+        YT = "";
+        plotErrmsg("Invalid Data Type in Pltitl");
+        return;
+    }
+    if (!plotTitles(XSCALE, YSCALE, IHDR, XT, YT)) plotErrmsg("Invalid Data Type in Pltitl");
 }

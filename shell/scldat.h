@@ -26,3 +26,15 @@ bool plotTitles(int XSCALE, int YSCALE, FView1<const int4> IHDR, FTextRef XT, FT
 
 // True for the data types the plot routines know.
 bool knownDataType(int DATTYP);
+
+// SCLDAT: scaleData, and for an unknown data type the message "Invalid Data
+// Type in subroutine SCLDAT." (YP, SP not written).  Returns what scaleData
+// returns, so that callers can draw nothing for an unknown type.
+bool SCLDAT(int DATTYP, int N, FView1<const real> X, FView1<const real> Y, FView1<const real> SIG,
+            FView1<const bool> MASK, FView1<const real> RHDR, int XSCALE, int YSCALE,
+            FView1<real> XP, FView1<real> YP, FView1<real> SP, FView1<bool> MP);
+
+// PLTITL: plotTitles for IHDR(10), NHDR slots of IHDR; an unknown data type
+// shows "Invalid Data Type in Pltitl" and leaves both titles blank.
+void PLTITL(int XSCALE, int YSCALE, int NHDR, FView1<const real> RHDR, FView1<const int4> IHDR,
+            FTextRef XT, FTextRef YT);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "screenlib/text/zscreen.h"
+#include "shell/plotmsg.h"
+#include "shell/shellblk.h"
+
 InfoValues infoValues(int N, FView1<const real> Y, FView1<const real> RHDR,
                       FView1<const bool> MASK) {
     InfoValues v;
@@ -25,4 +29,36 @@ InfoValues infoValues(int N, FView1<const real> Y, FView1<const real> RHDR,
         v.effect = -(ymin * RHDR(4) * 100.0f / RHDR(3));
     }
     return v;
+}
+
+void SHOINF(int N, FView1<const real> Y, FView1<const real> RHDR, FView1<const bool> MASK) {
+    const int n = std::clamp(N, 0, std::min(Y.size(), MASK.size()));
+    const InfoValues v = infoValues(n, Y, RHDR, MASK);
+    const int c = TXTSCR.COLUMNS / 10, r = TXTSCR.ROWS - 2;
+    if (r < 1 || c < 1) return;
+    auto label = [&](int col, std::string_view text) {
+        plotLabelStyle();
+        ZTextWriteAt(col, r, text);
+    };
+    auto value = [&](int col, int row, std::string_view text) {
+        plotNormalStyle();
+        ZTextWriteAt(col, row, text);
+    };
+    label(c, "Area:");
+    value(c, r + 1, plotPanelNumber(v.area));
+    value(c, r + 2, plotPanelNumber(v.area * RHDR(4)));
+    label(c + 13, "BL20:");
+    value(c + 13, r + 1, plotPanelNumber(v.bl20));
+    value(c + 13, r + 2, plotPanelNumber(v.bl20 * RHDR(4) + RHDR(3)));
+    label(c + 26, "Centroid:");
+    if (v.area != 0.0f) {
+        value(c + 26, r + 1, plotPanelNumber((v.cent - RHDR(6)) * RHDR(7)));
+        value(c + 26, r + 2, plotPanelNumber(v.cent));
+    } else {
+        value(c + 26, r + 1, "None    ");
+        value(c + 26, r + 2, "        ");
+    }
+    label(c + 39, "% Effect:");
+    value(c + 39, r + 1, plotPanelNumber(v.effect));
+    plotNormalStyle();
 }

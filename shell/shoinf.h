@@ -17,3 +17,9 @@ struct InfoValues {
 // is 0.  N <= 0 gives zeros.
 InfoValues infoValues(int N, FView1<const real> Y, FView1<const real> RHDR,
                       FView1<const bool> MASK);
+
+// SHOINF: the panel on text rows ROWS-2..ROWS, groups at columns C, C+13,
+// C+26, C+39 (C = COLUMNS/10): "Area:", "BL20:", "Centroid:", "% Effect:"
+// with the normalised and the count values, the centroid as a velocity
+// (RHDR(6) zero channel, RHDR(7) step) and as a channel ("None" without area).
+void SHOINF(int N, FView1<const real> Y, FView1<const real> RHDR, FView1<const bool> MASK);
