@@ -87,14 +87,14 @@ void HeadlessHost::pressKey(int vk, int ch, unsigned mods) {
     d.kind = HostEvent::KeyDown;
     d.vk = vk;
     d.mods = mods;
-    d.system = (mods & kModAlt) != 0;
+    d.system = (mods & kModAlt) != 0 || vk == VK::F1 + 9;  // Alt keys and F10 are system keys
     push(d);
     if (ch != 0) {
         HostEvent c;
         c.kind = HostEvent::Char;
         c.ch = ch;
         c.mods = mods;
-        c.system = d.system;
+        c.system = (mods & kModAlt) != 0;
         push(c);
     }
     HostEvent u = d;

@@ -42,9 +42,9 @@ enum HostMod : unsigned {
 struct HostEvent {
     enum Kind {
         None,
-        KeyDown,     // vk, mods, repeat; system = true when Alt is held (a "system key")
+        KeyDown,     // vk, mods, repeat; system = true when Alt is held or the key is F10 (a "system key")
         KeyUp,       // vk, mods
-        Char,        // ch: byte of the produced character (code page 1252), mods
+        Char,        // ch: byte of the produced character (code page 1252, never 0), mods; system with Alt
         MouseMove,   // x, y, mods
         MouseDown,   // button 1 left, 2 middle, 3 right; x, y
         MouseUp,     // button; x, y

@@ -37,9 +37,13 @@ if [ -d tests/fuzz ] && ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   cmake --build build/fuzz -j "$jobs"
   for f in build/fuzz/fuzz_*; do
     name=$(basename "$f")
-    corpus="tests/fuzz/corpus/${name#fuzz_}"
-    args=()
-    [ -d "$corpus" ] && args+=("$corpus")
+    # libFuzzer adds what it finds to its first corpus directory: give it a
+    # copy of the seeds, never the tree's own.
+    seeds="tests/fuzz/corpus/${name#fuzz_}"
+    corpus="build/fuzz/corpus/${name#fuzz_}"
+    mkdir -p "$corpus"
+    [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+    args=("$corpus")
     if ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
          "${args[@]}" >"build/fuzz/$name.log" 2>&1; then
       echo "$name: clean ($(grep -c '^#' "build/fuzz/$name.log") status lines)"

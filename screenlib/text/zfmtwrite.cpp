@@ -62,9 +62,8 @@ std::string fmtFieldF(double v, int w, int d, int k, bool plus) {
     std::string body = printfDouble("%.*f", d, x);
     if (d == 0) body += '.';
     std::string sign = std::signbit(v) ? "-" : (plus ? "+" : "");
-    int optional_zero = (d > 0 && body.size() >= 2 && body[0] == '0' && body[1] == '.')
-                            ? int(sign.size())
-                            : -1;
+    int optional_zero =
+        (d > 0 && body.size() >= 2 && body[0] == '0' && body[1] == '.') ? int(sign.size()) : -1;
     return fitField(sign + body, w, optional_zero);
 }
 
@@ -121,6 +120,8 @@ std::string fmtFieldE(double v, int w, int d, int e, int k, bool plus, char lett
 
 namespace {
 
+constexpr long kMaxSteps = 100000;
+
 // Executes a format for one value.
 struct FmtRun {
     FmtRun(char* r, int n, bool integer) : rec(r), reclen(n), is_int(integer) {}
@@ -136,6 +137,7 @@ struct FmtRun {
     double rv = 0.0;
     bool done = false;  // the value has been written
     bool stop = false;  // output ended normally
+    long steps = 0;     // items run; a format that loops without output fails
     bool ok = true;
 
     bool put(const std::string& s) {
@@ -219,6 +221,10 @@ struct FmtRun {
     // Runs items up to the closing parenthesis of the current group.
     void group() {
         while (ok && !stop) {
+            if (++steps > kMaxSteps) {
+                ok = false;
+                return;
+            }
             char c = peek();
             if (c == '\0') {
                 ok = false;

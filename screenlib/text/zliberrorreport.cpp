@@ -121,7 +121,8 @@ void popUp(const std::string& line) {
         if (locator4) gZIn.locator_mode = 3;
         ZKeyRead(key);
         if (locator4) gZIn.locator_mode = 4;
-        if (key == kKeySpace || key == kKeyEnter || key == 'O' || key == 'o' || key == kKeyAltO) break;
+        if (key == kKeySpace || key == kKeyEnter || key == 'O' || key == 'o' || key == kKeyAltO)
+            break;
         if (key == kLeftPress && gZIn.pos_row == w.top + 4 && gZIn.pos_col >= w.left &&
             gZIn.pos_col <= w.right)
             break;
@@ -212,8 +213,8 @@ void ZLibAbnormalExit(std::string_view text, int code) {
     shown += ' ';
     shown += text.substr(0, std::size_t(ZStrLength(text)));
     if (int(shown.size()) > kZWorkText) shown.resize(kZWorkText);
-    std::string caption = gZGeo.kind == 1 ? gZConfig.title_text.trimmed()
-                                          : gZConfig.title_graphics.trimmed();
+    std::string caption =
+        gZGeo.kind == 1 ? gZConfig.title_text.trimmed() : gZConfig.title_graphics.trimmed();
     if (caption.empty()) caption.push_back(' ');
     if (haveHost()) {
         Host& h = hostInstance();

@@ -80,17 +80,28 @@ struct KeywordEntry {
 constexpr int kMaxUnit = 99;
 constexpr int kMinUnit = 7;  // units below are the standard and plot-file units
 constexpr KeywordEntry kKeywords[] = {
-    {"DISPLAY", Kw::Device, 0, 999999},  {"PRINTER", Kw::Device, 0, 38},
-    {"PLOTTER", Kw::Device, 0, 10},      {"MOUSE", Kw::Device, 0, 3},
-    {"DIGITISE", Kw::Device, -999999, 999999}, {"HPGL2", Kw::Device, 0, 5},
-    {"PRNAME", Kw::Text160, 0, 0},       {"PLNAME", Kw::Text160, 0, 0},
-    {"CHARSET", Kw::Text160, 0, 0},      {"LFNGEN", Kw::Unit, kMinUnit, kMaxUnit},
-    {"LFNPLOTO", Kw::Unit, kMinUnit, kMaxUnit}, {"LFNPLOTI", Kw::Unit, kMinUnit, kMaxUnit},
-    {"REVERSE", Kw::Reverse, 0, 0},      {"CHARDIR", Kw::Text140, 0, 0},
-    {"FORMDIR", Kw::Text140, 0, 0},      {"HELPDIR", Kw::Text140, 0, 0},
-    {"DEBUG", Kw::Debug, 0, 4},          {"TEXTFONT", Kw::TextFont, 0, 64},
-    {"PIXELH", Kw::Pixel, 1, 16384},     {"PIXELV", Kw::Pixel, 1, 16384},
-    {"WINPOS", Kw::WinPos, -32768, 32767}, {"SYSMENU", Kw::SysMenu, 0, 0},
+    {"DISPLAY", Kw::Device, 0, 999999},
+    {"PRINTER", Kw::Device, 0, 38},
+    {"PLOTTER", Kw::Device, 0, 10},
+    {"MOUSE", Kw::Device, 0, 3},
+    {"DIGITISE", Kw::Device, -999999, 999999},
+    {"HPGL2", Kw::Device, 0, 5},
+    {"PRNAME", Kw::Text160, 0, 0},
+    {"PLNAME", Kw::Text160, 0, 0},
+    {"CHARSET", Kw::Text160, 0, 0},
+    {"LFNGEN", Kw::Unit, kMinUnit, kMaxUnit},
+    {"LFNPLOTO", Kw::Unit, kMinUnit, kMaxUnit},
+    {"LFNPLOTI", Kw::Unit, kMinUnit, kMaxUnit},
+    {"REVERSE", Kw::Reverse, 0, 0},
+    {"CHARDIR", Kw::Text140, 0, 0},
+    {"FORMDIR", Kw::Text140, 0, 0},
+    {"HELPDIR", Kw::Text140, 0, 0},
+    {"DEBUG", Kw::Debug, 0, 4},
+    {"TEXTFONT", Kw::TextFont, 0, 64},
+    {"PIXELH", Kw::Pixel, 1, 16384},
+    {"PIXELV", Kw::Pixel, 1, 16384},
+    {"WINPOS", Kw::WinPos, -32768, 32767},
+    {"SYSMENU", Kw::SysMenu, 0, 0},
 };
 static_assert(sizeof kKeywords / sizeof kKeywords[0] == 22);
 
@@ -107,19 +118,21 @@ int* deviceField(std::string_view name) {
 void apply(const KeywordEntry& k, std::string_view value, int& mode) {
     std::string_view name(k.name);
     int v = 0;
-    auto number = [&](int& out) { return cfgInt(word(value, 1), out) && out >= k.lo && out <= k.hi; };
+    auto number = [&](int& out) {
+        return cfgInt(word(value, 1), out) && out >= k.lo && out <= k.hi;
+    };
     switch (k.kind) {
         case Kw::Device:
             if (number(v)) *deviceField(name) = v;
             break;
         case Kw::Text160:
-            setText(name == "PRNAME" ? gZConfig.prname
+            setText(name == "PRNAME"   ? gZConfig.prname
                     : name == "PLNAME" ? gZConfig.plname
                                        : gZConfig.charset,
                     value);
             break;
         case Kw::Text140:
-            setText(name == "CHARDIR" ? gZConfig.chardir
+            setText(name == "CHARDIR"   ? gZConfig.chardir
                     : name == "FORMDIR" ? gZConfig.formdir
                                         : gZConfig.helpdir,
                     value);
@@ -261,26 +274,46 @@ int ZLibQuery(int index) {
     if (index >= 151 && index <= 174) return gZKeyTab.code(index - 100);
     if (index >= 101 && index <= 106) return gZMenu.values[std::size_t(index - 101)];
     switch (index) {
-        case 51: return gZKeyTab.function_keys;
-        case 52: return 1;
-        case 53: return gZIn.keypad_mode;
-        case 54: return gZTx.cursor_which;
-        case 55: return gZIn.exit_class;
-        case 56: return gZKeyTab.code(0) / 16;
-        case 57: return gZIn.query_values[0];
-        case 58: return gZIn.query_values[1];
-        case 59: return gZIn.query_values[2];
-        case 60: return gZIn.query_values[3];
-        case 61: return gZIn.query_values[4];
-        case 64: return gZIn.query_values[5];
-        case 67: return gZIn.query_values[6];
-        case 68: return gZIn.query_values[7];
-        case 62: return gZIn.pos_col;
-        case 63: return gZIn.pos_row;
-        case 65: return static_cast<unsigned char>(gZMenu.check_char);
-        case 66: return gZIn.event_flags;
-        case 70: return int(gZIn.event_time);
-        default: return 0;
+        case 51:
+            return gZKeyTab.function_keys;
+        case 52:
+            return 1;
+        case 53:
+            return gZIn.keypad_mode;
+        case 54:
+            return gZTx.cursor_which;
+        case 55:
+            return gZIn.exit_class;
+        case 56:
+            return gZKeyTab.code(0) / 16;
+        case 57:
+            return gZIn.query_values[0];
+        case 58:
+            return gZIn.query_values[1];
+        case 59:
+            return gZIn.query_values[2];
+        case 60:
+            return gZIn.query_values[3];
+        case 61:
+            return gZIn.query_values[4];
+        case 64:
+            return gZIn.query_values[5];
+        case 67:
+            return gZIn.query_values[6];
+        case 68:
+            return gZIn.query_values[7];
+        case 62:
+            return gZIn.pos_col;
+        case 63:
+            return gZIn.pos_row;
+        case 65:
+            return static_cast<unsigned char>(gZMenu.check_char);
+        case 66:
+            return gZIn.event_flags;
+        case 70:
+            return int(gZIn.event_time);
+        default:
+            return 0;
     }
 }
 
@@ -361,6 +394,7 @@ void ZLibEnd(std::string_view letters) {
     gZConfig.default_fg = 7;
     gZConfig.default_bg = 0;
     gZAttr.default_colour = 7;
+    gZAttr.colour_word = 7;
     ZLibOption(8, 1);
     if (ZStrOptionLetter(letters, 'C')) {
         if (gZGeo.mode(1, gZGeo.cur_mode) != 0)
@@ -370,7 +404,7 @@ void ZLibEnd(std::string_view letters) {
     }
     ZLibOption(-2, 0);
     gZTx.cursor_state = 1;
-    gZIn.keypad_mode = 1;
+    ZScreenTextMode(1);
     ZTextDriverCall(2);
 }
 

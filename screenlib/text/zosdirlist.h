@@ -26,7 +26,9 @@ struct ZTextArray {
     template <int N, int M>
     ZTextArray(Arr1<FText<N>, M>& a) : base(a(1).data()), elem_len(N), size(M) {}  // NOLINT
     ZTextArray(char* b, int len, int n) : base(b), elem_len(len), size(n) {}
-    FTextRef operator()(int i) const { return FTextRef(base + std::size_t(i - 1) * std::size_t(elem_len), elem_len); }
+    FTextRef operator()(int i) const {
+        return FTextRef(base + std::size_t(i - 1) * std::size_t(elem_len), elem_len);
+    }
 };
 
 // Makes DIR (trimmed, at most 255 characters) the current directory.

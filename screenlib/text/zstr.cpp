@@ -205,7 +205,8 @@ void ZStrToReal(std::string_view string, real& value) {
     if (!mant.empty() && (mant[0] == '+' || mant[0] == '-')) mant.remove_prefix(1);
     std::size_t point = mant.find('.');
     std::string_view ipart = mant.substr(0, point);
-    std::string_view fpart = point == std::string_view::npos ? std::string_view() : mant.substr(point + 1);
+    std::string_view fpart =
+        point == std::string_view::npos ? std::string_view() : mant.substr(point + 1);
     if (ipart.size() > 39) {
         ZLibErrorReport(4);
         return;

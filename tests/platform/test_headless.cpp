@@ -35,3 +35,27 @@ TEST(HeadlessHost, ScriptedKeysFakeTimeAndExit) {
     s.host.fail_create = true;
     EXPECT_FALSE(h.openWindow(10, 10, -1, -1));
 }
+
+// Keys as the SDL host delivers them: Alt keys and F10 are system keys, the
+// character of an Alt key is a system character.
+TEST(HeadlessHost, SystemKeysLikeTheWindowHost) {
+    ScopedHeadlessHost s;
+    s.host.pressKey(VK::F1 + 9);
+    s.host.pressKey('R', 'r', kModAlt);
+    s.host.pressKey(VK::F1 + 8);
+    HostEvent ev;
+    ASSERT_TRUE(s.host.pollEvent(ev));
+    EXPECT_TRUE(ev.system);  // F10 down
+    ASSERT_TRUE(s.host.pollEvent(ev));
+    EXPECT_EQ(ev.kind, HostEvent::KeyUp);
+    ASSERT_TRUE(s.host.pollEvent(ev));
+    EXPECT_TRUE(ev.system);  // Alt+R down
+    ASSERT_TRUE(s.host.pollEvent(ev));
+    EXPECT_EQ(ev.kind, HostEvent::Char);
+    EXPECT_EQ(ev.ch, 'r');
+    EXPECT_TRUE(ev.system);
+    ASSERT_TRUE(s.host.pollEvent(ev));
+    ASSERT_TRUE(s.host.pollEvent(ev));
+    EXPECT_EQ(ev.vk, VK::F1 + 8);
+    EXPECT_FALSE(ev.system);  // F9: a plain key
+}

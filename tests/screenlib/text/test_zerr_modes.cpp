@@ -55,8 +55,9 @@ struct ZErrTest : ::testing::Test {
     void SetUp() override {
         ZStateReset();
         old_cwd = fs::current_path();
-        dir = fs::temp_directory_path() / ("zerr_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("zerr_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
@@ -153,8 +154,9 @@ TEST_F(ZErrTest, ModeTwoWritesTheDebugLog) {
     ZLibErrorReport(13);
     ZLibErrorReport(4);
     ZLibDebugLogWrite("free text   ");
-    EXPECT_EQ(slurp(dir / "debug"),
-              kLine13 + "\nError=   4:Number too large in string to numeric conversion\nfree text\n");
+    EXPECT_EQ(
+        slurp(dir / "debug"),
+        kLine13 + "\nError=   4:Number too large in string to numeric conversion\nfree text\n");
     ZLibDebugLogWrite(std::string(600, 'x'));
     EXPECT_EQ(slurp(dir / "debug").size(), kLine13.size() + 1 + 60 + 10 + 511 + 1);
     // "debug" that cannot be created: "debug.txt".
@@ -181,7 +183,7 @@ TEST_F(ZErrTest, ModeThreeRingsAndCentresOnTheLastRow) {
 }
 
 TEST_F(ZErrTest, ModeFourPopUpShowsAndWaits) {
-    hh.host.typeText("x");  // waiting before the report: thrown away
+    hh.host.typeText("x");                           // waiting before the report: thrown away
     hh.host.late = {{'Z', 'z', 0}, {VK::F1, 0, 0}};  // typed while it waits: ignored
     EXPECT_FALSE(popUp(13));
     // Width L - 11 = 47 inside a double frame, 6 rows, centred on 80 x 25.
@@ -204,8 +206,11 @@ TEST_F(ZErrTest, ModeFourClosingKeys) {
     int style = gZFrame.style;
     ZTextColourNames("YELLOW", "BLUE");
     int colour = gZScr.cur_colour, word = gZAttr.colour_word;
-    LateKeysHost::Press closers[] = {{VK::Return, 13, 0}, {VK::Space, ' ', 0}, {'O', 'o', 0},
-                                     {'O', 'O', kModShift}, {'O', 0, kModAlt}};
+    LateKeysHost::Press closers[] = {{VK::Return, 13, 0},
+                                     {VK::Space, ' ', 0},
+                                     {'O', 'o', 0},
+                                     {'O', 'O', kModShift},
+                                     {'O', 0, kModAlt}};
     for (const auto& p : closers) {
         hh.host.late = {{'Q', 'q', 0}, {VK::Escape + 0x100, 0, 0}, p};
         EXPECT_TRUE(popUp(4)) << p.vk << " " << p.ch;
@@ -219,7 +224,8 @@ TEST_F(ZErrTest, ModeFourClosingKeys) {
     // Width at least 17, message row empty for a number outside 1..66.
     EXPECT_FALSE(popUp(99));
     int left = (80 - 19) / 2 + 2, top = (25 - 8) / 2 + 2;
-    EXPECT_EQ(row(top + 2).substr(std::size_t(left - 2), 19), "\xBA" + std::string(17, ' ') + "\xBA");
+    EXPECT_EQ(row(top + 2).substr(std::size_t(left - 2), 19),
+              "\xBA" + std::string(17, ' ') + "\xBA");
 }
 
 TEST_F(ZErrTest, ModeFourMouseAndEsc) {
@@ -228,7 +234,9 @@ TEST_F(ZErrTest, ModeFourMouseAndEsc) {
     int w = 47;
     int left = (80 - (w + 2)) / 2 + 2, top = (25 - 8) / 2 + 2;  // first inside cell
     int cw = gHostHandles.cell_w, ch = gHostHandles.cell_h;
-    auto px = [&](int col, int r) { return std::make_pair((col - 1) * cw + cw / 2, (r - 1) * ch + ch / 2); };
+    auto px = [&](int col, int r) {
+        return std::make_pair((col - 1) * cw + cw / 2, (r - 1) * ch + ch / 2);
+    };
     hh.host.late_clicks = {px(left + 3, top + 5), px(left - 1, top + 4), px(left + w, top + 4)};
     EXPECT_FALSE(popUp(13));  // below it, left of it and right of it on the OK row: ignored
     ZStateReset();
@@ -256,7 +264,8 @@ TEST_F(ZErrTest, AbnormalExit) {
         EXPECT_EQ(e.code, 3);
     }
     ASSERT_EQ(hh.host.message_boxes.size(), 1u);
-    EXPECT_EQ(hh.host.message_boxes[0], "ZSCREEN Text window: Abnormal exit (code 3) : Out of memory");
+    EXPECT_EQ(hh.host.message_boxes[0],
+              "ZSCREEN Text window: Abnormal exit (code 3) : Out of memory");
     try {
         ZLibAbnormalExit("   ", 7);
         FAIL();

@@ -28,8 +28,9 @@ struct ZLibInitTest : ::testing::Test {
         ZStateReset();
         for (const char* e : kEnv) unsetenv(e);
         old_cwd = fs::current_path();
-        dir = fs::temp_directory_path() / ("zlib_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("zlib_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
@@ -94,11 +95,11 @@ TEST_F(ZLibInitTest, KeywordLines) {
         {"PRINTER=", [] { return gZConfig.printer; }, 0},
         {"=PRINTER=5", [] { return gZConfig.printer; }, 0},  // "=" in column 1
         {"PR=5", [] { return gZConfig.printer; }, 0},        // keyword too short
-        {"LFNGEN=41", [] { return gZConfig.lfngen; }, 40},  // LFNPLOTO is 41
+        {"LFNGEN=41", [] { return gZConfig.lfngen; }, 40},   // LFNPLOTO is 41
         {"LFNGEN=50", [] { return gZConfig.lfngen; }, 50},
         {"LFNPLOTI=40", [] { return gZConfig.lfnploti; }, 42},
         {"LFNPLOTI=43", [] { return gZConfig.lfnploti; }, 43},
-        {"LFNGEN=5", [] { return gZConfig.lfngen; }, 40},     // a standard unit
+        {"LFNGEN=5", [] { return gZConfig.lfngen; }, 40},  // a standard unit
         {"LFNGEN=100000", [] { return gZConfig.lfngen; }, 40},
         {"LFNGEN=50\nLFNPLOTO=50", [] { return gZConfig.lfnploto; }, 41},
         {"DEBUG=3", [] { return gZError.mode; }, 3},
@@ -114,13 +115,15 @@ TEST_F(ZLibInitTest, KeywordLines) {
         {"PIXELH=-5", [] { return gHostRequest.pixelh; }, 0},
         {"PIXELH=2000000000", [] { return gHostRequest.pixelh; }, 0},
         {"WINPOS=100", [] { return gHostRequest.winpos_x * 1000 + gHostRequest.winpos_y; }, 100000},
-        {"WINPOS=100 200", [] { return gHostRequest.winpos_x * 1000 + gHostRequest.winpos_y; }, 100200},
+        {"WINPOS=100 200", [] { return gHostRequest.winpos_x * 1000 + gHostRequest.winpos_y; },
+         100200},
         {"WINPOS=abc 5", [] { return gHostRequest.winpos_x; }, -1},
         {"WINPOS=99999999", [] { return gHostRequest.winpos_x; }, -1},
         {"SYSMENU=no", [] { return gHostRequest.sysmenu; }, 0},
         {"SYSMENU=Yes", [] { return gHostRequest.sysmenu; }, 1},
         {"REVERSE=yes", [] { return gZConfig.default_fg + 16 * gZConfig.default_bg; }, 240},
-        {"REVERSE=Y\nREVERSE=yes", [] { return gZConfig.default_fg + 16 * gZConfig.default_bg; }, 15},
+        {"REVERSE=Y\nREVERSE=yes", [] { return gZConfig.default_fg + 16 * gZConfig.default_bg; },
+         15},
         {"REVERSE=no", [] { return gZConfig.default_fg + 16 * gZConfig.default_bg; }, 15},
         {"VER", [] { return gZConfig.show_version; }, 0},
         {"VER=1", [] { return gZConfig.show_version; }, 1},
@@ -176,11 +179,11 @@ TEST_F(ZLibInitTest, FileChoiceEnvironmentAndDirectories) {
     ZLibInit(write("other.ini", "PRINTER=9\n"));  // started: nothing happens
     EXPECT_EQ(gZConfig.printer, 4);
     ZLibEnd("");
-    ZLibInit((dir / "missing.ini").string());    // falls back to zscreen.ini
+    ZLibInit((dir / "missing.ini").string());  // falls back to zscreen.ini
     EXPECT_EQ(gZConfig.printer, 6);
     ZLibEnd("");
     fs::create_directory(dir / "adir.ini");
-    ZLibInit((dir / "adir.ini").string());       // a directory does not open as a file
+    ZLibInit((dir / "adir.ini").string());  // a directory does not open as a file
     EXPECT_EQ(gZConfig.printer, 6);
     ZLibEnd("");
     setenv("ZSCINIT", "env.ini", 1);
@@ -231,7 +234,7 @@ TEST_F(ZLibInitTest, VersionLineWaitsForAKey) {
     ZLibInit(ini);
     int key = 0;
     ZKeyPoll(key);
-    EXPECT_EQ(key, -999);  // the key was read
+    EXPECT_EQ(key, -999);                                     // the key was read
     EXPECT_EQ(ZTextRowText(1, 1, 80), std::string(80, ' '));  // and the screen cleared
 }
 

@@ -29,8 +29,9 @@ struct ZOsTest : ::testing::Test {
     void SetUp() override {
         ZStateReset();
         old_cwd = fs::current_path();
-        dir = fs::temp_directory_path() / ("zos_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("zos_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         setenv("HOME", dir.c_str(), 1);
@@ -40,7 +41,8 @@ struct ZOsTest : ::testing::Test {
         fs::remove_all(dir);
     }
     void touch(const std::string& name) { std::ofstream(dir / name) << "x"; }
-    std::vector<std::string> list(const std::string& d, const std::string& pattern, int room = 100) {
+    std::vector<std::string> list(const std::string& d, const std::string& pattern,
+                                  int room = 100) {
         std::vector<FText<40>> names(std::size_t(room > 0 ? room : 1));
         ZTextArray arr(names[0].data(), 40, int(names.size()));
         int count = room;
@@ -64,31 +66,42 @@ std::string pythonOut(const std::string& script) {
 }  // namespace
 
 TEST_F(ZOsTest, ListingMatchesPythonFnmatchWithoutCase) {
-    for (const char* n : {"a.SPI", "b.spi", "Readme", "x.spi.bak", "data1.txt", "DATA2.TXT", "noext",
-                          ".hidden", "Mixed.Spi", "z1.dat", "Z22.DAT", "qq.spX", "e", "AbC.d"})
+    for (const char* n :
+         {"a.SPI", "b.spi", "Readme", "x.spi.bak", "data1.txt", "DATA2.TXT", "noext", ".hidden",
+          "Mixed.Spi", "z1.dat", "Z22.DAT", "qq.spX", "e", "AbC.d"})
         touch(n);
     fs::create_directory(dir / "Sub.spi");
     fs::create_directory(dir / "dir2");
-    const std::vector<std::string> patterns = {"*.spi", "*.SPI", "d*", "?ata*.txt", "*", "*a*",
-                                               "x.*.bak", "noext", "*E*", "z?.dat", "z??.dat",
-                                               "*.sp?", "**", "?", "a*c.D", "nomatch*"};
+    const std::vector<std::string> patterns = {
+        "*.spi", "*.SPI",  "d*",      "?ata*.txt", "*",  "*a*", "x.*.bak", "noext",
+        "*E*",   "z?.dat", "z??.dat", "*.sp?",     "**", "?",   "a*c.D",   "nomatch*"};
     for (const char* kinds : {"F", "D", "FD"}) {
         ZOsDirFilter(kinds);
-        std::string want_files = std::string(kinds).find('F') != std::string::npos ? "True" : "False";
-        std::string want_dirs = std::string(kinds).find('D') != std::string::npos ? "True" : "False";
+        std::string want_files =
+            std::string(kinds).find('F') != std::string::npos ? "True" : "False";
+        std::string want_dirs =
+            std::string(kinds).find('D') != std::string::npos ? "True" : "False";
         std::string script =
             "import os, fnmatch\n"
-            "d = \"" + dir.string() + "\"\n"
-            "pats = " + [&] {
+            "d = \"" +
+            dir.string() +
+            "\"\n"
+            "pats = " +
+            [&] {
                 std::string s = "[";
                 for (auto& p : patterns) s += "\"" + p + "\",";
                 return s + "]";
-            }() + "\n"
+            }() +
+            "\n"
             "for p in pats:\n"
             "    names = os.listdir(d) + [\".\", \"..\"]\n"
             "    keep = [n for n in names if fnmatch.fnmatchcase(n.lower(), p.lower()) and\n"
-            "            ((os.path.isdir(os.path.join(d, n)) and " + want_dirs + ") or\n"
-            "             (not os.path.isdir(os.path.join(d, n)) and " + want_files + "))]\n"
+            "            ((os.path.isdir(os.path.join(d, n)) and " +
+            want_dirs +
+            ") or\n"
+            "             (not os.path.isdir(os.path.join(d, n)) and " +
+            want_files +
+            "))]\n"
             "    keep.sort(key=lambda n: n.upper())\n"
             "    print(\",\".join(keep))\n";
         std::istringstream ref(pythonOut(script));
@@ -96,7 +109,8 @@ TEST_F(ZOsTest, ListingMatchesPythonFnmatchWithoutCase) {
             std::string line;
             ASSERT_TRUE(std::getline(ref, line)) << "python gave too few lines";
             std::string ours;
-            for (const std::string& n : list(dir.string(), p)) ours += (ours.empty() ? "" : ",") + n;
+            for (const std::string& n : list(dir.string(), p))
+                ours += (ours.empty() ? "" : ",") + n;
             EXPECT_EQ(ours, line) << "pattern " << p << " kinds " << kinds;
             EXPECT_EQ(ZLibErrorQuery(1), 0) << p;
         }
@@ -119,7 +133,8 @@ TEST_F(ZOsTest, ListingEdges) {
     // The directory may end with the separator; the pattern may carry a directory part.
     EXPECT_EQ(list(dir.string() + "/", "other.TXT"), std::vector<std::string>{"other.txt"});
     fs::current_path(dir.parent_path());
-    EXPECT_EQ(list("", dir.filename().string() + "/OTHER.*"), std::vector<std::string>{"other.txt"});
+    EXPECT_EQ(list("", dir.filename().string() + "/OTHER.*"),
+              std::vector<std::string>{"other.txt"});
     // Nothing matching: no error.  A directory that does not exist: error 13.
     EXPECT_TRUE(list(dir.string(), "*.none").empty());
     EXPECT_EQ(ZLibErrorQuery(1), 0);

@@ -28,7 +28,8 @@ std::vector<std::string> runFortran(const std::string& src, const std::string& d
     fs::create_directories(dir);
     std::ofstream(dir / "t.f90") << src;
     std::ofstream(dir / "data.txt") << data;
-    std::string cmd = "cd '" + dir.string() + "' && gfortran -o t t.f90 2> err.txt && ./t < data.txt > out.txt";
+    std::string cmd =
+        "cd '" + dir.string() + "' && gfortran -o t t.f90 2> err.txt && ./t < data.txt > out.txt";
     int rc = std::system(cmd.c_str());
     std::vector<std::string> lines;
     if (rc != 0) {
@@ -57,14 +58,15 @@ std::string fortranFormats(const std::vector<std::string>& f) {
 
 TEST(ZStrFormat, RealFieldsMatchGfortran) {
     const std::vector<std::string> formats = {
-        "(F5.2)",  "(F7.3)",  "(F7.4)",   "(f6.4)",    "(F6.2)",   "(F9.1)",   "(F9.5)",
-        "(F3.2)",  "(F4.0)",  "(F12.0)",  "(E12.5)",   "(1PE12.5)", "(1PE9.2)", "(E9.4)",
-        "(ES12.4)", "(E10.3E3)", "(D12.5)", "(1PE13.6)", "(E15.7)",  "(SP,F8.2)", "(2X,F6.1,'u')",
-        "(-1PE12.4)", "(2PE12.4)", "(1PF10.2)", "(F40.30)", "(F0.3)", "(F0.0)", "(T5,F6.2)", "(3X,F7.2,TL2,'#')"};
-    std::vector<float> v = {0.0f,     -0.0f,    0.125f,   0.375f,    -0.001f,  0.5f,     2.5f,
-                            3.5f,     1234.5f,  0.1f,     -0.5f,     1.0e-40f, 1.0e38f,  -3.4e38f,
-                            99.995f,  9.9999f,  -9.9999f, 123456.7f, 0.05f,    1.0f,     -1.0f,
-                            7.0e-5f,  1.5e10f,  -2.25f,   0.999f,    100.0f,   1.0e-10f};
+        "(F5.2)",   "(F7.3)",    "(F7.4)",        "(f6.4)",     "(F6.2)",           "(F9.1)",
+        "(F9.5)",   "(F3.2)",    "(F4.0)",        "(F12.0)",    "(E12.5)",          "(1PE12.5)",
+        "(1PE9.2)", "(E9.4)",    "(ES12.4)",      "(E10.3E3)",  "(D12.5)",          "(1PE13.6)",
+        "(E15.7)",  "(SP,F8.2)", "(2X,F6.1,'u')", "(-1PE12.4)", "(2PE12.4)",        "(1PF10.2)",
+        "(F40.30)", "(F0.3)",    "(F0.0)",        "(T5,F6.2)",  "(3X,F7.2,TL2,'#')"};
+    std::vector<float> v = {0.0f,    -0.0f,   0.125f,   0.375f,    -0.001f,  0.5f,    2.5f,
+                            3.5f,    1234.5f, 0.1f,     -0.5f,     1.0e-40f, 1.0e38f, -3.4e38f,
+                            99.995f, 9.9999f, -9.9999f, 123456.7f, 0.05f,    1.0f,    -1.0f,
+                            7.0e-5f, 1.5e10f, -2.25f,   0.999f,    100.0f,   1.0e-10f};
     v.push_back(std::numeric_limits<float>::quiet_NaN());
     v.push_back(std::numeric_limits<float>::infinity());
     v.push_back(-std::numeric_limits<float>::infinity());
@@ -98,7 +100,8 @@ TEST(ZStrFormat, RealFieldsMatchGfortran) {
             ASSERT_TRUE(fmtWriteReal(f, x, rec, kRec)) << f;
             std::string got = "[" + std::string(rec, kRec) + "]";
             if (got != ref[k] && ++mismatches < 20)
-                ADD_FAILURE() << f << " of " << x << ":\n ours     " << got << "\n gfortran " << ref[k];
+                ADD_FAILURE() << f << " of " << x << ":\n ours     " << got << "\n gfortran "
+                              << ref[k];
             ++k;
         }
     }
@@ -106,12 +109,12 @@ TEST(ZStrFormat, RealFieldsMatchGfortran) {
 }
 
 TEST(ZStrFormat, IntegerFieldsMatchGfortran) {
-    const std::vector<std::string> formats = {"(I4)",  "(I2.2)", "(I3.3)", "(I005)", "(I9)",
-                                              "(I1)",  "(I4.0)", "(SP,I6)", "(I11)", "(1X,I3,'|')",
-                                              "(I12.10)", "(I0)"};
-    std::vector<std::int32_t> v = {0,    1,     -1,   5,      42,         -42,        99,
-                                   100,  999,   1000, -999,   12345,      2147483647, -2147483647 - 1,
-                                   7,    -7,    65,   123456, 1234567890, -1234567890};
+    const std::vector<std::string> formats = {"(I4)",  "(I2.2)",      "(I3.3)",   "(I005)",
+                                              "(I9)",  "(I1)",        "(I4.0)",   "(SP,I6)",
+                                              "(I11)", "(1X,I3,'|')", "(I12.10)", "(I0)"};
+    std::vector<std::int32_t> v = {0,   1,   -1,   5,      42,         -42,        99,
+                                   100, 999, 1000, -999,   12345,      2147483647, -2147483647 - 1,
+                                   7,   -7,  65,   123456, 1234567890, -1234567890};
     std::ostringstream data;
     data << v.size() << "\n";
     for (auto x : v) data << x << "\n";
@@ -154,9 +157,11 @@ TEST(ZStrFormat, FormatsThatCannotWriteTheValue) {
         {"(I4/I4)", true},  // a second record
         {"(G10.3)", false},
         {"", true},
+        {"(99999(99999(1X)),I2)", true},  // loops far beyond any record
     };
     for (const auto& c : cases) {
-        bool ok = c.is_int ? fmtWriteInt(c.fmt, 12, rec, kRec) : fmtWriteReal(c.fmt, 1.5f, rec, kRec);
+        bool ok =
+            c.is_int ? fmtWriteInt(c.fmt, 12, rec, kRec) : fmtWriteReal(c.fmt, 1.5f, rec, kRec);
         EXPECT_FALSE(ok) << c.fmt;
     }
     // Blanks are not significant; the item ends the output at the next descriptor.

@@ -21,13 +21,10 @@ TEST_F(ZStrTest, LengthFirstNonBlankAndWordBounds) {
         std::string s;
         int len, first, wf, wl;
     } cases[] = {
-        {"", 0, 0, 0, 0},
-        {"    ", 0, 0, 0, 0},
-        {"abc", 3, 1, 1, 3},
-        {"  ab cd  ", 7, 3, 3, 4},
-        {"ab\0\0 "s, 2, 1, 1, 4},      // NUL is blank for length, a character for words
-        {"\0 x"s, 3, 3, 1, 1},
-        {"   word", 7, 4, 4, 7},
+        {"", 0, 0, 0, 0},          {"    ", 0, 0, 0, 0},     {"abc", 3, 1, 1, 3},
+        {"  ab cd  ", 7, 3, 3, 4}, {"ab\0\0 "s, 2, 1, 1, 4},  // NUL is blank for length, a
+                                                              // character for words
+        {"\0 x"s, 3, 3, 1, 1},     {"   word", 7, 4, 4, 7},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZStrLength(c.s), c.len) << '[' << c.s << ']';
@@ -58,19 +55,15 @@ TEST_F(ZStrTest, Justify) {
         const char* how;
         const char* out;
     } cases[] = {
-        {"  ab  ", "", "  ab  "},     // centred already
-        {"ab    ", "", "  ab  "},
-        {"ab    ", "R", "    ab"},
-        {"ab    ", "r", "    ab"},
-        {"    ab", "l", "ab    "},
-        {"    ab", "LR", "ab    "},   // L wins
-        {" a b  ", "R", "   a b"},
-        {"abcdef", "R", "abcdef"},    // full width stays
-        {"      ", "R", "      "},
-        {"ab    ", "X", "  ab  "},
-        {"abc   ", "C", " abc  "},     // (6 - 3) / 2 + 1 = 2
-        {"   abcde", "L", "abcde   "}, // overlapping move to the left
-        {"abcde   ", "R", "   abcde"}, // overlapping move to the right
+        {"  ab  ", "", "  ab  "},  // centred already
+        {"ab    ", "", "  ab  "},      {"ab    ", "R", "    ab"},
+        {"ab    ", "r", "    ab"},     {"    ab", "l", "ab    "},
+        {"    ab", "LR", "ab    "},                                // L wins
+        {" a b  ", "R", "   a b"},     {"abcdef", "R", "abcdef"},  // full width stays
+        {"      ", "R", "      "},     {"ab    ", "X", "  ab  "},
+        {"abc   ", "C", " abc  "},      // (6 - 3) / 2 + 1 = 2
+        {"   abcde", "L", "abcde   "},  // overlapping move to the left
+        {"abcde   ", "R", "   abcde"},  // overlapping move to the right
     };
     for (const auto& c : cases) {
         std::string s(c.in);
@@ -121,8 +114,8 @@ TEST_F(ZStrTest, ToReal) {
         {"1.5d-2", 0.015f, 0},
         {"1.5D+2", 150.0f, 0},
         {"-2.5e1 junk", -25.0f, 0},
-        {"0.5-100", 0.0f, 0},    // 0.5 x 10^-100, zero in single precision
-        {"2.5+003", 2500.0f, 0}, // signed three-digit exponent without a letter
+        {"0.5-100", 0.0f, 0},     // 0.5 x 10^-100, zero in single precision
+        {"2.5+003", 2500.0f, 0},  // signed three-digit exponent without a letter
         {"-1.5", -1.5f, 0},
         {"1.5-3", 0.0f, 12},
         {"1.2.3", 0.0f, 11},
@@ -130,8 +123,8 @@ TEST_F(ZStrTest, ToReal) {
         {"1E38", 1.0e38f, 0},
         {"3.4028235E38", 0.0f, 4},
         {"3.4028234E38", 3.4028234e38f, 0},
-        {"0.0001E42", 1.0e38f, 0},   // leading digit at 10^-4 brings it in range
-        {"0E999", 0.0f, 0},          // zero mantissa, any exponent
+        {"0.0001E42", 1.0e38f, 0},  // leading digit at 10^-4 brings it in range
+        {"0E999", 0.0f, 0},         // zero mantissa, any exponent
         {".", 0.0f, 0},
         {"1.5E2.0", 0.0f, 12},
         {"NaN", 0.0f, 12},
