@@ -14,7 +14,7 @@ struct CurcatBlock {
     Arr1<real, kMaxCurvePts> THX;                    // X of the kept theory curve, plot units
     Arr1<real, kMaxCurvePts> RSX;                    // X of the kept residual curve
     Arr2<real, kMaxCurvePts, kMaxOffsetCurves> OTX;  // X of kept offset curve k, column k
-    int4 THFIRST = 0;                                // first and last kept point of the theory curve
+    int4 THFIRST = 0;  // first and last kept point of the theory curve
     int4 THLAST = 0;
     int4 RSFIRST = 0;  // the same for the residual curve
     int4 RSLAST = 0;

@@ -1,7 +1,13 @@
 #include "shell/newbox.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "screenlib/graphics/zgraphics.h"
+#include "screenlib/text/zscreen.h"
+#include "shell/datplt.h"
+#include "shell/plotmsg.h"
 #include "shell/pltlay.h"
 #include "shell/shellblk.h"
 
@@ -34,8 +40,7 @@ real GOODNM(real X, bool ROUND) {
     return nice * p;
 }
 
-void DEFAXS(real LO, real HI, real BORDER, real& OLO, real& OHI, int& N, real& FIRST,
-            real& STEP) {
+void DEFAXS(real LO, real HI, real BORDER, real& OLO, real& OHI, int& N, real& FIRST, real& STEP) {
     if (!std::isfinite(LO) || !std::isfinite(HI) || !std::isfinite(HI - LO)) {
         LO = 0.0f;
         HI = 1.0f;
@@ -85,8 +90,8 @@ void NOBLNK(FTextRef TEXT, int& IBLANK) {
     TEXT = word;
 }
 
-FrameTicks frameGeometry(real XMIN, real YMIN, real XMAX, real YMAX, real LLX, real LLY,
-                         real URX, real URY, int NSUB) {
+FrameTicks frameGeometry(real XMIN, real YMIN, real XMAX, real YMAX, real LLX, real LLY, real URX,
+                         real URY, int NSUB) {
     PltlayBlock& p = PLTLAY;
     FrameTicks t;
     p.PLTAREA(1) = LLX;
@@ -154,4 +159,130 @@ real yTickValue(const FrameTicks& t, int i) {
 real yTickLabel(const FrameTicks& t, int i) {
     const real y = yTickValue(t, i);
     return SWITCH.CALMODE ? -y : y;
+}
+
+void MOFONT(real X, real Y, std::string_view TEXT) {
+    const int n = lenTrim(TEXT);
+    if (n == 0) return;
+    ZGrMoveAbs(X, Y);
+    for (int i = 0; i < n; ++i) {
+        const char c = TEXT[std::size_t(i)];
+        if (c == '~') {
+            ++i;
+            if (i < n) {
+                const int f = TEXT[std::size_t(i)] - '0';
+                if (f >= 1 && f <= kMaxFonts) PLTFNT.IFONT = f;
+            }
+            if (PLTFNT.IFONT >= 1 && PLTFNT.IFONT <= kMaxFonts)
+                ZGrCharSet(trimRight(PLTFNT.FONTS(PLTFNT.IFONT).view()));
+            continue;
+        }
+        ZGrCharOutCurrent(std::string_view(&TEXT[std::size_t(i)], 1));
+    }
+}
+
+std::string frameDateText(int year, int month, int day, int hour, int minute) {
+    static const char* const kMonths[12] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
+    const char* m = (month >= 1 && month <= 12) ? kMonths[month - 1] : "";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s %d, %4d  %02d:%02d", m, day, year, hour, minute);
+    return buf;
+}
+
+void NEWBOX(real XMIN, real YMIN, real XMAX, real YMAX, real LLX, real LLY, real URX, real URY,
+            int NSUB, int NLEG, FView1<const FText<8>> LEG, FView1<const FText<72>> TITLES,
+            std::string_view XT, std::string_view YT) {
+    const SwitchBlock& sw = SWITCH;
+    PltlayBlock& p = PLTLAY;
+    PltfntBlock& f = PLTFNT;
+    if (!sw.GRAPHICS) return;
+    p.THDRAWN = false;
+    p.RSDRAWN = false;
+    for (int k = 1; k <= kMaxOffsetFlags; ++k) p.OTDRAWN(k) = false;
+    const FrameTicks t = frameGeometry(XMIN, YMIN, XMAX, YMAX, LLX, LLY, URX, URY, NSUB);
+    const auto& a = p.AXFRAC;
+
+    ZGrArea(p.PLTAREA(1), p.PLTAREA(2), p.PLTAREA(3), p.PLTAREA(4));
+    ZGrUserUnits(0.0f, 0.0f, 1.0f, 1.0f);
+    ZGrAreaClear();
+    GNORMC();
+    ZGrFillStyle(0, 1, 1);
+    ZGrRectangle(a(1), a(2), a(3), a(4));
+    ZGrFillStyle(4, 1, 1);
+    ZGrCharSize(1.0f, 1.0f);
+
+    auto charSize = [&](real s) {
+        f.CHWID = f.CHHGT = s;
+        ZGrCharSize(s, s);
+    };
+    if (sw.TITLE) {
+        ZGrCharJustify("Left");
+        charSize(0.8f);
+        if (TITLES.size() >= 1) ZGrCharOut(a(1), p.TOPL + 0.5f * p.TOPM, TITLES(1).trimmed());
+        if (TITLES.size() >= 2) ZGrCharOut(a(1), p.TOPL + 0.2f * p.TOPM, TITLES(2).trimmed());
+    }
+    ZGrCharJustify("Left");
+    const std::string_view xt = XT.substr(0, std::min<std::size_t>(XT.size(), 72));
+    const std::string_view yt = YT.substr(0, std::min<std::size_t>(YT.size(), 72));
+    if (p.XTMARG > 0.0f) {
+        charSize(1.0f);
+        const int l = MOLNGT(xt);
+        MOFONT((a(1) + a(3)) / 2.0f - real(l) * t.cw * f.CHWID / 2.0f, p.XTMARG / 2.0f, xt);
+    }
+    if (p.YTMARG > 0.0f) {
+        const int l = MOLNGT(yt);
+        ZGrCharAngle(90.0f);
+        MOFONT(p.YTMARG / 2.0f, (a(2) + a(4)) / 2.0f - real(l) * t.cw * f.CHWID / 2.0f, yt);
+        ZGrCharAngle(0.0f);
+    }
+    if (f.HCFRAME && sw.SYMBOLS) {
+        ZGrCharJustify("Left");
+        const real x = 1.0f - 0.8f * p.RIGHTM;
+        f.CHWID = f.CHHGT = 0.8f;
+        for (int i = 1; i <= NLEG && i <= LEG.size(); ++i) {
+            const real y = p.TOPL - 0.1f * real(i);
+            ZGrCharSize(1.0f, 0.5f);
+            ZGrMarker(x, y, i);
+            ZGrCharSize(0.8f, 0.8f);
+            ZGrCharOut(x + 0.02f * p.RIGHTM, y, LEG(i).trimmed());
+        }
+    }
+    if (sw.DATETIME) {
+        ZGrCharJustify("Right");
+        charSize(0.8f);
+        int yy, mo, dd, hh, mi, ss;
+        ZOsDate(yy, mo, dd);
+        ZOsTime(hh, mi, ss);
+        ZGrCharOut(1.0f, 0.02f, frameDateText(yy, mo, dd, hh, mi));
+    }
+    charSize(1.0f);
+
+    ZGrUserUnits(t.uxmin, t.uymin, t.uxmax, t.uymax);
+    const real axlo = p.AXUNITS(1), aylo = p.AXUNITS(2), axhi = p.AXUNITS(3), ayhi = p.AXUNITS(4);
+    ZGrCharJustify("Centre");
+    const real tx = 0.0125f * p.YPERF;
+    const real ny = aylo - tx - 0.02f * p.YPERF;
+    for (int i = 1; i <= t.nx; ++i) {
+        const real x = t.xfirst + real(i - 1) * p.XSTEP;
+        ZGrCharOut(x, ny, plotNumber(x));
+        ZGrMoveAbs(x, aylo);
+        ZGrLineRel(0.0f, -tx);
+        ZGrMoveAbs(x, ayhi);
+        ZGrLineRel(0.0f, tx);
+    }
+    ZGrCharJustify("Right");
+    const real ty = 0.0125f * p.XPERF;
+    const real nx = axlo - 1.1f * ty;
+    for (int i = 1; i <= t.ny; ++i) {
+        const real y = yTickValue(t, i);
+        ZGrCharOut(nx, y, plotNumber(yTickLabel(t, i)));
+        ZGrMoveAbs(axlo, y);
+        ZGrLineRel(-ty, 0.0f);
+        ZGrMoveAbs(axhi, y);
+        ZGrLineRel(ty, 0.0f);
+    }
+    ZGrCharJustify("Left");
+    charSize(1.0f);
 }

@@ -10,9 +10,8 @@ bool isRawType(int t) { return t == 60 || (t >= 201 && t <= 203) || (t >= 4000 &
 bool knownDataType(int DATTYP) { return isSpectrumType(DATTYP) || isRawType(DATTYP); }
 
 bool scaleData(int DATTYP, int N, FView1<const real> X, FView1<const real> Y,
-               FView1<const real> SIG, FView1<const bool> MASK, FView1<const real> RHDR,
-               int XSCALE, int YSCALE, FView1<real> XP, FView1<real> YP, FView1<real> SP,
-               FView1<bool> MP) {
+               FView1<const real> SIG, FView1<const bool> MASK, FView1<const real> RHDR, int XSCALE,
+               int YSCALE, FView1<real> XP, FView1<real> YP, FView1<real> SP, FView1<bool> MP) {
     for (int i = 1; i <= N; ++i) {
         MP(i) = MASK(i);
         XP(i) = XSCALE == 1 ? real(i) : X(i);
@@ -47,21 +46,28 @@ bool plotTitles(int XSCALE, int YSCALE, FView1<const int4> IHDR, FTextRef XT, FT
     YT = "";
     const int t = IHDR(10);
     auto xtitle = [&](const char* vel) {
-        if (XSCALE == 1) XT = "Channel #";
-        else if (XSCALE == 2) XT = vel;
+        if (XSCALE == 1)
+            XT = "Channel #";
+        else if (XSCALE == 2)
+            XT = vel;
     };
     if (t < 200) {
         xtitle("Source Velocity [mm/s]");
-        if (YSCALE == 1) YT = "Counts [Millions]";
-        else if (YSCALE == 2) YT = "Absorption [%]";
-        else if (YSCALE == 3) YT = "Velocity error [mm/s]";
+        if (YSCALE == 1)
+            YT = "Counts [Millions]";
+        else if (YSCALE == 2)
+            YT = "Absorption [%]";
+        else if (YSCALE == 3)
+            YT = "Velocity error [mm/s]";
     } else if (t >= 201 && t <= 203) {
         xtitle(t == 201 ? "Shift [mm/s]" : t == 202 ? "dEq [mm/s]" : "z [mm/s]");
         YT = "Probability [per mm/s]";
     } else if (t >= 4000 && t <= 4999) {
         xtitle("Energy [keV]");
-        if (YSCALE == 1) YT = "Counts";
-        else if (YSCALE == 2) YT = "Count Rate [1/s]";
+        if (YSCALE == 1)
+            YT = "Counts";
+        else if (YSCALE == 2)
+            YT = "Count Rate [1/s]";
     } else {
         return false;
     }

@@ -16,9 +16,8 @@
 // Returns false for any other data type: then YP and SP are not written (XP
 // and MP are).
 bool scaleData(int DATTYP, int N, FView1<const real> X, FView1<const real> Y,
-               FView1<const real> SIG, FView1<const bool> MASK, FView1<const real> RHDR,
-               int XSCALE, int YSCALE, FView1<real> XP, FView1<real> YP, FView1<real> SP,
-               FView1<bool> MP);
+               FView1<const real> SIG, FView1<const bool> MASK, FView1<const real> RHDR, int XSCALE,
+               int YSCALE, FView1<real> XP, FView1<real> YP, FView1<real> SP, FView1<bool> MP);
 
 // Axis titles for data type IHDR(10) and the scale switches; both blank for
 // an unknown data type, then false is returned.

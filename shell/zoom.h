@@ -20,3 +20,17 @@ real YSTOY(real YP, FView1<const real> RHDR);
 // negated Y axis.  Writes ZOOMXMIN, ZOOMXMAX, ZOOMYMIN, ZOOMYMAX of PLTLAY
 // and clears NOTZOOMED.
 void setZoomLimits(real X1, real Y1, real DX, real DY, real XFIRST, real XLAST);
+
+// ZOOM: the user drags a box on the plot of the current frame (rubber band
+// anchored with the locator, starting at the first data point or the corner
+// of the present zoom); a confirming end (exit class 21) stores the box with
+// setZoomLimits.  Any other end changes nothing.  No current entry: message
+// "Before ZOOM, please load data to List.".  Does not redraw.
+void ZOOM();
+// MRKKEY: a vertical marker at (X, Y) (half height the larger of 2D and 1/16
+// of the Y axis) in exclusive-or mode while waiting for a key; the marker is
+// erased again and the key returned.
+int MRKKEY(real X, real Y, real D);
+// ARROW: toggles a small arrow pointing down at (X, Y) from 2|D| above it
+// (exclusive-or: a second call with the same arguments removes it).
+void ARROW(real X, real Y, real D);

@@ -1,11 +1,12 @@
 #pragma once
 // Test helpers of the plot tests: Python references, spectrum fixtures.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace plotfix {

@@ -59,10 +59,10 @@ TEST_F(PlotUnits, ScaleOfEveryDataType) {
     struct Case {
         int type, yscale;
         Want want;
-    } cases[] = {{0, 1, Counts},    {1, 1, Counts},    {101, 1, Counts}, {199, 1, Counts},
-                 {-5, 1, Counts},   {0, 2, Percent},   {0, 3, Percent},  {107, 2, Percent},
-                 {60, 1, Raw},      {60, 2, Raw},      {201, 1, Raw},    {202, 2, Raw},
-                 {203, 3, Raw},     {4000, 1, Raw},    {4999, 2, Raw}};
+    } cases[] = {{0, 1, Counts},  {1, 1, Counts},  {101, 1, Counts}, {199, 1, Counts},
+                 {-5, 1, Counts}, {0, 2, Percent}, {0, 3, Percent},  {107, 2, Percent},
+                 {60, 1, Raw},    {60, 2, Raw},    {201, 1, Raw},    {202, 2, Raw},
+                 {203, 3, Raw},   {4000, 1, Raw},  {4999, 2, Raw}};
     for (const auto& c : cases) {
         for (int xscale : {1, 2}) {
             Arr1<real, 4> xp, yp, sp;
@@ -148,10 +148,10 @@ TEST_F(PlotUnits, NiceNumbersAndTicks) {
         real x;
         bool round;
         real want;
-    } goods[] = {{146.3f, true, 100.0f}, {1.714f, true, 2.0f}, {0.2857f, true, 0.2f},
-                 {1.49f, true, 1.0f},    {1.5f, true, 2.0f},   {2.99f, true, 2.0f},
-                 {3.0f, true, 5.0f},     {6.9f, true, 5.0f},   {7.0f, true, 10.0f},
-                 {0.07f, true, 0.1f},    {1.0f, false, 1.0f},  {1.01f, false, 2.0f},
+    } goods[] = {{146.3f, true, 100.0f}, {1.714f, true, 2.0f},  {0.2857f, true, 0.2f},
+                 {1.49f, true, 1.0f},    {1.5f, true, 2.0f},    {2.99f, true, 2.0f},
+                 {3.0f, true, 5.0f},     {6.9f, true, 5.0f},    {7.0f, true, 10.0f},
+                 {0.07f, true, 0.1f},    {1.0f, false, 1.0f},   {1.01f, false, 2.0f},
                  {2.5f, false, 5.0f},    {5.01f, false, 10.0f}, {3.2e-5f, true, 5e-5f},
                  {0.0f, true, 1.0f},     {-3.0f, true, 1.0f}};
     for (const auto& g : goods)
@@ -182,8 +182,8 @@ TEST_F(PlotUnits, NiceNumbersAndTicks) {
         EXPECT_EQ(n, a.nout) << a.lo << ".." << a.hi;
     }
     // Nothing finite to show: a default axis, a sane tick count.
-    for (auto [lo, hi] : {std::pair{std::nanf(""), 1.0f}, std::pair{0.0f, INFINITY},
-                          std::pair{-3e38f, 3e38f}}) {
+    for (auto [lo, hi] :
+         {std::pair{std::nanf(""), 1.0f}, std::pair{0.0f, INFINITY}, std::pair{-3e38f, 3e38f}}) {
         real olo, ohi, first, step;
         int n = 8;
         DEFAXS(lo, hi, 0.0f, olo, ohi, n, first, step);
@@ -200,8 +200,8 @@ TEST_F(PlotUnits, FrameGeometryMapsTheAxisBoxOntoTheRanges) {
         for (real xt : {0.04f, 0.0f}) {
             PLTFNT.HCFRAME = hc;
             PLTLAY.XTMARG = xt;
-            const FrameTicks t = frameGeometry(-6.0f, -2.0f, 6.0f, 0.5f, 0.0f, 0.106f, 0.83f,
-                                               0.96667f, 0);
+            const FrameTicks t =
+                frameGeometry(-6.0f, -2.0f, 6.0f, 0.5f, 0.0f, 0.106f, 0.83f, 0.96667f, 0);
             const auto& p = PLTLAY;
             EXPECT_FLOAT_EQ(p.RIGHTM, hc ? 0.11f : 0.0f);
             EXPECT_FLOAT_EQ(p.AXFRAC(2), 0.0525f + xt);
@@ -342,9 +342,9 @@ TEST_F(PlotUnits, InformationPanelAgainstNumpy) {
         real base, area;
         int maskEvery;  // 0 none masked, -1 all masked, k: every k-th masked
         bool dip;
-    } specs[] = {{512, 1.2e6f, 3.0e4f, 0, true},  {1024, 5.0e5f, 1.0e4f, 7, true},
-                 {256, 2.0e3f, 40.0f, -1, true},  {15, 1.0e5f, 500.0f, 3, false},
-                 {5, 1.0e5f, 500.0f, 0, true},    {1, 10.0f, 1.0f, 0, true},
+    } specs[] = {{512, 1.2e6f, 3.0e4f, 0, true}, {1024, 5.0e5f, 1.0e4f, 7, true},
+                 {256, 2.0e3f, 40.0f, -1, true}, {15, 1.0e5f, 500.0f, 3, false},
+                 {5, 1.0e5f, 500.0f, 0, true},   {1, 10.0f, 1.0f, 0, true},
                  {64, 0.0f, 12.0f, 0, true}};
     std::mt19937 rng(7);
     std::normal_distribution<float> noise(0.0f, 0.002f);
