@@ -351,3 +351,30 @@ TEST_F(PlotDraw, InformationPanelUnderThePlot) {
     // No panel on a hard copy.
     SWITCH.SHOPAN = false;
 }
+
+TEST_F(PlotDraw, CalibrationModeDrawsTheDataUpsideDown) {
+    // Inside the axis box, data drawn in calibration mode look like the
+    // negated data drawn normally: error bars centred on -Y, S on each side.
+    SWITCH.LINES = true;
+    SWITCH.CALMODE = true;
+    SHOACT(false);
+    const auto cal = pixels();
+    const auto box = PLTLAY.AXAREA;
+    SWITCH.CALMODE = false;
+    for (int i = 1; i <= 512; ++i) SPCLST.Y(i, 1) = -SPCLST.Y(i, 1);
+    SHOACT(false);
+    for (int i = 1; i <= 4; ++i) EXPECT_FLOAT_EQ(PLTLAY.AXAREA(i), box(i));
+    const Framebuffer& f = fb();
+    const int x0 = int(box(1) * real(f.width)) + 2, x1 = int(box(3) * real(f.width)) - 2;
+    const int r0 = f.height - int(box(4) * real(f.height)) + 2;
+    const int r1 = f.height - int(box(2) * real(f.height)) - 2;
+    int diff = 0, ink = 0;
+    for (int r = r0; r <= r1; ++r)
+        for (int x = x0; x <= x1; ++x) {
+            const std::size_t k = std::size_t(r) * std::size_t(f.width) + std::size_t(x);
+            diff += cal[k] != f.px[k];
+            ink += f.px[k] != f.px[std::size_t(r0) * std::size_t(f.width) + std::size_t(x0)];
+        }
+    EXPECT_GT(ink, 1000);
+    EXPECT_EQ(diff, 0);
+}
