@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <numeric>
+#include <random>
 
 #include "plotscreen.h"
 #include "screenlib/text/zscreen.h"
@@ -377,4 +378,53 @@ TEST_F(PlotDraw, CalibrationModeDrawsTheDataUpsideDown) {
         }
     EXPECT_GT(ink, 1000);
     EXPECT_EQ(diff, 0);
+}
+
+TEST_F(PlotDraw, WildValuesNeverBreakTheDrawing) {
+    // Headers, values, limits and counts from a generator of awkward numbers:
+    // every frame keeps finite axes and nothing is read outside the entry.
+    std::mt19937 rng(11);
+    const real wild[] = {0.0f,  -0.0f,  1.0f,     -1.0f,     1e-30f,        -1e-30f, 1e30f, -1e30f,
+                         3e38f, -3e38f, INFINITY, -INFINITY, std::nanf(""), 0.5f,    1e6f};
+    auto pick = [&] { return wild[rng() % (sizeof wild / sizeof wild[0])]; };
+    const int types[] = {0, 60, 101, 201, 203, 4000, 4999, 200, 7000, -3};
+    for (int round = 0; round < 200; ++round) {
+        const int n = int(rng() % 40);
+        Arr1<real, 40> x, y, s;
+        Arr1<bool, 40> m;
+        for (int i = 1; i <= 40; ++i) {
+            x(i) = rng() % 3 ? real(i) : pick();
+            y(i) = rng() % 3 ? real(i % 7) * 0.01f : pick();
+            s(i) = rng() % 3 ? 0.001f : pick();
+            m(i) = rng() % 2;
+        }
+        Arr1<real, 10> h;
+        Arr1<int4, 10> ih;
+        for (int i = 1; i <= 10; ++i) {
+            h(i) = pick();
+            ih(i) = 0;
+        }
+        ih(1) = n;
+        ih(10) = types[rng() % 10];
+        SWITCH.XSCALE = 1 + int(rng() % 2);
+        SWITCH.YSCALE = 1 + int(rng() % 3);
+        SWITCH.NOTZOOMED = rng() % 4 != 0;
+        SWITCH.AUTOX = SWITCH.AUTOY = rng() % 4 != 0;
+        SWITCH.CALMODE = rng() % 5 == 0;
+        SWITCH.LINES = SWITCH.SYMBOLS = SWITCH.POINTS = rng() % 2;
+        PLTLAY.ZOOMXMIN = pick();
+        PLTLAY.ZOOMXMAX = pick();
+        PLTLAY.ZOOMYMIN = pick();
+        PLTLAY.ZOOMYMAX = pick();
+        PLTLAY.FIXXMIN = pick();
+        PLTLAY.FIXXMAX = pick();
+        PLTLAY.FIXYMIN = pick();
+        PLTLAY.FIXYMAX = pick();
+        Arr1<FText<72>, 6> comm;
+        const int kind = int(rng() % 5) - 2;
+        SHODAT(round % 3 == 0, n, FView1<const real>(x.data(), n), FView1<const real>(y.data(), n),
+               FView1<const real>(s.data(), n), ih, h, FView1<const bool>(m.data(), n), pick(),
+               true, kind, "wild", comm, rng() % 7 == 0);
+        for (int i = 1; i <= 4; ++i) ASSERT_TRUE(std::isfinite(PLTLAY.AXUNITS(i))) << round;
+    }
 }
