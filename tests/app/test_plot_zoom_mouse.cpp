@@ -1,7 +1,8 @@
-// Zoom by mouse in the real window: a spectrum is plotted in an SDL window on
+// Zoom by mouse in the real window: a 512-channel spectrum is plotted in an SDL window on
 // a private X server (Xvfb), xdotool presses button 1 at one corner of a box
 // and at the other, and ZOOM stores the box as the zoom limits.  The window
-// session runs in a child process that writes what it saw to a report.
+// session runs in a child process that writes what it saw to a report, and
+// screenshots of the spectrum, the zoomed spectrum and a fit display.
 // Skipped without DISPLAY, Xvfb or xdotool.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,7 +25,9 @@
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
 #include "shell/curcat.h"
+#include "shell/plotscreen.h"  // tests/shell: spectra and fit data with known values
 #include "shell/pltlay.h"
+#include "shell/repplt.h"
 #include "shell/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/zoom.h"
@@ -95,27 +98,6 @@ struct OwnDisplay {
     }
 };
 
-void fillSpectrum() {
-    SpclstBlock& s = SPCLST;
-    const int n = 512;
-    for (int i = 1; i <= n; ++i) {
-        const float v = (float(i) - 256.5f) * 16.0f / 512.0f;
-        s.Y(i, 1) = -0.1f / (1.0f + (v - 1.0f) * (v - 1.0f) / 0.04f);
-        s.SIG(i, 1) = 0.002f;
-        s.VEL(i, 1) = v;
-        s.MASK(i, 1) = true;
-    }
-    s.IHDR(1, 1) = n;
-    s.RHDR(3, 1) = 1.0e6f;
-    s.RHDR(4, 1) = 1.0e5f;
-    s.RHDR(6, 1) = 256.5f;
-    s.RHDR(7, 1) = 16.0f / 512.0f;
-    s.SPNAME(1) = "mouse_zoom.dat";
-    s.SPCOMM(1, 1) = "one line, zoomed with the mouse";
-    s.NSPEC = 1;
-    s.ICUR = 1;
-}
-
 // Window pixel (x right, y down) of a point given in fractions of the axis box.
 void boxPixel(const Framebuffer& fb, real fx, real fy, int& px, int& py) {
     const auto& a = PLTLAY.AXAREA;
@@ -182,7 +164,8 @@ void screenshot(SdlHost& host, const fs::path& png) {
     PLTLAY.YTMARG = 0.03f;
     TXTSCR.ROWS = 30;
     TXTSCR.COLUMNS = 80;
-    fillSpectrum();
+    plotscreen::fillEntry(1, 512);
+    SPCLST.ICUR = 1;
     SHOACT(false);
     screenshot(host, report.parent_path() / "plot_xvfb_spectrum.png");
     ZGrLocatorDevice(" ");
@@ -228,6 +211,13 @@ void screenshot(SdlHost& host, const fs::path& png) {
     rep.flush();
     SHOACT(false);
     screenshot(host, report.parent_path() / "plot_xvfb_zoomed.png");
+    // The fit display: data, model, residual and three subspectra.
+    plotscreen::fillFit(1, 1, 3);
+    SWITCH.NOTZOOMED = true;
+    SWITCH.FITRUN = SWITCH.DIFFSPEC = SWITCH.PLOTSUBS = true;
+    REPPLT(false);
+    SIMPLT(0, false);
+    screenshot(host, report.parent_path() / "plot_xvfb_fit.png");
     fs::current_path(report.parent_path());
     fs::remove_all(home);
     std::_Exit(0);
