@@ -6,8 +6,8 @@
 
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zscreen.h"
+#include "shell/convrt.h"
 #include "shell/datplt.h"
-#include "shell/plotmsg.h"
 #include "shell/pltlay.h"
 #include "shell/shellblk.h"
 
@@ -191,6 +191,17 @@ std::string frameDateText(int year, int month, int day, int hour, int minute) {
     return buf;
 }
 
+namespace {
+// A tick number: the fixed 8-character number text, its first word.
+std::string tickText(real x) {
+    FText<8> t;
+    CONVRT(x, t, true);
+    int iblank = 0;
+    NOBLNK(t, iblank);
+    return t.trimmed();
+}
+}  // namespace
+
 void NEWBOX(real XMIN, real YMIN, real XMAX, real YMAX, real LLX, real LLY, real URX, real URY,
             int NSUB, int NLEG, FView1<const FText<8>> LEG, FView1<const FText<72>> TITLES,
             std::string_view XT, std::string_view YT) {
@@ -266,7 +277,7 @@ void NEWBOX(real XMIN, real YMIN, real XMAX, real YMAX, real LLX, real LLY, real
     const real ny = aylo - tx - 0.02f * p.YPERF;
     for (int i = 1; i <= t.nx; ++i) {
         const real x = t.xfirst + real(i - 1) * p.XSTEP;
-        ZGrCharOut(x, ny, plotNumber(x));
+        ZGrCharOut(x, ny, tickText(x));
         ZGrMoveAbs(x, aylo);
         ZGrLineRel(0.0f, -tx);
         ZGrMoveAbs(x, ayhi);
@@ -277,7 +288,7 @@ void NEWBOX(real XMIN, real YMIN, real XMAX, real YMAX, real LLX, real LLY, real
     const real nx = axlo - 1.1f * ty;
     for (int i = 1; i <= t.ny; ++i) {
         const real y = yTickValue(t, i);
-        ZGrCharOut(nx, y, plotNumber(yTickLabel(t, i)));
+        ZGrCharOut(nx, y, tickText(yTickLabel(t, i)));
         ZGrMoveAbs(axlo, y);
         ZGrLineRel(-ty, 0.0f);
         ZGrMoveAbs(axhi, y);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "screenlib/text/zscreen.h"
-#include "shell/plotmsg.h"
+#include "shell/message.h"
 #include "shell/shellblk.h"
 
 InfoValues infoValues(int N, FView1<const real> Y, FView1<const real> RHDR,
@@ -37,28 +37,24 @@ void SHOINF(int N, FView1<const real> Y, FView1<const real> RHDR, FView1<const b
     const int c = TXTSCR.COLUMNS / 10, r = TXTSCR.ROWS - 2;
     if (r < 1 || c < 1) return;
     auto label = [&](int col, std::string_view text) {
-        plotLabelStyle();
+        EMPHSZ();
         ZTextWriteAt(col, r, text);
-    };
-    auto value = [&](int col, int row, std::string_view text) {
-        plotNormalStyle();
-        ZTextWriteAt(col, row, text);
+        NORMAL();
     };
     label(c, "Area:");
-    value(c, r + 1, plotPanelNumber(v.area));
-    value(c, r + 2, plotPanelNumber(v.area * RHDR(4)));
+    PUTRS(c, r + 1, v.area);
+    PUTRS(c, r + 2, v.area * RHDR(4));
     label(c + 13, "BL20:");
-    value(c + 13, r + 1, plotPanelNumber(v.bl20));
-    value(c + 13, r + 2, plotPanelNumber(v.bl20 * RHDR(4) + RHDR(3)));
+    PUTRS(c + 13, r + 1, v.bl20);
+    PUTRS(c + 13, r + 2, v.bl20 * RHDR(4) + RHDR(3));
     label(c + 26, "Centroid:");
     if (v.area != 0.0f) {
-        value(c + 26, r + 1, plotPanelNumber((v.cent - RHDR(6)) * RHDR(7)));
-        value(c + 26, r + 2, plotPanelNumber(v.cent));
+        PUTRS(c + 26, r + 1, (v.cent - RHDR(6)) * RHDR(7));
+        PUTRS(c + 26, r + 2, v.cent);
     } else {
-        value(c + 26, r + 1, "None    ");
-        value(c + 26, r + 2, "        ");
+        ZTextWriteAt(c + 26, r + 1, "None    ");
+        ZTextWriteAt(c + 26, r + 2, "        ");
     }
     label(c + 39, "% Effect:");
-    value(c + 39, r + 1, plotPanelNumber(v.effect));
-    plotNormalStyle();
+    PUTRS(c + 39, r + 1, v.effect);
 }
