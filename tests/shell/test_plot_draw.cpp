@@ -428,3 +428,59 @@ TEST_F(PlotDraw, WildValuesNeverBreakTheDrawing) {
         for (int i = 1; i <= 4; ++i) ASSERT_TRUE(std::isfinite(PLTLAY.AXUNITS(i))) << round;
     }
 }
+
+TEST_F(PlotDraw, RangesFromZoomFixedLimitsOrData) {
+    PltlayBlock& p = PLTLAY;
+    p.FIXXMIN = -2.0f;
+    p.FIXXMAX = 3.0f;
+    p.FIXYMIN = -20.0f;
+    p.FIXYMAX = 5.0f;
+    p.ZOOMXMIN = 1.0f;
+    p.ZOOMXMAX = 2.0f;
+    p.ZOOMYMIN = -4.0f;
+    p.ZOOMYMAX = -1.0f;
+    struct Case {
+        bool notZoomed, autoX, autoY;
+        real x0, x1, y0, y1;  // expected axis (border 0)
+    } cases[] = {
+        {false, true, true, 1.0f, 2.0f, -4.0f, -1.0f},    // zoom beats autoscale
+        {false, false, false, 1.0f, 2.0f, -4.0f, -1.0f},  // and the fixed limits
+        {true, false, false, -2.0f, 3.0f, -20.0f, 5.0f},  // fixed limits
+        {true, false, true, -2.0f, 3.0f, NAN, NAN},       // X fixed, Y from the data
+    };
+    for (const auto& c : cases) {
+        SWITCH.NOTZOOMED = c.notZoomed;
+        SWITCH.AUTOX = c.autoX;
+        SWITCH.AUTOY = c.autoY;
+        SHOACT(false);
+        EXPECT_FLOAT_EQ(p.AXUNITS(1), c.x0);
+        EXPECT_FLOAT_EQ(p.AXUNITS(3), c.x1);
+        if (!std::isnan(c.y0)) {
+            EXPECT_FLOAT_EQ(p.AXUNITS(2), c.y0);
+            EXPECT_FLOAT_EQ(p.AXUNITS(4), c.y1);
+        } else {
+            EXPECT_LT(p.AXUNITS(2), -10.0f);
+        }
+    }
+    // All values equal, error bars off: the value -1 .. +1.
+    SWITCH.NOTZOOMED = SWITCH.AUTOX = SWITCH.AUTOY = true;
+    SWITCH.ERRORBARS = false;
+    SWITCH.LINES = true;
+    for (int i = 1; i <= 512; ++i) SPCLST.Y(i, 1) = -0.02f;  // -0.02 * 4e4 / 1e6 * 100 = -0.08 %
+    SHOACT(false);
+    EXPECT_NEAR(p.AXUNITS(2), -1.08f, 1e-5f);
+    EXPECT_NEAR(p.AXUNITS(4), 0.92f, 1e-5f);
+    // A hard-copy frame takes the whole page and makes room for the legend;
+    // a fit frame leaves the ten rightmost columns.
+    SHOACT(true);
+    EXPECT_FLOAT_EQ(p.PLTAREA(1), 0.0f);
+    EXPECT_FLOAT_EQ(p.PLTAREA(3), 1.0f);
+    EXPECT_FLOAT_EQ(p.PLTAREA(4), 1.0f);
+    EXPECT_FLOAT_EQ(p.RIGHTM, 0.11f);
+    SWITCH.FITRUN = true;
+    SHOACT(false);
+    EXPECT_FLOAT_EQ(p.PLTAREA(2), 0.0f);
+    EXPECT_FLOAT_EQ(p.PLTAREA(3), 1.0f - 10.0f / 80.0f);
+    EXPECT_FLOAT_EQ(p.PLTAREA(4), p.BOX_URY);
+    EXPECT_FLOAT_EQ(p.RIGHTM, 0.0f);
+}
