@@ -128,6 +128,7 @@ void screenshot(SdlHost& host, const fs::path& png) {
 
 // The window session: plot, zoom with the pointer that xdotool drives, report.
 [[noreturn]] void session(const fs::path& report) {
+    alarm(60);  // a lost click must not leave the test waiting for ever
     std::ofstream rep(report);
     const fs::path home = report.parent_path() / ("zoom_home_" + std::to_string(getpid()));
     fs::create_directories(home);
