@@ -1,7 +1,12 @@
 #include "shell/commands.h"
 
 #include "shell/message.h"
+#include "shell/repplt.h"
+#include "shell/shellblk.h"
+#include "shell/shodat.h"
+#include "shell/zoom.h"
 #include "spectra/files.h"
+#include "spectra/spclst.h"
 
 std::string gLastUnavailable;
 
@@ -17,19 +22,15 @@ void runFiles(int code) {
         case 1:
         case 2:
         case 3:
+        case 5:
+        case 7:
         case 9: {
             int4 iopt = code;
             FILES(iopt);
             break;
         }
-        case 5:
-            notYet("Parm Load");
-            break;
         case 6:
             notYet("Edit Param");
-            break;
-        case 7:
-            notYet("Parm Save");
             break;
         default:
             break;
@@ -40,7 +41,18 @@ void runFiloop() { FILOOP(); }
 void runSavelist() { SAVELIST(); }
 void runList(int mode) {
     static const char* const what[] = {"Zoom", "Delete", "Add Mask", "Pick Data"};
-    if (mode >= 1 && mode <= 4) notYet(what[mode - 1]);
+    if (mode == 1) {
+        // Zoom: a box when the whole range shows, else back to the whole range.
+        if (SPCLST.NSPEC < 1) return;
+        if (SWITCH.NOTZOOMED) {
+            ZOOM();
+        } else {
+            SWITCH.NOTZOOMED = true;
+        }
+        SHOACT(false);
+        return;
+    }
+    if (mode >= 2 && mode <= 4) notYet(what[mode - 1]);
 }
 void runAnalyze(int mode) {
     static const char* const what[] = {"Flash", "LSub", "SSub", "Do Fit"};
@@ -57,7 +69,7 @@ void runHfdplt() { notYet("HFD Plot"); }
 void runPlot(int) { notYet("Custom PS Plot"); }
 void runIntprn() { notYet("Graphics hard copy"); }
 void runClsprn() {}
-void runZoom() { notYet("Zoom"); }
-void runShoact(bool) {}
-void runRepplt(bool) {}
-void runSimplt(int, bool) {}
+void runZoom() { ZOOM(); }
+void runShoact(bool hardcopy) { SHOACT(hardcopy); }
+void runRepplt(bool hardcopy) { REPPLT(hardcopy); }
+void runSimplt(int level, bool hardcopy) { SIMPLT(level, hardcopy); }

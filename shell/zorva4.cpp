@@ -5,6 +5,7 @@
 
 #include "Lib1Dir/ranmar.h"
 #include "fitting/fitdata.h"
+#include "fitting/fitshell.h"
 #include "fitting/partab.h"
 #include "physics/fftwrk.h"
 #include "runtime/fftpack.h"
@@ -15,6 +16,7 @@
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
 #include "shell/commands.h"
+#include "shell/convrt.h"
 #include "shell/getcfg.h"
 #include "shell/geti.h"
 #include "shell/getscr.h"
@@ -272,6 +274,10 @@ void installShellHooks() {
     SPHOOK.edtcal = [](int4& k, bool paging) { EDTCAL(k, paging); };
     SPHOOK.shoact = [] { runShoact(false); };
     SPHOOK.maktab = [](int4 n) { runMaktab(n); };
+    FitShell fit;
+    fit.errmsg = [](std::string_view text) { ERRMSG(text); };
+    fit.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };
+    fitSetShell(fit);
 }
 
 int ZORVA4() {

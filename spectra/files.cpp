@@ -4,8 +4,13 @@
 #include <array>
 #include <string>
 
+#include "fitting/getpar.h"
+#include "fitting/makvec.h"
+#include "fitting/partab.h"
+#include "fitting/pwrite.h"
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
+#include "runtime/recio.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zwin.h"
 #include "shell/message.h"
@@ -13,6 +18,7 @@
 #include "shell/sholst.h"
 #include "spectra/binio.h"
 #include "spectra/edtcal.h"
+#include "spectra/fittab.h"
 #include "spectra/getfil.h"
 #include "spectra/readsp.h"
 #include "spectra/spclst.h"
@@ -97,6 +103,86 @@ void dataSave() {
     SHOLST();
 }
 
+void parmLoad() {
+    auto& p = PARTAB;
+    FText<kNameLen> name = CFGPTH.PARMASK.view();
+    for (;;) {
+        int4 len = 0;
+        GETFIL("Name of the parameter file:  ", false, name, len);
+        if (len == 0) {
+            SHOLST();
+            return;
+        }
+        if (isPattern(name.view())) {
+            FText<kNameLen> chosen;
+            int4 n = 1;
+            FILLST(name.trimmed(), ZTextArray(chosen.data(), kNameLen, 1), n, true);
+            if (n == 0) return;
+            name = chosen;
+        }
+        // A fitted table keeps its baselines across the load.
+        Arr1<real, kMaxTab> bval;
+        Arr1<int4, kMaxTab> bkon;
+        Arr1<FText<kParNameLen>, kMaxTab> bname;
+        if (SWITCH.HAVETAB) {
+            for (int s = 1; s <= kMaxTab; ++s) {
+                bval(s) = p.BASPAR.VAL(1, s);
+                bkon(s) = p.BASPAR.KON(1, s);
+                bname(s) = p.BASPAR.NAME(1, s);
+            }
+        }
+        // A name that cannot be opened (a directory chosen in the window, say)
+        // counts as a file that cannot be read.
+        const int u = IOUNIT.IUNIT;
+        int ierr = ioOpen(u, name.trimmed(), FileStatus::kOld);
+        if (ierr == Io::kOk) {
+            GETPAR(ierr);
+            (void)ioClose(u);
+        } else {
+            ERRMSG("Error: BAD PARAMETER FILE");
+        }
+        if (ierr != 0) {
+            SWITCH.HAVEPAR = false;
+            SWITCH.HAVETAB = false;
+            FITTAB.NTAB = 0;
+            for (int i = 1; i <= kMaxSpec; ++i) SPCLST.INTAB(i) = false;
+            continue;
+        }
+        if (SWITCH.HAVETAB) {
+            spMaktab(0);
+            for (int s = 1; s <= kMaxTab; ++s) {
+                p.BASPAR.VAL(1, s) = bval(s);
+                p.BASPAR.KON(1, s) = bkon(s);
+                p.BASPAR.NAME(1, s) = bname(s);
+            }
+        }
+        p.PARIN = name;
+        SWITCH.HAVEPAR = true;
+        MAKVEC();
+        SHOLST();
+        return;
+    }
+}
+
+void parmSave() {
+    if (!SWITCH.HAVEPAR) {
+        ERRMSG("There are no parameters to save!");
+        return;
+    }
+    FText<kNameLen> name = PARTAB.PARIN;
+    int4 len = 0;
+    GETFIL("Filename for current parameters:  ", true, name, len);
+    if (len == 0) return;
+    int ierr = 0;
+    PWRITE(name.trimmed(), ierr);
+    if (ierr == 0) {
+        PARTAB.PARIN = name;
+        SHOLST();
+    } else {
+        ERRMSG("Error:  Could not write parameters.");
+    }
+}
+
 // The format windows: rows at window column 2 from window row 2; the
 // highlighted row goes into `choice` after every key.
 template <std::size_t N>
@@ -135,6 +221,12 @@ void FILES(int4& IOPT) {
             break;
         case 3:
             dataSave();
+            break;
+        case 5:
+            parmLoad();
+            break;
+        case 7:
+            parmSave();
             break;
         case 9:
             CHGDIR();

@@ -12,10 +12,17 @@
 //   3 Data Save: entry ICUR written in output format OUTTYP to a name
 //     proposed from its own (".b" appended when it fits); on success the
 //     entry takes the file name.
+//   5 Parm Load: a parameter file (PARMASK proposed; a pattern offers the
+//     matching names and the "*.spi" files of the data directory) read by
+//     GETPAR; a fit table keeps its baselines (value, code, name) across the
+//     load.  A file that cannot be opened or read clears HAVEPAR, HAVETAB,
+//     the table and the in-table flags and asks again.  On success PARIN is
+//     the name, HAVEPAR set, MAKVEC.
+//   7 Parm Save: PWRITE to a name (PARIN proposed); PARIN follows.
 //   9 Change Dir: CHGDIR.
-// The parameter commands (5, 6, 7) belong to the fitting side; here, like
-// every other value, they do nothing.  The list panel (SHOLST) and the plot
-// (SPHOOK shoact) are drawn anew after a change.
+// Edit Param (6) needs the parameter editor and the fit-table commands; like
+// every other value it does nothing here.  The list panel (SHOLST) and the
+// plot (SPHOOK shoact) are drawn anew after a change.
 void FILES(int4& IOPT);
 
 // FILIOP: the "Data Load Format" window; SWITCH.INFTYP := the highlighted row

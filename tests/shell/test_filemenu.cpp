@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fitting/fitshell.h"
 #include "shell/topmnu.h"
 #include "shell_fixture.h"
 #include "spectra/sphook.h"
@@ -30,6 +31,7 @@ protected:
     }
     void TearDown() override {
         SPHOOK = SpectraHooks{};
+        fitResetShell();
         ShellKeys::TearDown();
     }
     static bool onScreen(const std::string& text) {

@@ -137,8 +137,6 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         int b;
     };
     const Case cases[] = {
-        {{'f', 'r'}, "Parm Load", 1},
-        {{'f', 's'}, "Parm Save", 1},
         {{'a', 'f'}, "Flash", 2},
         {{'a', 'l'}, "LSub", 2},
         {{'a', 's'}, "SSub", 2},

@@ -125,17 +125,25 @@ TEST_F(PanelTest, HotKeysTable) {
         const char* unavailable;
         bool esc;  // the command asks for a name: Esc leaves it
     };
-    const Case cases[] = {{172, "", true},           {173, "", false},
-                          {174, "Parm Load", false}, {175, "Parm Save", false},
-                          {176, "", true},           {178, "Zoom", false},
-                          {143, "Delete", false},    {16, "Graphics hard copy", false},
-                          {171, "", false},          {'x', "", false}};
+    const Case cases[] = {{172, "", true},        {173, "", false},
+                          {174, "", true},        {175, "", false},
+                          {176, "", true},        {178, "", false},
+                          {143, "Delete", false}, {16, "Graphics hard copy", false},
+                          {171, "", false},       {'x', "", false}};
     for (const auto& c : cases) {
         gLastUnavailable.clear();
         if (c.esc) esc();
         HOTKEY(c.key);
         EXPECT_EQ(gLastUnavailable, c.unavailable) << c.key;
     }
+    // F8: back to the whole range when zoomed (a box when not, with an entry).
+    SPCLST.NSPEC = 1;
+    SPCLST.ICUR = 1;
+    SWITCH.NOTZOOMED = false;
+    HOTKEY(178);
+    EXPECT_TRUE(SWITCH.NOTZOOMED);
+    SPCLST.NSPEC = 0;
+    SPCLST.ICUR = 0;
     SWITCH.XSCALE = 1;
     HOTKEY(177);
     EXPECT_EQ(SWITCH.XSCALE, 2);

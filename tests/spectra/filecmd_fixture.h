@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fitting/fitshell.h"
 #include "spectest.h"
 #include "spectra/files.h"
 #include "spectra/sphook.h"
@@ -27,6 +28,7 @@ protected:
     }
     void TearDown() override {
         SPHOOK = SpectraHooks{};
+        fitResetShell();
         ShellKeys::TearDown();
     }
     void typeLine(const std::string& s) {
