@@ -79,6 +79,12 @@ TEST_F(FileMenuTest, LoadSaveListSaveAndChangeDir) {
     const std::vector<std::pair<int, long>> want = {{1, 600}, {2, -150}, {3, 1100}, {4, 2100}};
     EXPECT_EQ(got, want);
 
+    // Edit Data Header: the field slot 1 (real) of the current entry.
+    press({'f', 'e', '7', 27});
+    EXPECT_TRUE(runDry([] { TOPMNU(); }));
+    EXPECT_FLOAT_EQ(s.RHDR(1, 1), 7.0f);
+    EXPECT_EQ(SWITCH.GETIW, 5);
+
     // List Save, then Change Dir into a new directory.
     press({'f', 'l'});
     type("all.b");

@@ -106,9 +106,11 @@ TEST_F(FileCmdTest, FailedLoadsLeaveTheList) {
 
     typeLine("bad.dat");
     files(1);
-    typeLine(longDir + "/*.dat");  // the joined name has 48 characters
+    bells = host().bells;
+    typeLine(longDir + "/*.dat");  // the joined name has 48 characters: refused
     press({13, 27});
     files(1);
+    EXPECT_EQ(host().bells, bells + 1);
     typeLine("none*.xyz");
     files(1);
     EXPECT_EQ(s.NSPEC, 1);
