@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrchar.h"

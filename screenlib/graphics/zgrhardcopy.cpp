@@ -1,9 +1,10 @@
 #include "screenlib/graphics/zgrhardcopy.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrinit.h"
@@ -33,9 +34,9 @@ struct ResClass {
     int count;
 };
 constexpr ResClass kResClasses[12] = {
-    {{240, 120, 60, 0}, 3},   {{240, 120, 90, 80}, 4},  {{160, 80, 0, 0}, 2},
-    {{360, 180, 120, 60}, 4}, {{360, 180, 120, 90}, 4}, {{720, 360, 180, 0}, 3},
-    {{300, 150, 100, 75}, 4}, {{300, 150, 100, 75}, 4}, {{180, 90, 0, 0}, 2},
+    {{240, 120, 60, 0}, 3},   {{240, 120, 90, 80}, 4},   {{160, 80, 0, 0}, 2},
+    {{360, 180, 120, 60}, 4}, {{360, 180, 120, 90}, 4},  {{720, 360, 180, 0}, 3},
+    {{300, 150, 100, 75}, 4}, {{300, 150, 100, 75}, 4},  {{180, 90, 0, 0}, 2},
     {{300, 150, 100, 75}, 4}, {{600, 300, 200, 150}, 4}, {{300, 150, 75, 0}, 3}};
 
 int position(const char* set, char c) {

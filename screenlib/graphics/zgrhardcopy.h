@@ -43,9 +43,9 @@ struct GrPrinterModel {
     int4 kind = 0;         // position in "AISD" + 1
     int4 compression = 0;  // largest raster compression option 24 accepts
     int4 compressionSetting = 0;
-    Arr1<int4, 4> res;     // resolutions in dots per inch, best first
+    Arr1<int4, 4> res;  // resolutions in dots per inch, best first
     int4 resCount = 0;
-    int4 resNumber = 1;    // current resolution (option 13)
+    int4 resNumber = 1;             // current resolution (option 13)
     int4 rasterA = 0, rasterB = 0;  // the two class values (23 and 8 by default)
     int4 rasterC = 0, rasterD = 0;  // 2 and 3, or 0 and 1 in reverse video
     int4 rasterE = 3, rasterF = 0, rasterG = 0;

@@ -28,15 +28,15 @@ struct PlotterType {
     int pens;
 };
 constexpr PlotterType kTypes[10] = {
-    {'U', 1016, 400, 10870, 7480, 4}, {'H', 1021, 400, 11040, 7721, 6},
+    {'U', 1016, 400, 10870, 7480, 4},  {'H', 1021, 400, 11040, 7721, 6},
     {'H', 1021, 400, 16158, 11040, 6}, {'E', 1016, 400, 10900, 7650, 4},
-    {'F', 1016, 400, 10880, 7640, 6}, {'H', 1016, 0, 10880, 7640, 8},
+    {'F', 1016, 400, 10880, 7640, 6},  {'H', 1016, 0, 10880, 7640, 8},
     {'H', 1016, 0, 10869, 7600, 8},    {'H', 1016, 0, 15970, 10870, 8},
-    {'F', 1016, 400, 10960, 7480, 6}, {'F', 1016, 400, 15880, 10960, 6}};
+    {'F', 1016, 400, 10960, 7480, 6},  {'F', 1016, 400, 15880, 10960, 6}};
 
 struct HpglState {
-    real u = 1016.0f / 72.0f;  // plotter units per point
-    real sx = 1, sy = 1;       // scaled units per device unit
+    real u = 1016.0f / 72.0f;            // plotter units per point
+    real sx = 1, sy = 1;                 // scaled units per device unit
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // P1, P2 in plotter units
     char pen = ' ';
     bool reselect = false;
@@ -85,7 +85,8 @@ void ZHpglFlushLine(std::string_view line) {
 void ZHpglWriteText(std::string_view text) { ZHpglFlushLine(text); }
 
 void ZHpglWriteXY(std::string_view mnemonic, real x, real y) {
-    ZHpglFlushLine(std::string(mnemonic) + ival(ZGrTrunc(x * g.sx), 6) + ival(ZGrTrunc(y * g.sy), 6));
+    ZHpglFlushLine(std::string(mnemonic) + ival(ZGrTrunc(x * g.sx), 6) +
+                   ival(ZGrTrunc(y * g.sy), 6));
 }
 
 void ZHpglWriteLabel(std::string_view text) {
@@ -379,7 +380,8 @@ void opFill(int op) {
         real sp = real(opt(12)) / 100.0f * (s.DEVH / real(std::max(opt(2), 1)));
         if (s.IFSTYL == 3) sp *= 2.0f;
         s.HCFSPC = sp;
-        if (shape != 1) ZHpglInfo(record, false, s.IFSTYL, s.IFDENS, 10L * (s.IFBORD ? 1 : 0) + s.IFANGL);
+        if (shape != 1)
+            ZHpglInfo(record, false, s.IFSTYL, s.IFDENS, 10L * (s.IFBORD ? 1 : 0) + s.IFANGL);
     } else {
         const real th = std::clamp(real(opt(12)) * 25.4f / 7200.0f, 0.1f, 5.0f);
         if (th != g.thickness) {

@@ -24,15 +24,15 @@ struct Rgb {
 };
 
 struct PsState {
-    real sx = 1, sy = 1;    // points per device unit
-    Rgb pending;            // colour of the path being built
+    real sx = 1, sy = 1;      // points per device unit
+    Rgb pending;              // colour of the path being built
     Rgb written{-1, -1, -1};  // last colour written to the file
     int pathCount = 0;
     real lastX = kNone, lastY = kNone;
     int colourInForce = 0;
     int fontCached = -1, hwCached = -1;
     real wCached = -1, hCached = -1;
-    int font = 1;            // 1..8
+    int font = 1;                 // 1..8
     real charW = 10, charH = 10;  // points
     int lastType = 0, lastWidth = 0;
     int page = 1;
@@ -286,8 +286,8 @@ void opPolyline() {
 }
 
 void opLineStyle() {
-    static const char* const kDash[7] = {"[] 0",        "[1 5] 4",         "[6 6] 3", "[1 3 4 4] 0",
-                                         "[1 2 1 2 4 2] 0", "[5 2 3 2] 2", "[3 3] 1"};
+    static const char* const kDash[7] = {
+        "[] 0", "[1 5] 4", "[6 6] 3", "[1 3 4 4] 0", "[1 2 1 2 4 2] 0", "[5 2 3 2] 2", "[3 3] 1"};
     const int t = IGRSTAT.ILTYPE;
     if (t == g.lastType) return;
     ZPsFlushPath(1);

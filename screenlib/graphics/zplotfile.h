@@ -24,9 +24,9 @@ inline constexpr int kPlotUnits = 2;
 inline constexpr int kPlotLineBytes = 32760;
 
 struct PlotFileState {
-    std::array<int, kPlotUnits> handle{{-1, -1}};  // host file handle per unit, -1 none
-    int status = 0;                // 0 good, -1 failed open or write
-    std::string spoolFile[kPlotUnits];  // temporary file of a printer port, per unit
+    std::array<int, kPlotUnits> handle{{-1, -1}};   // host file handle per unit, -1 none
+    int status = 0;                                 // 0 good, -1 failed open or write
+    std::string spoolFile[kPlotUnits];              // temporary file of a printer port, per unit
     bool writeFailed[kPlotUnits] = {false, false};  // a write on the unit failed since its open
 };
 extern PlotFileState gZPlotIo;

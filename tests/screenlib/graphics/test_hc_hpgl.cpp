@@ -58,8 +58,8 @@ TEST_F(HpglTest, HeaderOfPlotterTypeOneInLandscape) {
     const double u = 1016.0 / 72.0;
     const int o3 = int(400 / u), o1 = int(10870 / u - o3), o2 = int(7480 / u);
     const int x1 = int(o3 * u), x2 = int((o1 + o3) * u), y2 = int(o2 * u);
-    const std::string p = " " + std::to_string(x1) + " 0 " + std::to_string(x2) + " " +
-                          std::to_string(y2);
+    const std::string p =
+        " " + std::to_string(x1) + " 0 " + std::to_string(x2) + " " + std::to_string(y2);
     EXPECT_EQ(ls[0], "IN; IP" + p);
     EXPECT_EQ(ls[1], "RO90; IP" + p);
     EXPECT_EQ(ls[2], "DT\x04");
@@ -203,6 +203,7 @@ TEST_F(HpglTest, LongCommandLinesAreCutAtFiftyCharacters) {
         if (l.rfind("LB", 0) != 0) {
             EXPECT_LE(l.size(), 50u) << l;
         }
-    EXPECT_NE(readFile(f).find("LBA label longer than fifty characters is written unchanged here\x04"),
-              std::string::npos);
+    EXPECT_NE(
+        readFile(f).find("LBA label longer than fifty characters is written unchanged here\x04"),
+        std::string::npos);
 }

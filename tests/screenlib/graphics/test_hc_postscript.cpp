@@ -70,9 +70,9 @@ bool render(const fs::path& file, const fs::path& ppm, bool eps, std::string* lo
 bool inkBox(const fs::path& file, bool eps, double box[4]) {
     std::string out;
     std::string crop = eps ? " -dEPSCrop" : " -sPAPERSIZE=letter";
-    if (runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox" + crop + " " +
-                       shq(file.string()),
-                   &out) != 0)
+    if (runCommand(
+            "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox" + crop + " " + shq(file.string()),
+            &out) != 0)
         return false;
     auto at = out.find("%%HiResBoundingBox:");
     if (at == std::string::npos) return false;
@@ -190,7 +190,7 @@ TEST(PsNumber, TwoDecimalsOneDroppedWhenZero) {
     struct {
         float v;
         const char* text;
-    } cases[] = {{12.0f, "    12.0"}, {0.5f, "     0.50"}, {100.0f, "   100.0"},
+    } cases[] = {{12.0f, "    12.0"},  {0.5f, "     0.50"}, {100.0f, "   100.0"},
                  {99.5f, "    99.50"}, {-3.0f, "    -3.0"}, {0.004f, "     0.0"}};
     for (auto& c : cases) EXPECT_EQ(ZPsNumber(c.v), c.text) << c.v;
 }
