@@ -289,3 +289,26 @@ TEST_F(HcTest, InitWithPKeepsTheOptionsOnceAHardcopyStarted) {
     EXPECT_EQ(ZGrHcOpt(16), 255);
     EXPECT_EQ(ZGrHcOpt(22), 0);
 }
+
+TEST_F(HcTest, PlotFileNamesAsTheHostSeesThem) {
+    // A blank name: error 1 and no file.
+    zgrTextSide.errorSetLast(0);
+    IPATHBF.buf = "";
+    ZPlotFileOpen(2);
+    EXPECT_EQ(zgrTextSide.errorLast(), 1);
+    EXPECT_EQ(gZPlotIo.status, -1);
+    // Trailing blanks are not part of the name; an existing file is emptied;
+    // an empty text writes nothing.
+    const fs::path f = env.dir() / "name.plt";
+    writeFile(f, "old contents that must go");
+    IPATHBF.buf = f.string() + "   ";
+    ZPlotFileOpen(2);
+    EXPECT_EQ(gZPlotIo.status, 0);
+    ZPlotFileWrite(2, "");
+    ZPlotFileWrite(2, "ab  ");
+    IPLTLINE.bytes(1) = 7;
+    IPLTLINE.bytes(2) = 0;
+    ZPlotFileWriteBytes(2, 2, true);
+    ZPlotFileClose(2);
+    EXPECT_EQ(readFile(f), std::string("ab  \x07\x00\r\n", 8));
+}

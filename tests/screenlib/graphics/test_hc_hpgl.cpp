@@ -207,3 +207,29 @@ TEST_F(HpglTest, LongCommandLinesAreCutAtFiftyCharacters) {
         readFile(f).find("LBA label longer than fifty characters is written unchanged here\x04"),
         std::string::npos);
 }
+
+TEST_F(HpglTest, NativeFillsOnlyWhereThePlotterTypeHasThem) {
+    struct {
+        int driver;
+        bool rect, polygon;
+    } cases[] = {{1, false, false}, {5, true, false}, {6, true, true}};
+    for (auto& c : cases) {
+        ZGrHardcopyDriver(c.driver);
+        ZGrInit("H");
+        ZGrArea(0, 0, 1, 1);
+        ZGrHardcopyOption(25, 1);
+        const fs::path f = plot("fill.plt");
+        ZGrHardcopy(f.string());
+        ZGrFillStyle(4);
+        ZGrRectangle(0.1f, 0.1f, 0.3f, 0.3f);
+        real xs[3] = {0.5f, 0.9f, 0.7f}, ys[3] = {0.1f, 0.1f, 0.5f};
+        ZGrPolygonComplex(xs, ys, 3, 0);
+        ZGrHardcopy("S");
+        const std::string plt = readFile(f);
+        SCOPED_TRACE(c.driver);
+        EXPECT_EQ(plt.find("\r\nRA") != std::string::npos, c.rect);
+        EXPECT_EQ(plt.find("\r\nSC-6 ") == std::string::npos, c.rect);
+        EXPECT_EQ(plt.find("\r\nSC-11 ") == std::string::npos, c.polygon);
+        EXPECT_EQ(plt.find("PM2;FP") != std::string::npos, c.polygon);
+    }
+}
