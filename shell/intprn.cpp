@@ -1,7 +1,6 @@
 #include "shell/intprn.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,11 +16,12 @@
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstate.h"
+#include "shell/message.h"
 #include "shell/shellblk.h"
 
-// The message row and the raster printer driver belong to other parts of
-// the program; they are called when the program has them.
-void ERRMSG(std::string_view TEXT) __attribute__((weak));
+// The raster printer driver is built apart; it is called when the program
+// has it (a weak reference: replace it by the driver's header once it is
+// part of the library, so that it is linked).
 void ZGrRasterDriver(int op) __attribute__((weak));
 
 void (*gHardcopyMessage)(std::string_view text) = nullptr;
@@ -33,10 +33,8 @@ int g_driver = 1;  // the shell's hardcopy driver number
 void message(std::string_view text) {
     if (gHardcopyMessage)
         gHardcopyMessage(text);
-    else if (ERRMSG)
-        ERRMSG(text);
     else
-        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+        ERRMSG(text);
 }
 
 void swapFonts() {

@@ -43,6 +43,6 @@ void CHKPRN(std::string_view NAME, bool& OK);
 // Puts the shell's dispatch on the library's hardcopy channel (done once at
 // program load; tests call it again after changing the channel).
 void installHardcopyDispatch();
-// Where INTPRN and CLSPRN show their messages: the message row (ERRMSG) when
-// the program has one, else this hook (tests), else standard error.
+// Where INTPRN and CLSPRN show their messages: this hook when set (tests),
+// else the message row (ERRMSG).
 extern void (*gHardcopyMessage)(std::string_view text);
