@@ -346,9 +346,13 @@ void opText() {
         g.hCached = g.charH;
     }
     const int n = std::clamp(int(IGROPND.IX(1)), 0, kGrTextBuffer);
+    // Escaped characters are kept whole when the text is cut to its limit,
+    // so that no lone backslash can swallow the closing parenthesis.
     std::string text;
     for (char c : IPATHBF.buf.view().substr(0, std::size_t(n))) {
-        if (c == '(' || c == ')' || c == '\\') text += '\\';
+        const bool esc = c == '(' || c == ')' || c == '\\';
+        if (int(text.size()) + (esc ? 2 : 1) > kShowMax) break;
+        if (esc) text += '\\';
         text += c;
     }
     // From the middle of the text's left end down to its baseline: 0.27 of

@@ -312,3 +312,40 @@ TEST_F(HcTest, PlotFileNamesAsTheHostSeesThem) {
     ZPlotFileClose(2);
     EXPECT_EQ(readFile(f), std::string("ab  \x07\x00\r\n", 8));
 }
+
+// The library started for real: its configuration chooses model, driver and
+// format; a hard copy drawn with the screen on; the library end finishes it.
+TEST(HcLibrary, StartUpChoosesTheDevicesAndTheEndFinishesTheHardcopy) {
+    TempDirEnv env;
+    for (const char* e : {"ZSCINIT", "ZSCTERM", "ZSCDEBUG", "ZSCCHDIR", "ZSCFMDIR", "ZSCHEDIR"})
+        ::unsetenv(e);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(env.dir());
+    writeFile(env.dir() / "zscreen.ini", "PRINTER=32\nPLOTTER=7\n");
+    HeadlessHost host;
+    setHost(&host);
+    resetGraphics();
+    ZStateReset();
+    ZLibInit("");
+    EXPECT_EQ(IDEVSEL.HCMODEL, 32);
+    EXPECT_EQ(IDEVSEL.HCFORMAT, 2);
+    EXPECT_EQ(IDEVSEL.HCDRIVER, 7);
+    EXPECT_EQ(IHCTEXT.tempName.trimmed(), env.dir().string() + "/qvx$$00.plt");
+
+    ZGrSetHardcopyDispatch(ZGrPostScriptDriver);
+    ZGrInit("G");
+    ZGrHardcopy((env.dir() / "both.ps").string());
+    EXPECT_EQ(IDEVSEL.ISCRON, 1);
+    ZGrUserUnits(0, 0, 1, 1);
+    ZGrLineSegment(0.1f, 0.1f, 0.9f, 0.9f);
+    ZLibEnd("");
+    const std::string ps = readFile(env.dir() / "both.ps");
+    EXPECT_NE(ps.find(" l\r\n"), std::string::npos);
+    EXPECT_NE(ps.find("%%EOF\r\n"), std::string::npos);
+    EXPECT_EQ(IDEVSEL.IHCON, 0);
+
+    resetGraphics();
+    ZStateReset();
+    setHost(nullptr);
+    fs::current_path(cwd);
+}

@@ -301,3 +301,26 @@ TEST_F(PsTest, FailedWriteIsReportedNotPassedAsSuccess) {
     EXPECT_EQ(gZPlotIo.status, -1);
     ZGrHardcopy("S");
 }
+
+TEST_F(PsTest, LongTextOfParenthesesIsCutWithoutBreakingTheFile) {
+    const fs::path f = plot("paren.ps");
+    ZGrHardcopy(f.string());
+    // 200 characters straight to the driver: escaped they pass 247.
+    std::string text(200, ')');
+    text[0] = 'A';
+    text[1] = 'B';  // an odd limit would end in a lone backslash
+    IPATHBF.buf = text;
+    IGROPND.IX(1) = 200;
+    IGROPND.RX(1) = 10.0f;
+    IGROPND.RY(1) = 100.0f;
+    ZGrHardcopyDriverCall(GrOpText);
+    ZGrHardcopy("S");
+    const std::string ps = readFile(f);
+    const size_t show = ps.find("(AB\\)");
+    ASSERT_NE(show, std::string::npos);
+    const size_t end = ps.find(") sh\r\n", show);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - show - 1, 247u);
+    std::string log;
+    EXPECT_TRUE(render(f, plot("paren.ppm"), false, &log)) << log;
+}
