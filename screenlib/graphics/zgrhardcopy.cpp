@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -289,6 +290,8 @@ void ZGrHardcopySelect(int printer, int plotter, int hpgl2) {
 
 void ZGrHardcopyTempName() {
     std::string dir = ZPlotTempDirectory();
+    // Room for the longest name the text holds; a longer directory is not cut.
+    if (int(dir.size()) + 20 > IHCTEXT.tempName.len()) dir = "/tmp/";
     std::string name;
     bool found = false;
     for (int nn = 0; nn <= 99 && !found; ++nn) {
@@ -300,7 +303,6 @@ void ZGrHardcopyTempName() {
     // All hundred names taken by others: a name of this process, so that no
     // file of another run is overwritten or deleted.
     if (!found) name = dir + "qvx$$" + std::to_string(long(::getpid())) + ".plt";
-    if (int(name.size()) > IHCTEXT.tempName.len()) name = "/tmp/qvx$$00.plt";
     IHCTEXT.tempName = name;
     IHCTEXT.tempMade = false;
 }
@@ -338,7 +340,7 @@ void ZGrHardcopyCore(std::string_view action) {
     std::string_view name = action;
     if (lenTrim(name) == 0) name = gZConfig.plname.view();
     if (lenTrim(name) > IPATHBF.buf.len()) {
-        gZError.system = 36;  // ENAMETOOLONG
+        gZError.system = ENAMETOOLONG;
         zgrTextSide.error(1);
         return;
     }

@@ -22,8 +22,6 @@ namespace {
 
 bool unitOk(int unit) { return unit >= 1 && unit <= kPlotUnits; }
 
-void failUnit(int unit, int err, int system);
-
 void fail(int err, int system) {
     gZPlotIo.status = -1;
     gZError.system = system;

@@ -165,6 +165,10 @@ TEST_F(HcTest, TemporaryNameTakesTheFirstFreeNumber) {
     ::unsetenv("TMP");
     ZGrHardcopyTempName();
     EXPECT_EQ(IHCTEXT.tempName.trimmed().rfind("/tmp/qvx$$", 0), 0u);
+    // A directory too long for the name's 160 characters is not cut.
+    ::setenv("TEMP", ("/" + std::string(170, 'd')).c_str(), 1);
+    ZGrHardcopyTempName();
+    EXPECT_EQ(IHCTEXT.tempName.trimmed().rfind("/tmp/qvx$$", 0), 0u);
 }
 
 TEST_F(HcTest, StartSendsTheCurrentAttributesAndStopFinishesThePage) {
