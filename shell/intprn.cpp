@@ -37,10 +37,13 @@ void message(std::string_view text) {
         ERRMSG(text);
 }
 
+// Paper takes the heavier Roman set under number 1 and the light one under 3.
+// Numbers 2 (the Greek set) and 4 (the heavy Roman lettering font) stay: they
+// are different alphabets here, and exchanging them would letter the paper in
+// Greek.
 void swapFonts() {
     PltfntBlock& p = PLTFNT;
     std::swap(p.FONTS(1), p.FONTS(3));
-    std::swap(p.FONTS(2), p.FONTS(4));
     if (p.IFONT >= 1 && p.IFONT <= kMaxFonts) ZGrCharSet(p.FONTS(p.IFONT).trimmed());
 }
 

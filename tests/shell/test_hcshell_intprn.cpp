@@ -69,11 +69,12 @@ TEST_F(HcShellTest, PostScriptBracketWritesTheConfiguredFileWithPaperFonts) {
     EXPECT_TRUE(SWITCH.HCOPYON);
     EXPECT_EQ(GHCDriverNumber(), 2);
     EXPECT_EQ(CFGPTH.PLTFILE.trimmed(), out.string());
-    // The heavier fonts under the same numbers: start-up order 3, 4, 1, 2.
+    // The heavier Roman set under number 1; the Greek set (2) and the
+    // lettering font (4) keep their numbers, so paper is lettered in Roman.
     EXPECT_EQ(fontName(1), "duplexr.chr");
-    EXPECT_EQ(fontName(2), "complexg.chr");
+    EXPECT_EQ(fontName(2), "simplexg.chr");
     EXPECT_EQ(fontName(3), "simplexr.chr");
-    EXPECT_EQ(fontName(4), "simplexg.chr");
+    EXPECT_EQ(fontName(4), "complexg.chr");
     EXPECT_EQ(IGRTEXT.name.trimmed(), PLTFNT.FONTS(4).trimmed());
     EXPECT_EQ(IDEVSEL.IHCON, 1);
     plotSomething();
