@@ -44,22 +44,24 @@ struct Ext {
     static constexpr int n = Hi - Lo + 1;
 };
 
-template <class T, class... E>
-class FArray;
+template <class>
+using FIndex = int;  // one int index per extent
 
-template <class T, class E1>
-class FArray<T, E1> {
+template <class T, class E1, class... Er>
+class FArray {
+    static_assert(sizeof...(Er) <= 3, "up to four dimensions");
+
 public:
-    static constexpr int rank = 1;
-    static constexpr std::size_t count = E1::n;
-    T& operator()(int i) {
-        ZORVA_CHECK_INDEX("1st", i, E1::lo, E1::hi);
-        return v_[i - E1::lo];
-    }
-    const T& operator()(int i) const {
-        ZORVA_CHECK_INDEX("1st", i, E1::lo, E1::hi);
-        return v_[i - E1::lo];
-    }
+    static constexpr int rank = 1 + int(sizeof...(Er));
+    static constexpr std::size_t count = std::size_t(E1::n) * (std::size_t(1) * ... * std::size_t(Er::n));
+    static constexpr int ld = E1::n;  // leading dimension
+
+    T& operator()(FIndex<E1> i, FIndex<Er>... r) { return v_[off(i, r...)]; }
+    const T& operator()(FIndex<E1> i, FIndex<Er>... r) const { return v_[off(i, r...)]; }
+    // Start of the column at the given trailing indices (rank 2 and up), for
+    // passing a column on as a vector argument.
+    T* col(FIndex<Er>... r) { return &v_[off(E1::lo, r...)]; }
+    const T* col(FIndex<Er>... r) const { return &v_[off(E1::lo, r...)]; }
     T* data() { return v_; }
     const T* data() const { return v_; }
     static constexpr std::size_t size() { return count; }
@@ -73,105 +75,25 @@ public:
     const T* begin() const { return v_; }
     const T* end() const { return v_ + count; }
 
-    T v_[E1::n]{};
-};
-
-template <class T, class E1, class E2>
-class FArray<T, E1, E2> {
-public:
-    static constexpr int rank = 2;
-    static constexpr std::size_t count = std::size_t(E1::n) * E2::n;
-    static constexpr int ld = E1::n;
-    T& operator()(int i, int j) { return v_[off(i, j)]; }
-    const T& operator()(int i, int j) const { return v_[off(i, j)]; }
-    // Pointer to element (lo1, j): the start of column j, for passing a column on.
-    T* col(int j) { return &v_[off(E1::lo, j)]; }
-    const T* col(int j) const { return &v_[off(E1::lo, j)]; }
-    T* data() { return v_; }
-    const T* data() const { return v_; }
-    static constexpr std::size_t size() { return count; }
-    void fill(const T& x) {
-        for (auto& e : v_) e = x;
-    }
-    T* begin() { return v_; }
-    T* end() { return v_ + count; }
-    const T* begin() const { return v_; }
-    const T* end() const { return v_ + count; }
-
     T v_[count]{};
 
 private:
-    static std::size_t off(int i, int j) {
-        ZORVA_CHECK_INDEX("1st", i, E1::lo, E1::hi);
-        ZORVA_CHECK_INDEX("2nd", j, E2::lo, E2::hi);
-        return std::size_t(i - E1::lo) + std::size_t(E1::n) * std::size_t(j - E2::lo);
+    static std::size_t off(int i, FIndex<Er>... r) {
+        ZORVA_CHECK_INDEX("dimension 1", i, E1::lo, E1::hi);
+        std::size_t o = std::size_t(i - E1::lo);
+        std::size_t stride = std::size_t(E1::n);
+        [[maybe_unused]] int dim = 1;
+        ((++dim, checkDim(dim, r, Er::lo, Er::hi), o += stride * std::size_t(r - Er::lo),
+          stride *= std::size_t(Er::n)),
+         ...);
+        return o;
     }
-};
-
-template <class T, class E1, class E2, class E3>
-class FArray<T, E1, E2, E3> {
-public:
-    static constexpr int rank = 3;
-    static constexpr std::size_t count = std::size_t(E1::n) * E2::n * E3::n;
-    T& operator()(int i, int j, int k) { return v_[off(i, j, k)]; }
-    const T& operator()(int i, int j, int k) const { return v_[off(i, j, k)]; }
-    T* col(int j, int k) { return &v_[off(E1::lo, j, k)]; }
-    const T* col(int j, int k) const { return &v_[off(E1::lo, j, k)]; }
-    T* data() { return v_; }
-    const T* data() const { return v_; }
-    static constexpr std::size_t size() { return count; }
-    void fill(const T& x) {
-        for (auto& e : v_) e = x;
-    }
-    T* begin() { return v_; }
-    T* end() { return v_ + count; }
-    const T* begin() const { return v_; }
-    const T* end() const { return v_ + count; }
-
-    T v_[count]{};
-
-private:
-    static std::size_t off(int i, int j, int k) {
-        ZORVA_CHECK_INDEX("1st", i, E1::lo, E1::hi);
-        ZORVA_CHECK_INDEX("2nd", j, E2::lo, E2::hi);
-        ZORVA_CHECK_INDEX("3rd", k, E3::lo, E3::hi);
-        return std::size_t(i - E1::lo) +
-               std::size_t(E1::n) * (std::size_t(j - E2::lo) + std::size_t(E2::n) * std::size_t(k - E3::lo));
-    }
-};
-
-template <class T, class E1, class E2, class E3, class E4>
-class FArray<T, E1, E2, E3, E4> {
-public:
-    static constexpr int rank = 4;
-    static constexpr std::size_t count = std::size_t(E1::n) * E2::n * E3::n * E4::n;
-    T& operator()(int i, int j, int k, int l) { return v_[off(i, j, k, l)]; }
-    const T& operator()(int i, int j, int k, int l) const { return v_[off(i, j, k, l)]; }
-    T* col(int j, int k, int l) { return &v_[off(E1::lo, j, k, l)]; }
-    const T* col(int j, int k, int l) const { return &v_[off(E1::lo, j, k, l)]; }
-    T* data() { return v_; }
-    const T* data() const { return v_; }
-    static constexpr std::size_t size() { return count; }
-    void fill(const T& x) {
-        for (auto& e : v_) e = x;
-    }
-    T* begin() { return v_; }
-    T* end() { return v_ + count; }
-    const T* begin() const { return v_; }
-    const T* end() const { return v_ + count; }
-
-    T v_[count]{};
-
-private:
-    static std::size_t off(int i, int j, int k, int l) {
-        ZORVA_CHECK_INDEX("1st", i, E1::lo, E1::hi);
-        ZORVA_CHECK_INDEX("2nd", j, E2::lo, E2::hi);
-        ZORVA_CHECK_INDEX("3rd", k, E3::lo, E3::hi);
-        ZORVA_CHECK_INDEX("4th", l, E4::lo, E4::hi);
-        return std::size_t(i - E1::lo) +
-               std::size_t(E1::n) *
-                   (std::size_t(j - E2::lo) +
-                    std::size_t(E2::n) * (std::size_t(k - E3::lo) + std::size_t(E3::n) * std::size_t(l - E4::lo)));
+    static void checkDim([[maybe_unused]] int dim, [[maybe_unused]] int i, [[maybe_unused]] int lo,
+                         [[maybe_unused]] int hi) {
+#ifdef ZORVA_BOUNDS_CHECK
+        static const char* const names[] = {"dimension 1", "dimension 2", "dimension 3", "dimension 4"};
+        if (i < lo || i > hi) zorva_detail::boundsFail(names[dim - 1], i, lo, hi);
+#endif
     }
 };
 

@@ -1,0 +1,268 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/cellfont.h"
+#include "platform/host.h"
+#include "screenlib/graphics/zgrscreen.h"
+#include "screenlib/graphics/zgrstate.h"
+#include "screenlib/graphics/zgrtextside.h"
+
+GdiState zgdiState;
+
+namespace {
+
+std::vector<RasterPoint> g_vertices(kGrMaxPoints);
+Framebuffer g_none;  // drawing target while no host is installed
+Raster g_raster(g_none);
+
+std::uint32_t rgb(int r, int g, int b) {
+    return (std::uint32_t(std::clamp(r, 0, 255)) << 16) |
+           (std::uint32_t(std::clamp(g, 0, 255)) << 8) | std::uint32_t(std::clamp(b, 0, 255));
+}
+
+Raster& raster() {
+    g_raster.attach(haveHost() ? hostInstance().framebuffer() : g_none);
+    g_raster.setOp(zgdiState.rop);
+    return g_raster;
+}
+
+void dirty() {
+    if (haveHost()) hostInstance().markDirty();
+}
+
+// Two-colour displays show the nearest to black and white.
+bool twoColour() { return IPALETTE.colours <= 2; }
+
+void mixBrush(Raster& r) {
+    GdiState& g = zgdiState;
+    g.patternStale = false;
+    if (twoColour())
+        r.setCheckerBrush(0x000000u, 0xFFFFFFu);
+    else
+        r.setCheckerBrush(g.current, g.previous);
+}
+
+void withClip(Raster& r, bool on) {
+    const GdiState& g = zgdiState;
+    if (on && g.clipOn)
+        r.setClip(g.clipL, g.clipT, g.clipR, g.clipB);
+    else
+        r.clearClip();
+}
+
+void selectPen(Raster& r) {
+    const GdiState& g = zgdiState;
+    r.setPen(g.penStyle, g.penWidth, g.current);
+}
+
+}  // namespace
+
+void ZGdiPen() {
+    ++zgdiState.penBuilds;
+    selectPen(raster());
+}
+
+void ZGdiLine(int x1, int y1, int x2, int y2) {
+    Raster& r = raster();
+    r.clearClip();
+    selectPen(r);
+    r.line(x1, y1, x2, y2);
+    // The end pixel goes through the raster op like the rest of the line.
+    if (zgdiState.penStyle == PenStyle::Solid) r.pixel(x2, y2, zgdiState.current);
+    dirty();
+}
+
+void ZGdiSetColour(int number, int red, int green, int blue) {
+    GdiState& g = zgdiState;
+    g.number = number;
+    g.previous = g.current;
+    if (twoColour()) {
+        bool white = (number != 0) != zgrConfig.reverse;
+        g.current = white ? 0xFFFFFFu : 0x000000u;
+    } else {
+        g.current = rgb(red, green, blue);
+    }
+    g.patternStale = true;
+    ZGdiPen();
+}
+
+void ZGdiEllipse(int cx, int cy, int rx, int ry, int kind, int mode) {
+    Raster& r = raster();
+    GdiState& g = zgdiState;
+    if (kind == 4) {
+        r.setNullBrush();
+        selectPen(r);
+    } else if (mode == 3) {
+        mixBrush(r);
+        r.setPen(PenStyle::Null, 1, g.current);
+    } else {
+        r.setSolidBrush(g.current);
+        r.setPen(PenStyle::Solid, 1, g.current);
+    }
+    int right = cx + rx + 2, bottom = cy + ry + 2;
+    if (mode == 3 && kind != 4) {
+        ++right;
+        ++bottom;
+    }
+    withClip(r, true);
+    r.ellipse(cx - rx - 1, cy - ry - 1, right, bottom);
+    r.clearClip();
+    selectPen(r);
+    dirty();
+}
+
+void ZGdiRectangle(int left, int top, int right, int bottom, int mode) {
+    Raster& r = raster();
+    r.clearClip();
+    if (mode == 3)
+        mixBrush(r);
+    else
+        r.setSolidBrush(zgdiState.current);
+    r.setPen(PenStyle::Null, 1, zgdiState.current);
+    r.rectangle(left, top, right + 2, bottom + 2);
+    selectPen(r);
+    dirty();
+}
+
+void ZGdiPointSet(int x, int y, int pos) {
+    if (pos >= 0 && pos < kGrMaxPoints) g_vertices[std::size_t(pos)] = RasterPoint{x, y};
+}
+
+void ZGdiPolygon(int n, int mode) {
+    Raster& r = raster();
+    GdiState& g = zgdiState;
+    n = std::clamp(n, 0, kGrMaxPoints);
+    if (mode == 3) {
+        mixBrush(r);
+        r.setPen(PenStyle::Null, 1, g.current);
+    } else {
+        r.setSolidBrush(g.current);
+        if (g.rop == RasterOp::Xor)
+            r.setPen(PenStyle::Null, 1, g.current);
+        else
+            r.setPen(PenStyle::Solid, 1, g.current);
+    }
+    withClip(r, true);
+    r.polygon(g_vertices.data(), n);
+    r.clearClip();
+    selectPen(r);
+    dirty();
+}
+
+void ZGdiClear(int red, int green, int blue) {
+    Raster& r = raster();
+    r.clearClip();
+    r.setOp(RasterOp::Copy);
+    Framebuffer& fb = r.framebuffer();
+    r.fillRect(0, 0, fb.width + 1, fb.height + 1, rgb(red, green, blue));
+    r.setOp(zgdiState.rop);
+    dirty();
+}
+
+void ZGdiFreeObjects() {
+    GdiState& g = zgdiState;
+    g.clipOn = false;
+    g.patternStale = true;
+}
+
+void ZGdiEnd() { ZGdiFreeObjects(); }
+
+void ZGdiText(int x, int y, std::string_view text, int n) {
+    if (n <= 0) return;
+    Raster& r = raster();
+    r.clearClip();
+    const GdiState& g = zgdiState;
+    const int cw = std::max(g.fontW, 1), ch = std::max(g.fontH, 1);
+    // Each character is drawn in a cell along the baseline direction; only
+    // the glyph's own pixels are painted (transparent background).
+    Framebuffer cell;
+    cell.resize(cw, ch);
+    const double a = g.fontAngle * 0.017453292519943295;
+    const double ux = std::cos(a), uy = -std::sin(a);
+    n = std::min<int>(n, int(text.size()));
+    for (int k = 0; k < n; ++k) {
+        unsigned char c = static_cast<unsigned char>(text[std::size_t(k)]);
+        if (c == ' ') continue;
+        std::fill(cell.px.begin(), cell.px.end(), 0u);
+        drawCells(cell, 0, 0, cw, ch, &c, 1, 0xFFFFFFu, 0u, CodePage::CP1252, 0);
+        const int ox = x + int(std::lround(ux * k * cw));
+        const int oy = y + int(std::lround(uy * k * cw)) - g.fontAscent;
+        for (int j = 0; j < ch; ++j)
+            for (int i = 0; i < cw; ++i)
+                if (cell.at(i, j)) r.pixel(ox + i, oy + j, g.current);
+    }
+    dirty();
+}
+
+void ZGdiClipRect(int left, int top, int right, int bottom) {
+    GdiState& g = zgdiState;
+    if (bottom == -1) {
+        g.clipOn = false;
+        return;
+    }
+    g.clipOn = true;
+    g.clipL = left;
+    g.clipT = top;
+    g.clipR = right;
+    g.clipB = bottom;
+}
+
+void ZGdiFont(int width, int& height, int& ascent, int angle) {
+    GdiState& g = zgdiState;
+    g.fontW = std::max(width, 1);
+    g.fontH = std::max(height, 1);
+    g.fontAscent = g.fontH * 4 / 5;
+    g.fontAngle = angle;
+    g.fontCreations += 2;  // one to read the metrics, one rotated
+    height = g.fontH;
+    ascent = g.fontAscent;
+}
+
+void ZGdiPixel(int x, int y) {
+    Raster& r = raster();
+    r.clearClip();
+    r.pixel(x, y, zgdiState.current);
+    dirty();
+}
+
+void ZGdiDrawMode(int mode) {
+    static const RasterOp ops[4] = {RasterOp::Copy, RasterOp::Or, RasterOp::And, RasterOp::Xor};
+    zgdiState.rop = ops[std::clamp(mode, 0, 3)];
+}
+
+void ZGdiPaletteEntry(int index, int red, int green, int blue) {
+    GdiState& g = zgdiState;
+    if (IPALETTE.colours >= 256 && index == g.number) {
+        g.current = rgb(red, green, blue);
+        g.patternStale = true;
+    }
+    ZGdiPen();
+}
+
+void ZGdiLineStyle(int ltype) {
+    static const PenStyle styles[7] = {PenStyle::Solid,   PenStyle::Dot,        PenStyle::Dash,
+                                       PenStyle::DashDot, PenStyle::DashDotDot, PenStyle::DashDot,
+                                       PenStyle::Dash};
+    zgdiState.penStyle = styles[(ltype >= 0 && ltype <= 6) ? ltype : 0];
+    ZGdiPen();
+}
+
+void ZGdiLineWidth(int width) {
+    zgdiState.penWidth = std::max(width, 1);
+    ZGdiPen();
+}
+
+void ZGdiPolyline(int n) {
+    n = std::clamp(n, 0, kGrMaxPoints);
+    if (n < 2) return;
+    Raster& r = raster();
+    r.clearClip();
+    selectPen(r);
+    r.polyline(g_vertices.data(), n);
+    const RasterPoint& a = g_vertices[0];
+    const RasterPoint& b = g_vertices[std::size_t(n - 1)];
+    if (zgdiState.penStyle == PenStyle::Solid && (a.x != b.x || a.y != b.y))
+        r.pixel(b.x, b.y, zgdiState.current);
+    dirty();
+}

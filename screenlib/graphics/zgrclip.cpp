@@ -1,0 +1,228 @@
+#include "screenlib/graphics/zgrclip.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "screenlib/graphics/zgrchannel.h"
+#include "screenlib/graphics/zgrinit.h"
+#include "screenlib/graphics/zgrstate.h"
+
+void ZGrClipSet(real x1, real y1, real x2, real y2) {
+    GrState& s = IGRSTAT;
+    x1 = std::max(x1, 0.0f);
+    y1 = std::max(y1, 0.0f);
+    x2 = std::min(x2, s.DEVW);
+    y2 = std::min(y2, s.DEVH);
+    s.VISX1 = x1 - 0.001f;
+    s.VISY1 = y1 - 0.001f;
+    s.VISX2 = x2 + 0.001f;
+    s.VISY2 = y2 + 0.001f;
+    s.ICLPX1 = ZGrTrunc(x1);
+    s.ICLPY1 = ZGrTrunc(y1);
+    s.ICLPX2 = ZGrTrunc(x2);
+    s.ICLPY2 = ZGrTrunc(y2);
+    s.ICLPW = s.ICLPX2 - s.ICLPX1 + 1;
+    s.ICLPH = s.ICLPY2 - s.ICLPY1 + 1;
+    s.CLIPX1 = x1;
+    s.CLIPY1 = y1;
+    s.CLIPX2 = x2;
+    s.CLIPY2 = y2;
+    s.CLIPDW = x2 - x1;
+    s.CLIPDH = y2 - y1;
+    ZGrScreenDriverCall(GrOpClip);
+}
+
+void ZGrLocatorLimits(real fx1, real fy1, real fx2, real fy2) {
+    GrState& s = IGRSTAT;
+    GrLocator& l = IGRLOC;
+    l.lx1 = std::max(fx1 * s.DEVW, 0.0f);
+    l.lx2 = std::min(fx2 * s.DEVW, s.DEVW);
+    l.ly1 = std::max(fy1 * s.DEVH, 0.0f);
+    l.ly2 = std::min(fy2 * s.DEVH, s.DEVH);
+    l.ilx1 = ZGrTrunc(l.lx1);
+    l.ilx2 = ZGrTrunc(l.lx2);
+    l.ily1 = ZGrTrunc(l.ly1);
+    l.ily2 = ZGrTrunc(l.ly2);
+}
+
+bool ZGrPointVisible(real x, real y) {
+    const GrState& s = IGRSTAT;
+    return s.VISX1 <= x && x <= s.VISX2 && s.VISY1 <= y && y <= s.VISY2;
+}
+
+bool ZGrPointOnSegment(real x, real y, real x1, real y1, real x2, real y2) {
+    return ZGrPointVisible(x, y) && x >= std::min(x1, x2) && x <= std::max(x1, x2) &&
+           y >= std::min(y1, y2) && y <= std::max(y1, y2);
+}
+
+void ZGrClipLine(real& x1, real& y1, real& x2, real& y2, bool& visible) {
+    const GrState& s = IGRSTAT;
+    visible = true;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+        visible = false;
+        return;
+    }
+    if (ZGrPointVisible(x1, y1) && ZGrPointVisible(x2, y2)) return;
+    if (ZGrTrunc(x1) == ZGrTrunc(x2)) {
+        real& lo = y1 <= y2 ? y1 : y2;
+        real& hi = y1 <= y2 ? y2 : y1;
+        if (lo <= s.CLIPY2 && hi >= s.CLIPY1) {
+            if (lo < s.CLIPY1) lo = s.CLIPY1;
+            if (hi > s.CLIPY2) hi = s.CLIPY2;
+            visible = ZGrPointVisible(x1, y1);
+        } else {
+            visible = false;
+        }
+        return;
+    }
+    if (ZGrTrunc(y1) == ZGrTrunc(y2)) {
+        real& lo = x1 <= x2 ? x1 : x2;
+        real& hi = x1 <= x2 ? x2 : x1;
+        if (lo <= s.CLIPX2 && hi >= s.CLIPX1) {
+            if (lo < s.CLIPX1) lo = s.CLIPX1;
+            if (hi > s.CLIPX2) hi = s.CLIPX2;
+            visible = ZGrPointVisible(x1, y1);
+        } else {
+            visible = false;
+        }
+        return;
+    }
+    const real m = (y2 - y1) / (x2 - x1);
+    const real b = y1 - m * x1;
+    auto vis1 = [&] { return ZGrPointVisible(x1, y1); };
+    auto vis2 = [&] { return ZGrPointVisible(x2, y2); };
+    // top
+    real cx = (s.CLIPY2 - b) / m, cy = s.CLIPY2;
+    if (ZGrPointOnSegment(cx, cy, x1, y1, x2, y2)) {
+        if (vis1() && y1 < y2) {
+            x2 = cx;
+            y2 = cy;
+            return;
+        }
+        if (vis2() && y2 < y1) {
+            x1 = cx;
+            y1 = cy;
+            return;
+        }
+        if (y2 <= y1) {
+            x1 = cx;
+            y1 = cy;
+        } else {
+            x2 = cx;
+            y2 = cy;
+        }
+    }
+    // bottom
+    cx = (s.CLIPY1 - b) / m;
+    cy = s.CLIPY1;
+    if (ZGrPointOnSegment(cx, cy, x1, y1, x2, y2)) {
+        if (vis1() && y2 < y1) {
+            x2 = cx;
+            y2 = cy;
+            return;
+        }
+        if (vis2() && y1 < y2) {
+            x1 = cx;
+            y1 = cy;
+            return;
+        }
+        if (y1 <= y2) {
+            x1 = cx;
+            y1 = cy;
+        } else {
+            x2 = cx;
+            y2 = cy;
+        }
+    }
+    // right
+    cx = s.CLIPX2;
+    cy = m * s.CLIPX2 + b;
+    if (ZGrPointOnSegment(cx, cy, x1, y1, x2, y2)) {
+        if (vis1() && x1 < x2) {
+            x2 = cx;
+            y2 = cy;
+            return;
+        }
+        if (vis2() && x2 < x1) {
+            x1 = cx;
+            y1 = cy;
+            return;
+        }
+        if (x2 <= x1) {
+            x1 = cx;
+            y1 = cy;
+        } else {
+            x2 = cx;
+            y2 = cy;
+        }
+    }
+    // left
+    cx = s.CLIPX1;
+    cy = m * s.CLIPX1 + b;
+    if (ZGrPointOnSegment(cx, cy, x1, y1, x2, y2)) {
+        if (vis1()) {
+            x2 = cx;
+            y2 = cy;
+            return;
+        }
+        if (vis2()) {
+            x1 = cx;
+            y1 = cy;
+            return;
+        }
+    }
+    visible = false;
+}
+
+namespace {
+void lineFromOperands() {
+    bool visible = false;
+    ZGrClipLine(IGROPND.RX(1), IGROPND.RY(1), IGROPND.RX(2), IGROPND.RY(2), visible);
+    if (!visible) return;
+    IGROPND.I1 = 0;
+    if (IDEVSEL.ISCRON > 0) {
+        IGROPND.IX(1) = ZGrTrunc(IGROPND.RX(1));
+        IGROPND.IY(1) = ZGrTrunc(IGROPND.RY(1));
+        IGROPND.IX(2) = ZGrTrunc(IGROPND.RX(2));
+        IGROPND.IY(2) = ZGrTrunc(IGROPND.RY(2));
+        ZGrScreenDriverCall(GrOpLine);
+    }
+    if (IDEVSEL.IHCON > 0) ZGrHardcopyDriverCall(GrOpLine);
+}
+}  // namespace
+
+void ZGrLineDevice(real x1, real y1, real x2, real y2) {
+    IGROPND.RX(1) = x1;
+    IGROPND.RY(1) = y1;
+    IGROPND.RX(2) = x2;
+    IGROPND.RY(2) = y2;
+    lineFromOperands();
+}
+
+void ZGrLineUser(real x1, real y1, real x2, real y2) {
+    ZGrUnitsToDevice(x1, y1, IGROPND.RX(1), IGROPND.RY(1));
+    ZGrUnitsToDevice(x2, y2, IGROPND.RX(2), IGROPND.RY(2));
+    lineFromOperands();
+}
+
+namespace {
+constexpr real kFar = 2147480064.0f;
+real limitFar(real v) {
+    if (!(std::fabs(v) <= kFar)) return kFar;
+    return v;
+}
+}  // namespace
+
+real ZGrXAtY(real x1, real y1, real x2, real y2, real y) {
+    real dy = y2 - y1, dx = x2 - x1;
+    if (dy > 0) return limitFar((y - y1) * dx / dy + x1);
+    if (dy < 0) return limitFar((y - y2) * dx / dy + x2);
+    return kFar;
+}
+
+real ZGrYAtX(real x1, real y1, real x2, real y2, real x) {
+    real dx = x2 - x1, dy = y2 - y1;
+    if (dx > 0) return limitFar((x - x1) * dy / dx + y1);
+    if (dx < 0) return limitFar((x - x2) * dy / dx + y2);
+    return kFar;
+}

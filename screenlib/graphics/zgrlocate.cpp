@@ -1,0 +1,247 @@
+#include "screenlib/graphics/zgrlocate.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "screenlib/graphics/zgrchannel.h"
+#include "screenlib/graphics/zgrclip.h"
+#include "screenlib/graphics/zgrinit.h"
+#include "screenlib/graphics/zgrshape.h"
+#include "screenlib/graphics/zgrstate.h"
+#include "screenlib/graphics/zgrtextside.h"
+
+namespace {
+
+bool keyboardLocator() { return IDEVSEL.ILOCDV == 1; }
+
+void clampPosition() {
+    GrLocator& l = IGRLOC;
+    l.x = std::clamp(l.x, l.lx1, std::max(l.lx1, l.lx2));
+    l.y = std::clamp(l.y, l.ly1, std::max(l.ly1, l.ly2));
+}
+
+// Keyboard cross-hair: follows the position, drawn in exclusive-or mode.
+void crossHairRule(int code) {
+    GrLocator& l = IGRLOC;
+    if (!keyboardLocator()) return;
+    const int px = ZGrTrunc(l.x), py = ZGrTrunc(l.y);
+    if (code == 3 || code == 4) {
+        if (l.shown != code) {
+            l.shown = code;
+            if (code == 3) {
+                ZGrLocCrossHair(real(px), real(py));
+                l.drawnX = px;
+                l.drawnY = py;
+            } else {
+                ZGrLocCrossHair(real(l.drawnX), real(l.drawnY));
+            }
+        }
+        return;
+    }
+    if (l.shown == 3 && (px != l.drawnX || py != l.drawnY)) {
+        ZGrLocCrossHair(real(l.drawnX), real(l.drawnY));
+        ZGrLocCrossHair(real(px), real(py));
+        l.drawnX = px;
+        l.drawnY = py;
+    }
+}
+
+void locatorStep() {
+    GrLocator& l = IGRLOC;
+    if (keyboardLocator()) {
+        ZGrLocKey(zgrTextSide.keyRead());
+        return;
+    }
+    for (;;) {
+        real mx = l.x, my = l.y;
+        int r = zgrTextSide.mouseWait(mx, my);
+        if (r >= 1 && r <= 3) {
+            l.x = mx;
+            l.y = my;
+            l.exitClass = 20 + r;
+            return;
+        }
+        if (r == 0) {
+            l.x = mx;
+            l.y = my;
+            int key = zgrTextSide.keyPoll();
+            if (key != -999) ZGrLocKey(key);
+            return;
+        }
+        if (r == -258) continue;
+        if (r == -259) {
+            const GrState& s = IGRSTAT;
+            real fx = l.x / s.DEVW, fy = l.y / s.DEVH;
+            zgrTextSide.screenSizeUpdate();
+            ZGrDisplaySetup(false);
+            l.x = fx * IGRSTAT.DEVW;
+            l.y = fy * IGRSTAT.DEVH;
+            ZGrLocKey(259);
+            return;
+        }
+        if (r < 0) {
+            ZGrLocKey(-r);
+            return;
+        }
+        // releases: keep waiting
+    }
+}
+
+}  // namespace
+
+void ZGrLocatorDevice(const char* letters) {
+    bool keys = letters && (std::strchr(letters, 'K') || std::strchr(letters, 'k'));
+    IDEVSEL.ILOCDV = (keys || zgrTextSide.mouseDevice() == 1) ? 1 : 2;
+}
+
+void ZGrLocCrossHair(real x, real y) {
+    const GrLocator& l = IGRLOC;
+    const real ix = real(ZGrTrunc(x)), iy = real(ZGrTrunc(y));
+    ZGrLineDevice(ix - real(l.sx), iy, ix + real(l.sx), iy);
+    ZGrLineDevice(ix, iy - l.sy, ix, iy + l.sy);
+}
+
+void ZGrLocatorOp(int code) {
+    GrLocator& l = IGRLOC;
+    GrState& s = IGRSTAT;
+    switch (code) {
+        case 2: {
+            l.exitClass = 0;
+            l.keptHc = IDEVSEL.IHCON;
+            IDEVSEL.IHCON = 0;
+            const int w = s.IDEVW, h = s.IDEVH;
+            l.sx = w / 25;
+            l.sy = real(h / 25) * 1.25f;
+            l.stepX(1) = 1;
+            l.stepX(2) = w / 30;
+            l.stepX(3) = w;
+            l.stepY(1) = 1;
+            l.stepY(2) = h / 25;
+            l.stepY(3) = h;
+            if (!keyboardLocator()) {
+                zgrTextSide.mouseOp(2);
+                zgrTextSide.mouseOp(7);
+            }
+            ZGrStateSave(0);
+            l.keptMode = s.IDRMOD;
+            s.IDRMOD = 3;
+            ZGrScreenDriverCall(GrOpDrawMode);
+            l.shown = 0;
+            return;
+        }
+        case 6:
+            clampPosition();
+            break;
+        case 3:
+        case 4:
+            if (!keyboardLocator()) {
+                zgrTextSide.mouseOp(code);
+                l.shown = 0;
+                return;
+            }
+            break;
+        case 5:
+            locatorStep();
+            break;
+        default:
+            s.IDRMOD = l.keptMode;
+            ZGrScreenDriverCall(GrOpDrawMode);
+            ZGrStateSave(1);
+            l.shown = -1;
+            if (!keyboardLocator()) zgrTextSide.mouseOp(1);
+            IDEVSEL.IHCON = l.keptHc;
+            return;
+    }
+    crossHairRule(code);
+}
+
+void ZGrLocKey(int code) {
+    GrLocator& l = IGRLOC;
+    for (int slot = 1; slot <= 12; ++slot) {
+        if (code != zgrTextSide.keySlot(slot)) continue;
+        const int d = (slot - 1) % 4, k = (slot - 1) / 4 + 1;
+        switch (d) {
+            case 0:
+                l.y += real(l.stepY(k));
+                break;
+            case 1:
+                l.y -= real(l.stepY(k));
+                break;
+            case 2:
+                l.x += real(l.stepX(k));
+                break;
+            default:
+                l.x -= real(l.stepX(k));
+                break;
+        }
+        clampPosition();
+        if (!keyboardLocator()) zgrTextSide.mousePointerTo(l.x, l.y);
+        return;
+    }
+    for (int i = 0; i <= 2; ++i) {
+        if (code == 251 + i || code == zgrTextSide.keySlot(21 + i) ||
+            code == zgrTextSide.keySlot(31 + i)) {
+            l.exitClass = 21 + i;
+            return;
+        }
+    }
+    if (code == 259 || code == 260) {
+        l.exitClass = code;
+        return;
+    }
+    // Other keys are ignored: the library leaves the "other keys end the
+    // input" flag off for the locator.
+}
+
+void ZGrLocate(real& x, real& y) {
+    GrLocator& l = IGRLOC;
+    ZGrUnitsToDevice(x, y, l.x, l.y);
+    ZGrLocatorOp(2);
+    ZGrLocatorOp(6);
+    ZGrLocatorOp(3);
+    while (l.exitClass == 0) ZGrLocatorOp(5);
+    ZGrLocatorOp(4);
+    ZGrLocatorOp(1);
+    ZGrDeviceToUnits(l.x, l.y, x, y);
+}
+
+void ZGrRubberBand(real& x, real& y, real& width, real& height, int istyle) {
+    GrLocator& l = IGRLOC;
+    if (istyle == 3) {
+        ZGrLocate(x, y);
+        if (l.exitClass != 21) return;
+    }
+    real ax, ay;
+    ZGrUnitsToDevice(x, y, ax, ay);
+    ZGrUnitsToDevice(x + width, y + height, l.x, l.y);
+    const real dx = l.x - ax, dy = l.y - ay;
+    l.boxMode = istyle == 2 ? 1 : 4;
+    ZGrLocatorOp(2);
+    ZGrLocatorOp(6);
+    auto box = [&](real bx, real by, real px, real py) {
+        if (!keyboardLocator()) zgrTextSide.mouseOp(4);
+        ZGrRectBorder(real(ZGrTrunc(bx)), real(ZGrTrunc(by)), real(ZGrTrunc(px)),
+                      real(ZGrTrunc(py)));
+        if (!keyboardLocator()) zgrTextSide.mouseOp(3);
+    };
+    for (;;) {
+        if (istyle == 2) {
+            ax = l.x - dx;
+            ay = l.y - dy;
+        }
+        const real bx = ax, by = ay, px = l.x, py = l.y;
+        box(bx, by, px, py);
+        int ox = ZGrTrunc(l.x), oy = ZGrTrunc(l.y);
+        while (l.exitClass == 0 && ZGrTrunc(l.x) == ox && ZGrTrunc(l.y) == oy) ZGrLocatorOp(5);
+        box(bx, by, px, py);
+        if (l.exitClass != 0) break;
+    }
+    ZGrLocatorOp(1);
+    l.boxMode = 0;
+    const GrState& s = IGRSTAT;
+    if (istyle != 2) {
+        width = (l.x - ax) / s.UXSCAL;
+        height = (l.y - ay) / s.UYSCAL;
+    }
+    if (istyle != 1) ZGrDeviceToUnits(ax, ay, x, y);
+}

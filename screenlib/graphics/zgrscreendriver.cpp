@@ -1,0 +1,259 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/host.h"
+#include "screenlib/graphics/zgrchannel.h"
+#include "screenlib/graphics/zgrcolour.h"
+#include "screenlib/graphics/zgrscreen.h"
+#include "screenlib/graphics/zgrstate.h"
+#include "screenlib/graphics/zgrtextside.h"
+
+GrScreenCache zgrScreenCache;
+
+namespace {
+
+int ymax() { return (haveHost() ? hostInstance().framebuffer().height : 0) - 1; }
+int xmax() { return (haveHost() ? hostInstance().framebuffer().width : 0) - 1; }
+
+void colourChange() {
+    const GrState& s = IGRSTAT;
+    GrScreenCache& c = zgrScreenCache;
+    const int md = s.ICOLMD == 2 ? 2 : 1;
+    const int prev = s.IGRCOL(1, md), cur = s.IGRCOL(2, md);
+    if (prev == c.prevColour && cur == c.curColour) return;
+    int r, g, b;
+    ZGrColourRgbOf(cur, r, g, b);
+    ZGdiSetColour(s.IGRCOL(2, 0), r, g, b);
+    c.prevColour = prev;
+    c.curColour = cur;
+}
+
+void hardwareFont() {
+    GrText& t = IGRTEXT;
+    const GrState& s = IGRSTAT;
+    t.CHCOLS = s.DEVW * t.CHNX / (s.AREADW * t.CHWFAC);
+    t.CHROWS = s.DEVH * t.CHNY / (s.AREADH * t.CHHFAC);
+    const int w = ZGrTrunc(s.DEVW / t.CHCOLS), h = ZGrTrunc(s.DEVH / t.CHROWS);
+    const int angle = ZGrTrunc(t.TXANG);
+    GrScreenCache& c = zgrScreenCache;
+    if (w == c.fontW && h == c.fontH && angle == c.fontAngle) return;
+    c.fontW = w;
+    c.fontH = h;
+    c.fontAngle = angle;
+    int height = h, ascent = 0;
+    ZGdiFont(w, height, ascent, angle);
+    c.fontHeight = height;
+    c.fontAscent = ascent;
+}
+
+void hardwareText() {
+    const GrText& t = IGRTEXT;
+    const GrScreenCache& c = zgrScreenCache;
+    const int n = std::max(IGROPND.IX(1), 0);
+    const real d = real(c.fontAscent) - real(c.fontHeight) / 2.0f;
+    const real bx = IGROPND.RX(1) + d * t.TXSINY;
+    const real by = IGROPND.RY(1) - d * t.TXCOS;
+    const std::string_view text = IPATHBF.buf.view();
+    if (t.ITXVRT == 0) {
+        ZGdiText(ZGrTrunc(bx), ymax() - ZGrTrunc(by), text, n);
+    } else {
+        for (int i = 0; i < n; ++i)
+            ZGdiText(ZGrTrunc(bx + real(i) * t.TXUPY), ymax() - ZGrTrunc(by - real(i) * t.TXUPX),
+                     text.substr(std::size_t(i)), 1);
+    }
+    IGROPND.RY(4) = 0.55f;
+}
+
+void clipRegion() {
+    const GrState& s = IGRSTAT;
+    const int ym = ymax();
+    if (s.ICLPX1 <= 0 && s.ICLPY1 <= 0 && s.ICLPX2 >= xmax() && s.ICLPY2 >= ym)
+        ZGdiClipRect(0, 0, 0, -1);
+    else
+        ZGdiClipRect(s.ICLPX1, ym - s.ICLPY2, s.ICLPX2, ym - s.ICLPY1);
+}
+
+void paletteEntry() {
+    const int count = IPALETTE.colours;
+    if (count <= 8) return;
+    const int dev = IGROPND.I1;
+    int r, g, b;
+    if (count >= 256)
+        ZGrPaletteRgbGet(dev, r, g, b);
+    else if (count == 16)
+        ZGrColour16Rgb(dev, r, g, b);
+    else
+        ZGrColourReducedRgb(dev, r, g, b);
+    if (r != IGROPND.IX(1) || g != IGROPND.IX(2) || b != IGROPND.IX(3))
+        ZGdiPaletteEntry(dev, IGROPND.IX(1), IGROPND.IX(2), IGROPND.IX(3));
+}
+
+void openWindow() {
+    zgrTextSide.displaySync();
+    const ZGrLibConfig& cfg = zgrConfig;
+    ZGrDisplay& d = zgrDisplay;
+    int cols = cfg.gfxColumns > 0 ? std::min(cfg.gfxColumns, 144) : cfg.defaultColumns;
+    int rows = cfg.gfxRows > 0 ? std::min(cfg.gfxRows, 75) : cfg.defaultRows;
+    zgrTextSide.textBufferBlank(144, 75);
+    int w = cfg.pixelSizeSwitch == 1 ? cfg.pixelW : cfg.defaultW;
+    int h = cfg.pixelSizeSwitch == 1 ? cfg.pixelH : cfg.defaultH;
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    int x = -1, y = -1;
+    if (cfg.positionGiven) {
+        x = cfg.posX == -1 ? 40 : cfg.posX;
+        y = cfg.posX == -1 ? 40 : cfg.posY;
+    }
+    int cw = cfg.fixedCell == 1 ? 8 : std::max(w / std::max(cols, 1), 1);
+    int ch = cfg.fixedCell == 1 ? 13 : std::max(h / std::max(rows, 1), 1);
+    zgrTextSide.hostOpenWindow(w, h, cw, ch, cols, rows, x, y, cfg.requestColours);
+    d.columns = cols;
+    d.rows = rows;
+    d.pixelW = w;
+    d.pixelH = h;
+    d.cellW = cw;
+    d.cellH = ch;
+    ZGrScreenDriver(GrOpTitle);
+    zgrTextSide.textFrameChars();
+    zgrTextSide.screenSizeUpdate();
+    zgrScreenCache = GrScreenCache{};
+    d.graphicsOpen = true;
+    zgrConfig.positionGiven = false;
+    IDEVSEL.hwStyles(1) = 8;
+    IDEVSEL.angleStep(1) = 360;
+    IDEVSEL.hwMaxSize(1) = 1.7e38f;
+    IDEVSEL.wideLines(1) = 2;
+    IDEVSEL.manyColours(1) = IPALETTE.colours > 256 ? 1 : 0;
+}
+
+void filledShape(int op) {
+    const int ym = ymax();
+    const int k = (op - 1) / 2 - 2;
+    const int mode = (op % 2 == 1) ? 3 : 4;
+    const GrOperands& o = IGROPND;
+    switch (k) {
+        case 0:
+            ZGdiEllipse(o.IX(1), ym - o.IY(1), o.IX(2), o.IY(2), op, mode);
+            break;
+        case 1:
+            for (int i = 1; i <= 4; ++i) ZGdiPointSet(o.IX(i), ym - o.IY(i), i - 1);
+            ZGdiPolygon(4, mode);
+            break;
+        case 2:
+            ZGdiRectangle(o.IX(1), ym - o.IY(2), o.IX(2), ym - o.IY(1), mode);
+            break;
+        case 3:
+            for (int i = 1; i <= 3; ++i) ZGdiPointSet(o.IX(i), ym - o.IY(i), i - 1);
+            ZGdiPolygon(3, mode);
+            break;
+        case 5: {
+            const int n = std::clamp(o.I2, 0, kGrMaxPoints);
+            for (int i = 1; i <= n; ++i)
+                ZGdiPointSet(ZGrTrunc(IGRPOINTS.PX(i)), ym - ZGrTrunc(IGRPOINTS.PY(i)), i - 1);
+            ZGdiPolygon(n, mode);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void ZGrScreenReset() {
+    zgdiState = GdiState{};
+    zgrScreenCache = GrScreenCache{};
+}
+
+void ZGrScreenDriver(int op) {
+    const GrOperands& o = IGROPND;
+    const int ym = ymax();
+    switch (op) {
+        case GrOpColour:
+            colourChange();
+            break;
+        case GrOpEllipseOutline:
+            ZGdiEllipse(o.IX(1), ym - o.IY(1), o.IX(2), o.IY(2), 4, 0);
+            break;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 15:
+        case 16:
+            filledShape(op);
+            break;
+        case GrOpClear: {
+            int r, g, b;
+            ZGrColourRgbOf(0, r, g, b);
+            ZGdiClear(r, g, b);
+            zgrTextSide.textBufferBlank(144, 75);
+            break;
+        }
+        case GrOpBegin:
+            openWindow();
+            break;
+        case GrOpEnd:
+            ZGdiEnd();
+            zgrDisplay.graphicsOpen = false;
+            zgrTextSide.textFrameChars();
+            break;
+        case GrOpFont:
+        case GrOpCharSize:
+        case GrOpTextAngle:
+            hardwareFont();
+            break;
+        case GrOpText:
+            hardwareText();
+            break;
+        case GrOpClip:
+            clipRegion();
+            break;
+        case GrOpPoint:
+            ZGdiPixel(o.IX(1), ym - o.IY(1));
+            break;
+        case GrOpDrawMode:
+            ZGdiDrawMode(IGRSTAT.IDRMOD);
+            break;
+        case GrOpPalette:
+            paletteEntry();
+            break;
+        case GrOpLineStyle:
+            ZGdiLineStyle(IGRSTAT.ILTYPE);
+            break;
+        case GrOpLineWidth:
+            ZGdiLineWidth(IGRSTAT.ILWID);
+            break;
+        case GrOpPolyline: {
+            const int n = std::clamp(o.I2, 0, kGrMaxPoints);
+            for (int i = 1; i <= n; ++i)
+                ZGdiPointSet(ZGrTrunc(IGRPOINTS.PX(i)), ym - ZGrTrunc(IGRPOINTS.PY(i)), i - 1);
+            ZGdiPolyline(n);
+            break;
+        }
+        case GrOpTitle: {
+            FText<60> title(std::string_view(zgrConfig.graphicsTitle));
+            int n = title.lenTrim();
+            if (haveHost())
+                hostInstance().setTitle(std::string(title.data(), std::size_t(n > 0 ? n : 1)));
+            break;
+        }
+        case GrOpInit:
+        case GrOpSectorFill:
+        case GrOpSectorSolid:
+        case GrOpPage:
+        case GrOpMoveArea:
+        case GrOpReadPixel:
+        case GrOpArc:
+        case GrOpColours:
+        case GrOpImageFile:
+            break;
+        default:  // 0, 2 and anything above 37
+            ZGdiLine(o.IX(1), ym - o.IY(1), o.IX(2), ym - o.IY(2));
+            break;
+    }
+}

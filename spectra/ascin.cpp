@@ -1,0 +1,152 @@
+#include "spectra/ascin.h"
+
+#include <cmath>
+
+#include "runtime/recio.h"
+#include "runtime/status.h"
+#include "shell/shellblk.h"
+
+namespace {
+
+enum class Layout { kValues, kCounts, kChanCounts, kVelAbs };
+
+constexpr std::string_view kNoCount = "**********";
+
+// Counts of a channel, truncated toward zero; false when they are not an
+// integer of 4 bytes.
+bool countsOf(real value, real area, real base, int4& counts) {
+    const real c = area * value + base;
+    if (!(c >= -2147483648.0f && c < 2147483648.0f)) return false;
+    counts = static_cast<int4>(c);
+    return true;
+}
+
+int writeLines(Layout lay, int u, int n, FView1<const real> vel, FView1<const real> y,
+               FView1<const int4> ihdr, FView1<const real> rhdr) {
+    const real base = rhdr(3);
+    const real area = rhdr(4);
+    int st = Io::kOk;
+    switch (lay) {
+        case Layout::kValues:
+            if (n > 0) st = writeFmt(u, "(E15.6)", FView1<const real>(y.data(), n));
+            break;
+        case Layout::kCounts:
+            for (int i = 1; i <= n && st == Io::kOk; ++i) {
+                int4 c = 0;
+                st = countsOf(y(i), area, base, c) ? writeFmt(u, "(I10)", c)
+                                                   : writeFmt(u, "(A10)", kNoCount);
+            }
+            break;
+        case Layout::kChanCounts:
+            for (int i = 1; i <= n && st == Io::kOk; ++i) {
+                int4 c = 0;
+                const int4 ch = i;
+                st = countsOf(y(i), area, base, c) ? writeFmt(u, "(I5,I10)", ch, c)
+                                                   : writeFmt(u, "(I5,A10)", ch, kNoCount);
+            }
+            break;
+        case Layout::kVelAbs: {
+            const bool stored = base == 0.0f && ihdr(10) == 60;
+            for (int i = 1; i <= n && st == Io::kOk; ++i) {
+                const real a = stored ? y(i) : area * y(i) * 100.0f / base;
+                st = writeFmt(u, "(2F10.3)", vel(i), a);
+            }
+            break;
+        }
+    }
+    return st;
+}
+
+void writeText(Layout lay, std::string_view name, FView1<const real> vel, FView1<const real> y,
+               int4 ncomm, FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr,
+               int4 nrh, FView1<const real> rhdr, int4& status) {
+    status = St::kOk;
+    if (ncomm < 0 || ncomm > comm.size() || nih < 10 || nih > ihdr.size() || nrh < 10 ||
+        nrh > rhdr.size()) {
+        status = St::kInvalidArg;
+        return;
+    }
+    const int4 n = ihdr(1);
+    if (n < 0 || n > kMaxChan || n > y.size() || (lay == Layout::kVelAbs && n > vel.size())) {
+        status = St::kInvalidArg;
+        return;
+    }
+    const int u = IOUNIT.IUNIT;
+    int st = ioOpen(u, name, FileStatus::kReplace);
+    if (st != Io::kOk) {
+        status = st;
+        return;
+    }
+    for (int j = 1; j <= ncomm && st == Io::kOk; ++j) st = writeFmt(u, "(A72)", comm(j));
+    const FView1<const int4> ih(ihdr.data(), nih);
+    const FView1<const real> rh(rhdr.data(), nrh);
+    if (st == Io::kOk)
+        st = lay == Layout::kCounts ? writeFmt(u, "(5I14)", ih) : writeFmt(u, "(1X,6I12)", ih);
+    if (st == Io::kOk)
+        st = lay == Layout::kCounts ? writeFmt(u, "(5E14.6)", rh) : writeFmt(u, "(1X,5G15.7)", rh);
+    if (st == Io::kOk) st = writeLines(lay, u, n, vel, y, ihdr, rhdr);
+    if (st != Io::kOk) {
+        ioClose(u, CloseMode::kDelete);
+        status = st;
+        return;
+    }
+    status = ioClose(u, CloseMode::kKeep);
+}
+
+}  // namespace
+
+void ASCIN(std::string_view name, int4 nmax, FView1<real> y, int4 ncomm,
+           FView1<FText<kCommLen>> comm, int4 nih, FView1<int4> ihdr, int4 nrh, FView1<real> rhdr,
+           int4& status) {
+    status = St::kOk;
+    if (ncomm < 0 || ncomm > comm.size() || nih < 1 || nih > ihdr.size() || nrh < 0 ||
+        nrh > rhdr.size() || nmax < 0 || nmax > y.size()) {
+        status = St::kInvalidArg;
+        return;
+    }
+    for (int j = 1; j <= nih; ++j) ihdr(j) = 0;
+    for (int j = 1; j <= nrh; ++j) rhdr(j) = 0.0f;
+    for (int j = 1; j <= ncomm; ++j) comm(j) = "";
+    const int u = IOUNIT.IUNIT;
+    int st = ioOpen(u, name, FileStatus::kOld);
+    if (st != Io::kOk) {
+        status = st;
+        return;
+    }
+    for (int j = 1; j <= ncomm && st == Io::kOk; ++j) st = readFmt(u, "(A72)", comm(j));
+    if (st == Io::kOk) st = readList(u, FView1<int4>(ihdr.data(), nih));
+    if (st == Io::kOk && nrh > 0) st = readList(u, FView1<real>(rhdr.data(), nrh));
+    if (st == Io::kOk) {
+        const int4 n = ihdr(1);
+        if (n < 0 || n > nmax)
+            st = St::kCancelled;
+        else if (n > 0)
+            st = readList(u, FView1<real>(y.data(), n));
+    }
+    const int cst = ioClose(u);
+    status = st != Io::kOk ? st : cst;
+}
+
+void ASCOW(std::string_view name, int4, FView1<const real> vel, FView1<const real> y, int4 ncomm,
+           FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
+           FView1<const real> rhdr, int4& status) {
+    writeText(Layout::kValues, name, vel, y, ncomm, comm, nih, ihdr, nrh, rhdr, status);
+}
+
+void ASCOC(std::string_view name, int4, FView1<const real> vel, FView1<const real> y, int4 ncomm,
+           FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
+           FView1<const real> rhdr, int4& status) {
+    writeText(Layout::kCounts, name, vel, y, ncomm, comm, nih, ihdr, nrh, rhdr, status);
+}
+
+void ASCOCC(std::string_view name, int4, FView1<const real> vel, FView1<const real> y, int4 ncomm,
+            FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
+            FView1<const real> rhdr, int4& status) {
+    writeText(Layout::kChanCounts, name, vel, y, ncomm, comm, nih, ihdr, nrh, rhdr, status);
+}
+
+void ASCOVP(std::string_view name, int4, FView1<const real> vel, FView1<const real> y, int4 ncomm,
+            FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
+            FView1<const real> rhdr, int4& status) {
+    writeText(Layout::kVelAbs, name, vel, y, ncomm, comm, nih, ihdr, nrh, rhdr, status);
+}

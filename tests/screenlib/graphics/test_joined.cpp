@@ -1,0 +1,129 @@
+// The graphics side joined to the started text side of the library: mode
+// switches, frames over graphics, key and mouse input, error reporting.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "grfixture.h"
+#include "screenlib/text/zgraphics_seam.h"
+#include "screenlib/text/zliberrorreport.h"
+#include "screenlib/text/zlibinit.h"
+#include "screenlib/text/zscreenmode.h"
+#include "screenlib/text/zstate.h"
+#include "screenlib/text/zwin.h"
+
+namespace fs = std::filesystem;
+
+class JoinedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* e : {"ZSCINIT", "ZSCTERM", "ZSCDEBUG", "ZSCCHDIR", "ZSCFMDIR", "ZSCHEDIR"})
+            unsetenv(e);
+        old_cwd = fs::current_path();
+        dir = fs::temp_directory_path() / ("zgr_joined_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        setenv("HOME", dir.c_str(), 1);
+        setHost(&host);
+        resetGraphics();
+        ZStateReset();
+        ZLibInit("");
+        ZGrInit("G");
+    }
+    void TearDown() override {
+        resetGraphics();
+        ZStateReset();
+        setHost(nullptr);
+        fs::current_path(old_cwd);
+        fs::remove_all(dir);
+    }
+    int countNot(std::uint32_t c) {
+        int n = 0;
+        for (std::uint32_t p : host.framebuffer().px) n += p != c;
+        return n;
+    }
+    HeadlessHost host;
+    fs::path dir, old_cwd;
+};
+
+TEST_F(JoinedTest, InitSwitchesToTheGraphicsModeAndEndBack) {
+    EXPECT_TRUE(ZGrJoined());
+    EXPECT_EQ(gZGeo.cur_mode, 2);
+    EXPECT_NE(gZGeo.kind, 1);
+    EXPECT_EQ(IDEVSEL.ISCRON, 1);
+    EXPECT_EQ(IGRSTAT.IDEVW, gZGeo.px_w);
+    EXPECT_EQ(IGRSTAT.IDEVW, host.framebuffer().width);
+    EXPECT_EQ(IGRSTAT.IDEVH, host.framebuffer().height);
+    EXPECT_NEAR(IGRSTAT.DEVW, gZGeo.gr_ext_w, 1e-3);
+    EXPECT_EQ(zgrDisplay.columns, gZGeo.cols);
+    EXPECT_EQ(zgrDisplay.rows, gZGeo.rows);
+    EXPECT_EQ(host.titles.back(), "ZSCREEN Graphics window");
+    ZGrColourN(31);
+    ZGrLineSegment(0.1f, 0.5f, 0.9f, 0.5f);
+    EXPECT_GT(countNot(0), 100);
+    ZGrEnd();
+    EXPECT_EQ(gZGeo.kind, 1);
+    EXPECT_EQ(IDEVSEL.ISCRON, 0);
+    EXPECT_EQ(gZGeo.screen_device, 0);
+    EXPECT_FALSE(zgrDisplay.graphicsOpen);
+    ZGrInit("G");
+    EXPECT_NE(gZGeo.kind, 1);
+    EXPECT_EQ(IDEVSEL.ISCRON, 1);
+    EXPECT_EQ(countNot(0), 0);  // cleared to colour 0
+}
+
+TEST_F(JoinedTest, ErrorsGoToTheLibraryReporter) {
+    ZGrColourN(300);
+    EXPECT_EQ(ZLibErrorQuery(1), 42);
+    ZGrUserUnits(1, 0, 1, 1);
+    EXPECT_EQ(ZLibErrorQuery(1), 16);
+}
+
+TEST_F(JoinedTest, FramesOverGraphicsKeepTheDrawingState) {
+    ZGrColourN(95);
+    ZGrLineType(3);
+    ZGrDrawMode("E");
+    ZGrArea(0.2f, 0.2f, 0.6f, 0.6f);
+    const int before = countNot(0);
+    ZWinOpenTitled(10, 5, 30, 8, "Frame");
+    EXPECT_GT(countNot(0), before);  // frame lines and the window's cells
+    EXPECT_EQ(IGRSTAT.IGRCOL(2, 1), 95);
+    EXPECT_EQ(IGRSTAT.ILTYPE, 3);
+    EXPECT_EQ(IGRSTAT.IDRMOD, 3);
+    EXPECT_EQ(zgdiState.rop, RasterOp::Xor);
+    EXPECT_EQ(zgdiState.penStyle, PenStyle::DashDot);
+    EXPECT_FLOAT_EQ(IGRSTAT.CLIPX1, 0.2f * IGRSTAT.DEVW);
+    ZWinClose(1);
+}
+
+TEST_F(JoinedTest, LocatorByKeysThroughTheKeyReaders) {
+    ZGrUserUnits(0, 0, float(IGRSTAT.IDEVW), float(IGRSTAT.IDEVH));
+    ZGrLocatorDevice("K");
+    const auto before = host.framebuffer().px;
+    host.pressKey(VK::Up);
+    host.pressKey(VK::Right);
+    host.pressKey(VK::Right);
+    host.pressKey(VK::Return, 13);
+    float x = 100, y = 100;
+    ZGrLocate(x, y);
+    EXPECT_EQ(IGRLOC.exitClass, 21);
+    EXPECT_NEAR(x, 102, 0.01);
+    EXPECT_NEAR(y, 101, 0.01);
+    EXPECT_EQ(host.framebuffer().px, before);
+}
+
+TEST_F(JoinedTest, LocatorByMouseThroughTheMouseDriver) {
+    ZGrUserUnits(0, 0, float(IGRSTAT.IDEVW), float(IGRSTAT.IDEVH));
+    ZGrLocatorDevice(" ");
+    if (IDEVSEL.ILOCDV != 2) GTEST_SKIP() << "no mouse configured";
+    const int h = host.framebuffer().height;
+    host.moveMouse(300, h - 1 - 200);
+    host.click(300, h - 1 - 200, 1);
+    float x = 100, y = 100;
+    ZGrLocate(x, y);
+    EXPECT_EQ(IGRLOC.exitClass, 21);
+    EXPECT_NEAR(x, 300, 1.01);
+    EXPECT_NEAR(y, 200, 1.01);
+}

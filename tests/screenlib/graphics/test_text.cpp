@@ -1,0 +1,361 @@
+// Graphics text: hardware characters, stroke sets and their files.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "grfixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<char> readFile(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(f), {});
+}
+
+void writeFile(const fs::path& p, const std::vector<char>& b) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(b.data(), std::streamsize(b.size()));
+}
+
+fs::path tempDir(const char* tag) {
+    fs::path d = fs::temp_directory_path() /
+                 (std::string("zorva_gr_") + tag + "_" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+fs::path dataFile(const char* name) { return fs::path(sourceDir()) / "data" / name; }
+
+void putI32(std::vector<char>& b, std::size_t at, std::int32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + std::size_t(k)] = char((std::uint32_t(v) >> (8 * k)) & 0xFF);
+}
+
+}  // namespace
+
+TEST_F(RecordingTest, HardwareTextGoesAsOneTextOpToEachDevice) {
+    hardcopyOn();
+    ZGrCharSet("H");
+    ZGrCharJustify("L");
+    ZGrCharOut(0.5f, 0.5f, "Hello");
+    auto s = opsOf(1, GrOpText), h = opsOf(2, GrOpText);
+    ASSERT_EQ(s.size(), 1u);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(s[0].text, "Hello");
+    EXPECT_EQ(s[0].IX[0], 5);
+    EXPECT_NEAR(s[0].RX[1], IGRSTAT.DEVW / IGRTEXT.CHCOLS, 1e-3);
+    EXPECT_NEAR(h[0].RX[1], IGRSTAT.AREADW / 75, 1e-3);
+    EXPECT_NEAR(h[0].RY[1], IGRSTAT.AREADH / 25, 1e-3);
+    EXPECT_NEAR(s[0].RX[0], 0.5f * IGRSTAT.DEVW, 1e-2);
+}
+
+TEST_F(RecordingTest, CentredTextStartAndCurrentPointAfterwards) {
+    hardcopyOn();
+    IDEVSEL.ISCRON = 0;  // the hardcopy pass uses the character box itself
+    ZGrCharJustify("C");
+    const float w = IGRSTAT.AREADW / 75;
+    ZGrCharOut(0.5f, 0.5f, "abcd");
+    auto h = opsOf(2, GrOpText);
+    ASSERT_EQ(h.size(), 1u);
+    float x0 = 0.5f * IGRSTAT.CLIPDW;
+    EXPECT_NEAR(h[0].RX[0], x0 - 0.5f * 4 * w, 1e-2);
+    float dx, dy;
+    ZGrUnitsToDevice(IGRSTAT.UXCUR, IGRSTAT.UYCUR, dx, dy);
+    EXPECT_NEAR(dx, x0 + (4 * w + w) / 2, 1e-2);
+}
+
+TEST_F(RecordingTest, TextAngleIsKeptInZeroTo360) {
+    const std::pair<float, float> cases[] = {
+        {-90, 270}, {720, 0}, {30, 30}, {-450, 270}, {359.5f, 359.5f}};
+    for (auto [in, out] : cases) {
+        ZGrCharAngle(in);
+        EXPECT_NEAR(IGRTEXT.TXANG, out, 1e-3) << in;
+    }
+    ZGrCharAngle(90);
+    EXPECT_NEAR(IGRTEXT.TXCOS, 0.0f, 1e-6);
+    EXPECT_NEAR(IGRTEXT.TXSINX, 1.0f, 1e-5);  // full area on a 3:2 window of 3:2 pixels: q = 1
+}
+
+TEST_F(RecordingTest, StrokeGlyphMatchesTheHersheySource) {
+    // The letter A of the Roman simplex font: strokes (0,-12)-(-8,9),
+    // (0,-12)-(8,9), (-5,2)-(5,2) in Hershey units (y down, baseline 9).
+    ZGrCharSet("simplexr.chr");
+    ASSERT_EQ(IGRTEXT.ICHSET, 1);
+    ZGrCharJustify("L");
+    ZGrCharOut(0.5f, 0.5f, "A");
+    auto l = opsOf(1, GrOpLine);
+    ASSERT_EQ(l.size(), 3u);
+    const float w = IGRSTAT.AREADW / 75, h = IGRSTAT.AREADH / 25;
+    const float xs = w / 24, ys = h / 32;
+    const float ox = 0.5f * IGRSTAT.CLIPDW + (w - 32 * xs) / 2, oy = 0.5f * IGRSTAT.CLIPDH - h / 2;
+    auto dev = [&](int hx, int hy, float& x, float& y) {
+        x = ox + float(hx + 16) * xs;
+        y = oy + float(16 - hy) * ys;
+    };
+    const int strokes[3][4] = {{0, -12, -8, 9}, {0, -12, 8, 9}, {-5, 2, 5, 2}};
+    for (int k = 0; k < 3; ++k) {
+        float x1, y1, x2, y2;
+        dev(strokes[k][0], strokes[k][1], x1, y1);
+        dev(strokes[k][2], strokes[k][3], x2, y2);
+        EXPECT_NEAR(l[std::size_t(k)].RX[0], x1, 1e-3) << k;
+        EXPECT_NEAR(l[std::size_t(k)].RY[0], y1, 1e-3) << k;
+        EXPECT_NEAR(l[std::size_t(k)].RX[1], x2, 1e-3) << k;
+        EXPECT_NEAR(l[std::size_t(k)].RY[1], y2, 1e-3) << k;
+    }
+    // The caps height is 21 of the 32 grid units of the box height.
+    EXPECT_NEAR(l[0].RY[0] - l[0].RY[1], 21 * ys, 1e-3);
+}
+
+TEST_F(RecordingTest, CodesWithoutGlyphsDrawNothing) {
+    ZGrCharSet("simplexr.chr");
+    ASSERT_EQ(IGRTEXT.ICHUPR, 7);
+    ZGrCharOut(0.5f, 0.5f, "A");
+    std::size_t a = opLog().size();
+    opLog().clear();
+    ZGrCharOut(0.5f, 0.5f, std::string("A\x7f\x80\xa0\xa1\xff ", 7));
+    std::size_t b = 0;
+    for (const LoggedOp& e : opLog())
+        if (e.op == GrOpLine || e.op == GrOpPolyline) ++b;
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(RecordingTest, EachFontLoadsAndDrawsEveryPrintableCode) {
+    for (const char* name : {"simplexr.chr", "simplexg.chr", "duplexr.chr", "complexg.chr"}) {
+        ZGrCharSet(name);
+        ASSERT_EQ(IGRTEXT.ICHSET, 1) << name;
+        EXPECT_FLOAT_EQ(IGRTEXT.CHGRDW, 24.0f);
+        EXPECT_FLOAT_EQ(IGRTEXT.CHCELW, 32.0f);
+        std::string all;
+        for (int c = 33; c <= 126; ++c) all.push_back(char(c));
+        ZGrCharJustify("L");
+        ZGrCharSize(0.5f, 0.5f);
+        opLog().clear();
+        ZGrCharOut(0.01f, 0.5f, all);
+        // Every glyph has at least one stroke.
+        EXPECT_GE(opLog().size(), 94u) << name;
+    }
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(RecordingTest, SetsComeBackFromTheCacheWithoutReadingTheFile) {
+    fs::path d = tempDir("cache");
+    fs::copy_file(dataFile("simplexr.chr"), d / "a.chr");
+    fs::copy_file(dataFile("duplexr.chr"), d / "b.chr");
+    ZGrCharSet((d / "a.chr").string());
+    ZGrCharOut(0.5f, 0.5f, "AB");
+    auto first = opLog();
+    ZGrCharSet((d / "b.chr").string());
+    // The file of the first set is now unreadable as a set; it must still exist.
+    writeFile(d / "a.chr", std::vector<char>(10, 'x'));
+    ZGrCharSet((d / "a.chr").string());
+    EXPECT_EQ(IGRTEXT.ICHSET, 1);
+    opLog().clear();
+    ZGrCharOut(0.5f, 0.5f, "AB");
+    EXPECT_EQ(opLog().size(), first.size());
+    EXPECT_EQ(errors(), 0);
+    fs::remove(d / "a.chr");
+    ZGrCharSet((d / "b.chr").string());
+    ZGrCharSet((d / "a.chr").string());
+    EXPECT_EQ(lastError(), 1);  // not found: the previous set stays
+    EXPECT_EQ(IGRTEXT.name, (d / "b.chr").string());
+    fs::remove_all(d);
+}
+
+TEST_F(RecordingTest, MalformedSetFilesAreRefused) {
+    fs::path d = tempDir("bad");
+    const std::vector<char> good = readFile(dataFile("simplexr.chr"));
+    ASSERT_GT(good.size(), 400u);
+    const std::int32_t nlow = std::int32_t(good.size()) - 400;
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::int32_t value;
+    } cases[] = {
+        {"NLOW 17001", 0, 17001},
+        {"NLOW negative", 0, -1},
+        {"index 0", 12, 0},
+        {"index past the data", 12 + 4 * 50, nlow + 2},
+        {"index decreasing", 12 + 4 * 60, 1},
+        {"grid width NaN", 4, 0x7FC00000},
+        {"grid height 0", 8, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> b = good;
+        putI32(b, c.at, c.value);
+        writeFile(d / "bad.chr", b);
+        ZGrCharSet("simplexr.chr");
+        int e0 = errors();
+        ZGrCharSet((d / "bad.chr").string());
+        EXPECT_EQ(errors() - e0, 1) << c.what;
+        EXPECT_EQ(lastError(), 2) << c.what;
+        EXPECT_EQ(IGRTEXT.ICHSET, 0) << c.what;
+        EXPECT_EQ(IGRTEXT.name, "H") << c.what;
+        ZGrCharCacheClear();
+    }
+    // Every truncation: complete lower part loads, anything shorter is refused.
+    for (std::size_t len = 0; len < good.size(); len += 7) {
+        writeFile(d / "cut.chr", std::vector<char>(good.begin(), good.begin() + long(len)));
+        ZGrCharCacheClear();
+        ZGrCharSet("H");
+        ZGrCharSet((d / "cut.chr").string());
+        bool complete_lower = len >= 392 + std::size_t(nlow);
+        EXPECT_EQ(IGRTEXT.ICHSET, complete_lower ? 1 : 0) << len;
+        if (complete_lower) ZGrCharOut(0.5f, 0.5f, "AZaz09");
+    }
+    // An upper half whose entries run past its data.
+    std::vector<char> up = good;
+    const std::size_t base = up.size();
+    up.resize(base + 4 + 384 + 10, 'u');
+    putI32(up, base, 10);
+    for (int k = 0; k < 96; ++k)
+        putI32(up, base + 4 + 4 * std::size_t(k), nlow + 1 + (k < 95 ? 0 : 99));
+    writeFile(d / "up.chr", up);
+    ZGrCharSet((d / "up.chr").string());
+    EXPECT_EQ(lastError(), 2);
+    fs::remove_all(d);
+}
+
+TEST_F(RecordingTest, RandomlyDamagedSetFilesNeverBreakTheLoader) {
+    fs::path d = tempDir("fuzz");
+    const std::vector<char> good = readFile(dataFile("complexg.chr"));
+    std::mt19937 rng(7);
+    int loaded = 0;
+    for (int n = 0; n < 300; ++n) {
+        std::vector<char> b = good;
+        int flips = 1 + int(rng() % 6);
+        for (int k = 0; k < flips; ++k) b[rng() % b.size()] = char(rng());
+        if (rng() % 4 == 0) b.resize(rng() % b.size());
+        writeFile(d / "f.chr", b);
+        ZGrCharCacheClear();
+        ZGrCharSet("H");
+        ZGrCharSet((d / "f.chr").string());
+        if (IGRTEXT.ICHSET != 0) {
+            ++loaded;
+            std::string all;
+            for (int c = 1; c <= 255; ++c) all.push_back(char(c));
+            ZGrCharOut(0.5f, 0.5f, all);
+        }
+    }
+    EXPECT_GT(loaded, 0);
+    fs::remove_all(d);
+}
+
+TEST_F(RecordingTest, RasterPrinterAngleStepUsesTheSubstituteFont) {
+    // A directory with "fixed.chr", probed at the first start of graphics.
+    fs::path d = tempDir("fixed");
+    fs::copy_file(dataFile("simplexr.chr"), d / "fixed.chr");
+    resetGraphics();
+    ZGrSetScreenDriver(recordScreen);
+    zgrConfig.chardir = d.string() + "/";
+    zgrDisplay.pixelW = 1200;
+    zgrDisplay.pixelH = 800;
+    ZGrInit("G");
+    EXPECT_EQ(IGRTEXT.ICHAVL(5), 1);
+    EXPECT_EQ(IGRTEXT.ICHAVL(6), 0);
+    hardcopyOn();
+    IDEVSEL.ISCRON = 0;
+    IDEVSEL.angleStep(2) = 4;
+    ZGrCharAngle(30);
+    opLog().clear();
+    ZGrCharOut(0.5f, 0.5f, "Ab");
+    EXPECT_TRUE(opsOf(2, GrOpText).empty());
+    EXPECT_FALSE(opsOf(2, GrOpLine).empty());
+    EXPECT_EQ(IGRTEXT.ICHSET, 0);  // hardware characters selected again
+    // Bold style: "fixedbld.chr" is missing: hardware text at 0 degrees and error 53.
+    IGRTEXT.IHWFNT = 3;
+    opLog().clear();
+    ZGrCharOut(0.5f, 0.5f, "Ab");
+    EXPECT_EQ(lastError(), 53);
+    auto t = opsOf(2, GrOpText);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_NEAR(IGRTEXT.TXADVY, 0.0f, 1e-6);
+    ZGrCharAngle(45);
+    opLog().clear();
+    ZGrCharOut(0.5f, 0.5f, "Ab");
+    ASSERT_EQ(opsOf(2, GrOpText).size(), 1u);
+    EXPECT_NEAR(IGRTEXT.TXADVX, 0.0f, 1e-5);  // shown at 90 degrees
+    fs::remove_all(d);
+}
+
+TEST(StrokeFonts, ConverterReproducesTheShippedFiles) {
+    if (!fs::exists("/usr/share/hershey-fonts/rowmans.jhf"))
+        GTEST_SKIP() << "hershey-fonts-data missing";
+    fs::path d = tempDir("conv");
+    std::string cmd = "/usr/bin/python3 " + sourceDir() +
+                      "/scripts/hershey2chr.py /usr/share/hershey-fonts " + d.string() +
+                      " > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (const char* name :
+         {"simplexr.chr", "simplexg.chr", "duplexr.chr", "complexg.chr", "swiss.chr",
+          "swissbld.chr", "roman.chr", "romanbld.chr", "fixed.chr", "fixedbld.chr"})
+        EXPECT_EQ(readFile(d / name), readFile(dataFile(name))) << name;
+    fs::remove_all(d);
+}
+
+TEST_F(RecordingTest, HardwareTextDropsCharactersOutsideTheClip) {
+    ZGrArea(0.25f, 0.25f, 0.75f, 0.75f);
+    ZGrUserUnits(0, 0, 1, 1);
+    ZGrCharSet("H");
+    ZGrCharJustify("L");
+    const float wa = IGRSTAT.DEVW / IGRTEXT.CHCOLS;
+    // Starts two and a half characters left of the area.
+    const float x = -2.5f * wa / IGRSTAT.UXSCAL;
+    ZGrCharOut(x, 0.5f, "abcdefgh");
+    auto t = opsOf(1, GrOpText);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].text, "defgh");
+    EXPECT_NEAR(t[0].RX[0], IGRSTAT.CLIPX1 + 0.5f * wa, 1e-2);
+    opLog().clear();
+    ZGrCharOut(2.0f, 0.5f, "gone");
+    EXPECT_TRUE(opsOf(1, GrOpText).empty());
+}
+
+TEST(GraphicsInit, ReverseVideoSwapsTheStartColours) {
+    resetGraphics();
+    ZGrSetScreenDriver(recordScreen);
+    zgrConfig.reverse = true;
+    zgrDisplay.pixelW = 1200;
+    zgrDisplay.pixelH = 800;
+    ZGrInit("G");
+    EXPECT_EQ(IGRSTAT.IGRCOL(2, 1), 223);
+    EXPECT_EQ(IGRSTAT.IGRCOL(2, 2), 0);
+    EXPECT_EQ(IGRSTAT.IGRCOL(1, 2), 16777215);
+    int r, g, b;
+    ZGrPaletteRgbGet(223, r, g, b);
+    EXPECT_EQ(r + g + b, 0);
+    resetGraphics();
+}
+
+TEST_F(RecordingTest, FilledSetGlyphsAreSolidPolygons) {
+    // A set with one glyph, "A": a square, then a triangle, "v" between them.
+    fs::path d = tempDir("filled");
+    const std::string data = "00W0WW0WvA0MAIA";
+    std::vector<char> b(12 + 380);
+    putI32(b, 0, std::int32_t(data.size()));
+    const float grid = 32.0f;
+    std::uint32_t g;
+    std::memcpy(&g, &grid, 4);
+    putI32(b, 4, std::int32_t(g));
+    putI32(b, 8, std::int32_t(g));
+    for (int c = 33; c <= 127; ++c)
+        putI32(b, 12 + 4 * std::size_t(c - 33), c <= 'A' ? 1 : std::int32_t(data.size()) + 1);
+    b.insert(b.end(), data.begin(), data.end());
+    writeFile(d / "fill.chr", b);
+    ZGrFillStyle(1, 2, 3);
+    ZGrCharSet((d / "fill.chr").string());
+    ASSERT_EQ(IGRTEXT.ICHSET, 2);
+    ZGrCharOut(0.5f, 0.5f, "AB");
+    auto p = opsOf(1, GrOpPolygonSolid);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].I2, 4);
+    EXPECT_EQ(p[1].I2, 3);
+    EXPECT_EQ(IGRSTAT.IFSTYL, 1);  // the fill style is put back
+    EXPECT_EQ(IGRSTAT.ITXFIL, 0);
+    fs::remove_all(d);
+}
