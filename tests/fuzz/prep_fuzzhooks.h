@@ -44,7 +44,7 @@ inline void install(const std::uint8_t* p, std::size_t n) {
     PREPHOOK.getr = [](int4, int4, real& v, int4& key, bool) {
         v = real(answers().next() * 4) + 0.3f;
         key = 13;
-        if (++answers().keys > 200) v = 100.0f;
+        if (++answers().keys > 200) v = 1.0f;  // a point inside every spectrum
     };
     PREPHOOK.errmsg = [](std::string_view) {};
 }
