@@ -76,6 +76,12 @@ expect("f8.can", e)
 text("f8short.can", lines[:lines.index(can_records(c, 205)[204 - 1]) + 1] if False else
      ["SPECTRUM FILE"] + can_records(c, 204)[:204] + [f"01020:{c[1020]:11d}  {c[1021]:13d}"])
 
+# A header line with ":" in column 6 is taken as a data record.
+c8 = counts(1024)
+text("f8colon.can", ["TIME :         11          12          13          14          15"] +
+     can_records(c8, 204) + [f"01020:{c8[1020]:11d}  {c8[1021]:13d}", f"01022:{c8[1022]:11d}  {c8[1023]:13d}"])
+expect("f8colon.can", [12, 12, 13, 14, 15] + c8[:1015] + [c8[1015], c8[1016], c8[1020], c8[1021]])
+
 # Format 9: FMS card, 512 channels.
 c = counts(512)
 lines = ["HEADER"] + can_records(c, 102) + [f"00510:{c[510]:11d}  {c[511]:13d}"]
@@ -166,8 +172,18 @@ e = list(true)
 e[0] = e[1]
 e[255] = e[254]
 expect("f15.txt", [v + 1000000 for v in e])
+# The counter example: 999980, 999990 and 5 in channels 2, 3 and 4, K = 0.
+edge = [999980, 999980, 999990, 5] + [10 + i for i in range(252)]
+text("f15edge.txt", ["a", "b", "1 1000 0"] +
+     [f"{8 * r:6d}" + "".join(f"{v:7d}" for v in edge[8 * r:8 * r + 8]) for r in range(32)])
+e = list(edge)
+e[255] = e[254]
+expect("f15edge.txt", [999980, 999980, 999990, 1000005] + [1000000 + v for v in e[4:]])
 text("f15bad.txt", ["vermont a", "vermont b", "128.5 45.0 1.0"] +
      [f"{8 * r + 1:6d}" + "".join(f"{v:7d}" for v in rec[8 * r:8 * r + 8]) for r in range(32)])
+
+text("empty.txt", [])
+(out / "empty.txt").write_bytes(b"")
 
 # Format 16: 4 lines, channel count, 2 lines, counts 8 a line and the rest.
 c = counts(100)

@@ -118,6 +118,8 @@ TEST_F(InstrReaders, ReadExactlyTheWrittenCounts) {
         {"f5.txt", fmt5(128), Answer::kSawtooth, 128, 1},
         {"f6.txt", fmt6(100), Answer::kSawtooth, 100, 1},
         {"f8.can", kCan1024, Answer::kSawtooth, 1024, 1},
+        {"f8colon.can", kCan1024, Answer::kSawtooth, 1024, 1},
+        {"f15edge.txt", kVrmasc, Answer::kSawtooth, 256, 1},
         {"f9.can", kCan512, Answer::kNoFold, 512, 1},
         {"f10.txt", kAsc35p, Answer::kFoldAlways, 512, 1},
         {"f10early.txt", kAsc35p, Answer::kFoldAlways, 512, 1},
@@ -375,6 +377,11 @@ TEST_F(InstrReaders, MalformedFilesFailAndLeaveTheEntry) {
         {"f7short.mcs", egg(), Io::kEof, nullptr},
         {"f7head.mcs", egg(), Io::kEof, "Error reading header in routine BIOEGG."},
         {"f7.mcs", egg(0), -2, "In routine BIOEGG: inout .lt. 1"},
+        {"empty.txt", kAscmaa, Io::kEof, nullptr},
+        {"empty.txt", kMonasi, Io::kEof, nullptr},
+        {"empty.txt", kAsccmf, Io::kEof, nullptr},
+        {"empty.txt", fmt4(3), Io::kEof, nullptr},
+        {"empty.txt", egg(), Io::kEof, "Error reading header in routine BIOEGG."},
     };
     for (const Fail& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.status));
