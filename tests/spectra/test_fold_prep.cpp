@@ -484,3 +484,40 @@ TEST(FoldRules, MarkEditsTheMaskByPicks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FoldRules, PickerWithTheLocator) {
+    preptest::install();
+    SWITCH.MOUSE = true;
+    Arr1<real, 5> xp, yp, sp;
+    for (int i = 1; i <= 5; ++i) {
+        xp(i) = real(10 * i);
+        yp(i) = real(i);
+        sp(i) = 0.0f;
+    }
+    static real at = 0.0f;
+    static bool ok = true;
+    PREPHOOK.locate = [](real& x, real&) {
+        x = at;
+        return ok;
+    };
+    struct C {
+        real x;
+        bool ok;
+        int ipt, key;
+    } cases[] = {{3.0f, true, 1, 13}, {35.0f, true, 3, 13}, {99.0f, true, 5, 13},
+                 {35.0f, false, 4, 27}};
+    for (const C& c : cases) {
+        at = c.x;
+        ok = c.ok;
+        int4 ipt = 4, key = 0;
+        GETPNT(5, xp, yp, sp, ipt, key);
+        EXPECT_EQ(ipt, c.ipt) << c.x;
+        EXPECT_EQ(key, c.key) << c.x;
+    }
+    SWITCH.MOUSE = false;
+    preptest::remove();
+}
+
+}  // namespace
