@@ -1,8 +1,6 @@
 #include "spectra/fixbl.h"
 
 #include <cmath>
-#include <cstdio>
-#include <string>
 
 #include "runtime/ftext.h"
 #include "runtime/lapack.h"
@@ -79,20 +77,6 @@ void plotCoords(int4 n, FView1<const real> x, FView1<const real> y, FView1<const
 // The shell's XSTOX rule: a plot x back in the units of the x array.
 real plotToX(real xp, FView1<const real> rhdr) {
     return SWITCH.XSCALE == 1 ? (xp - rhdr(6)) * rhdr(7) : xp;
-}
-
-std::string fixed8(real v) {
-    char buf[32];
-    if (!std::isfinite(v)) return "********";
-    std::snprintf(buf, sizeof buf, "%.3f", double(v));
-    std::string s(buf);
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    if (s.size() > 8) s = s.substr(0, 8);
-    s.resize(8, ' ');
-    return s;
 }
 
 }  // namespace
@@ -263,7 +247,7 @@ void GETPNT(int4 n, FView1<const real> xp, FView1<const real> yp, FView1<const r
     }
     if (!SWITCH.MOUSE) {
         for (;;) {
-            prCursorText("(" + fixed8(xp(ipt)) + ", " + fixed8(yp(ipt)) + ")");
+            prPickAt(xp(ipt), yp(ipt));
             key = prMrkkey(xp(ipt), yp(ipt), d);
             const int next = getpntKey(n, ipt, key);
             if (next == 0) break;
@@ -317,7 +301,7 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
         int4 key = 0;
         for (;;) {
             prMessage("~ENTER~: first point, ~ESC~ exits. Cursor at: ");
-            prCursorText(clear ? "CLEAR mode" : "ADD mode");
+            prMarkMode(clear);
             GETPNT(n, xp, yp, sp, first, key);
             if (key == kEsc) break;
             if (key == 'A' || key == 'a') clear = false;
@@ -330,7 +314,7 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
         for (;;) {
             second = first;
             prMessage("~ENTER~: second point, ~ESC~ exits. Cursor at: ");
-            prCursorText(clear ? "CLEAR mode" : "ADD mode");
+            prMarkMode(clear);
             GETPNT(n, xp, yp, sp, second, key);
             if (key == kEsc) break;
             if (key == 'A' || key == 'a') clear = false;

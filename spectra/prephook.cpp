@@ -191,6 +191,9 @@ int4 prMrkkey(real x, real y, real d) {
     return PREPHOOK.mrkkey ? PREPHOOK.mrkkey(x, y, d) : prKeyRead();
 }
 bool prLocate(real& x, real& y) { return PREPHOOK.locate ? PREPHOOK.locate(x, y) : false; }
-void prCursorText(std::string_view text) {
-    if (PREPHOOK.cursorText) PREPHOOK.cursorText(text);
+void prPickAt(real x, real y) {
+    if (PREPHOOK.pickAt) PREPHOOK.pickAt(x, y);
+}
+void prMarkMode(bool clear) {
+    if (PREPHOOK.markMode) PREPHOOK.markMode(clear);
 }

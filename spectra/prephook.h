@@ -97,12 +97,17 @@ struct PrepHooks {
     // Point picking on the plot: ARROW(x, y, d) (exclusive-or arrow; drawn
     // again it is erased), MRKKEY(x, y, d) (marker until a key; fallback: a
     // key read), the graphics locator from (x, y) (false when cancelled;
-    // fallback: cancelled), and the picker's text at the remembered cursor
-    // of the message row (ZTextCursorRestore, ZTextWrite; fallback: nothing).
+    // fallback: cancelled).  The keyboard picker's coordinates behind the
+    // prompt: "(" x ", " y ")" at the remembered cursor, x and y formatted
+    // by CONVRT (fixed) and emphasised (fallback: nothing).  The mask
+    // editor's mode indicator "ADD/CLEAR" 10 columns before the end of the
+    // message row, the current mode inverted and the other's hot letter
+    // emphasised (fallback: nothing).
     void (*arrow)(real x, real y, real d) = nullptr;
     int4 (*mrkkey)(real x, real y, real d) = nullptr;
     bool (*locate)(real& x, real& y) = nullptr;
-    void (*cursorText)(std::string_view text) = nullptr;
+    void (*pickAt)(real x, real y) = nullptr;
+    void (*markMode)(bool clear) = nullptr;
 };
 
 extern PrepHooks PREPHOOK;
@@ -144,4 +149,5 @@ void prTextReal(real value, std::string_view format);
 void prArrow(real x, real y, real d);
 int4 prMrkkey(real x, real y, real d);
 bool prLocate(real& x, real& y);
-void prCursorText(std::string_view text);
+void prPickAt(real x, real y);
+void prMarkMode(bool clear);
