@@ -166,8 +166,8 @@ int prepare(std::string_view name, int4 nraw, Prep how) {
 }
 
 // Shared body of formats 4, 5 and 6: n values (pairs) in free format.
-void freeFormat(int kind, std::string_view name, int4 n, FView1<real> vel, const Entry& e,
-                int4 nih, int4 nrh, int4& status) {
+void freeFormat(int kind, std::string_view name, int4 n, FView1<real> vel, const Entry& e, int4 nih,
+                int4 nrh, int4& status) {
     status = 0;
     const int4 limit = kind == 6 ? kMaxChan : kMaxRaw;
     if (!entryOk(e) || nih < kHdrLen || nrh < kHdrLen || (kind == 6 && vel.size() < kMaxChan)) {
@@ -214,19 +214,18 @@ void freeFormat(int kind, std::string_view name, int4 n, FView1<real> vel, const
 
 }  // namespace
 
-void ASCIFR(std::string_view name, int4 n, FView1<real> y, int4 /*ncomm*/, CommView comm,
-            int4 nih, FView1<int4> ihdr, int4 nrh, FView1<real> rhdr, int4& status) {
+void ASCIFR(std::string_view name, int4 n, FView1<real> y, int4 /*ncomm*/, CommView comm, int4 nih,
+            FView1<int4> ihdr, int4 nrh, FView1<real> rhdr, int4& status) {
     freeFormat(4, name, n, {}, Entry{y, comm, ihdr, rhdr, {}}, nih, nrh, status);
 }
 
-void ASCICC(std::string_view name, int4 n, FView1<real> y, int4 /*ncomm*/, CommView comm,
-            int4 nih, FView1<int4> ihdr, int4 nrh, FView1<real> rhdr, int4& status) {
+void ASCICC(std::string_view name, int4 n, FView1<real> y, int4 /*ncomm*/, CommView comm, int4 nih,
+            FView1<int4> ihdr, int4 nrh, FView1<real> rhdr, int4& status) {
     freeFormat(5, name, n, {}, Entry{y, comm, ihdr, rhdr, {}}, nih, nrh, status);
 }
 
 void ASCIVP(std::string_view name, int4 n, FView1<real> vel, FView1<real> y, int4 /*ncomm*/,
-            CommView comm, int4 nih, FView1<int4> ihdr, int4 nrh, FView1<real> rhdr,
-            int4& status) {
+            CommView comm, int4 nih, FView1<int4> ihdr, int4 nrh, FView1<real> rhdr, int4& status) {
     freeFormat(6, name, n, vel, Entry{y, comm, ihdr, rhdr, vel}, nih, nrh, status);
 }
 
@@ -677,8 +676,7 @@ void ASCMAA(std::string_view name, int4 /*unused1*/, int4 /*nmax*/, int4 /*unuse
     }
     closeFile(status);
     if (status != 0) return;
-    for (int i = 1; i <= kMaxChan; ++i)
-        R.y(i) = real(cnt(2 * i - 1) + cnt(2 * i)) / real(taq);
+    for (int i = 1; i <= kMaxChan; ++i) R.y(i) = real(cnt(2 * i - 1) + cnt(2 * i)) / real(taq);
     R.ihdr(1) = 1024;
     R.ihdr(10) = 4000;
     R.rhdr(3) = 0.0f;

@@ -64,9 +64,8 @@ void showRaw(std::string_view name, int4 n) {
 
 }  // namespace
 
-void BIOEGG(std::string_view name, int4 iunit, int4 mode, int4 room,
-            FView1<FText<kCommLen>> comm, FView1<int4> ihdr, FView1<real> rhdr, FView1<real> y,
-            int4& nread, int4& status) {
+void BIOEGG(std::string_view name, int4 iunit, int4 mode, int4 room, FView1<FText<kCommLen>> comm,
+            FView1<int4> ihdr, FView1<real> rhdr, FView1<real> y, int4& nread, int4& status) {
     nread = 0;
     status = 0;
     for (int j = 1; j <= kHdrLen; ++j) {
@@ -79,8 +78,8 @@ void BIOEGG(std::string_view name, int4 iunit, int4 mode, int4 room,
         status = St::kNoSlot;
         return;
     }
-    if (mode != 0 || comm.size() < kCommLines || ihdr.size() < kHdrLen ||
-        rhdr.size() < kHdrLen || y.size() < kMaxChan) {
+    if (mode != 0 || comm.size() < kCommLines || ihdr.size() < kHdrLen || rhdr.size() < kHdrLen ||
+        y.size() < kMaxChan) {
         status = St::kInvalidArg;
         return;
     }

@@ -30,6 +30,5 @@
 //           fewer than N counts; the preparation's status (after FALT with
 //           "BIOEGG: FALT: error!"); 707 a mode other than 0 or arrays too
 //           short; the close status.
-void BIOEGG(std::string_view name, int4 iunit, int4 mode, int4 room,
-            FView1<FText<kCommLen>> comm, FView1<int4> ihdr, FView1<real> rhdr, FView1<real> y,
-            int4& nread, int4& status);
+void BIOEGG(std::string_view name, int4 iunit, int4 mode, int4 room, FView1<FText<kCommLen>> comm,
+            FView1<int4> ihdr, FView1<real> rhdr, FView1<real> y, int4& nread, int4& status);

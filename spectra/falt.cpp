@@ -27,7 +27,7 @@ struct PrepWork {
     Arr1<real, 12> pos;                      // line positions of a calibration from the log
     Arr1<real, kMaxRaw> copy;                // auto fold: corrected copy
     Arr1<real, kMaxRaw / 2> h1, h2, hx1, hx2, fx;
-    Arr1<real, 20> trial;                    // chi2 of the trial points
+    Arr1<real, 20> trial;  // chi2 of the trial points
 };
 PrepWork W;
 

@@ -15,14 +15,14 @@ constexpr int kEsc = 27;
 constexpr int kPartMax = 1024;  // rows of the least-squares matrix
 
 struct BaselineWork {
-    Arr1<bool, kMaxRaw> pmask;               // part mask
-    Arr1<real, kMaxRaw> base;                // fitted baseline, one value per channel
-    Arr1<bool, kMaxRaw> all;                 // all-true mask for the whole plot
-    Arr2<real, kPartMax, 3> a;               // least-squares matrix
-    Arr1<real, kPartMax> rhs;                // right-hand side, then the coefficients
-    Arr1<real, 3> sv;                        // singular values
-    Arr1<real, 1100> work;                   // solver work array
-    Arr1<real, kHdrLen> rhdr;                // fixed plot header
+    Arr1<bool, kMaxRaw> pmask;  // part mask
+    Arr1<real, kMaxRaw> base;   // fitted baseline, one value per channel
+    Arr1<bool, kMaxRaw> all;    // all-true mask for the whole plot
+    Arr2<real, kPartMax, 3> a;  // least-squares matrix
+    Arr1<real, kPartMax> rhs;   // right-hand side, then the coefficients
+    Arr1<real, 3> sv;           // singular values
+    Arr1<real, 1100> work;      // solver work array
+    Arr1<real, kHdrLen> rhdr;   // fixed plot header
     Arr1<int4, kHdrLen> ihdr;
     Arr1<FText<kCommLen>, kCommLines> comm;  // line 1: the part's title
 };
@@ -84,8 +84,8 @@ real plotToX(real xp, FView1<const real> rhdr) {
 void fitBaseline(int4 ncoef, int4 len, FView1<const real> y, FView1<const bool> use,
                  FView1<real> base, int4& info) {
     info = 0;
-    if (ncoef < 2 || ncoef > 3 || len < 1 || len > kPartMax || len > y.size() ||
-        len > use.size() || len > base.size()) {
+    if (ncoef < 2 || ncoef > 3 || len < 1 || len > kPartMax || len > y.size() || len > use.size() ||
+        len > base.size()) {
         info = 707;
         return;
     }
@@ -124,8 +124,8 @@ void fitBaseline(int4 ncoef, int4 len, FView1<const real> y, FView1<const bool> 
 void FIXBL(std::string_view name, int4 parts, int4 n, FView1<real> y, FView1<real> sig,
            FView1<real> x, int4& status) {
     status = 0;
-    if ((parts != 1 && parts != 2) || n < parts || n > kMaxRaw || n > y.size() ||
-        n > sig.size() || n > x.size() || n / parts > kPartMax) {
+    if ((parts != 1 && parts != 2) || n < parts || n > kMaxRaw || n > y.size() || n > sig.size() ||
+        n > x.size() || n / parts > kPartMax) {
         status = 707;
         return;
     }
@@ -210,13 +210,26 @@ void markRange(int4 n, FView1<const real> x, real x1, real x2, bool clear, FView
 int getpntKey(int n, int ipt, int key) {
     int next = 0;
     switch (key) {
-        case 130: next = ipt + 1; break;
-        case 131: next = ipt - 1; break;
-        case 138: next = ipt + 10; break;
-        case 139: next = ipt - 10; break;
-        case 141: next = n; break;
-        case 140: next = 1; break;
-        default: return 0;
+        case 130:
+            next = ipt + 1;
+            break;
+        case 131:
+            next = ipt - 1;
+            break;
+        case 138:
+            next = ipt + 10;
+            break;
+        case 139:
+            next = ipt - 10;
+            break;
+        case 141:
+            next = n;
+            break;
+        case 140:
+            next = 1;
+            break;
+        default:
+            return 0;
     }
     if (n < 1) return 1;
     int r = (next - 1) % n;
@@ -269,8 +282,7 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
           FView1<bool> mask, std::string_view name, std::string_view comment) {
     if (ihdr.size() < kHdrLen || rhdr.size() < kHdrLen) return;
     const int4 n = ihdr(1);
-    if (n < 1 || n > kMaxChan || n > y.size() || n > sig.size() || n > x.size() ||
-        n > mask.size())
+    if (n < 1 || n > kMaxChan || n > y.size() || n > sig.size() || n > x.size() || n > mask.size())
         return;
     plotCoords(n, FView1<const real>(x.data(), n), FView1<const real>(y.data(), n),
                FView1<const real>(sig.data(), n), FView1<const real>(rhdr.data(), kHdrLen),

@@ -58,7 +58,8 @@ FView1<const T> cv(const FArray<T, Ext<1, kMaxChan>>& a) {
 }
 
 void replacedMessage(int n, bool full) {
-    if (full) prErrmsg("~Warning~:  The list is full; entry " + std::to_string(n) + " was replaced.");
+    if (full)
+        prErrmsg("~Warning~:  The list is full; entry " + std::to_string(n) + " was replaced.");
 }
 
 }  // namespace
@@ -231,8 +232,7 @@ void ADDEXP() {
     A.src2.take(k2);
     const real b2 = A.src2.rhdr(3), a2 = A.src2.rhdr(4);
     if (A.src2.ihdr(1) != m) prErrmsg("WARNING: The two spectra are of different lengths!");
-    for (int i = 1; i <= m; ++i)
-        A.y(i) = a1 * A.src.y(i) + b1 + a2 * A.src2.y(i) + b2;
+    for (int i = 1; i <= m; ++i) A.y(i) = a1 * A.src.y(i) + b1 + a2 * A.src2.y(i) + b2;
     MBNORM(m, FView1<real>(A.y), kHdrLen, FView1<const int4>(A.src.ihdr.data(), kHdrLen),
            FView1<real>(A.rhdr.data(), kHdrLen));
     // A zero area or a negative baseline has no noise to give.

@@ -130,11 +130,19 @@ int4 GETSPC() {
         int cur = s.ICUR;
         switch (key) {
             case 137:
-            case 162: cur = cur + 1; break;
+            case 162:
+                cur = cur + 1;
+                break;
             case 136:
-            case 160: cur = cur - 1; break;
-            case 133: cur = cur + page; break;
-            case 132: cur = cur - page; break;
+            case 160:
+                cur = cur - 1;
+                break;
+            case 133:
+                cur = cur + page;
+                break;
+            case 132:
+                cur = cur - page;
+                break;
             case 13:
             case 166: {
                 const int4 k = s.ICUR;
@@ -142,8 +150,10 @@ int4 GETSPC() {
                 s.ICUR = saved;
                 return k;
             }
-            case 27: return -1;
-            default: continue;
+            case 27:
+                return -1;
+            default:
+                continue;
         }
         if (cur > s.NSPEC) cur = s.NSPEC;
         if (cur < 1) cur = 1;

@@ -102,9 +102,8 @@ void prNlapp(int4 parts, int4 n, FView1<real> raw, int4 nlines, FView1<const rea
              real& zero, real& step) {
     if (PREPHOOK.nlapp) PREPHOOK.nlapp(parts, n, raw, nlines, pos, fp, zero, step);
 }
-void prMark(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr,
-            FView1<int4> ihdr, FView1<bool> mask, std::string_view name,
-            std::string_view comment) {
+void prMark(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, FView1<int4> ihdr,
+            FView1<bool> mask, std::string_view name, std::string_view comment) {
     if (PREPHOOK.mark)
         PREPHOOK.mark(y, sig, x, rhdr, ihdr, mask, name, comment);
     else

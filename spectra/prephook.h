@@ -127,13 +127,11 @@ void prShodat(const PlotCall& call);
 void prPrintPlot();
 int4 prFoldop();
 void prSelcal(real& fp, real& zero, real& step, FView1<real> pos, int4& status);
-void prFixspc(int4 parts, int4 n, FView1<real> raw, real& fp, real& zero, real& step,
-              int4& status);
+void prFixspc(int4 parts, int4 n, FView1<real> raw, real& fp, real& zero, real& step, int4& status);
 void prNlapp(int4 parts, int4 n, FView1<real> raw, int4 nlines, FView1<const real> pos, real& fp,
              real& zero, real& step);
-void prMark(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr,
-            FView1<int4> ihdr, FView1<bool> mask, std::string_view name,
-            std::string_view comment);
+void prMark(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, FView1<int4> ihdr,
+            FView1<bool> mask, std::string_view name, std::string_view comment);
 void prClrtab();
 void prSholst();
 void prShoact();

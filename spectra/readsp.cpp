@@ -130,33 +130,57 @@ int4 readInstrument(int4 fmt, std::string_view name, int capacity) {
         if (key == 27) return St::kCancelled;
     }
     switch (fmt) {
-        case 4: ASCIFR(name, npts, y, kCommLines, comm, kHdrLen, ih, kHdrLen, rh, st); break;
-        case 5: ASCICC(name, npts, y, kCommLines, comm, kHdrLen, ih, kHdrLen, rh, st); break;
+        case 4:
+            ASCIFR(name, npts, y, kCommLines, comm, kHdrLen, ih, kHdrLen, rh, st);
+            break;
+        case 5:
+            ASCICC(name, npts, y, kCommLines, comm, kHdrLen, ih, kHdrLen, rh, st);
+            break;
         case 6:
-            ASCIVP(name, npts, FView1<real>(SCR.vel), y, kCommLines, comm, kHdrLen, ih, kHdrLen,
-                   rh, st);
+            ASCIVP(name, npts, FView1<real>(SCR.vel), y, kCommLines, comm, kHdrLen, ih, kHdrLen, rh,
+                   st);
             break;
         case 7: {
             int4 nread = 0;
             BIOEGG(name, IOUNIT.IUNIT, 0, capacity, comm, ih, rh, y, nread, st);
             break;
         }
-        case 8: CAN1024(name, kMaxChan, y, 2, comm, ih, rh, st); break;
-        case 9: CAN512(name, kMaxChan, y, 2, comm, ih, rh, st); break;
-        case 10: ASC35P(name, kMaxChan, y, 2, comm, ih, rh, st); break;
-        case 11: RGRASC(name, kMaxChan, y, 2, comm, ih, rh, st); break;
-        case 12: ASCELS(name, kMaxChan, y, kCommLines, comm, ih, rh, st); break;
+        case 8:
+            CAN1024(name, kMaxChan, y, 2, comm, ih, rh, st);
+            break;
+        case 9:
+            CAN512(name, kMaxChan, y, 2, comm, ih, rh, st);
+            break;
+        case 10:
+            ASC35P(name, kMaxChan, y, 2, comm, ih, rh, st);
+            break;
+        case 11:
+            RGRASC(name, kMaxChan, y, 2, comm, ih, rh, st);
+            break;
+        case 12:
+            ASCELS(name, kMaxChan, y, kCommLines, comm, ih, rh, st);
+            break;
         case 13:
             ASCCMR(name, y, comm, ih, rh, st);
             if (st != St::kOk) ASCCMP(name, y, comm, ih, rh, st);
             if (st != St::kOk) ASCCMF(name, y, comm, ih, rh, st);
             if (st == St::kOk) std::swap(comm(1), comm(2));
             break;
-        case 14: ASCEMU(name, y, comm, ih, rh, st); break;
-        case 15: VRMASC(name, kMaxChan, y, 2, comm, ih, rh, st); break;
-        case 16: MONASI(name, y, comm, ih, rh, st); break;
-        case 17: ASCMAA(name, 0, kMaxChan, 0, y, 3, comm, 3, ih, 0, rh, st); break;
-        default: st = St::kInvalidArg; break;
+        case 14:
+            ASCEMU(name, y, comm, ih, rh, st);
+            break;
+        case 15:
+            VRMASC(name, kMaxChan, y, 2, comm, ih, rh, st);
+            break;
+        case 16:
+            MONASI(name, y, comm, ih, rh, st);
+            break;
+        case 17:
+            ASCMAA(name, 0, kMaxChan, 0, y, 3, comm, 3, ih, 0, rh, st);
+            break;
+        default:
+            st = St::kInvalidArg;
+            break;
     }
     if (st != St::kOk) spErrmsg(kInstrFail[fmt - 4]);
     return st;

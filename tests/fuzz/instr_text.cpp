@@ -29,21 +29,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int4 st = 0;
     const int4 n = 1 + data[1] * 9;
     switch (data[0] % 15) {
-        case 0: ASCIFR(path, n, y, 6, comm, 10, ih, 10, rh, st); break;
-        case 1: ASCICC(path, n, y, 6, comm, 10, ih, 10, rh, st); break;
-        case 2: ASCIVP(path, n, vel, y, 6, comm, 10, ih, 10, rh, st); break;
-        case 3: CAN1024(path, 1024, y, 2, comm, ih, rh, st); break;
-        case 4: CAN512(path, 1024, y, 2, comm, ih, rh, st); break;
-        case 5: ASC35P(path, 1024, y, 2, comm, ih, rh, st); break;
-        case 6: RGRASC(path, 1024, y, 2, comm, ih, rh, st); break;
-        case 7: ASCELS(path, 1024, y, 6, comm, ih, rh, st); break;
-        case 8: ASCCMR(path, y, comm, ih, rh, st); break;
-        case 9: ASCCMP(path, y, comm, ih, rh, st); break;
-        case 10: ASCCMF(path, y, comm, ih, rh, st); break;
-        case 11: ASCEMU(path, y, comm, ih, rh, st); break;
-        case 12: VRMASC(path, 1024, y, 2, comm, ih, rh, st); break;
-        case 13: MONASI(path, y, comm, ih, rh, st); break;
-        default: ASCMAA(path, 0, 1024, 0, y, 3, comm, 3, ih, 0, rh, st); break;
+        case 0:
+            ASCIFR(path, n, y, 6, comm, 10, ih, 10, rh, st);
+            break;
+        case 1:
+            ASCICC(path, n, y, 6, comm, 10, ih, 10, rh, st);
+            break;
+        case 2:
+            ASCIVP(path, n, vel, y, 6, comm, 10, ih, 10, rh, st);
+            break;
+        case 3:
+            CAN1024(path, 1024, y, 2, comm, ih, rh, st);
+            break;
+        case 4:
+            CAN512(path, 1024, y, 2, comm, ih, rh, st);
+            break;
+        case 5:
+            ASC35P(path, 1024, y, 2, comm, ih, rh, st);
+            break;
+        case 6:
+            RGRASC(path, 1024, y, 2, comm, ih, rh, st);
+            break;
+        case 7:
+            ASCELS(path, 1024, y, 6, comm, ih, rh, st);
+            break;
+        case 8:
+            ASCCMR(path, y, comm, ih, rh, st);
+            break;
+        case 9:
+            ASCCMP(path, y, comm, ih, rh, st);
+            break;
+        case 10:
+            ASCCMF(path, y, comm, ih, rh, st);
+            break;
+        case 11:
+            ASCEMU(path, y, comm, ih, rh, st);
+            break;
+        case 12:
+            VRMASC(path, 1024, y, 2, comm, ih, rh, st);
+            break;
+        case 13:
+            MONASI(path, y, comm, ih, rh, st);
+            break;
+        default:
+            ASCMAA(path, 0, 1024, 0, y, 3, comm, 3, ih, 0, rh, st);
+            break;
     }
     ioCloseAll();
     return 0;

@@ -30,8 +30,8 @@ inline void install(const std::uint8_t* p, std::size_t n) {
     answers() = Answers{p, n, 0, 0};
     PREPHOOK = PrepHooks{};
     PREPHOOK.keyRead = [](int4& k) {
-        static constexpr int kKeys[] = {'y', 'n', 'N', 'Y', 27, 16, 'l', 'p', 13,
-                                        128, 129, 130, 131, 'a', 'c', ' '};
+        static constexpr int kKeys[] = {'y', 'n', 'N', 'Y', 27,  16,  'l', 'p',
+                                        13,  128, 129, 130, 131, 'a', 'c', ' '};
         k = ++answers().keys > 200 ? 27 : kKeys[answers().next() % 16];
     };
     PREPHOOK.keyYesNo = [](int4) { return answers().next() % 2 == 0; };

@@ -47,8 +47,7 @@ inline std::string sourceDir() {
 }
 
 inline bool runPython(const std::string& script, const std::string& args) {
-    std::string cmd =
-        "/usr/bin/python3 '" + sourceDir() + "/tests/spectra/" + script + "' " + args;
+    std::string cmd = "/usr/bin/python3 '" + sourceDir() + "/tests/spectra/" + script + "' " + args;
     return std::system(cmd.c_str()) == 0;
 }
 
@@ -64,14 +63,14 @@ inline std::vector<double> readExpect(const std::string& path) {
 }
 
 struct Script {
-    std::deque<int> keys;     // keys for ZKeyRead, Esc when empty
-    std::deque<bool> yesno;   // GETYN answers, no when empty
-    std::deque<bool> keyYn;   // ZKeyYesNo answers, no when empty
-    std::deque<int> folds;    // fold window choices, 0 (Esc) when empty
-    std::deque<std::pair<int, int>> ints;  // GETI: value and ending key
+    std::deque<int> keys;                     // keys for ZKeyRead, Esc when empty
+    std::deque<bool> yesno;                   // GETYN answers, no when empty
+    std::deque<bool> keyYn;                   // ZKeyYesNo answers, no when empty
+    std::deque<int> folds;                    // fold window choices, 0 (Esc) when empty
+    std::deque<std::pair<int, int>> ints;     // GETI: value and ending key
     std::deque<std::pair<float, int>> reals;  // GETR
-    std::deque<std::string> texts;  // GETS (key Enter)
-    std::deque<int> choose;  // CHUSPC returns
+    std::deque<std::string> texts;            // GETS (key Enter)
+    std::deque<int> choose;                   // CHUSPC returns
     std::vector<std::string> messages, errmsgs, questions, bells;
     int plots = 0;
     int marks = 0;

@@ -151,7 +151,8 @@ TEST_F(Arith, CondenseKeepsTheCounts) {
         SPCLST.ICUR = 1;
         double before = 0;
         for (int i = 1; i <= 2 * c.m; ++i)
-            before += double(SPCLST.RHDR(4, 1)) * double(SPCLST.Y(i, 1)) + double(SPCLST.RHDR(3, 1));
+            before +=
+                double(SPCLST.RHDR(4, 1)) * double(SPCLST.Y(i, 1)) + double(SPCLST.RHDR(3, 1));
         CNDNS();
         EXPECT_EQ(SPCLST.IHDR(1, 1), c.m);
         EXPECT_NEAR(counts(1), before, 1e-5 * before);

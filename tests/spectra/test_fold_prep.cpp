@@ -425,9 +425,9 @@ TEST(FoldRules, FoldWindowKeys) {
 TEST(FoldRules, PickerKeysWrapAround) {
     struct C {
         int n, ipt, key, next;
-    } cases[] = {{100, 1, 131, 100}, {100, 97, 138, 7}, {100, 5, 139, 95}, {100, 50, 140, 1},
-                 {100, 50, 141, 100}, {100, 100, 130, 1}, {7, 3, 138, 6}, {7, 3, 139, 7},
-                 {100, 5, 13, 0}, {100, 5, 'a', 0}};
+    } cases[] = {{100, 1, 131, 100},  {100, 97, 138, 7},  {100, 5, 139, 95}, {100, 50, 140, 1},
+                 {100, 50, 141, 100}, {100, 100, 130, 1}, {7, 3, 138, 6},    {7, 3, 139, 7},
+                 {100, 5, 13, 0},     {100, 5, 'a', 0}};
     for (const C& c : cases)
         EXPECT_EQ(getpntKey(c.n, c.ipt, c.key), c.next) << c.n << " " << c.ipt << " " << c.key;
     Arr1<real, 5> xp;
@@ -506,8 +506,8 @@ TEST(FoldRules, PickerWithTheLocator) {
         real x;
         bool ok;
         int ipt, key;
-    } cases[] = {{3.0f, true, 1, 13}, {35.0f, true, 3, 13}, {99.0f, true, 5, 13},
-                 {35.0f, false, 4, 27}};
+    } cases[] = {
+        {3.0f, true, 1, 13}, {35.0f, true, 3, 13}, {99.0f, true, 5, 13}, {35.0f, false, 4, 27}};
     for (const C& c : cases) {
         at = c.x;
         ok = c.ok;

@@ -20,8 +20,11 @@ TEST_F(FoldWindow, ShowsTheSixChoicesAndRestoresTheScreen) {
     struct C {
         std::vector<int> keys;
         int choice;
-    } cases[] = {{{13}, 1}, {{129, 129, 13}, 3}, {{129, 129, 129, 129, 129, 129, 129, 13}, 6},
-                 {{129, 128, 128, 'x', 13}, 1}, {{129, 27}, 0}};
+    } cases[] = {{{13}, 1},
+                 {{129, 129, 13}, 3},
+                 {{129, 129, 129, 129, 129, 129, 129, 13}, 6},
+                 {{129, 128, 128, 'x', 13}, 1},
+                 {{129, 27}, 0}};
     for (const C& c : cases) {
         preptest::install();
         for (int k : c.keys) preptest::script().keys.push_back(k);

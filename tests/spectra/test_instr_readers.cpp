@@ -61,9 +61,12 @@ Reader fmt6(int4 n) {
         ASCIVP(f, n, t.vel, t.y, 6, t.comm, 10, t.ihdr, 10, t.rhdr, st);
     };
 }
-#define CANLIKE(R) \
-    [](const std::string& f, Target& t, int4& st) { R(f, 1024, t.y, 2, t.comm, t.ihdr, t.rhdr, st); }
-#define CMULIKE(R) [](const std::string& f, Target& t, int4& st) { R(f, t.y, t.comm, t.ihdr, t.rhdr, st); }
+#define CANLIKE(R)                                      \
+    [](const std::string& f, Target& t, int4& st) {     \
+        R(f, 1024, t.y, 2, t.comm, t.ihdr, t.rhdr, st); \
+    }
+#define CMULIKE(R) \
+    [](const std::string& f, Target& t, int4& st) { R(f, t.y, t.comm, t.ihdr, t.rhdr, st); }
 const Reader kCan1024 = CANLIKE(CAN1024), kCan512 = CANLIKE(CAN512), kAsc35p = CANLIKE(ASC35P),
              kRgrasc = CANLIKE(RGRASC), kAscels = CANLIKE(ASCELS), kVrmasc = CANLIKE(VRMASC),
              kAsccmr = CMULIKE(ASCCMR), kAsccmp = CMULIKE(ASCCMP), kAsccmf = CMULIKE(ASCCMF),
@@ -108,8 +111,8 @@ struct Case {
     const char* file;
     Reader read;
     Answer answer;
-    int n;            // channels of the entry
-    int firstRaw;     // first expected value used (1-based), for a half
+    int n;         // channels of the entry
+    int firstRaw;  // first expected value used (1-based), for a half
 };
 
 TEST_F(InstrReaders, ReadExactlyTheWrittenCounts) {
@@ -139,13 +142,18 @@ TEST_F(InstrReaders, ReadExactlyTheWrittenCounts) {
         preptest::install();
         if (std::string(c.file).find("f10") == 0) script().ints.push_back({0, 13});
         switch (c.answer) {
-            case Answer::kSawtooth: preptest::keepSawtooth(); break;
+            case Answer::kSawtooth:
+                preptest::keepSawtooth();
+                break;
             case Answer::kNoFold:
                 script().yesno.push_back(true);
                 preptest::foldWith(6);
                 break;
-            case Answer::kFoldAlways: preptest::foldWith(6); break;
-            case Answer::kNone: break;
+            case Answer::kFoldAlways:
+                preptest::foldWith(6);
+                break;
+            case Answer::kNone:
+                break;
         }
         Target t;
         t.fill(0.0f, 0, 0.0f, "");

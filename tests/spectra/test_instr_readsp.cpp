@@ -79,9 +79,8 @@ TEST_F(InstrReadsp, FormatThirteenTriesItsLayouts) {
         const char* file;
         const char* line1;  // comment line 1 after the exchange
         bool fold;
-    } cases[] = {{"f13r.txt", "raw two", true},
-                 {"f13p.txt", "fold 2", false},
-                 {"f13f.txt", "cal 2", false}};
+    } cases[] = {
+        {"f13r.txt", "raw two", true}, {"f13p.txt", "fold 2", false}, {"f13f.txt", "cal 2", false}};
     int slot = 1;
     for (const C& c : cases) {
         SCOPED_TRACE(c.file);
