@@ -189,6 +189,13 @@ TEST_F(Fold, FoldChoicesGiveTheirCodesAndCounts) {
 
 TEST_F(Fold, ManualFoldAsksAgainOutsideTheSpectrum) {
     preptest::foldWith(1);
+    static real proposed = 0.0f;
+    PREPHOOK.getr = [](int4, int4, real& v, int4& key, bool) {
+        if (proposed == 0.0f) proposed = v;  // the first proposal
+        v = script().reals.front().first;
+        key = script().reals.front().second;
+        script().reals.pop_front();
+    };
     script().reals.push_back({2000.0f, 13});
     script().reals.push_back({256.5f, 13});
     Spec s;
@@ -200,6 +207,7 @@ TEST_F(Fold, ManualFoldAsksAgainOutsideTheSpectrum) {
     EXPECT_EQ(nout, 256);
     EXPECT_EQ(s.out(1), 1.0f + 512.0f);
     EXPECT_EQ(script().errmsgs.size(), 1u);
+    EXPECT_EQ(proposed, 256.0f);  // a starting point of 0 becomes n / 2 exactly
 }
 
 TEST_F(Fold, ExchangeOfHalvesAndEscape) {
