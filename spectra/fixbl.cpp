@@ -259,8 +259,8 @@ void GETPNT(int4 n, FView1<const real> xp, FView1<const real> yp, FView1<const r
         ipt = r + 1;
     }
     if (!SWITCH.MOUSE) {
-        for (;;) {
-            prPickAt(xp(ipt), yp(ipt));
+        for (bool first = true;; first = false) {
+            prPickAt(xp(ipt), yp(ipt), first);
             key = prMrkkey(xp(ipt), yp(ipt), d);
             const int next = getpntKey(n, ipt, key);
             if (next == 0) break;

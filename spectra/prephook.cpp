@@ -190,8 +190,8 @@ int4 prMrkkey(real x, real y, real d) {
     return PREPHOOK.mrkkey ? PREPHOOK.mrkkey(x, y, d) : prKeyRead();
 }
 bool prLocate(real& x, real& y) { return PREPHOOK.locate ? PREPHOOK.locate(x, y) : false; }
-void prPickAt(real x, real y) {
-    if (PREPHOOK.pickAt) PREPHOOK.pickAt(x, y);
+void prPickAt(real x, real y, bool first) {
+    if (PREPHOOK.pickAt) PREPHOOK.pickAt(x, y, first);
 }
 void prMarkMode(bool clear) {
     if (PREPHOOK.markMode) PREPHOOK.markMode(clear);

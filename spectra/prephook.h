@@ -98,7 +98,8 @@ struct PrepHooks {
     // again it is erased), MRKKEY(x, y, d) (marker until a key; fallback: a
     // key read), the graphics locator from (x, y) (false when cancelled;
     // fallback: cancelled).  The keyboard picker's coordinates behind the
-    // prompt: "(" x ", " y ")" at the remembered cursor, x and y formatted
+    // prompt: "(" x ", " y ")" at the cursor remembered on the first call of
+    // a pick (first true), x and y formatted
     // by CONVRT (fixed) and emphasised (fallback: nothing).  The mask
     // editor's mode indicator "ADD/CLEAR" 10 columns before the end of the
     // message row, the current mode inverted and the other's hot letter
@@ -106,7 +107,7 @@ struct PrepHooks {
     void (*arrow)(real x, real y, real d) = nullptr;
     int4 (*mrkkey)(real x, real y, real d) = nullptr;
     bool (*locate)(real& x, real& y) = nullptr;
-    void (*pickAt)(real x, real y) = nullptr;
+    void (*pickAt)(real x, real y, bool first) = nullptr;
     void (*markMode)(bool clear) = nullptr;
 };
 
@@ -147,5 +148,5 @@ void prTextReal(real value, std::string_view format);
 void prArrow(real x, real y, real d);
 int4 prMrkkey(real x, real y, real d);
 bool prLocate(real& x, real& y);
-void prPickAt(real x, real y);
+void prPickAt(real x, real y, bool first);
 void prMarkMode(bool clear);

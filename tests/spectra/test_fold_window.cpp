@@ -51,3 +51,27 @@ TEST_F(FoldWindow, ShowsTheSixChoicesAndRestoresTheScreen) {
 }
 
 }  // namespace
+
+#include "shell/prephooks.h"
+#include "shell/shellblk.h"
+
+namespace {
+
+TEST_F(FoldWindow, ShellServicesShowTheMarkModeAndThePickedPoint) {
+    installPrepHooks();
+    TXTSCR.COLUMNS = 80;
+    ZTextWriteAt(1, 1, "Cursor at: ");
+    PREPHOOK.markMode(false);
+    EXPECT_EQ(row(1, 70, 78), "ADD/CLEAR");
+    PREPHOOK.pickAt(2.5f, 12.0f, true);
+    PREPHOOK.pickAt(3.25f, 4.0f, false);
+    EXPECT_EQ(row(1, 1, 31), "Cursor at: (3.25    , 4       )");
+    PREPHOOK.markMode(true);
+    EXPECT_EQ(row(1, 70, 78), "ADD/CLEAR");
+    EXPECT_EQ(row(1, 1, 11), "Cursor at: ");
+    EXPECT_NE(PREPHOOK.shodat, nullptr);
+    EXPECT_EQ(PREPHOOK.selcal, nullptr);  // the calibration keeps its fallback
+    preptest::remove();
+}
+
+}  // namespace
