@@ -231,7 +231,8 @@ void Q7RSH(int K, int P, bool UPDQ, RVec QTRES, RVec R, RVec W) {
 }
 
 void R7TVM(int N, int P, RVec Y, RVec D, FView2<real> U, RVec X) {
-    int pl = std::min(N - 1, P);
+    // every component whose column lies inside U (a square system included)
+    int pl = std::min(N, P);
     for (int i = pl; i >= 1; --i) {
         real t = X(i) * D(i);
         if (i > 1) t = t + D7TPR(i - 1, RVec(&U(1, i), i - 1), X);

@@ -57,7 +57,7 @@ void L7VML(int N, RVec X, RVec L, RVec Y);  // x = L y; in place
 // the triangle by reflections, applied also to QTRES when UPDQ.  W: P reals.
 void Q7RSH(int K, int P, bool UPDQ, RVec QTRES, RVec R, RVec W);
 // y = R'x for R with diagonal D and strict upper triangle in U (N x P);
-// components min(N-1,P) down to 1 are formed; in place.
+// components min(N,P) down to 1 are formed; in place.
 void R7TVM(int N, int P, RVec Y, RVec D, FView2<real> U, RVec X);
 // Relative distance max|D(i)(X(i)-X0(i))| / max D(i)(|X(i)|+|X0(i)|), 0 when
 // the denominator is not positive.
