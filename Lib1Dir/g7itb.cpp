@@ -197,6 +197,10 @@ void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int 
                     tg(i) = G(j) / D(j);
                 }
                 V(SGNORM) = V2NRM(p1, tg);
+                if (!std::isfinite(V(SGNORM))) {
+                    IV(1) = 65;  // a gradient that is not finite cannot be used
+                    return;
+                }
                 if (IV(CNVSAV) != 0) {
                     go = FINISH;
                     break;

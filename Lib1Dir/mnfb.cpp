@@ -25,7 +25,21 @@ void RMNFB(FView2<real> B, RVec D, real& FX, IVec IV, int LIV, int LV, int N, RV
     if (iv1 == 1) {
         go = A;
     } else if (iv1 == 2) {
-        go = (IV(NOEVAL) == 0) ? C : A;
+        if (IV(NOEVAL) == 0) {
+            go = C;
+        } else {
+            // the finite difference failed: put the perturbed component back,
+            // so that the run ends at the point whose gradient was wanted
+            const int st = IV(FDGST);
+            int i = std::abs(st);
+            if (i > 2 * N) i -= 2 * N;
+            if (i > N) i -= N;
+            if (st != 0 && i >= 1 && i <= N) {
+                X(i) = V(IV(GLOC) - N - 1);
+                FX = V(IV(GLOC) - N - 3);
+            }
+            go = A;
+        }
     } else {
         if (iv1 == 0) IVSET(2, IV, LIV, LV, V);
         const int c = IV(1);

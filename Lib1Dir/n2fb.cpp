@@ -87,7 +87,7 @@ void N2FB(int N, int P, RVec X, FView2<real> B, OptCalcr CALCR, IVec IV, int LIV
                     X(k) = xk;
                     IV(NGEVAL) = ng;
                     for (int i = 1; i <= N; ++i) col(i) = (col(i) - R(i)) / h;
-                    done = true;
+                    done = allFinite(N, col);  // an overflowing quotient fails the column
                     break;
                 }
                 h = t * h;
@@ -167,6 +167,8 @@ void RN2GB(FView2<real> B, RVec D, FView2<real> DR, IVec IV, int LIV, int LV, in
         const int k = N2 - N1 + 1;
         IV(RESTX) = 0;
         if (IV(NOEVAL) != 0) {
+            // R now holds whatever the failed evaluation left there
+            if (IV(1) == 1) IV(NFTRY) = 0;
             if (IV(1) != 1) IV(1) = 2;
         } else if (IV(1) == 1) {
             real t = V2NRM(k, R);

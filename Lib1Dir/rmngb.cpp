@@ -159,6 +159,10 @@ void RMNGB(FView2<real> B, RVec D, real FX, RVec G, IVec IV, int LIV, int LV, in
                     }
                     V(SGNORM) = V2NRM(m, dg);
                 }
+                if (!std::isfinite(V(SGNORM))) {
+                    finish(65);  // a gradient that is not finite cannot be used
+                    return;
+                }
                 if (IV(CNVSAV) != 0) {
                     int c = IV(CNVSAV);
                     IV(CNVSAV) = 0;

@@ -17,6 +17,7 @@ namespace optharness {
 struct Ctx {
     const OptProblem* prob = nullptr;
     int evals = 0;
+    int failed = 0;  // evaluations in the fail region
     bool (*failRegion)(const double* x) = nullptr;  // true: not finite there
     void (*hook)(Ctx&) = nullptr;                      // called at every evaluation
     int hookArg = 0;
@@ -30,6 +31,7 @@ inline void calcf(int N, RVec X, int& NF, real& F, IVec, RVec, void* ctx) {
     ++c->evals;
     if (c->hook) c->hook(*c);
     if (c->failRegion && c->failRegion(x)) {
+        ++c->failed;
         F = std::nanf("");
         return;
     }
@@ -47,6 +49,7 @@ inline void calcr(int N, int P, RVec X, int& NF, RVec R, IVec, RVec, void* ctx) 
     ++c->evals;
     if (c->hook) c->hook(*c);
     if (c->failRegion && c->failRegion(x)) {
+        ++c->failed;
         for (int i = 1; i <= N; ++i) R(i) = std::nanf("");
         return;
     }
