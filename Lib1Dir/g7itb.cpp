@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Lib1Dir/a7sst.h"
+#include "Lib1Dir/f7dhb.h"
 #include "Lib1Dir/g7qsb.h"
 #include "Lib1Dir/itsum.h"
 #include "Lib1Dir/l7msb.h"
@@ -13,7 +14,7 @@ void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int 
            RVec X, RVec Y) {
     const int pp = P * (P + 1) / 2;
     auto vec = [&](int loc, int n) { return vsub(V, loc, n); };
-    enum Lbl { M1, M2, M3, M5, M6, M9, ASSESS, ACCEPT, REQ_GRAD_SAVE, REQ_GRAD, REQ_F, NEWG, INIT, FINISH };
+    enum Lbl { M1, M2, M3, M5, M6, M9, ASSESS, ACCEPT, REQ_GRAD_SAVE, REQ_GRAD, REQ_F, NEWG, INIT, FINISH, HSTAGE };
     Lbl go;
 
     const int iv1 = IV(1);
@@ -21,8 +22,8 @@ void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int 
         if (IV(ITMODE) == 0) {
             go = ASSESS;
         } else if (IV(ITMODE) > 0) {
-            IV(1) = 70;  // no finite-difference Hessian stage
-            return;
+            IV(RESTX) = 0;
+            go = HSTAGE;
         } else {
             if (IV(NOEVAL) != 0) {
                 IV(1) = 63;
@@ -164,8 +165,9 @@ void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int 
                 IV(KALMST) = -1;
                 IV(FDHST) = 0;
                 if (IV(ITMODE) > 0) {
-                    IV(1) = 70;
-                    return;
+                    IV(RESTX) = 0;
+                    go = HSTAGE;
+                    break;
                 }
                 if (IV(HCLOC) <= 0 && IV(RMTLOC) <= 0) {
                     IV(1) = 1400;
@@ -239,8 +241,13 @@ void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int 
                 IV(ITMODE) = 0;
                 V(FPREV) = V(FVAL);
                 if (IV(INITS) > 2) {
-                    IV(1) = 70;  // the finite-difference Hessian stage is not available
-                    return;
+                    // the initial S from a finite-difference Hessian at the start
+                    IV(XCIRC) = IV(COVASK);
+                    IV(COVASK) = (IV(INITS) == 4) ? 1 : -1;
+                    IV(CNVSAV) = 70;
+                    I7PNVR(P, scr2, perm);  // order of R, kept through the stage
+                    go = HSTAGE;
+                    break;
                 }
                 IV(1) = 2;
                 go = M1;
@@ -440,6 +447,48 @@ void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int 
                 }
                 go = REQ_GRAD_SAVE;
                 break;
+            case HSTAGE: {
+                int k = 0;
+                F7DHB(B, D, G, k, IV, LIV, LV, P, V, X);
+                if (k == 2) {
+                    IV(NGCOVM) = IV(NGCOVM) + 1;
+                    IV(NGEVAL) = IV(NGEVAL) + 1;
+                    IV(NFGEV) = IV(NGCOVM) + IV(NFEVAL);
+                    go = REQ_GRAD;
+                    break;
+                }
+                if (k == 1) {
+                    IV(NFCOVM) = IV(NFCOVM) + 1;
+                    IV(NFEVAL) = IV(NFEVAL) + 1;
+                    go = REQ_F;
+                    break;
+                }
+                if (IV(CNVSAV) != 70) {
+                    go = FINISH;
+                    break;
+                }
+                if (IV(FDHST) <= 0) {
+                    IV(1) = 70;
+                    return;
+                }
+                IV(CNVSAV) = 0;
+                IV(ITMODE) = 0;
+                IV(NFCOVM) = 0;
+                IV(NGCOVM) = 0;
+                IV(COVASK) = IV(XCIRC);
+                // S = H - R'R, R'R brought back to the component order
+                RVec Hs = vec(IV(FDHST), pp);
+                L7SQR(P, wmat, vec(IV(RMTLOC), pp));
+                S7IPR(P, scr2, wmat);
+                for (int l = 1; l <= PS * (PS + 1) / 2; ++l) S(l) = Hs(l) - wmat(l);
+                for (int i = 1; i <= PS; ++i) {
+                    if (B(1, i) < B(2, i)) continue;
+                    for (int j = 1; j <= PS; ++j) S(j <= i ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i) = 0.0f;
+                }
+                IV(1) = 2;
+                go = M1;
+                break;
+            }
             case FINISH:
                 IV(1) = IV(CNVSAV);
                 IV(CNVSAV) = 0;

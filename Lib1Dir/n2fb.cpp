@@ -183,6 +183,10 @@ void RN2GB(FView2<real> B, RVec D, FView2<real> DR, IVec IV, int LIV, int LV, in
             IV(1) = 2;
             askFirst();
             return;
+        } else if (IV(ITMODE) > 0) {
+            // Hessian stage: the gradient J'r only
+            for (int l = 1; l <= P; ++l) G(l) = G(l) + D7TPR(k, R, RVec(&DR(1, l), k));
+            IV(1) = 2;
         } else {
             if (IV(DTYPE) > 0) D7UPD(D, DR, IV, LIV, LV, N, ND, k, N2, P, V);
             Q7RAD(k, ND, P, QTR, true, RMAT, DR, R);
@@ -211,6 +215,14 @@ void RN2GB(FView2<real> B, RVec D, FView2<real> DR, IVec IV, int LIV, int LV, in
     }
     // c == 2: a Jacobian is wanted
     V7SCP(P, G, 0.0f);
+    if (IV(ITMODE) > 0) {
+        IV(NFCOVM) = IV(NFCOVM) + 1;
+        IV(NFEVAL) = IV(NFEVAL) + 1;
+        IV(NFGEV) = IV(NFEVAL);
+        IV(1) = -1;
+        askFirst();
+        return;
+    }
     V7SCP(P, QTR, 0.0f);
     IV(RGDLOC) = 0;
     if (IV(ITMODE) < 0) {

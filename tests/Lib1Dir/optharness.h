@@ -81,6 +81,7 @@ struct RunSetup {
     int fevlim = 2000, itlim = 2000;
     int livShort = 0, lvShort = 0;  // array lengths below the minimum
     real eta0 = 0.0f;               // minimiser: relative error of f (0: default)
+    int inits = 0;                  // least squares: how S starts
 };
 
 inline void fill(const OptProblem& p, const RunSetup& s, std::vector<real>& x, std::vector<real>& b) {
@@ -144,6 +145,7 @@ inline Result runLsq(const OptProblem& p, const RunSetup& s, Ctx* ctxIn = nullpt
     IV(PUNIT) = std::getenv("OPTPRINT") ? 2 : 0;
     IV(FEVLIM) = s.fevlim;
     IV(ITLIM) = s.itlim;
+    IV(INITS) = s.inits;
     int4 ui = 0;
     real ur = 0.0f;
     N2FB(N, P, RVec(x.data(), P), FView2<real>(b.data(), 2, P), calcr, IV, liv, lv, V, IVec(&ui, 1),
