@@ -153,6 +153,7 @@ void RN2GB(FView2<real> B, RVec D, FView2<real> DR, IVec IV, int LIV, int LV, in
             if (V(D0INIT) > 0.0f) V7SCP(P, vsub(V, IV(DTLLOC) + P, P), V(D0INIT));
             IV(NFBAS) = 0;
             IV(NFTRY) = 0;
+            IV(NFFRST) = 0;
             IV(1) = 14;
             go = ITER;
         }
@@ -186,10 +187,12 @@ void RN2GB(FView2<real> B, RVec D, FView2<real> DR, IVec IV, int LIV, int LV, in
         } else if (IV(ITMODE) > 0) {
             // Hessian stage: the gradient J'r only
             for (int l = 1; l <= P; ++l) G(l) = G(l) + D7TPR(k, R, RVec(&DR(1, l), k));
+            IV(NFFRST) = 1;  // DR now holds a plain Jacobian, not reflections
             IV(1) = 2;
         } else {
             if (IV(DTYPE) > 0) D7UPD(D, DR, IV, LIV, LV, N, ND, k, N2, P, V);
             Q7RAD(k, ND, P, QTR, true, RMAT, DR, R);
+            IV(NFFRST) = 0;
             IV(NFTRY) = 0;
             for (int i = 1; i <= P; ++i) DIAG(i) = RMAT(i * (i + 1) / 2);
             L7VML(P, G, RMAT, QTR);
@@ -231,6 +234,15 @@ void RN2GB(FView2<real> B, RVec D, FView2<real> DR, IVec IV, int LIV, int LV, in
         askFirst();
         return;
     }
+    if (IV(NFFRST) == 1) {
+        // the reflections of the previous Jacobian are gone (overwritten by the
+        // Hessian stage): form Y from the new Jacobian, as the blocked path does
+        IV(1) = -2;
+        V7SCP(P, Y, 0.0f);
+        V7SCP(lh, RMAT, 0.0f);
+        askFirst();
+        return;
+    }
     if (IV(NFTRY) == IV(NFGEV)) {
         V7CPY(N, RD, R);
     } else if (IV(NFBAS) == IV(NFGEV)) {
@@ -242,8 +254,7 @@ void RN2GB(FView2<real> B, RVec D, FView2<real> DR, IVec IV, int LIV, int LV, in
         askFirst();
         return;
     }
-    Q7APL(ND, N, P, DR, RD, 0);
-    R7TVM(ND, P, Y, DIAG, DR, RD);
+    optJacTRes(N, P, DR, DIAG, RD, Y);
     IV(RGDLOC) = 0;
     V7SCP(lh, RMAT, 0.0f);
     askFirst();
@@ -395,5 +406,39 @@ void Q7APL(int NN, int N, int P, FView2<real> J, RVec R, int IERR) {
         RVec rl(&R(l), nl);
         real t = -D7TPR(nl, jl, rl);
         V2AXY(nl, rl, t, jl, rl);
+    }
+}
+
+void optJacTRes(int N, int P, FView2<real> DR, RVec DIAG, RVec RD, RVec Y) {
+    bool skipped = false;
+    for (int i = 1; i <= P; ++i)
+        if (DIAG(i) == 0.0f) skipped = true;
+    if (!skipped) {
+        Q7APL(N, N, P, DR, RD, 0);
+        R7TVM(N, P, Y, DIAG, DR, RD);
+        return;
+    }
+    // row of R (and of Q'r) that column i's reflection produced
+    int k = 0;
+    for (int i = 1; i <= P; ++i) {
+        if (DIAG(i) == 0.0f) continue;
+        ++k;
+        if (k > N) break;
+        int nl = N - k + 1;
+        RVec u(&DR(k, i), nl);
+        RVec r(&RD(k), nl);
+        real t = -D7TPR(nl, u, r);
+        V2AXY(nl, r, t, u, r);
+    }
+    for (int i = 1; i <= P; ++i) {
+        real y = 0.0f;
+        int kj = 0;
+        for (int j = 1; j <= i; ++j) {
+            if (DIAG(j) == 0.0f) continue;
+            ++kj;
+            if (kj > N) break;
+            y = y + ((j == i) ? DIAG(i) : DR(kj, i)) * RD(kj);
+        }
+        Y(i) = y;
     }
 }

@@ -40,3 +40,10 @@ void Q7RAD(int N, int NN, int P, RVec QTR, bool QTRSET, RVec RMAT, FView2<real> 
 // Applies to R(1..N) the first P reflections kept in the columns of J, or
 // only the first |IERR| - 1 when IERR is not 0.
 void Q7APL(int NN, int N, int P, FView2<real> J, RVec R, int IERR);
+
+// Y = J'r for the Jacobian J whose QR factorisation Q7RAD left in DR (N x P,
+// leading dimension N: reflection vectors and the strict upper triangle of R)
+// and DIAG (the diagonal of R), for the residual vector RD, which is
+// overwritten with Q'r.  Columns that Q7RAD skipped (DIAG 0, no row used up)
+// are accounted for: the reflection of a later column then starts higher up.
+void optJacTRes(int N, int P, FView2<real> DR, RVec DIAG, RVec RD, RVec Y);

@@ -76,9 +76,11 @@ TEST(F7dhb, QuadraticBothKinds) {
 }
 
 // Runs whose second-order term starts from a finite-difference Hessian
-// (function kind 3, gradient kind 4) reach the same minima.
+// (function kind 3, gradient kind 4) reach the same minima.  (Box 3-D and
+// Wood are left out: from their standard starts a run may end on another
+// stationary point, depending on the path.)
 TEST(F7dhb, InitialSecondOrderTermInRuns) {
-    const char* probs[] = {"rosenbrock", "helical_valley", "box3d", "beale"};
+    const char* probs[] = {"rosenbrock", "helical_valley", "beale", "powell_singular"};
     for (const char* name : probs) {
         const OptProblem& p = *findProblem(name);
         RunSetup s0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Lib1Dir/a7sst.h"
+#include "Lib1Dir/n2fb.h"
 #include "Lib1Dir/optkern.h"
 #include "Lib1Dir/w7zbf.h"
 
@@ -225,4 +226,40 @@ TEST(OptKern, StepAssessment) {
     A7SST(IV, 100, 100, V);
     EXPECT_EQ(IV(ASTCOD), 13);
     EXPECT_EQ(IV(RESTX), 0);
+}
+
+// QR of a Jacobian by Q7RAD, then J'r from the kept reflections and R, also
+// when a zero column (a fixed component) was skipped.
+TEST(OptKern, JacobianQrAndTransposeProduct) {
+    const int n = 5, p = 3;
+    const double j0[5][3] = {{1, 0, 2}, {0.5, 0, -1}, {-1, 0, 0.5}, {2, 0, 1}, {0.25, 0, 3}};
+    for (bool zeroCol : {true, false}) {
+        std::vector<real> dr(n * p), rmat(6, 0.0f), qtr(2 * p, 0.0f), res = {1, -2, 0.5f, 3, -1};
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < p; ++j)
+                dr[i + n * j] = static_cast<real>(j == 1 && !zeroCol ? 0.3 * (i + 1) - 1.0 : j0[i][j]);
+        const std::vector<real> jac = dr, r0 = res;
+        FView2<real> DR(dr.data(), n, p);
+        std::vector<real> y = res;
+        Q7RAD(n, n, p, rv(qtr), true, rv(rmat), DR, rv(y));
+        // R'R = J'J
+        for (int a = 1; a <= p; ++a)
+            for (int b = 1; b <= p; ++b) {
+                double rr = 0, jj = 0;
+                for (int k = 1; k <= std::min(a, b); ++k) rr += double(rmat[b * (b - 1) / 2 + k - 1]) * rmat[a * (a - 1) / 2 + k - 1];
+                for (int i = 0; i < n; ++i) jj += double(jac[i + n * (a - 1)]) * jac[i + n * (b - 1)];
+                EXPECT_NEAR(rr, jj, 1e-4) << zeroCol;
+            }
+        std::vector<real> diag(p), out(p), rd = r0;
+        for (int i = 1; i <= p; ++i) diag[i - 1] = rmat[i * (i + 1) / 2 - 1];
+        if (zeroCol) {
+            EXPECT_EQ(diag[1], 0.0f);
+        }
+        optJacTRes(n, p, DR, rv(diag), rv(rd), rv(out));
+        for (int j = 0; j < p; ++j) {
+            double s = 0;
+            for (int i = 0; i < n; ++i) s += double(jac[i + n * j]) * r0[i];
+            EXPECT_NEAR(out[j], s, 1e-4) << zeroCol << " " << j;
+        }
+    }
 }
