@@ -47,9 +47,15 @@ void A7SST(IVec IV, int LIV, int LV, RVec V) {
             IV(STPSTG) = IV(STPSTG) + 1;
             blk = D;
             break;
-        case 5: blk = D; break;
-        case 6: blk = P; break;
-        case 12: blk = J; break;
+        case 5:
+            blk = D;
+            break;
+        case 6:
+            blk = P;
+            break;
+        case 12:
+            blk = J;
+            break;
         default:  // 7..11
             IV(ASTCOD) = IV(XCIRC);
             if (V(STNSAV) < 0.0f) IV(ASTCOD) = 12;
@@ -194,9 +200,8 @@ void A7SST(IVec IV, int LIV, int LV, RVec V) {
                 if (V(FDIFF) < (0.5f / V(RADMUL) - 1.0f) * gts)
                     V(RADMUL) = std::max(V(INCFAC), 0.5f * gts / (gts + V(FDIFF)));
                 IV(ASTCOD) = 4;
-                if (V(STPARM) == 0.0f ||
-                    (V(NWTNRM) >= 0.0f &&
-                     (V(NWTNRM) < 2.0f * V(STPNRM) || V(NWTRED) < 1.2f * V(FDIFF)))) {
+                if (V(STPARM) == 0.0f || (V(NWTNRM) >= 0.0f && (V(NWTNRM) < 2.0f * V(STPNRM) ||
+                                                                V(NWTRED) < 1.2f * V(FDIFF)))) {
                     IV(XCIRC) = 4;
                     blk = N;
                     break;
@@ -223,7 +228,8 @@ void A7SST(IVec IV, int LIV, int LV, RVec V) {
                 if (0.5f * V(FDIFF) > V(PRDRED)) return;
                 emax = V(RFCTOL) * std::abs(V(FPREV));
                 emaxs = V(SCTOL) * std::abs(V(FPREV));
-                if (V(PRDRED) <= emaxs && (V(STPNRM) > V(LMAXS) || V(STPARM) == 0.0f)) IV(ASTCOD) = 11;
+                if (V(PRDRED) <= emaxs && (V(STPNRM) > V(LMAXS) || V(STPARM) == 0.0f))
+                    IV(ASTCOD) = 11;
                 if (V(NWTNRM) >= 0.0f) {
                     int k = 0;
                     if ((V(NWTRED) > 0.0f && V(NWTRED) <= emax) ||

@@ -57,13 +57,13 @@ void D7DOG(RVec DIG, int LV, int N, RVec NWTSTP, RVec STEP, RVec V) {
     V(STPARM) = 2.0f - t;
     V(GTSTP) = a * gnorm * gnorm + b * ghinvg;
     real ga = V(GHINRM) * a;
-    V(PRDRED) = -a * gnorm * ((b + 1.0f) * gnorm) - b * (1.0f + 0.5f * b) * ghinvg - 0.5f * (ga * ga);
+    V(PRDRED) =
+        -a * gnorm * ((b + 1.0f) * gnorm) - b * (1.0f + 0.5f * b) * ghinvg - 0.5f * (ga * ga);
     for (int i = 1; i <= N; ++i) STEP(i) = a * DIG(i) + b * NWTSTP(i);
 }
 
-void D7DGB(FView2<real> B, RVec D, RVec DIG, RVec DST, RVec G, IVec IPIV, int& KA, RVec L,
-           int LV, int N, int PC, RVec NWTST, RVec STEP, RVec TD, RVec TG, RVec V, RVec W,
-           RVec X0) {
+void D7DGB(FView2<real> B, RVec D, RVec DIG, RVec DST, RVec G, IVec IPIV, int& KA, RVec L, int LV,
+           int N, int PC, RVec NWTST, RVec STEP, RVec TD, RVec TG, RVec V, RVec W, RVec X0) {
     static const real meps2 = 2.0f * R7MDC(3);
     const real gnorm0 = V(SGNORM);
     V(STPNRM) = 0.0f;

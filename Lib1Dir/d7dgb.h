@@ -17,6 +17,5 @@ void D7DOG(RVec DIG, int LV, int N, RVec NWTSTP, RVec STEP, RVec V);
 // variables pushed just past their bound), V(STPNRM), V(GTSTP), V(PRDRED),
 // V(STPARM), V(NWTNRM), V(NWTRED).  DIG, DST, NWTST, TD, TG, W are work
 // vectors of N.
-void D7DGB(FView2<real> B, RVec D, RVec DIG, RVec DST, RVec G, IVec IPIV, int& KA, RVec L,
-           int LV, int N, int PC, RVec NWTST, RVec STEP, RVec TD, RVec TG, RVec V, RVec W,
-           RVec X0);
+void D7DGB(FView2<real> B, RVec D, RVec DIG, RVec DST, RVec G, IVec IPIV, int& KA, RVec L, int LV,
+           int N, int PC, RVec NWTST, RVec STEP, RVec TD, RVec TG, RVec V, RVec W, RVec X0);

@@ -10,11 +10,27 @@
 #include "Lib1Dir/parck.h"
 #include "fitting/calopt.h"
 
-void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int PS, RVec V,
-           RVec X, RVec Y) {
+void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int PS, RVec V, RVec X,
+           RVec Y) {
     const int pp = P * (P + 1) / 2;
     auto vec = [&](int loc, int n) { return vsub(V, loc, n); };
-    enum Lbl { M1, M2, M3, M5, M6, M9, ASSESS, ACCEPT, REQ_GRAD_SAVE, REQ_GRAD, REQ_F, NEWG, INIT, FINISH, HSTAGE };
+    enum Lbl {
+        M1,
+        M2,
+        M3,
+        M5,
+        M6,
+        M9,
+        ASSESS,
+        ACCEPT,
+        REQ_GRAD_SAVE,
+        REQ_GRAD,
+        REQ_F,
+        NEWG,
+        INIT,
+        FINISH,
+        HSTAGE
+    };
     Lbl go;
 
     const int iv1 = IV(1);
@@ -366,14 +382,19 @@ void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int 
                 V(RELSTP) = RLDST(P, D, X, x0);
                 A7SST(IV, LIV, LV, V);
                 switch (IV(RESTX)) {
-                    case 1: V7CPY(P, X, x0); break;
-                    case 2: V7CPY(P, lgs, stp); break;
+                    case 1:
+                        V7CPY(P, X, x0);
+                        break;
+                    case 2:
+                        V7CPY(P, lgs, stp);
+                        break;
                     case 3:
                         V7CPY(P, stp, lgs);
                         V2AXY(P, X, 1.0f, stp, x0);
                         V(RELSTP) = RLDST(P, D, X, x0);
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 if (IV(MODSWT) != 0) {
                     markH();
@@ -483,7 +504,8 @@ void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int 
                 for (int l = 1; l <= PS * (PS + 1) / 2; ++l) S(l) = Hs(l) - wmat(l);
                 for (int i = 1; i <= PS; ++i) {
                     if (B(1, i) < B(2, i)) continue;
-                    for (int j = 1; j <= PS; ++j) S(j <= i ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i) = 0.0f;
+                    for (int j = 1; j <= PS; ++j)
+                        S(j <= i ? i * (i - 1) / 2 + j : j * (j - 1) / 2 + i) = 0.0f;
                 }
                 IV(1) = 2;
                 go = M1;

@@ -16,5 +16,5 @@
 // continue.  Out: 1, 2, 14 or a final code (3..11, 63, 64, 65, 70, 82, 1400,
 // or 15 and up from PARCK).  With IV(INITS) 3 or 4 the initial S comes from a
 // finite-difference Hessian (F7DHB) at the start: 70 when it fails.
-void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int PS, RVec V,
-           RVec X, RVec Y);
+void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int PS, RVec V, RVec X,
+           RVec Y);

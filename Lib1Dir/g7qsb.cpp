@@ -30,7 +30,7 @@ void G7QTS(RVec D, RVec DGS, RVec DHD, int& KHEB, RVec LFAC, int P, RVec STEP, R
     int limit = KHEB + 50;
     int m = 3;
     real alphak = 0.0f, lk = 0.0f, uk = 0.0f, dst = 0.0f, phi = 0.0f, gamma = 0.0f;
-    bool pd = false;       // DHD positive definite with the Newton step formed in this call
+    bool pd = false;  // DHD positive definite with the Newton step formed in this call
     enum Lbl { S3, S3PD, S4, S6, S7, S8, S11 };
     Lbl go;
 
@@ -223,10 +223,12 @@ void G7QTS(RVec D, RVec DGS, RVec DHD, int& KHEB, RVec LFAC, int P, RVec STEP, R
                         real rho = std::sqrt(sw * sw + t1);
                         if (sw < 0.0f) rho = -rho;
                         real zeta = t1 / (rho + sw);
-                        if ((tau2 * zeta) * (tau2 * zeta) <= eps * (delta * delta * alphak + dst * dst)) {
+                        if ((tau2 * zeta) * (tau2 * zeta) <=
+                            eps * (delta * delta * alphak + dst * dst)) {
                             alphak = -alphak;
                             V(PRDRED) = 0.5f * twopsi;
-                            real t = zeta * (alphak * sw - 0.5f * zeta * (alphak + sigma * D7TPR(P, xs, STEP)));
+                            real t = zeta * (alphak * sw -
+                                             0.5f * zeta * (alphak + sigma * D7TPR(P, xs, STEP)));
                             if (t >= eps * twopsi / 6.0f) {
                                 V(PRDRED) = V(PRDRED) + t;
                                 dst = delta;
@@ -239,7 +241,8 @@ void G7QTS(RVec D, RVec DGS, RVec DHD, int& KHEB, RVec LFAC, int P, RVec STEP, R
                             go = S11;
                             break;
                         }
-                        if (V(NWTNRM) <= 0.0f) V(NWTNRM) = std::min(V(NWTNRM), tau2 * tau2 - alphak);
+                        if (V(NWTNRM) <= 0.0f)
+                            V(NWTNRM) = std::min(V(NWTNRM), tau2 * tau2 - alphak);
                         lk = std::max(lk, -V(NWTNRM));
                     }
                     if (deltap > epsfac * WKQT(P + 1)) {

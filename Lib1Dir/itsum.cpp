@@ -77,16 +77,18 @@ void ITSUM(RVec D, RVec G, IVec IV, int LIV, int LV, int P, RVec V, RVec X) {
                 int m = IV(SUSE);
                 if (m < 1 || m > 6) m = 1;
                 std::fprintf(out, "%6d%5d%s%s%s%s%s%s%s", IV(ITCNT), nf, e(10, 3, V(FVAL)).c_str(),
-                             e(9, 2, reldf).c_str(), e(9, 2, preldf).c_str(), e(8, 1, V(RELSTP)).c_str(),
-                             kModel1[m], kModel2[m], e(8, 1, V(STPARM)).c_str());
+                             e(9, 2, reldf).c_str(), e(9, 2, preldf).c_str(),
+                             e(8, 1, V(RELSTP)).c_str(), kModel1[m], kModel2[m],
+                             e(8, 1, V(STPARM)).c_str());
                 if (sumfrq > 0)
                     std::fprintf(out, "%s%s", e(8, 1, V(STPNRM)).c_str(), e(9, 2, npreldf).c_str());
             } else {
                 std::fprintf(out, "%6d%5d%s%s%s%s%s", IV(ITCNT), nf, e(11, 3, V(FVAL)).c_str(),
-                             e(10, 2, reldf).c_str(), e(10, 2, preldf).c_str(), e(9, 1, V(RELSTP)).c_str(),
-                             e(9, 1, V(STPARM)).c_str());
+                             e(10, 2, reldf).c_str(), e(10, 2, preldf).c_str(),
+                             e(9, 1, V(RELSTP)).c_str(), e(9, 1, V(STPARM)).c_str());
                 if (sumfrq > 0)
-                    std::fprintf(out, "%s%s", e(9, 1, V(STPNRM)).c_str(), e(10, 2, npreldf).c_str());
+                    std::fprintf(out, "%s%s", e(9, 1, V(STPNRM)).c_str(),
+                                 e(10, 2, npreldf).c_str());
             }
             std::fprintf(out, "\n");
         }
@@ -111,10 +113,12 @@ void ITSUM(RVec D, RVec G, IVec IV, int LIV, int LV, int P, RVec V, RVec X) {
                 const real oldf = std::max(std::abs(V(FPREV)), std::abs(V(FVAL)));
                 const real preldf = oldf > 0.0f ? V(PRDRED) / oldf : 0.0f;
                 const real npreldf = oldf > 0.0f ? V(NWTRED) / oldf : 0.0f;
-                std::fprintf(out, "\n FUNCTION%s   RELDX%s\n FUNC. EVALS%8d         GRAD. EVALS%8d\n PRELDF%s      NPRELDF%s\n",
+                std::fprintf(out,
+                             "\n FUNCTION%s   RELDX%s\n FUNC. EVALS%8d         GRAD. EVALS%8d\n "
+                             "PRELDF%s      NPRELDF%s\n",
                              e(17, 6, V(FVAL)).c_str(), e(17, 3, V(RELSTP)).c_str(),
-                             IV(NFEVAL) - IV(NFCOVM), IV(NGEVAL) - IV(NGCOVM), e(16, 3, preldf).c_str(),
-                             e(15, 3, npreldf).c_str());
+                             IV(NFEVAL) - IV(NFCOVM), IV(NGEVAL) - IV(NGCOVM),
+                             e(16, 3, preldf).c_str(), e(15, 3, npreldf).c_str());
             }
         } else {
             solution = (c <= 11) || (c == 14 && IV(ITCNT) > 0);

@@ -11,8 +11,8 @@ constexpr int kFixedV[5] = {0, 98, 71, 101, 85};
 }  // namespace
 
 int I1MACH(int I) {
-    static const int table[17] = {0,  1, 2,  2,    2,    32,   1, 2, 31, 2147483647,
-                                  2, 24, -125, 128, 53, -1021, 1024};
+    static const int table[17] = {0,          1, 2,  2,    2,   32, 1,     2,   31,
+                                  2147483647, 2, 24, -125, 128, 53, -1021, 1024};
     if (I < 1 || I > 16) {
         std::printf(" I1MACH - I OUT OF BOUNDS%10d\n", I);
         std::fflush(stdout);
@@ -23,12 +23,18 @@ int I1MACH(int I) {
 
 real R1MACH(int I) {
     switch (I) {
-        case 1: return std::numeric_limits<real>::min();
-        case 2: return std::numeric_limits<real>::max();
-        case 3: return std::ldexp(1.0f, -24);
-        case 4: return std::ldexp(1.0f, -23);
-        case 5: return 0.30103f;
-        default: break;
+        case 1:
+            return std::numeric_limits<real>::min();
+        case 2:
+            return std::numeric_limits<real>::max();
+        case 3:
+            return std::ldexp(1.0f, -24);
+        case 4:
+            return std::ldexp(1.0f, -23);
+        case 5:
+            return 0.30103f;
+        default:
+            break;
     }
     std::printf(" R1MACH - I OUT OF BOUNDS%10d\n", I);
     std::fflush(stdout);
@@ -45,13 +51,20 @@ real R7MDC(int K) {
     static const real eps = R1MACH(4);
     static const real big = R1MACH(2);
     switch (K) {
-        case 1: return tiny;
-        case 2: return std::sqrt(256.0f * tiny) / 16.0f;
-        case 3: return eps;
-        case 4: return std::sqrt(eps);
-        case 5: return std::sqrt(big / 256.0f) * 16.0f;
-        case 6: return big;
-        default: return tiny;
+        case 1:
+            return tiny;
+        case 2:
+            return std::sqrt(256.0f * tiny) / 16.0f;
+        case 3:
+            return eps;
+        case 4:
+            return std::sqrt(eps);
+        case 5:
+            return std::sqrt(big / 256.0f) * 16.0f;
+        case 6:
+            return big;
+        default:
+            return tiny;
     }
 }
 

@@ -6,15 +6,15 @@
 
 namespace {
 inline int uc(int i, int j) { return j * (j - 1) / 2 + i; }  // compact upper (i <= j)
-}
+}  // namespace
 
 void L7MST(RVec D, RVec G, int RNKCOD, IVec QRPERM, int& KHEB, int P, RVec QTRES, RVec RFAC,
            RVec STEP, RVec V, RVec WKLM) {
     static const real big = R7MDC(6);
     const int lr = P * (P + 1) / 2;
-    RVec rs = vsub(WKLM, 1, P);                 // row scales
-    RVec rw = vsub(WKLM, P + 5, lr + P);        // working R, then Q'r as column P+1
-    RVec qw = vsub(WKLM, P + 5 + lr, P);        // working Q'r
+    RVec rs = vsub(WKLM, 1, P);           // row scales
+    RVec rw = vsub(WKLM, P + 5, lr + P);  // working R, then Q'r as column P+1
+    RVec qw = vsub(WKLM, P + 5 + lr, P);  // working Q'r
     const real delta = V(TRRAD);
     real psifac = 0.0f;
     if (delta > 0.0f) psifac = V(EPSLON) / ((8.0f * (V(PHMNFC) + 1.0f) + 3.0f) * delta * delta);
@@ -139,12 +139,14 @@ void L7MST(RVec D, RVec G, int RNKCOD, IVec QRPERM, int& KHEB, int P, RVec QTRES
                             if (ek == 0.0f) continue;
                             if (rs(k) < small) {
                                 rs(k) = rs(k) * 65536.0f;
-                                for (int j = k; j <= P + 1; ++j) rw(uc(k, j)) = rw(uc(k, j)) / 256.0f;
+                                for (int j = k; j <= P + 1; ++j)
+                                    rw(uc(k, j)) = rw(uc(k, j)) / 256.0f;
                             }
                         }
                         real& w = rw(uc(k, k));
                         real& d1 = rs(k);
-                        bool formB = firstRot ? std::abs(ek) >= std::abs(w) : std::abs(ek) > std::abs(w);
+                        bool formB =
+                            firstRot ? std::abs(ek) >= std::abs(w) : std::abs(ek) > std::abs(w);
                         real a, b, t;
                         if (formB) {
                             b = w / ek;

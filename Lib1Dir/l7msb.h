@@ -21,5 +21,4 @@ void L7MST(RVec D, RVec G, int RNKCOD, IVec QRPERM, int& KHEB, int P, RVec QTRES
 // by the caller between calls (KHEB < 0 for a new factor).  X = X0 + step.
 void L7MSB(FView2<real> B, RVec D, RVec G, int RNKCOD, IVec QRPERM, IVec FRPERM, IVec SHFLOG,
            int& KHEB, RVec LFAC, int LV, int P, int& NFPREV, int NFVAR, RVec QTRES, RVec RFAC,
-           FView2<real> STEP, RVec SCLPRM, RVec GRDPRM, RVec V, RVec W, RVec WKLM, RVec X,
-           RVec X0);
+           FView2<real> STEP, RVec SCLPRM, RVec GRDPRM, RVec V, RVec W, RVec WKLM, RVec X, RVec X0);

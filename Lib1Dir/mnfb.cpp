@@ -4,8 +4,8 @@
 
 #include "Lib1Dir/rmngb.h"
 
-void MNFB(int N, RVec D, RVec X, FView2<real> B, OptCalcf CALCF, IVec IV, int LIV, int LV,
-          RVec V, IVec UIPARM, RVec URPARM, void* UFPARM) {
+void MNFB(int N, RVec D, RVec X, FView2<real> B, OptCalcf CALCF, IVec IV, int LIV, int LV, RVec V,
+          IVec UIPARM, RVec URPARM, void* UFPARM) {
     real f = 0.0f;
     for (;;) {
         RMNFB(B, D, f, IV, LIV, LV, N, V, X);
@@ -109,8 +109,8 @@ void RMNFB(FView2<real> B, RVec D, real& FX, IVec IV, int LIV, int LV, int N, RV
     }
 }
 
-void S3GRD(RVec ALPHA, FView2<real> B, RVec D, real ETA0, real& FX, RVec G, int& IRC, int N,
-           RVec W, RVec X) {
+void S3GRD(RVec ALPHA, FView2<real> B, RVec D, real ETA0, real& FX, RVec G, int& IRC, int N, RVec W,
+           RVec X) {
     constexpr real c2000 = 2000.0f, hmax0 = 0.02f, hmin0 = 50.0f, p002 = 0.002f;
     enum { MACHEP = 1, H0 = 2, FH = 3, FX0 = 4, HSAVE = 5, XISAVE = 6 };
     int i = 0;

@@ -6,8 +6,7 @@
 // arrives as the evaluation number; setting NF <= 0 declares that f cannot be
 // computed at X.  UIPARM, URPARM and UFPARM are the caller's own data, handed
 // through unchanged.
-using OptCalcf = void (*)(int N, RVec X, int& NF, real& F, IVec UIPARM, RVec URPARM,
-                          void* UFPARM);
+using OptCalcf = void (*)(int N, RVec X, int& NF, real& F, IVec UIPARM, RVec URPARM, void* UFPARM);
 
 // Minimises f over the box B(1,i) <= X(i) <= B(2,i) (B is 2 x N; equal bounds
 // fix a variable), calling CALCF whenever a value is needed; gradients are
@@ -17,8 +16,8 @@ using OptCalcf = void (*)(int N, RVec X, int& NF, real& F, IVec UIPARM, RVec URP
 // LV >= 77 + N(N+23)/2.  Returns with a final code (3 or above) in IV(1) and
 // X the best point found, V(FVAL) its value.  A value that is not finite
 // counts as an evaluation that failed.
-void MNFB(int N, RVec D, RVec X, FView2<real> B, OptCalcf CALCF, IVec IV, int LIV, int LV,
-          RVec V, IVec UIPARM, RVec URPARM, void* UFPARM);
+void MNFB(int N, RVec D, RVec X, FView2<real> B, OptCalcf CALCF, IVec IV, int LIV, int LV, RVec V,
+          IVec UIPARM, RVec URPARM, void* UFPARM);
 
 // One reverse-communication step of MNFB: on return IV(1) = 1 or 2 asks for f
 // at X in FX and another call; above 2 is final.
@@ -31,5 +30,5 @@ void RMNFB(FView2<real> B, RVec D, real& FX, IVec IV, int LIV, int LV, int N, RV
 // word (0 finished, i forward difference of component i pending, negative a
 // central or one-sided second-order difference pending, above N component
 // IRC - N cannot be perturbed inside its bounds), W 6 work values.
-void S3GRD(RVec ALPHA, FView2<real> B, RVec D, real ETA0, real& FX, RVec G, int& IRC, int N,
-           RVec W, RVec X);
+void S3GRD(RVec ALPHA, FView2<real> B, RVec D, real ETA0, real& FX, RVec G, int& IRC, int N, RVec W,
+           RVec X);

@@ -301,8 +301,7 @@ void V7IPR(int N, IVec IP, RVec X) {
     permuteByCycles(N, IP, [&](int k, int j) { std::swap(X(k), X(j)); });
 }
 
-void S7LUP(RVec A, real CMIN, int P, real SZ, RVec S, RVec U, RVec W, RVec WCH, real& WSC,
-           RVec Y) {
+void S7LUP(RVec A, real CMIN, int P, real SZ, RVec S, RVec U, RVec W, RVec WCH, real& WSC, RVec Y) {
     real sdotwm = D7TPR(P, S, WCH);
     real denmin = CMIN * V2NRM(P, S) * V2NRM(P, WCH);
     WSC = 1.0f;

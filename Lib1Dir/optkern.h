@@ -68,8 +68,7 @@ void S7DMP(int N, RVec X, RVec Y, RVec Z, int K);
 void S7IPR(int P, IVec IP, RVec H);
 // Symmetric secant update of packed A with step S and image Y; U and W work
 // (W keeps the scaled update direction); WSC out.
-void S7LUP(RVec A, real CMIN, int P, real SZ, RVec S, RVec U, RVec W, RVec WCH, real& WSC,
-           RVec Y);
+void S7LUP(RVec A, real CMIN, int P, real SZ, RVec S, RVec U, RVec W, RVec WCH, real& WSC, RVec Y);
 void S7LVM(int P, RVec Y, RVec S, RVec X);          // y = S x, S packed symmetric
 void V2AXY(int P, RVec W, real A, RVec X, RVec Y);  // w = a x + y; in place
 real V2NRM(int P, RVec X);                          // 2-norm without overflow

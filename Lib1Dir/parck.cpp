@@ -8,13 +8,12 @@
 namespace {
 constexpr int kFixedIv[5] = {0, 82, 59, 103, 103};
 constexpr int kNumDefaults[3] = {0, 32, 25};
-const char* const kNames[35] = {"",         "EPSLON..", "PHMNFC..", "PHMXFC..", "DECFAC..",
-                                "INCFAC..", "RDFCMN..", "RDFCMX..", "TUNER1..", "TUNER2..",
-                                "TUNER3..", "TUNER4..", "TUNER5..", "AFCTOL..", "RFCTOL..",
-                                "XCTOL...", "XFTOL...", "LMAX0...", "LMAXS...", "SCTOL...",
-                                "DINIT...", "DTINIT..", "D0INIT..", "DFAC....", "DLTFDC..",
-                                "DLTFDJ..", "DELTA0..", "FUZZ....", "RLIMIT..", "COSMIN..",
-                                "HUBERC..", "RSPTOL..", "SIGMIN..", "ETA0....", "BIAS...."};
+const char* const kNames[35] = {
+    "",         "EPSLON..", "PHMNFC..", "PHMXFC..", "DECFAC..", "INCFAC..", "RDFCMN..",
+    "RDFCMX..", "TUNER1..", "TUNER2..", "TUNER3..", "TUNER4..", "TUNER5..", "AFCTOL..",
+    "RFCTOL..", "XCTOL...", "XFTOL...", "LMAX0...", "LMAXS...", "SCTOL...", "DINIT...",
+    "DTINIT..", "D0INIT..", "DFAC....", "DLTFDC..", "DLTFDJ..", "DELTA0..", "FUZZ....",
+    "RLIMIT..", "COSMIN..", "HUBERC..", "RSPTOL..", "SIGMIN..", "ETA0....", "BIAS...."};
 
 struct Bounds {
     real lo[35];
@@ -29,14 +28,14 @@ const Bounds& boundTable() {
         const real tiny = R7MDC(1);
         const real big = R7MDC(6);
         Bounds t{};
-        const real lo[35] = {0.0f,   0.001f,  -0.99f, 0.001f, 0.01f,  1.2f,  0.01f,  1.2f,   0.0f,
-                             0.0f,   0.001f,  -1.0f,  machep, 0.0f,   machep, 0.0f,  0.0f,   tiny,
-                             tiny,   0.0f,    -10.0f, 0.0f,   0.0f,   0.0f,  machep, machep, machep,
-                             1.01f,  1.0e10f, machep, 0.0f,   0.0f,   0.0f,  machep, 0.0f};
-        const real hi[35] = {0.0f, 0.9f, -0.001f, 10.0f, 0.8f,    100.0f,    0.8f, 100.0f, 0.5f,
-                             0.5f, 1.0f, 1.0f,    big,   big,     0.1f,      1.0f, 1.0f,   big,
-                             big,  1.0f, big,     big,   big,     1.0f,      1.0f, 1.0f,   1.0f,
-                             1.0e10f, R7MDC(5), 1.0f, big, 1.0f, 1.0f, 1.0f, 1.0f};
+        const real lo[35] = {0.0f,  0.001f,  -0.99f, 0.001f, 0.01f, 1.2f,   0.01f,  1.2f,   0.0f,
+                             0.0f,  0.001f,  -1.0f,  machep, 0.0f,  machep, 0.0f,   0.0f,   tiny,
+                             tiny,  0.0f,    -10.0f, 0.0f,   0.0f,  0.0f,   machep, machep, machep,
+                             1.01f, 1.0e10f, machep, 0.0f,   0.0f,  0.0f,   machep, 0.0f};
+        const real hi[35] = {0.0f,    0.9f,     -0.001f, 10.0f, 0.8f, 100.0f, 0.8f, 100.0f, 0.5f,
+                             0.5f,    1.0f,     1.0f,    big,   big,  0.1f,   1.0f, 1.0f,   big,
+                             big,     1.0f,     big,     big,   big,  1.0f,   1.0f, 1.0f,   1.0f,
+                             1.0e10f, R7MDC(5), 1.0f,    big,   1.0f, 1.0f,   1.0f, 1.0f};
         for (int i = 0; i < 35; ++i) {
             t.lo[i] = lo[i];
             t.hi[i] = hi[i];
@@ -52,7 +51,8 @@ std::FILE* optPrintStream(int unit) { return unit == 0 ? nullptr : stdout; }
 void optFmtE(char* out, int w, int d, real x) {
     char body[64];
     if (!std::isfinite(x)) {
-        std::snprintf(body, sizeof body, "%s", std::isnan(x) ? "NaN" : (x > 0 ? "Infinity" : "-Infinity"));
+        std::snprintf(body, sizeof body, "%s",
+                      std::isnan(x) ? "NaN" : (x > 0 ? "Infinity" : "-Infinity"));
     } else if (x == 0.0f) {
         std::snprintf(body, sizeof body, "0.%0*dE+00", d, 0);
     } else {
@@ -66,8 +66,8 @@ void optFmtE(char* out, int w, int d, real x) {
             if (*p >= '0' && *p <= '9') digits[nd++] = *p;
         digits[nd] = '\0';
         int e = std::atoi(p + 1) + 1;
-        std::snprintf(body, sizeof body, "%s0.%sE%c%02d", x < 0 ? "-" : "", digits, e < 0 ? '-' : '+',
-                      std::abs(e));
+        std::snprintf(body, sizeof body, "%s0.%sE%c%02d", x < 0 ? "-" : "", digits,
+                      e < 0 ? '-' : '+', std::abs(e));
     }
     int len = static_cast<int>(std::strlen(body));
     if (len > w) {
@@ -97,8 +97,9 @@ void PARCK(int ALG, RVec D, IVec IV, int LIV, int LV, int N, RVec V) {
     const int miv = kFixedIv[ALG];
     if (IV(1) == 15) {
         if (out)
-            std::fprintf(out, "\n /// LIV =%5d MUST BE AT LEAST%5d\n TO COMPUTE TRUE MIN. LIV AND MIN. LV\n",
-                         LIV, miv);
+            std::fprintf(
+                out, "\n /// LIV =%5d MUST BE AT LEAST%5d\n TO COMPUTE TRUE MIN. LIV AND MIN. LV\n",
+                LIV, miv);
         if (LIV >= IVUSED) IV(IVUSED) = miv;
         if (LIV >= VUSED) IV(VUSED) = 0;
         return;
@@ -179,8 +180,8 @@ void PARCK(int ALG, RVec D, IVec IV, int LIV, int LV, int N, RVec V) {
                 optFmtE(a, 11, 3, vk);
                 optFmtE(b, 11, 3, bt.lo[row]);
                 optFmtE(c, 11, 3, bt.hi[row]);
-                std::fprintf(out, "\n ///  %s.. V(%2d) =%s SHOULD BE BETWEEN%s AND%s\n", kNames[row], sub, a,
-                             b, c);
+                std::fprintf(out, "\n ///  %s.. V(%2d) =%s SHOULD BE BETWEEN%s AND%s\n",
+                             kNames[row], sub, a, b, c);
             }
         }
     }
@@ -208,8 +209,8 @@ void PARCK(int ALG, RVec D, IVec IV, int LIV, int LV, int N, RVec V) {
     bool heading = false;
     if (fresh && IV(INITS) != kind - 1) {
         heading = true;
-        std::fprintf(out, "\n NONDEFAULT VALUES....\n INIT%s..... IV(25) =%3d\n", kind == 1 ? "S" : "H",
-                     IV(INITS));
+        std::fprintf(out, "\n NONDEFAULT VALUES....\n INIT%s..... IV(25) =%3d\n",
+                     kind == 1 ? "S" : "H", IV(INITS));
     }
     if (IV(DTYPE) != IV(OLDTYP)) {
         if (!heading) std::fprintf(out, "\n NONDEFAULT VALUES....\n");

@@ -227,9 +227,9 @@ void RMNGB(FView2<real> B, RVec D, real FX, RVec G, IVec IV, int LIV, int LV, in
                 break;
             case S10: {
                 int ka = IV(KASTEP);
-                D7DGB(B, D, vec(IV(DGLOC)), vec(IV(STPLOC) + N), G, perm, ka, L, LV, N,
-                      IV(NFRVAR), vec(IV(NWTLOC)), vec(IV(STPLOC)), vec(IV(DGLOC) + N),
-                      vec(IV(X0LOC) + N), V, vec(IV(NWTLOC) + N), vec(IV(X0LOC)));
+                D7DGB(B, D, vec(IV(DGLOC)), vec(IV(STPLOC) + N), G, perm, ka, L, LV, N, IV(NFRVAR),
+                      vec(IV(NWTLOC)), vec(IV(STPLOC)), vec(IV(DGLOC) + N), vec(IV(X0LOC) + N), V,
+                      vec(IV(NWTLOC) + N), vec(IV(X0LOC)));
                 IV(KASTEP) = ka;
                 if (IV(ASTCOD) == 6) {
                     rs = (IV(RESTX) == 2) ? 2 : 3;
@@ -260,15 +260,20 @@ void RMNGB(FView2<real> B, RVec D, real FX, RVec G, IVec IV, int LIV, int LV, in
                 V(RELSTP) = RLDST(N, D, X, x0);
                 A7SST(IV, LIV, LV, V);
                 switch (IV(RESTX)) {
-                    case 1: V7CPY(N, X, x0); break;
-                    case 2: V7CPY(N, lgs, X); break;
+                    case 1:
+                        V7CPY(N, X, x0);
+                        break;
+                    case 2:
+                        V7CPY(N, lgs, X);
+                        break;
                     case 3:
                         V7CPY(N, X, lgs);
                         V2AXY(N, stp, -1.0f, x0, X);
                         V(RELSTP) = RLDST(N, D, X, x0);
                         IV(RESTX) = rs;
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 const int a = IV(ASTCOD);
                 if (a == 1 || a == 5) {

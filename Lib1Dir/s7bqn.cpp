@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-void S7BQN(FView2<real> B, RVec D, RVec ACCSTP, IVec QRPERM, IVec FRPERM, IVec SHFLOG,
-           int& KBND, RVec LFAC, int LV, int& NSHIFT, int P, int& NFVAR, RVec STEP,
-           RVec SCLPRM, RVec GRDPRM, RVec V, RVec W, RVec X, RVec X0) {
+void S7BQN(FView2<real> B, RVec D, RVec ACCSTP, IVec QRPERM, IVec FRPERM, IVec SHFLOG, int& KBND,
+           RVec LFAC, int LV, int& NSHIFT, int P, int& NFVAR, RVec STEP, RVec SCLPRM, RVec GRDPRM,
+           RVec V, RVec W, RVec X, RVec X0) {
     (void)LV;
     static const real eps2 = 2.0f * R7MDC(3);
     const real dmax = 1.0001f * (1.0f + V(PHMXFC)) * V(TRRAD);

@@ -13,6 +13,6 @@
 // NSHIFT the number of moves; STEP out is the whole unscaled step, X = X0 +
 // STEP (held variables pushed just past their bound).  W work of P.  Writes
 // V(STPNRM) and V(PRDRED).
-void S7BQN(FView2<real> B, RVec D, RVec ACCSTP, IVec QRPERM, IVec FRPERM, IVec SHFLOG,
-           int& KBND, RVec LFAC, int LV, int& NSHIFT, int P, int& NFVAR, RVec STEP,
-           RVec SCLPRM, RVec GRDPRM, RVec V, RVec W, RVec X, RVec X0);
+void S7BQN(FView2<real> B, RVec D, RVec ACCSTP, IVec QRPERM, IVec FRPERM, IVec SHFLOG, int& KBND,
+           RVec LFAC, int LV, int& NSHIFT, int P, int& NFVAR, RVec STEP, RVec SCLPRM, RVec GRDPRM,
+           RVec V, RVec W, RVec X, RVec X0);

@@ -200,7 +200,8 @@ void SVDCMP(FView2<real> A, int M, int N, int MP, int NP, FView1<real> W, FView2
     }
 }
 
-void SVBKSB(FView2<real> U, FView1<real> W, FView2<real> V, int M, int N, int MP, int NP, FView1<real> B, FView1<real> X) {
+void SVBKSB(FView2<real> U, FView1<real> W, FView2<real> V, int M, int N, int MP, int NP,
+            FView1<real> B, FView1<real> X) {
     (void)MP;
     (void)NP;
     if (N < 1 || N > kMaxN) return;
@@ -227,7 +228,7 @@ void FPOLY(real X, FView1<real> P, int NP) {
 }
 
 real GAMMLN(real XX) {
-    static const double cof[6] = {76.18009173, -86.50532033, 24.01409822,
+    static const double cof[6] = {76.18009173,  -86.50532033,   24.01409822,
                                   -1.231739516, 0.120858003e-2, -0.536382e-5};
     double x = static_cast<double>(XX) - 1.0;
     double tmp = x + 5.5;

@@ -13,7 +13,8 @@
 void SVDCMP(FView2<real> A, int M, int N, int MP, int NP, FView1<real> W, FView2<real> V);
 
 // X = V diag(1/W) U' B, a W(j) of 0 contributing 0.  N is held to 1..100.
-void SVBKSB(FView2<real> U, FView1<real> W, FView2<real> V, int M, int N, int MP, int NP, FView1<real> B, FView1<real> X);
+void SVBKSB(FView2<real> U, FView1<real> W, FView2<real> V, int M, int N, int MP, int NP,
+            FView1<real> B, FView1<real> X);
 
 // P(1) = 1, P(j) = P(j-1) X for j = 2..NP.
 void FPOLY(real X, FView1<real> P, int NP);

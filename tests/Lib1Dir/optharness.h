@@ -1,12 +1,12 @@
 #pragma once
 // Runs the optimizer library's two drivers on the problems of optprobs.h.
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "Lib1Dir/mnfb.h"
 #include "Lib1Dir/n2fb.h"
@@ -17,9 +17,9 @@ namespace optharness {
 struct Ctx {
     const OptProblem* prob = nullptr;
     int evals = 0;
-    int failed = 0;  // evaluations in the fail region
+    int failed = 0;                                 // evaluations in the fail region
     bool (*failRegion)(const double* x) = nullptr;  // true: not finite there
-    void (*hook)(Ctx&) = nullptr;                      // called at every evaluation
+    void (*hook)(Ctx&) = nullptr;                   // called at every evaluation
     int hookArg = 0;
 };
 
@@ -84,7 +84,8 @@ struct RunSetup {
     int inits = 0;                  // least squares: how S starts
 };
 
-inline void fill(const OptProblem& p, const RunSetup& s, std::vector<real>& x, std::vector<real>& b) {
+inline void fill(const OptProblem& p, const RunSetup& s, std::vector<real>& x,
+                 std::vector<real>& b) {
     const int n = p.n;
     x.assign(n, 0.0f);
     b.assign(2 * n, 0.0f);
@@ -108,7 +109,8 @@ inline Result runMin(const OptProblem& p, const RunSetup& s, Ctx* ctxIn = nullpt
     fill(p, s, x, b);
     d.assign(n, 1.0f);
     for (int i = 0; i < n; ++i)
-        if (b[2 * i + 1] > b[2 * i] && b[2 * i + 1] - b[2 * i] < 1.0e20f) d[i] = 1.0f / (b[2 * i + 1] - b[2 * i]);
+        if (b[2 * i + 1] > b[2 * i] && b[2 * i + 1] - b[2 * i] < 1.0e20f)
+            d[i] = 1.0f / (b[2 * i + 1] - b[2 * i]);
     IVec IV(res.iv.data(), liv);
     RVec V(res.v.data(), lv);
     IVSET(2, IV, liv, lv, V);
@@ -118,8 +120,8 @@ inline Result runMin(const OptProblem& p, const RunSetup& s, Ctx* ctxIn = nullpt
     if (s.eta0 > 0.0f) V(ETA0) = s.eta0;
     int4 ui = 0;
     real ur = 0.0f;
-    MNFB(n, RVec(d.data(), n), RVec(x.data(), n), FView2<real>(b.data(), 2, n), calcf, IV, liv, lv, V,
-         IVec(&ui, 1), RVec(&ur, 1), &ctx);
+    MNFB(n, RVec(d.data(), n), RVec(x.data(), n), FView2<real>(b.data(), 2, n), calcf, IV, liv, lv,
+         V, IVec(&ui, 1), RVec(&ur, 1), &ctx);
     res.code = IV(1);
     res.x.assign(x.begin(), x.end());
     res.f = sumsq(p, res.x);
@@ -133,7 +135,8 @@ inline Result runLsq(const OptProblem& p, const RunSetup& s, Ctx* ctxIn = nullpt
     Ctx& ctx = ctxIn ? *ctxIn : local;
     ctx.prob = &p;
     const int P = p.n, N = p.m;
-    const int liv = 82 + 4 * P - s.livShort, lv = 105 + 2 * P * P + 21 * P + N * (P + 2) - s.lvShort;
+    const int liv = 82 + 4 * P - s.livShort,
+              lv = 105 + 2 * P * P + 21 * P + N * (P + 2) - s.lvShort;
     Result res;
     res.iv.assign(liv, 0);
     res.v.assign(lv, 0.0f);
@@ -185,8 +188,8 @@ inline std::vector<std::vector<double>> reference(const std::string& input) {
         std::ofstream f(in);
         f << input;
     }
-    const std::string cmd = "/usr/bin/python3 '" + dir + "/tests/Lib1Dir/ref_optim.py' < '" + in +
-                            "' > '" + out + "'";
+    const std::string cmd =
+        "/usr/bin/python3 '" + dir + "/tests/Lib1Dir/ref_optim.py' < '" + in + "' > '" + out + "'";
     std::vector<std::vector<double>> rows;
     if (std::system(cmd.c_str()) == 0) {
         std::ifstream f(out);

@@ -8,9 +8,9 @@
 
 struct OptProblem {
     const char* name;
-    int n;                      // variables
-    int m;                      // residuals
-    std::vector<double> x0;     // standard starting point
+    int n;                   // variables
+    int m;                   // residuals
+    std::vector<double> x0;  // standard starting point
     void (*res)(const double* x, double* r);
 };
 
@@ -40,7 +40,8 @@ inline void helicalValley(const double* x, double* r) {
 inline void box3d(const double* x, double* r) {
     for (int i = 1; i <= 10; ++i) {
         double t = 0.1 * i;
-        r[i - 1] = std::exp(-t * x[0]) - std::exp(-t * x[1]) - x[2] * (std::exp(-t) - std::exp(-10.0 * t));
+        r[i - 1] =
+            std::exp(-t * x[0]) - std::exp(-t * x[1]) - x[2] * (std::exp(-t) - std::exp(-10.0 * t));
     }
 }
 inline void wood(const double* x, double* r) {

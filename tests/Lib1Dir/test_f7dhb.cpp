@@ -44,7 +44,8 @@ TEST(F7dhb, QuadraticBothKinds) {
         IV(ITMODE) = 0;
         IV(NFGEV) = 7;
         // x2 sits at its upper bound (one-sided differences), x3 is fixed
-        std::vector<real> x = {0.3f, 1.0f, -0.2f}, b = {-5, 5, -5, 1.0f, -0.2f, -0.2f}, d = {1, 1, 1};
+        std::vector<real> x = {0.3f, 1.0f, -0.2f}, b = {-5, 5, -5, 1.0f, -0.2f, -0.2f},
+                          d = {1, 1, 1};
         std::vector<real> g(3);
         FView2<real> Bv(b.data(), 2, 3);
         V(FVAL) = static_cast<real>(fq(x.data()));
@@ -52,7 +53,8 @@ TEST(F7dhb, QuadraticBothKinds) {
         const std::vector<real> x0 = x, g0 = g;
         int code = 0, evals = 0;
         for (int guard = 0; guard < 100; ++guard) {
-            F7DHB(Bv, RVec(d.data(), 3), RVec(g.data(), 3), code, IV, 100, 200, 3, V, RVec(x.data(), 3));
+            F7DHB(Bv, RVec(d.data(), 3), RVec(g.data(), 3), code, IV, 100, 200, 3, V,
+                  RVec(x.data(), 3));
             if (code == 1) V(FVAL) = static_cast<real>(fq(x.data()));
             if (code == 2) gq(x.data(), g.data());
             if (code >= 3) break;

@@ -20,7 +20,8 @@ std::vector<double> product(const std::vector<real>& L, int n) {
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) {
             double s = 0;
-            for (int k = 1; k <= std::min(i, j); ++k) s += double(L[lt(i, k) - 1]) * L[lt(j, k) - 1];
+            for (int k = 1; k <= std::min(i, j); ++k)
+                s += double(L[lt(i, k) - 1]) * L[lt(j, k) - 1];
             h[(i - 1) * n + j - 1] = s;
         }
     return h;
@@ -33,8 +34,11 @@ TEST(OptKern, GuardedInnerProductAndNorm) {
         real x, y;
         bool kept;
     };
-    const Dot dots[] = {{1e-20f, 1e-20f, false}, {1e-30f, 1e-10f, false}, {1e-10f, 1e-12f, true},
-                        {1e-20f, 1.0f, true},    {3.0f, 2.0f, true}};
+    const Dot dots[] = {{1e-20f, 1e-20f, false},
+                        {1e-30f, 1e-10f, false},
+                        {1e-10f, 1e-12f, true},
+                        {1e-20f, 1.0f, true},
+                        {3.0f, 2.0f, true}};
     for (const auto& d : dots) {
         std::vector<real> x = {d.x}, y = {d.y};
         EXPECT_EQ(D7TPR(1, rv(x), rv(y)), d.kept ? d.x * d.y : 0.0f) << d.x << " " << d.y;
@@ -116,7 +120,9 @@ TEST(OptKern, PermutationsAndShifts) {
     std::vector<real> H(10);
     for (int i = 1; i <= 4; ++i)
         for (int j = 1; j <= i; ++j) H[lt(i, j) - 1] = real(10 * i + j);
-    auto at = [&](const std::vector<real>& h, int i, int j) { return i >= j ? h[lt(i, j) - 1] : h[lt(j, i) - 1]; };
+    auto at = [&](const std::vector<real>& h, int i, int j) {
+        return i >= j ? h[lt(i, j) - 1] : h[lt(j, i) - 1];
+    };
     std::vector<real> H0 = H;
     S7IPR(4, iv(ip), rv(H));
     for (int i = 1; i <= 4; ++i)
@@ -237,7 +243,8 @@ TEST(OptKern, JacobianQrAndTransposeProduct) {
         std::vector<real> dr(n * p), rmat(6, 0.0f), qtr(2 * p, 0.0f), res = {1, -2, 0.5f, 3, -1};
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < p; ++j)
-                dr[i + n * j] = static_cast<real>(j == 1 && !zeroCol ? 0.3 * (i + 1) - 1.0 : j0[i][j]);
+                dr[i + n * j] =
+                    static_cast<real>(j == 1 && !zeroCol ? 0.3 * (i + 1) - 1.0 : j0[i][j]);
         const std::vector<real> jac = dr, r0 = res;
         FView2<real> DR(dr.data(), n, p);
         std::vector<real> y = res;
@@ -246,8 +253,10 @@ TEST(OptKern, JacobianQrAndTransposeProduct) {
         for (int a = 1; a <= p; ++a)
             for (int b = 1; b <= p; ++b) {
                 double rr = 0, jj = 0;
-                for (int k = 1; k <= std::min(a, b); ++k) rr += double(rmat[b * (b - 1) / 2 + k - 1]) * rmat[a * (a - 1) / 2 + k - 1];
-                for (int i = 0; i < n; ++i) jj += double(jac[i + n * (a - 1)]) * jac[i + n * (b - 1)];
+                for (int k = 1; k <= std::min(a, b); ++k)
+                    rr += double(rmat[b * (b - 1) / 2 + k - 1]) * rmat[a * (a - 1) / 2 + k - 1];
+                for (int i = 0; i < n; ++i)
+                    jj += double(jac[i + n * (a - 1)]) * jac[i + n * (b - 1)];
                 EXPECT_NEAR(rr, jj, 1e-4) << zeroCol;
             }
         std::vector<real> diag(p), out(p), rd = r0;

@@ -23,7 +23,8 @@ struct BoxCase {
 
 std::string describe(const BoxCase& c) {
     std::string s = std::string(c.prob) + (c.lsq ? " lsq" : " min");
-    for (size_t i = 0; i < c.lo.size(); ++i) s += " [" + std::to_string(c.lo[i]) + "," + std::to_string(c.hi[i]) + "]";
+    for (size_t i = 0; i < c.lo.size(); ++i)
+        s += " [" + std::to_string(c.lo[i]) + "," + std::to_string(c.hi[i]) + "]";
     return s;
 }
 
@@ -119,7 +120,8 @@ TEST(OptLib, BoundedAgainstReference) {
     std::string in;
     for (const auto& c : cases) {
         in += std::string(c.prob) + (c.lsq ? " lsq" : " min");
-        for (size_t i = 0; i < c.lo.size(); ++i) in += " " + std::to_string(c.lo[i]) + " " + std::to_string(c.hi[i]);
+        for (size_t i = 0; i < c.lo.size(); ++i)
+            in += " " + std::to_string(c.lo[i]) + " " + std::to_string(c.hi[i]);
         in += "\n";
     }
     const auto ref = reference(in);
@@ -142,7 +144,8 @@ TEST(OptLib, BoundedAgainstReference) {
         for (int i = 0; i < p.n; ++i) {
             EXPECT_GE(r.x[i], static_cast<real>(c.lo[i])) << what;
             EXPECT_LE(r.x[i], static_cast<real>(c.hi[i])) << what;
-            EXPECT_NEAR(r.x[i], ref[k][i + 1], 5e-3 * std::max(1.0, std::abs(ref[k][i + 1]))) << what << " x" << i + 1;
+            EXPECT_NEAR(r.x[i], ref[k][i + 1], 5e-3 * std::max(1.0, std::abs(ref[k][i + 1])))
+                << what << " x" << i + 1;
         }
         expectKkt(p, r.x, c.lo, c.hi, c.lsq ? 1e-4 : 5e-4, what);
     }

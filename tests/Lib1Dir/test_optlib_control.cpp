@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Lib1Dir/parck.h"
@@ -157,8 +158,8 @@ TEST(OptSetup, ParameterChecks) {
         ctx.prob = &p;
         int4 ui = 0;
         real ur = 0.0f;
-        MNFB(n, RVec(d.data(), n), RVec(x.data(), n), FView2<real>(b.data(), 2, n), calcf, IV, liv, lv,
-             V, IVec(&ui, 1), RVec(&ur, 1), &ctx);
+        MNFB(n, RVec(d.data(), n), RVec(x.data(), n), FView2<real>(b.data(), 2, n), calcf, IV, liv,
+             lv, V, IVec(&ui, 1), RVec(&ur, 1), &ctx);
         if (c.code == 0) {
             EXPECT_GE(IV(1), 3) << c.what;
             EXPECT_LE(IV(1), 8) << c.what;
@@ -187,21 +188,21 @@ TEST(OptSetup, ParameterChecks) {
         ctx.prob = &p;
         int4 ui = 0;
         real ur = 0.0f;
-        MNFB(n, RVec(d.data(), n), RVec(x.data(), n), FView2<real>(b.data(), 2, n), calcf, IV, liv, lv, V,
-             IVec(&ui, 1), RVec(&ur, 1), &ctx);
+        MNFB(n, RVec(d.data(), n), RVec(x.data(), n), FView2<real>(b.data(), 2, n), calcf, IV, liv,
+             lv, V, IVec(&ui, 1), RVec(&ur, 1), &ctx);
         EXPECT_EQ(IV(1), 9);
-        MNFB(3, RVec(d.data(), 3), RVec(x.data(), 3), FView2<real>(b.data(), 2, 3), calcf, IV, liv, lv, V,
-             IVec(&ui, 1), RVec(&ur, 1), &ctx);
+        MNFB(3, RVec(d.data(), 3), RVec(x.data(), 3), FView2<real>(b.data(), 2, 3), calcf, IV, liv,
+             lv, V, IVec(&ui, 1), RVec(&ur, 1), &ctx);
         EXPECT_EQ(IV(1), 17);
         IV(1) = 20;
-        MNFB(n, RVec(d.data(), n), RVec(x.data(), n), FView2<real>(b.data(), 2, n), calcf, IV, liv, lv, V,
-             IVec(&ui, 1), RVec(&ur, 1), &ctx);
+        MNFB(n, RVec(d.data(), n), RVec(x.data(), n), FView2<real>(b.data(), 2, n), calcf, IV, liv,
+             lv, V, IVec(&ui, 1), RVec(&ur, 1), &ctx);
         EXPECT_EQ(IV(1), 80);
         // resuming after the evaluation limit with a raised limit finishes the run
         IV(1) = 9;
         IV(FEVLIM) = 2000;
-        MNFB(n, RVec(d.data(), n), RVec(x.data(), n), FView2<real>(b.data(), 2, n), calcf, IV, liv, lv, V,
-             IVec(&ui, 1), RVec(&ur, 1), &ctx);
+        MNFB(n, RVec(d.data(), n), RVec(x.data(), n), FView2<real>(b.data(), 2, n), calcf, IV, liv,
+             lv, V, IVec(&ui, 1), RVec(&ur, 1), &ctx);
         EXPECT_GE(IV(1), 3);
         EXPECT_LE(IV(1), 8);
         EXPECT_NEAR(x[0], 1.0f, 2e-3f);
@@ -244,6 +245,17 @@ TEST(OptRun, LimitsAndBounds) {
             EXPECT_NEAR(r.x[0], 1.4133, 2e-3);
         }
         {
+            // x1 free in an interval too short for any difference step
+            RunSetup s;
+            s.lo = {0.5, -5};
+            s.hi = {0.5f + 1e-6, 5};
+            Ctx ctx;
+            Result r = lsq ? runLsq(p, s, &ctx) : runMin(p, s, &ctx);
+            EXPECT_EQ(r.code, 65);
+            EXPECT_EQ(r.x[0], 0.5f);
+            EXPECT_EQ(r.x[1], 1.0f);
+        }
+        {
             RunSetup s;
             s.lo = {-5, 3};
             s.hi = {5, 2};
@@ -282,7 +294,7 @@ TEST(OptRun, InterruptHookStopsARun) {
         EXPECT_LT(ctx.evals, full.evals);
         // the gradient in progress is finished, then at most one more
         EXPECT_LE(ctx.evals, 20 + 2 * 2 * 2);
-        EXPECT_LT(r.fval, 24.2f);          // better than the start
+        EXPECT_LT(r.fval, 24.2f);  // better than the start
         EXPECT_FLOAT_EQ(r.fval, static_cast<real>(lsq ? r.f / 2 : r.f));
         // a status already set when the run starts: stops before the first trial
         Ctx ctx2;
@@ -373,7 +385,8 @@ TEST(OptRun, NestedRunsShareNoState) {
         for (bool innerLsq : {false, true}) {
             RunSetup s;
             Ctx plain;
-            Result ref = outerLsq ? runLsq(kOuterClosed, s, &plain) : runMin(kOuterClosed, s, &plain);
+            Result ref =
+                outerLsq ? runLsq(kOuterClosed, s, &plain) : runMin(kOuterClosed, s, &plain);
             gNested = Nested{innerLsq, false, 0};
             Ctx nested;
             Result r = outerLsq ? runLsq(kOuter, s, &nested) : runMin(kOuter, s, &nested);
@@ -389,6 +402,33 @@ TEST(OptRun, NestedRunsShareNoState) {
             EXPECT_LE(r2.code, 8);
             EXPECT_NEAR(r2.x[0], 1.0, 1e-2);
             EXPECT_NEAR(r2.x[1], 1.0, 2e-2);
+        }
+    }
+}
+
+// The iteration summary: nothing at all with print unit 0, a report with the
+// message of the final code otherwise.
+TEST(OptRun, SummaryPrinting) {
+    const OptProblem& p = *findProblem("rosenbrock");
+    for (bool lsq : {false, true}) {
+        for (int unit : {0, 2}) {
+            if (unit) setenv("OPTPRINT", "1", 1);
+            testing::internal::CaptureStdout();
+            RunSetup s;
+            Result r = lsq ? runLsq(p, s) : runMin(p, s);
+            const std::string out = testing::internal::GetCapturedStdout();
+            unsetenv("OPTPRINT");
+            if (unit == 0) {
+                EXPECT_TRUE(out.empty());
+                continue;
+            }
+            EXPECT_NE(out.find(" ***** X-CONVERGENCE *****"), std::string::npos) << out;
+            EXPECT_NE(out.find("     I     INITIAL X(I)        D(I)"), std::string::npos);
+            EXPECT_NE(out.find(lsq ? "   IT   NF      F       RELDF"
+                                   : "    IT   NF       F        RELDF"),
+                      std::string::npos);
+            EXPECT_NE(out.find(" FUNC. EVALS"), std::string::npos);
+            EXPECT_EQ(r.code, 3);
         }
     }
 }

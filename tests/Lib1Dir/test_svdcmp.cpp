@@ -79,5 +79,6 @@ TEST(Svdcmp, PolynomialBasisAndLnGamma) {
     EXPECT_NEAR(GAMMLN(2.0f), 0.0f, 1e-6f);
     EXPECT_NEAR(GAMMLN(5.0f), std::log(24.0f), 1e-6f);
     for (real x : {0.5f, 3.7f, 12.25f, 100.0f})
-        EXPECT_NEAR(GAMMLN(x), static_cast<real>(std::lgamma(double(x))), 2e-6f * std::max(1.0f, x)) << x;
+        EXPECT_NEAR(GAMMLN(x), static_cast<real>(std::lgamma(double(x))), 2e-6f * std::max(1.0f, x))
+            << x;
 }
