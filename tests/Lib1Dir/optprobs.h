@@ -62,6 +62,13 @@ inline void beale(const double* x, double* r) {
     r[1] = 2.25 - x[0] * (1.0 - x[1] * x[1]);
     r[2] = 2.625 - x[0] * (1.0 - x[1] * x[1] * x[1]);
 }
+// Extended Rosenbrock in 20 variables: pairs (x_2k-1, x_2k).
+inline void extRosenbrock(const double* x, double* r) {
+    for (int k = 0; k < 10; ++k) {
+        r[2 * k] = 10.0 * (x[2 * k + 1] - x[2 * k] * x[2 * k]);
+        r[2 * k + 1] = 1.0 - x[2 * k];
+    }
+}
 }  // namespace optprobs
 
 inline const std::vector<OptProblem>& optProblems() {
@@ -74,6 +81,11 @@ inline const std::vector<OptProblem>& optProblems() {
         {"wood", 4, 6, {-3.0, -1.0, -3.0, -1.0}, optprobs::wood},
         {"brown_badly_scaled", 2, 3, {1.0, 1.0}, optprobs::brownBadlyScaled},
         {"beale", 2, 3, {1.0, 1.0}, optprobs::beale},
+        {"ext_rosenbrock",
+         20,
+         20,
+         {-1.2, 1, -1.2, 1, -1.2, 1, -1.2, 1, -1.2, 1, -1.2, 1, -1.2, 1, -1.2, 1, -1.2, 1, -1.2, 1},
+         optprobs::extRosenbrock},
     };
     return p;
 }

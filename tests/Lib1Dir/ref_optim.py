@@ -38,13 +38,19 @@ def res(name, x):
     if name == "beale":
         return np.array([1.5 - x[0] * (1 - x[1]), 2.25 - x[0] * (1 - x[1] ** 2),
                          2.625 - x[0] * (1 - x[1] ** 3)])
+    if name == "ext_rosenbrock":
+        r = np.empty(20)
+        r[0::2] = 10 * (x[1::2] - x[0::2] ** 2)
+        r[1::2] = 1 - x[0::2]
+        return r
     raise ValueError(name)
 
 
 X0 = {"rosenbrock": [-1.2, 1.0], "freudenstein_roth": [0.5, -2.0],
       "powell_singular": [3.0, -1.0, 0.0, 1.0], "helical_valley": [-1.0, 0.0, 0.0],
       "box3d": [0.0, 10.0, 20.0], "wood": [-3.0, -1.0, -3.0, -1.0],
-      "brown_badly_scaled": [1.0, 1.0], "beale": [1.0, 1.0]}
+      "brown_badly_scaled": [1.0, 1.0], "beale": [1.0, 1.0],
+      "ext_rosenbrock": [-1.2, 1.0] * 10}
 
 for line in sys.stdin:
     w = line.split()

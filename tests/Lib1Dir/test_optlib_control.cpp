@@ -432,3 +432,37 @@ TEST(OptRun, SummaryPrinting) {
         }
     }
 }
+
+// The fit engine's largest level: 672 free variables and 6144 residuals fit
+// exactly in the lengths the least-squares driver asks for.
+TEST(OptSetup, LargestFitLevelFits) {
+    const int P = 672, N = 6144;
+    const int liv = 82 + 4 * P, lv = 105 + 2 * P * P + 21 * P + N * (P + 2);
+    EXPECT_EQ(liv, 2770);
+    EXPECT_EQ(lv, 5058441);
+    std::vector<int4> ivv(liv);
+    std::vector<real> vv(lv), x(P, 0.5f), b(2 * P);
+    for (int i = 0; i < P; ++i) {
+        b[2 * i] = 0.0f;
+        b[2 * i + 1] = 1.0f;
+    }
+    IVec IV(ivv.data(), liv);
+    RVec V(vv.data(), lv);
+    IVSET(1, IV, liv, lv, V);
+    IV(PUNIT) = 0;
+    IV(1) = 13;  // lay out the storage only
+    int4 ui = 0;
+    real ur = 0.0f;
+    N2FB(N, P, RVec(x.data(), P), FView2<real>(b.data(), 2, P), calcr, IV, liv, lv, V, IVec(&ui, 1),
+         RVec(&ur, 1), nullptr);
+    EXPECT_EQ(IV(1), 14);
+    EXPECT_EQ(IV(IVUSED), liv);
+    EXPECT_EQ(IV(VFREE), lv + 1);
+    std::vector<int4> iv2(liv - 1);
+    IVec IV2(iv2.data(), liv - 1);
+    IVSET(1, IV2, liv - 1, lv, V);
+    IV2(PUNIT) = 0;
+    N2FB(N, P, RVec(x.data(), P), FView2<real>(b.data(), 2, P), calcr, IV2, liv - 1, lv, V,
+         IVec(&ui, 1), RVec(&ur, 1), nullptr);
+    EXPECT_EQ(IV2(1), 15);
+}
