@@ -70,9 +70,9 @@ bool standInFailed(int) { return g_failed; }
 }  // namespace
 
 void ZRasterLinkDefaults() {
-    zgrRasterLink = RasterLink{standInOption, standInSetOption, standInDefaults, standInModel,
-                               standInReverse, standInOpen,      standInClose,    standInWrite,
-                               standInFailed};
+    zgrRasterLink =
+        RasterLink{standInOption, standInSetOption, standInDefaults, standInModel, standInReverse,
+                   standInOpen,   standInClose,     standInWrite,    standInFailed};
 }
 void ZRasterSetModel(const RasterModel& m) { g_model = m; }
 void ZRasterSetWordLimit(long long words) { g_word_limit = words; }
@@ -182,8 +182,8 @@ void ZRasterLine(int x1, int y1, int x2, int y2, bool skipFirst) {
         if (a > b) std::swap(a, b);
         a = std::max(a, R.clipL);
         b = std::min(b, R.clipR);
-        for (int row = std::max(R.clipB, y1 - R.halfY); row <= std::min(R.clipT, y1 - R.halfY + R.penY);
-             ++row)
+        for (int row = std::max(R.clipB, y1 - R.halfY);
+             row <= std::min(R.clipT, y1 - R.halfY + R.penY); ++row)
             ZRasterSpan(v, a, row, b);
         return;
     }
@@ -196,8 +196,8 @@ void ZRasterLine(int x1, int y1, int x2, int y2, bool skipFirst) {
         if (a > b) std::swap(a, b);
         a = std::max(a, R.clipB);
         b = std::min(b, R.clipT);
-        for (int col = std::max(R.clipL, x1 - R.halfX); col <= std::min(R.clipR, x1 - R.halfX + R.penX);
-             ++col)
+        for (int col = std::max(R.clipL, x1 - R.halfX);
+             col <= std::min(R.clipR, x1 - R.halfX + R.penX); ++col)
             for (int row = a; row <= b; ++row) ZRasterPixel(v, col, row);
         return;
     }
@@ -422,8 +422,8 @@ void fillOp(int op) {
     }
     R.mixed = style == 3 && s.IGRCOL(1, 1) != s.IGRCOL(2, 1);
     if (s.ITXFIL != 0) {
-        const int odd = (s.IGRCOL(2, 1) == 0 ? 1 : 0) + (zgrConfig.reverse ? 1 : 0) +
-                        (opt(6) != 0 ? 1 : 0);
+        const int odd =
+            (s.IGRCOL(2, 1) == 0 ? 1 : 0) + (zgrConfig.reverse ? 1 : 0) + (opt(6) != 0 ? 1 : 0);
         R.mono = odd % 2 == 1 ? ~std::uint32_t(0) : 0u;
     } else {
         R.mono = R.pat[0];
@@ -437,10 +437,10 @@ void fillOp(int op) {
     if (op == 9) {
         const int x1 = scaleX(IGROPND.RX(1)), y1 = scaleY(IGROPND.RY(1));
         const int x2 = scaleX(IGROPND.RX(2)), y2 = scaleY(IGROPND.RY(2));
-        for (int row = std::max(std::min(y1, y2), R.clipB); row <= std::min(std::max(y1, y2), R.clipT);
-             ++row)
-            ZRasterSpanFill(std::max(std::min(x1, x2), R.clipL), std::min(std::max(x1, x2), R.clipR),
-                            row);
+        for (int row = std::max(std::min(y1, y2), R.clipB);
+             row <= std::min(std::max(y1, y2), R.clipT); ++row)
+            ZRasterSpanFill(std::max(std::min(x1, x2), R.clipL),
+                            std::min(std::max(x1, x2), R.clipR), row);
         return;
     }
     if (op == 11) {
@@ -465,7 +465,8 @@ void fillOp(int op) {
                 a = x2;
                 b = y1 == y2 ? x1 : y2 == y3 ? x3 : ZGrTrunc(real(row - y3) * s13 + real(x3));
             }
-            ZRasterSpanFill(std::max(R.clipL, std::min(a, b)), std::min(R.clipR, std::max(a, b)), row);
+            ZRasterSpanFill(std::max(R.clipL, std::min(a, b)), std::min(R.clipR, std::max(a, b)),
+                            row);
         }
         return;
     }
@@ -482,7 +483,9 @@ void fillOp(int op) {
                             std::min(R.clipR, std::max(x[2], x[3])), top);
             return;
         }
-        auto within = [](int row, int a, int b) { return row >= std::min(a, b) && row <= std::max(a, b); };
+        auto within = [](int row, int a, int b) {
+            return row >= std::min(a, b) && row <= std::max(a, b);
+        };
         for (int row = top; row >= bottom; --row) {
             int l, r;
             if (IGROPND.I1 != 1) {
@@ -587,7 +590,7 @@ void textOp() {
                     for (int yy = 0; yy < ch; ++yy)
                         if (py + yy >= R.clipB && py + yy <= R.clipT)
                             ZRasterSpan(R.lineValue, std::max(px, R.clipL), py + yy,
-                                    std::min(px + cw - 1, R.clipR));
+                                        std::min(px + cw - 1, R.clipR));
                 }
             }
         }
@@ -695,8 +698,8 @@ void ZRasterRender(int op) {
             R.pageDrawn = true;
             const int x = scaleX(IGROPND.RX(1)), y = scaleY(IGROPND.RY(1));
             if (y < R.clipB || y > R.clipT) return;
-            ZRasterSpan(R.lineValue, std::max(R.clipL, x - R.halfX),
-                        y, std::min(R.clipR, x - R.halfX + R.penX));
+            ZRasterSpan(R.lineValue, std::max(R.clipL, x - R.halfX), y,
+                        std::min(R.clipR, x - R.halfX + R.penX));
             return;
         }
         case 29:

@@ -25,27 +25,27 @@
 
 // Printer model values the driver reads.
 struct RasterModel {
-    int number = 1;              // model number 1..38
-    int cls = 1;                 // resolution class: 1-5 dot matrix, 6 row printer, 7-10 PCL
-    int nres = 3;                // number of resolutions
+    int number = 1;                  // model number 1..38
+    int cls = 1;                     // resolution class: 1-5 dot matrix, 6 row printer, 7-10 PCL
+    int nres = 3;                    // number of resolutions
     int res[4] = {240, 120, 60, 0};  // dots per inch, best first
-    int planes = 1;              // 1 or 3
-    int coding = 0;              // colour coding: 1 R, 2 C, 0 none
-    int complimit = 0;           // largest compression option 24 accepts
-    int lfstep = 23;             // dot matrix: line-feed step, 1/216 inch
-    int pins = 8;                // dot matrix: pins per pass (8 or 24)
+    int planes = 1;                  // 1 or 3
+    int coding = 0;                  // colour coding: 1 R, 2 C, 0 none
+    int complimit = 0;               // largest compression option 24 accepts
+    int lfstep = 23;                 // dot matrix: line-feed step, 1/216 inch
+    int pins = 8;                    // dot matrix: pins per pass (8 or 24)
 };
 
 struct RasterLink {
-    int (*option)(int n);              // hardcopy option n (1..27)
-    void (*setOption)(int n, int v);   // stored as given
-    void (*defaults)();                // the options all file drivers share
-    const RasterModel& (*model)();     // the selected printer model
-    bool (*reverseVideo)();            // the display mode is in reverse video
-    bool (*open)(int unit);            // plot file named in IPATHBF; false: failed (reported)
+    int (*option)(int n);             // hardcopy option n (1..27)
+    void (*setOption)(int n, int v);  // stored as given
+    void (*defaults)();               // the options all file drivers share
+    const RasterModel& (*model)();    // the selected printer model
+    bool (*reverseVideo)();           // the display mode is in reverse video
+    bool (*open)(int unit);           // plot file named in IPATHBF; false: failed (reported)
     void (*close)(int unit);
     void (*write)(int unit, const unsigned char* bytes, int n);  // sets the failure flag
-    bool (*failed)(int unit);          // failure flag of the plot file
+    bool (*failed)(int unit);                                    // failure flag of the plot file
 };
 extern RasterLink zgrRasterLink;
 // Puts the stand-ins back (start-up and tests).

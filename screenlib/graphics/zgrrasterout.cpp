@@ -244,7 +244,8 @@ void ZRasterCommands(int w, int h) {
         append(c.end, {ESC, '*', 'r', 'B'});
         if (opt(19) % 2 != 0) append(c.end, {ESC, 'E'});
     }
-    for (int k = 0; k < 4; ++k) append(c.colourSel[std::size_t(k)], {ESC, 'r', k == 0 ? 4 : k == 1 ? 1 : k == 2 ? 2 : 0});
+    for (int k = 0; k < 4; ++k)
+        append(c.colourSel[std::size_t(k)], {ESC, 'r', k == 0 ? 4 : k == 1 ? 1 : k == 2 ? 2 : 0});
 }
 
 void ZRasterPageOut(int unit, int page, int pages, RasterReader reader) {
@@ -323,7 +324,8 @@ void ZRasterPageOut(int unit, int page, int pages, RasterReader reader) {
                 }
                 std::fill(g_line.begin(), g_line.begin() + nbytes, 0);
                 for (int a = 0; a < std::min(c.W, 8 * nbytes); ++a)
-                    if (g_reader(a, b)) g_line[std::size_t(a / 8)] |= static_cast<unsigned char>(0x80 >> (a % 8));
+                    if (g_reader(a, b))
+                        g_line[std::size_t(a / 8)] |= static_cast<unsigned char>(0x80 >> (a % 8));
                 int n = nbytes;
                 while (n > 0 && g_line[std::size_t(n - 1)] == 0) --n;
                 const int packed = ZRasterCompressEsc(n, g_line.data(), g_packed.data());
@@ -346,9 +348,11 @@ void ZRasterPageOut(int unit, int page, int pages, RasterReader reader) {
                 g_pass = p;
                 std::fill(g_line.begin(), g_line.begin() + nbytes, 0);
                 for (int a = 0; a < std::min(c.W, 8 * nbytes); ++a)
-                    if (g_reader(a, b)) g_line[std::size_t(a / 8)] |= static_cast<unsigned char>(0x80 >> (a % 8));
+                    if (g_reader(a, b))
+                        g_line[std::size_t(a / 8)] |= static_cast<unsigned char>(0x80 >> (a % 8));
                 if (c.planes == 3 && m.coding == 1 && c.W % 8 != 0 && nbytes > 0)
-                    g_line[std::size_t(nbytes - 1)] |= static_cast<unsigned char>(0xFF >> (c.W % 8));
+                    g_line[std::size_t(nbytes - 1)] |=
+                        static_cast<unsigned char>(0xFF >> (c.W % 8));
                 const char final = p == c.planes - 1 ? 'W' : 'V';
                 Bytes rc;
                 append(rc, {ESC, '*', 'b'});

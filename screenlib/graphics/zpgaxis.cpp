@@ -63,7 +63,7 @@ void ZPgTickScale(real lo, real hi, bool category, int nval, int axis, real& fir
             v /= 10.0f;
             ++e;
         }
-        k = v < 3.0f ? 2 * int(pow10i(e - 1) + 0.5f)
+        k = v < 3.0f   ? 2 * int(pow10i(e - 1) + 0.5f)
             : v < 7.0f ? 5 * int(pow10i(e - 1) + 0.5f)
                        : int(pow10i(e) + 0.5f);
         k = std::max(1, k);
@@ -248,9 +248,9 @@ void drawAxis(int axis, std::string_view options) {
             if (axis == 1) {
                 widest *= std::cos(p.LABELANG * 0.017453292f);
                 if (widest != 0.0f) {
-                    real sfac = count >= 2 ? std::fabs(last_at - before_at) / s.UXRNG * t.CHNX /
-                                                 widest
-                                           : 0.0f;
+                    real sfac = count >= 2
+                                    ? std::fabs(last_at - before_at) / s.UXRNG * t.CHNX / widest
+                                    : 0.0f;
                     if (t.CHWFAC > sfac) ZGrCharSize(sfac, t.CHHFAC);
                 }
             }

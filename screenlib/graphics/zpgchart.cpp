@@ -94,9 +94,7 @@ void ZPgChartType(int nsets, const int* nvalues, int count, std::string_view ext
     }
     if (!extra.empty() && (extra[0] == 'C' || extra[0] == 'c')) word |= 1024;
     auto has = [&](int bit) { return (word & bit) != 0; };
-    auto count_at = [&](int i, int dflt) {
-        return (nvalues && i < count) ? nvalues[i] : dflt;
-    };
+    auto count_at = [&](int i, int dflt) { return (nvalues && i < count) ? nvalues[i] : dflt; };
     // 4.1
     p.NSETS = std::clamp(nsets, 1, kPgMaxSets);
     p.NVALUES = std::max(1, count_at(0, 1));

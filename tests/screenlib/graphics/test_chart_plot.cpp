@@ -135,8 +135,8 @@ TEST_F(ChartPlot, SetsStandSideBySideAndCountRunsOut) {
         ASSERT_EQ(bars.size(), 3u);
         centres.push_back(0.5f * (bars[0].RX[0] + bars[0].RX[1]));
         // width c / (NSETS + 2) = 0.25 categories
-        EXPECT_NEAR(bars[0].RX[1] - bars[0].RX[0], 0.25f * (ZPgMapX(1) - ZPgMapX(0)) *
-                                                      IGRSTAT.UXSCAL, 1e-2);
+        EXPECT_NEAR(bars[0].RX[1] - bars[0].RX[0],
+                    0.25f * (ZPgMapX(1) - ZPgMapX(0)) * IGRSTAT.UXSCAL, 1e-2);
     }
     ASSERT_EQ(centres.size(), 2u);
     float mid, dy;
@@ -200,7 +200,7 @@ TEST_F(ChartPlot, ScatterTextSymbols) {
         int n, kind;
         const char* want;
     };
-    const Case cases[] = {{1, 2, "A"}, {26, 2, "Z"}, {27, 2, "a"}, {52, 2, "z"},
+    const Case cases[] = {{1, 2, "A"},  {26, 2, "Z"}, {27, 2, "a"}, {52, 2, "z"},
                           {10, 1, "0"}, {7, 1, "7"},  {53, 2, "A"}};  // 53: set 1
     for (const Case& c : cases) {
         ZPgChartType(1, 4, " ", " ", "S");
@@ -337,7 +337,7 @@ TEST_F(ChartPlot, YTitleStacksCharactersInTheLeftMargin) {
     ZGrSetScreenDriver(recordWithText);
     ZPgTitleY("Parameter1", "CV");
     ASSERT_EQ(g_state.size(), 1u);
-    EXPECT_EQ(g_state[0].first, 1);                  // vertical text
+    EXPECT_EQ(g_state[0].first, 1);                     // vertical text
     EXPECT_NEAR(g_state[0].second, 0.088f * 25, 1e-4);  // each no taller than 0.088
     EXPECT_FLOAT_EQ(IGRTEXT.CHHFAC, 3.0f);
     EXPECT_EQ(IGRTEXT.ITXVRT, 0);
@@ -345,7 +345,7 @@ TEST_F(ChartPlot, YTitleStacksCharactersInTheLeftMargin) {
     ASSERT_EQ(t.size(), 1u);
     const GrState& s = IGRSTAT;
     float mx, my;
-    ZGrUnitsToDevice(s.UXMIN + 0.2f * (ZPgMapX(0) - s.UXMIN), 0.5f * (ZPgMapY(0) + ZPgMapY(1)),
-                     mx, my);
+    ZGrUnitsToDevice(s.UXMIN + 0.2f * (ZPgMapX(0) - s.UXMIN), 0.5f * (ZPgMapY(0) + ZPgMapY(1)), mx,
+                     my);
     EXPECT_NEAR(t[0].RY[0], my, 1e-2);
 }

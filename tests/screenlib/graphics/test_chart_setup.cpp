@@ -160,7 +160,8 @@ TEST_F(ChartSetup, MapAndFrame) {
     float x0, y0, x1, y1;
     ZGrUnitsToDevice(20, 5, x0, y0);
     ZGrUnitsToDevice(80, 45, x1, y1);
-    const float want[4][4] = {{x0, y0, x1, y0}, {x1, y0, x1, y1}, {x1, y1, x0, y1}, {x0, y1, x0, y0}};
+    const float want[4][4] = {
+        {x0, y0, x1, y0}, {x1, y0, x1, y1}, {x1, y1, x0, y1}, {x0, y1, x0, y0}};
     for (int i = 0; i < 4; ++i)
         for (const auto& v : {scr[std::size_t(i)], hc[std::size_t(i)]}) {
             EXPECT_NEAR(v.RX[0], want[i][0], 1e-3);

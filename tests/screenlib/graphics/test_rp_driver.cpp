@@ -35,10 +35,12 @@ RasterModel decodeModel(int number) {
         int n, r[4];
     };
     const std::map<int, Res> table = {
-        {1, {3, {240, 120, 60, 0}}},    {2, {4, {240, 120, 90, 80}}},   {3, {2, {160, 80, 0, 0}}},
-        {4, {4, {360, 180, 120, 60}}},  {5, {4, {360, 180, 120, 90}}},  {6, {3, {720, 360, 180, 0}}},
-        {7, {4, {300, 150, 100, 75}}},  {8, {4, {300, 150, 100, 75}}},  {9, {2, {180, 90, 0, 0}}},
-        {10, {4, {300, 150, 100, 75}}}, {11, {4, {600, 300, 200, 150}}}, {12, {3, {300, 150, 75, 0}}}};
+        {1, {3, {240, 120, 60, 0}}},     {2, {4, {240, 120, 90, 80}}},
+        {3, {2, {160, 80, 0, 0}}},       {4, {4, {360, 180, 120, 60}}},
+        {5, {4, {360, 180, 120, 90}}},   {6, {3, {720, 360, 180, 0}}},
+        {7, {4, {300, 150, 100, 75}}},   {8, {4, {300, 150, 100, 75}}},
+        {9, {2, {180, 90, 0, 0}}},       {10, {4, {300, 150, 100, 75}}},
+        {11, {4, {600, 300, 200, 150}}}, {12, {3, {300, 150, 75, 0}}}};
     m.nres = 0;
     for (int& r : m.res) r = 0;
     if (table.count(cls)) {
@@ -70,7 +72,6 @@ std::string run(const std::string& cmd) {
     return out;
 }
 
-
 }  // namespace
 
 class RasterPrinter : public RecordingTest {
@@ -79,8 +80,9 @@ protected:
         RecordingTest::SetUp();
         ZRasterLinkDefaults();
         ZRasterSetWordLimit(1LL << 26);
-        dir = fs::temp_directory_path() / ("zorva_rp_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("zorva_rp_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override {
@@ -128,7 +130,8 @@ protected:
                 std::streamsize(R.bitmap.size() * sizeof(std::uint32_t)));
     }
     std::string python(const std::string& args) {
-        return run("/usr/bin/python3 " + sourceDir() + "/tests/screenlib/graphics/rp_ref.py " + args);
+        return run("/usr/bin/python3 " + sourceDir() + "/tests/screenlib/graphics/rp_ref.py " +
+                   args);
     }
     int inked(int plane = 0) {
         int n = 0;
@@ -343,7 +346,8 @@ TEST_F(RasterPrinter, MixedFillsAndGreys) {
     ZGrUnitsToDevice(25, 25, dx, dy);
     const int cx = int(dx * IRASTER.scalex), cy = int(dy * IRASTER.scaley);
     auto value = [](int x, int y) {
-        return int(ZRasterBit(0, x, y)) | int(ZRasterBit(1, x, y)) << 1 | int(ZRasterBit(2, x, y)) << 2;
+        return int(ZRasterBit(0, x, y)) | int(ZRasterBit(1, x, y)) << 1 |
+               int(ZRasterBit(2, x, y)) << 2;
     };
     // red over the whole 4 x 8 cell where x + row is even, blue where odd
     int reds = 0, blues = 0, others = 0;
@@ -368,7 +372,8 @@ TEST_F(RasterPrinter, MixedFillsAndGreys) {
     int same = 0, set = 0;
     for (int y = int(dy * IRASTER.scaley); y < int(dy * IRASTER.scaley) + 8; ++y)
         for (int x = int(dx * IRASTER.scalex); x < int(dx * IRASTER.scalex) + 8; ++x) {
-            same += ZRasterBit(0, x, y) == ZRasterBit(1, x, y) && ZRasterBit(1, x, y) == ZRasterBit(2, x, y);
+            same += ZRasterBit(0, x, y) == ZRasterBit(1, x, y) &&
+                    ZRasterBit(1, x, y) == ZRasterBit(2, x, y);
             set += ZRasterBit(0, x, y);
         }
     EXPECT_EQ(same, 64);
@@ -529,4 +534,85 @@ TEST_F(RasterPrinter, EveryModelsByteStreamDecodesBackToThePage) {
         EXPECT_EQ(b, "0") << line;
     }
     EXPECT_EQ(lines, 36);
+}
+
+namespace {
+std::string readAll(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+}  // namespace
+
+TEST_F(RasterPrinter, ControlStrings) {
+    const std::string E = "\x1b";
+    // PCL, one plane, no compression: reset, margins in decipoints, resolution
+    ASSERT_TRUE(start(decodeModel(11)));
+    ZGrUserUnits(0, 0, 100, 100);
+    ZGrFillStyle(4);
+    ZGrRectangle(40, 40, 60, 60);
+    finish();
+    std::string s = readAll(path);
+    const std::string begin = E + "E" + E + "&a0700h1000V" + E + "*t150R" + E + "*r1A";
+    EXPECT_EQ(s.substr(0, begin.size()), begin);
+    const std::string end = E + "&l01X" + E + "*rB" + E + "E";
+    ASSERT_GE(s.size(), end.size());
+    EXPECT_EQ(s.substr(s.size() - end.size()), end);
+    EXPECT_EQ(s.substr(begin.size(), 7), E + "*b000W");  // a blank row: no data
+    // PCL, three planes, colour coding C: "-3u", planes 0 and 1 with V, 2 with W
+    ASSERT_TRUE(start(decodeModel(31), {{24, 0}}, "colour.prn"));
+    ZGrUserUnits(0, 0, 100, 100);
+    ZGrFillStyle(4);
+    ZGrRectangle(40, 40, 60, 60);
+    finish();
+    s = readAll(path);
+    EXPECT_NE(s.find(E + "*r" + "0904s" + "-3u1A"), std::string::npos) << "width 113 bytes";
+    const std::size_t row = s.find(E + "*b");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_EQ(s.substr(row, 7), E + "*b000V");
+    EXPECT_EQ(s.substr(row + 7, 7), E + "*b000V");
+    EXPECT_EQ(s.substr(row + 14, 7), E + "*b000W");
+    // 8-pin dot matrix at 120 dpi: two passes with their line spacings
+    ASSERT_TRUE(start(decodeModel(2), {}, "dots.prn"));
+    ZGrUserUnits(0, 0, 100, 100);
+    ZGrFillStyle(4);
+    ZGrRectangle(40, 40, 60, 60);
+    finish();
+    s = readAll(path);
+    EXPECT_EQ(s.substr(0, 3), E + "U\x01");
+    EXPECT_EQ(s.substr(3, 3), E + "3\x01");
+    EXPECT_NE(s.find(E + "3\x16"), std::string::npos);  // 23 - 1
+    EXPECT_EQ(s.substr(s.size() - 3), E + "2\x0c");
+}
+
+TEST_F(RasterPrinter, CompressionAndCounts) {
+    unsigned char in[300], out[700];
+    for (int i = 0; i < 257; ++i) in[i] = 0xAA;
+    // a run of 257: 128 + 127 + 2, no single byte left over
+    int n = ZRasterCompressEsc(257, in, out);
+    ASSERT_EQ(n, 6);
+    EXPECT_EQ(out[0], 0x81);  // 1 - 128
+    EXPECT_EQ(out[2], 0x82);  // 1 - 127
+    EXPECT_EQ(out[4], 0xFF);  // 1 - 2
+    // method 1: pairs of (count - 1, byte), at most 256 a pair
+    n = ZRasterCompressRow(257, 1, in, out);
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(out[0], 255);
+    EXPECT_EQ(out[2], 0);
+    // literals end where two equal bytes begin
+    const unsigned char mixed[6] = {1, 2, 3, 3, 3, 4};
+    n = ZRasterCompressRow(6, 2, mixed, out);
+    const unsigned char want[7] = {1, 1, 2, 0xFE, 3, 0, 4};
+    ASSERT_EQ(n, 7);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(out[i], want[i]) << i;
+    // a 24-pin row of 10 bytes goes as 12, counted as 4 columns
+    ZRasterSetModel(decodeModel(25));  // class 5, 24 pins
+    int bytes = 10;
+    EXPECT_EQ(ZRasterCountBytes(bytes), 4);
+    EXPECT_EQ(bytes, 12);
+    ZRasterSetModel(decodeModel(2));
+    bytes = 10;
+    EXPECT_EQ(ZRasterCountBytes(bytes), 10);
+    ZRasterSetModel(decodeModel(19));  // class 4
+    bytes = 9;
+    EXPECT_EQ(ZRasterCountBytes(bytes), 10);
 }
