@@ -164,7 +164,8 @@ void ZRasterSpanFill(int x1, int x2, int row) {
 
 int ZRasterEdgeX(int xa, int ya, int xb, int yb, int y) {
     if (ya == yb) return 32767;
-    return xa + int((long long)(y - ya) * (xb - xa) / (yb - ya));
+    const long long x = xa + (long long)(y - ya) * (xb - xa) / (yb - ya);
+    return int(std::clamp(x, -(1LL << 30), 1LL << 30));
 }
 
 // ---------------------------------------------------------------------------
@@ -173,6 +174,38 @@ int ZRasterEdgeX(int xa, int ya, int xb, int yb, int y) {
 void ZRasterLine(int x1, int y1, int x2, int y2, bool skipFirst) {
     RasterState& R = IRASTER;
     const int v = R.lineValue;
+    // A segment reaching far beyond the page (only faulty operands do: the
+    // core clips every line) is cut to the page and its pen margin first.
+    {
+        const int m = std::max(R.penX, R.penY) + 2;
+        const double lx = -m, hx = R.width + m, ly = -m, hy = R.height + m;
+        auto out = [&](int x, int y) { return x < lx || x > hx || y < ly || y > hy; };
+        if (out(x1, y1) || out(x2, y2)) {
+            double t0 = 0.0, t1 = 1.0;
+            const double dx = double(x2) - x1, dy = double(y2) - y1;
+            const double p[4] = {-dx, dx, -dy, dy};
+            const double q[4] = {x1 - lx, hx - x1, y1 - ly, hy - y1};
+            for (int i = 0; i < 4; ++i) {
+                if (p[i] == 0.0) {
+                    if (q[i] < 0.0) return;
+                    continue;
+                }
+                const double r = q[i] / p[i];
+                if (p[i] < 0.0)
+                    t0 = std::max(t0, r);
+                else
+                    t1 = std::min(t1, r);
+            }
+            if (t0 > t1) return;
+            const int nx1 = int(std::lround(x1 + t0 * dx)), ny1 = int(std::lround(y1 + t0 * dy));
+            const int nx2 = int(std::lround(x1 + t1 * dx)), ny2 = int(std::lround(y1 + t1 * dy));
+            if (t0 > 0.0) skipFirst = false;
+            x1 = nx1;
+            y1 = ny1;
+            x2 = nx2;
+            y2 = ny2;
+        }
+    }
     if (y1 == y2 && R.ltPattern == 4095) {
         int a = x1, b = x2;
         if (skipFirst) {
@@ -390,8 +423,11 @@ std::uint32_t ZRasterGlyphHigh(int word, int code, int font) {
 
 namespace {
 
-int scaleX(real v) { return ZGrTrunc(IRASTER.scalex * v); }
-int scaleY(real v) { return ZGrTrunc(IRASTER.scaley * v); }
+// Bitmap co-ordinates are held to +-2^24, far beyond any page, so that the
+// pixel arithmetic cannot overflow whatever the operands.
+constexpr int kFar = 1 << 24;
+int scaleX(real v) { return std::clamp(ZGrTrunc(IRASTER.scalex * v), -kFar, kFar); }
+int scaleY(real v) { return std::clamp(ZGrTrunc(IRASTER.scaley * v), -kFar, kFar); }
 
 void colourOp() {
     RasterState& R = IRASTER;
@@ -528,13 +564,17 @@ void textOp() {
     const GrText& t = IGRTEXT;
     R.pageDrawn = true;
     const int font = opt(14) >= 1 ? opt(14) : t.IHWFNT;
-    const int a = (((ZGrTrunc(t.TXANG) + 45) / 90) * 90) % 360;
+    const long long turn = ((long long)ZGrTrunc(t.TXANG) + 45) / 90 * 90;
+    const int a = int((turn % 360 + 360) % 360);
     const bool turned = a == 90 || a == 270;
     const real cwr = turned ? IGROPND.RY(2) : IGROPND.RX(2);
     const real chr = turned ? IGROPND.RX(2) : IGROPND.RY(2);
-    const int cw = std::max(1, ZGrTrunc(cwr * 0.125f * R.scalex));
-    const int ch = std::max(1, ZGrTrunc(chr * 0.125f * R.scaley));
-    const int ox = (ZGrTrunc(cwr * R.scalex) % 8) / 2, oy = (ZGrTrunc(chr * R.scaley) % 8) / 2;
+    // A glyph is never larger than the page.
+    const int big = std::max(1, std::max(R.width, R.height) / 8);
+    const int cw = std::clamp(ZGrTrunc(cwr * 0.125f * R.scalex), 1, big);
+    const int ch = std::clamp(ZGrTrunc(chr * 0.125f * R.scaley), 1, big);
+    const int ox = (std::clamp(ZGrTrunc(cwr * R.scalex), 0, 8 * big) % 8) / 2;
+    const int oy = (std::clamp(ZGrTrunc(chr * R.scaley), 0, 8 * big) % 8) / 2;
     const int x0 = scaleX(IGROPND.RX(1)) - ox + 4 * cw;
     const int y0 = scaleY(IGROPND.RY(1)) - 4 * ch;
     const int n = std::clamp(int(IGROPND.IX(1)), 0, kGrTextBuffer);
@@ -544,18 +584,21 @@ void textOp() {
         if (!((code >= 33 && code <= 126) || code >= 161)) continue;
         // the cell's lower left corner along the baseline
         int cx = x0, cy = y0;
+        auto far = [](int v) { return std::clamp(v, -kFar, kFar); };
         switch (a) {
             case 0:
-                cx = ox + ZGrTrunc((IGROPND.RX(1) + real(i) * IGROPND.RX(2)) * R.scalex);
+                cx = far(ox + far(ZGrTrunc((IGROPND.RX(1) + real(i) * IGROPND.RX(2)) * R.scalex)));
                 break;
             case 90:
-                cy = oy + ZGrTrunc((IGROPND.RY(1) + real(i + 1) * IGROPND.RX(2)) * R.scaley);
+                cy = far(oy +
+                         far(ZGrTrunc((IGROPND.RY(1) + real(i + 1) * IGROPND.RX(2)) * R.scaley)));
                 break;
             case 180:
-                cx = ZGrTrunc((IGROPND.RX(1) - real(i + 1) * IGROPND.RX(2)) * R.scalex) - ox;
+                cx = far(far(ZGrTrunc((IGROPND.RX(1) - real(i + 1) * IGROPND.RX(2)) * R.scalex)) -
+                         ox);
                 break;
             default:
-                cy = oy + ZGrTrunc((IGROPND.RY(1) - real(i) * IGROPND.RX(2)) * R.scaley);
+                cy = far(oy + far(ZGrTrunc((IGROPND.RY(1) - real(i) * IGROPND.RX(2)) * R.scaley)));
                 break;
         }
         for (int w = 0; w < 2; ++w) {
@@ -587,6 +630,9 @@ void textOp() {
                             py = cy - (u + 1) * ch;
                             break;
                     }
+                    if (px > R.clipR || px + cw - 1 < R.clipL || py > R.clipT ||
+                        py + ch - 1 < R.clipB)
+                        continue;
                     for (int yy = 0; yy < ch; ++yy)
                         if (py + yy >= R.clipB && py + yy <= R.clipT)
                             ZRasterSpan(R.lineValue, std::max(px, R.clipL), py + yy,

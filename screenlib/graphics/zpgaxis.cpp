@@ -18,8 +18,10 @@ void ZPgTickScale(real lo, real hi, bool category, int nval, int axis, real& fir
     (void)axis;
     const PgState& p = IPGSTAT;
     real R = hi - lo;
-    // A range that is empty or not finite gets the default 0..1.
-    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(R) || R <= 0.0f) {
+    // A range that is empty, not finite or too narrow for a step in single
+    // precision gets the default 0..1.
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(R) || R <= 0.0f ||
+        R < 1.0e-30f * std::max(1.0f, std::fabs(lo))) {
         lo = 0.0f;
         hi = 1.0f;
         R = 1.0f;

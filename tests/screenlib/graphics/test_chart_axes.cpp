@@ -61,9 +61,12 @@ TEST_F(ChartAxes, ValueTickScales) {
     // a range that is not finite falls back to 0..1
     float first, step, l1, ls;
     int count, decade;
-    ZPgTickScale(NAN, 1, false, 1, 1, first, step, count, decade, l1, ls);
-    EXPECT_EQ(count, 11);
-    EXPECT_FLOAT_EQ(step, 0.1f);
+    for (auto [lo, hi] : {std::pair{NAN, 1.0f}, std::pair{-3e38f, 3e38f}, std::pair{0.0f, 1e-44f},
+                          std::pair{2.0f, 2.0f}}) {
+        ZPgTickScale(lo, hi, false, 1, 1, first, step, count, decade, l1, ls);
+        EXPECT_EQ(count, 11) << lo << ".." << hi;
+        EXPECT_FLOAT_EQ(step, 0.1f);
+    }
 }
 
 TEST_F(ChartAxes, CategoryTickScale) {

@@ -616,3 +616,44 @@ TEST_F(RasterPrinter, CompressionAndCounts) {
     bytes = 9;
     EXPECT_EQ(ZRasterCountBytes(bytes), 10);
 }
+
+TEST_F(RasterPrinter, RandomOperandsStayInsideThePage) {
+    // Operands as a faulty caller might send them: huge, negative, not finite.
+    const float values[] = {0.0f, -1.0f, 5.5f, 1199.0f, 1200.0f, 1e9f, -1e9f, NAN, INFINITY, 3e38f};
+    for (int model : {11, 21, 2, 36}) {
+        ASSERT_TRUE(start(decodeModel(model), {{9, 30}}));
+        unsigned seed = 12345u + unsigned(model);
+        auto next = [&] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) & 0x7FFF;
+        };
+        const std::uint32_t spare = IRASTER.bitmap.back();
+        for (int k = 0; k < 3000; ++k) {
+            for (int i = 1; i <= 4; ++i) {
+                IGROPND.RX(i) = values[next() % 10];
+                IGROPND.RY(i) = values[next() % 10];
+                IGROPND.IX(i) = int(next() % 300) - 20;
+            }
+            IGRSTAT.CLIPX1 = values[next() % 10];
+            IGRSTAT.CLIPX2 = values[next() % 10];
+            IGRSTAT.CLIPY1 = values[next() % 10];
+            IGRSTAT.CLIPY2 = values[next() % 10];
+            for (int i = 1; i <= 8; ++i) {
+                IGRPOINTS.PX(i) = values[next() % 10];
+                IGRPOINTS.PY(i) = values[next() % 10];
+            }
+            IGROPND.I2 = int(next() % 10);
+            IGROPND.I1 = int(next() % 3) - 1;
+            IGRSTAT.IFSTYL = int(next() % 5);
+            IGRSTAT.ILTYPE = int(next() % 9) - 1;
+            IGRTEXT.TXANG = values[next() % 10];
+            const int ops[] = {2, 3, 5, 7, 9, 11, 13, 15, 22, 24, 26, 29, 30, 32};
+            const int op = ops[next() % 14];
+            IGRSTAT.IFLREQ(2) = int(next() % 2);
+            if (op != 18 && op != 19 && op != 20) ZGrRasterDriver(op);
+        }
+        EXPECT_EQ(IRASTER.bitmap.back(), spare) << model;
+        IGRSTAT.IFLREQ(2) = 0;
+        finish();
+    }
+}
