@@ -375,19 +375,27 @@ GlyphTable g_glyphs;
 void makeGlyphs() {
     if (g_glyphs.made) return;
     g_glyphs.made = true;
+    // Rendered at 16 x 16 and reduced by 2 x 2 blocks: a block is ink when
+    // two of its pixels are, which keeps the strokes of the small glyph whole.
+    constexpr int kS = 16;
     Framebuffer fb;
-    fb.width = 8;
-    fb.height = 8;
-    fb.px.assign(64, 0);
+    fb.width = kS;
+    fb.height = kS;
+    fb.px.assign(std::size_t(kS * kS), 0);
     for (int code = 33; code <= 255; ++code) {
         if (code > 126 && code < 161) continue;
         std::fill(fb.px.begin(), fb.px.end(), 0u);
         unsigned char c = static_cast<unsigned char>(code);
-        drawCells(fb, 0, 0, 8, 8, &c, 1, 0xFFFFFFu, 0u, CodePage::CP1252, 0);
+        drawCells(fb, 0, 0, kS, kS, &c, 1, 0xFFFFFFu, 0u, CodePage::CP1252, 0);
         for (int t = 0; t < 8; ++t) {
             std::uint8_t row = 0;
-            for (int x = 0; x < 8; ++x)
-                if (fb.px[std::size_t(t * 8 + x)] & 0x808080u) row |= std::uint8_t(0x80u >> x);
+            for (int x = 0; x < 8; ++x) {
+                int n = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        n += (fb.px[std::size_t((2 * t + dy) * kS + 2 * x + dx)] & 0xFFu) >= 0x60u;
+                if (n >= 2) row |= std::uint8_t(0x80u >> x);
+            }
             g_glyphs.rows[std::size_t(code)][std::size_t(t)] = row;
         }
     }
