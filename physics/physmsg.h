@@ -19,3 +19,17 @@ void physMessage(const char* text);
 // instead of once per direction, site and spectrum.
 void physMessageOnce(const char* text);
 void physRearmMessages();
+
+// While an instance lives, physMessage behaves as physMessageOnce: for a
+// routine whose own messages an evaluation loop would repeat (the texture
+// grid rebuilt at every global evaluation).
+class PhysOnceScope {
+public:
+    PhysOnceScope();
+    ~PhysOnceScope();
+    PhysOnceScope(const PhysOnceScope&) = delete;
+    PhysOnceScope& operator=(const PhysOnceScope&) = delete;
+
+private:
+    bool prev_;
+};

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Copies the supplied data files into the data directory ~/TAV/QOR/, never
-# overwriting a file the user already has there.
+# Copies the supplied data files into the home directory ~/TAV/ (the screen
+# library's configuration "zscreen.ini") and the data directory ~/TAV/QOR/
+# (everything else), never overwriting a file the user already has there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dest="${HOME}/TAV/QOR"
+home="${HOME}/TAV"
+dest="${home}/QOR"
 mkdir -p "$dest"
 for f in data/*; do
   [ -f "$f" ] || continue
-  [ -e "$dest/$(basename "$f")" ] || cp "$f" "$dest/"
+  to="$dest"
+  [ "$(basename "$f")" = zscreen.ini ] && to="$home"
+  [ -e "$to/$(basename "$f")" ] || cp "$f" "$to/"
 done

@@ -29,6 +29,8 @@ inline void setUp() {
     PHYCON.PI = 3.14159265f;
     PHYCON.WIDDEF = 0.19f;
     PHYCON.DEGRAD = PHYCON.PI / 180.0f;
+    PHYCON.BOHRM = 0.0466872f;
+    PHYCON.BOLTZ = 0.695028f;
     SWITCH.DIAG4 = 1;
     FITCTL.MODEL() = 1;
     messages().clear();

@@ -1,0 +1,124 @@
+#include "physics/bopop.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "shell/shellblk.h"
+
+void BOPOP(int4 ND, int4 N, real T, const real* E, real* POP) {
+    if (N > ND) N = ND;
+    if (N < 1) return;
+    for (int i = 0; i < N; ++i) POP[i] = 0.0f;
+    if (T == 0.0f) {
+        POP[0] = 1.0f;
+        return;
+    }
+    if (T < -0.5f) {
+        // The state number is converted only once it is known to lie in 1..N.
+        const real a = -T;
+        if (a < real(N) + 0.5f) POP[int(std::lround(a)) - 1] = 1.0f;
+        return;
+    }
+    if (!(T == T)) return;
+    const real kt = PHYCON.BOLTZ * T;
+    real8 sum = 0.0;
+    if (kt > 0.0f) {
+        real emin = E[0];
+        for (int i = 1; i < N; ++i)
+            if (E[i] < emin) emin = E[i];
+        for (int i = 0; i < N; ++i) {
+            const real x = (E[i] - emin) / kt;
+            if (x <= 10.0f) {
+                const real w = std::exp(-x);
+                POP[i] = w;
+                sum += real8(w);
+            }
+        }
+    } else {
+        // Negative kT: every state counts and the highest weighs most.  The
+        // weights are taken relative to the highest state, so none overflows.
+        real emax = E[0];
+        for (int i = 1; i < N; ++i)
+            if (E[i] > emax) emax = E[i];
+        for (int i = 0; i < N; ++i) {
+            const real w = std::exp(-(E[i] - emax) / kt);
+            POP[i] = w;
+            sum += real8(w);
+        }
+    }
+    if (!(sum > 0.0) || !std::isfinite(sum)) {
+        for (int i = 0; i < N; ++i) POP[i] = 0.0f;
+        return;
+    }
+    for (int i = 0; i < N; ++i) POP[i] = real(real8(POP[i]) / sum);
+}
+
+void EXS1(const cplx* OP, const cplx* Z, int4 N, int4 LD, real* EV) {
+    for (int k = 1; k <= N; ++k) {
+        const cplx* z = Z + (k - 1) * LD;
+        real acc = 0.0f;
+        for (int i = 1; i <= N; ++i) {
+            // conj(z_i) · OP(i, j) · z_j, real part, in real arithmetic.
+            const real zr = z[i - 1].real(), zi = -z[i - 1].imag();
+            for (int j = 1; j <= N; ++j) {
+                const cplx o = OP[(j - 1) * LD + (i - 1)];
+                if (o.real() == 0.0f && o.imag() == 0.0f) continue;
+                const real tr = zr * o.real() - zi * o.imag();
+                const real ti = zr * o.imag() + zi * o.real();
+                acc += tr * z[j - 1].real() - ti * z[j - 1].imag();
+            }
+        }
+        EV[k - 1] = acc;
+    }
+}
+
+namespace {
+// Nonzero elements of Z1 (x) Z2, in the order of the sum over p then q.
+struct OpTerm {
+    int p, q;
+    real ar, ai, br, bi;  // Z1(m', m) and Z2(l', l)
+};
+OpTerm gTerms[3600];
+}  // namespace
+
+void EXSU(int4 LDA, int4 LD1, int4 LD2, const real* ZR, const real* ZI, int4 NS, const cplx* Z1,
+          int4 N1, const cplx* Z2, int4 N2, real* EV) {
+    if (N1 < 1 || N2 < 1 || N1 * N2 > 3600 || N1 > LD1 || N2 > LD2) return;
+    // The operator is sparse (one factor is an identity for every caller):
+    // terms whose operator element is exactly zero add nothing and are skipped.
+    int nt = 0;
+    for (int l = 1; l <= N2; ++l)
+        for (int m = 1; m <= N1; ++m)
+            for (int lq = 1; lq <= N2; ++lq) {
+                const cplx b = Z2[(l - 1) * LD2 + (lq - 1)];
+                if (b.real() == 0.0f && b.imag() == 0.0f) continue;
+                for (int mq = 1; mq <= N1; ++mq) {
+                    const cplx a = Z1[(m - 1) * LD1 + (mq - 1)];
+                    if (a.real() == 0.0f && a.imag() == 0.0f) continue;
+                    gTerms[nt++] = {(l - 1) * N1 + m, (lq - 1) * N1 + mq, a.real(),
+                                    a.imag(),         b.real(),           b.imag()};
+                }
+            }
+    for (int s = 1; s <= NS; ++s) {
+        const real* zr = ZR + (s - 1) * LDA;
+        const real* zi = ZI + (s - 1) * LDA;
+        real accr = 0.0f, acci = 0.0f;
+        for (int t = 0; t < nt; ++t) {
+            const OpTerm& o = gTerms[t];
+            // z(p) · conj(z(q)) · Z1 · Z2, left to right.
+            const real pr = zr[o.p - 1], pi = zi[o.p - 1];
+            const real qr = zr[o.q - 1], qi = -zi[o.q - 1];
+            real xr = pr * qr - pi * qi, xi = pr * qi + pi * qr;
+            real yr = xr * o.ar - xi * o.ai, yi = xr * o.ai + xi * o.ar;
+            xr = yr * o.br - yi * o.bi;
+            xi = yr * o.bi + yi * o.br;
+            accr += xr;
+            acci += xi;
+        }
+        if (std::fabs(acci) > 0.0001f) {
+            std::printf(" expectation value not real\n %3d\n", s);
+            return;
+        }
+        EV[s - 1] = accr;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Thermal populations and spin expectation values of the eigenstates of an
+// electronic spin Hamiltonian.  Complex matrices by columns (pairs of 4-byte
+// reals); eigenvectors in columns, in the solver's ascending order.
+// Reads PHYCON.BOLTZ (cm^-1/K).
+#include "runtime/real.h"
+
+// Populations POP(1..N) of N states with energies E(1..N) (cm^-1) at the
+// temperature T (K), ND the declared length of E and POP.
+//   T = 0: all weight on state 1.
+//   T < -0.5: all weight on state nint(|T|) (none when that exceeds N).
+//   otherwise Boltzmann weights exp(-(E - Emin)/kT), kT = BOLTZ·T, states
+//   more than 10 kT above the lowest dropped, normalised by a 64-bit sum;
+//   for -0.5 <= T < 0 every state counts and the highest weighs most.
+// A temperature or energies that give no finite sum (NaN) leave every
+// population 0.
+void BOPOP(int4 ND, int4 N, real T, const real* E, real* POP);
+
+// EV(k) = real part of <k| OP |k> for the eigenvectors Z(., k), k = 1..N;
+// OP and Z complex with leading dimension LD.
+void EXS1(const cplx* OP, const cplx* Z, int4 N, int4 LD, real* EV);
+
+// EV(s), s = 1..NS: expectation value of Z1 (x) Z2 in eigenstate s of the
+// product space, eigenvector (ZR + i·ZI)(., s) with leading dimension LDA;
+// product state p = (l - 1)·N1 + m, the spin-1 index m fastest.  Z1 is
+// complex LD1 x LD1 (spin 1), Z2 complex LD2 x LD2 (spin 2).  A result with
+// an imaginary part above 0.0001 writes " expectation value not real" and the
+// state number to standard output and returns at once (EV(s..NS) unchanged).
+void EXSU(int4 LDA, int4 LD1, int4 LD2, const real* ZR, const real* ZI, int4 NS, const cplx* Z1,
+          int4 N1, const cplx* Z2, int4 N2, real* EV);

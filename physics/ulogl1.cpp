@@ -1,0 +1,112 @@
+#include "physics/ulogl1.h"
+
+#include <cmath>
+
+#include "fitting/fitdata.h"
+#include "fitting/partab.h"
+#include "physics/bopop.h"
+#include "physics/elstat.h"
+#include "physics/origrd.h"
+#include "physics/physmsg.h"
+#include "physics/spinop.h"
+#include "physics/xch.h"
+#include "runtime/lapack.h"
+#include "runtime/status.h"
+#include "shell/shellblk.h"
+#include "spectra/fittab.h"
+
+namespace {
+constexpr int kLd = kMaxSt1;
+Spin1Mat gH, gZ;                          // Hamiltonian, eigenvectors
+Arr2<real, kLd, kLd> gAR, gAI, gZR, gZI;  // XCH: parts of H and of Z
+Arr1<real, kLd> gFV1, gFV2;
+Arr2<real, 2, kLd> gFM1;
+Arr1<cplx, 3 * kLd> gWork;  // CHEEVX work arrays
+Arr1<real, 7 * kLd> gRWork;
+Arr1<int, 5 * kLd> gIWork, gIFail;
+}  // namespace
+
+void ULOGL1(int4& IERR) {
+    IERR = St::kOk;
+    const int4 n = PARTAB.GLOINT(kGiSt1, 1);
+    if (n < 1 || n > kMaxSt1) {
+        physMessage("Nstates is invalid! ");
+        IERR = St::kInvalidArg;
+        return;
+    }
+    SpinopBlock& o = SPINOP;
+    ElstatBlock& el = ELSTAT;
+    const OrigrdBlock& g = ORIGRD;
+    o.N1 = n;
+    el.NSTATE(1) = n;
+    const real s = real(n - 1) / 2.0f;
+    const real c = s * (s + 1.0f) / 3.0f;
+    const real d = PARWRK.PGLO(1, 1), ed = PARWRK.PGLO(2, 1);
+    const real gx = PARWRK.PGLO(4, 1), gy = PARWRK.PGLO(5, 1), gz = PARWRK.PGLO(6, 1);
+    const int ntab = FITTAB.NTAB < 0 ? 0 : (FITTAB.NTAB > kMaxTab ? kMaxTab : FITTAB.NTAB);
+    const int nor = g.NOR;
+    bool havePrev = false;
+    real bprev = 0.0f;
+    for (int k = 1; k <= ntab; ++k) {
+        const real b = FITTAB.TRHDR(1, k), t = FITTAB.TRHDR(2, k);
+        if (havePrev && std::fabs(b - bprev) <= 0.01f) {
+            for (int dd = 1; dd <= nor; ++dd)
+                for (int i = 1; i <= n; ++i) {
+                    el.E(i, dd, k) = el.E(i, dd, k - 1);
+                    el.SX1(i, dd, k) = el.SX1(i, dd, k - 1);
+                    el.SY1(i, dd, k) = el.SY1(i, dd, k - 1);
+                    el.SZ1(i, dd, k) = el.SZ1(i, dd, k - 1);
+                }
+        } else {
+            const real h = PHYCON.BOHRM * b;
+            for (int dd = 1; dd <= nor; ++dd) {
+                const real fx = gx * g.DX(dd), fy = gy * g.DY(dd), fz = gz * g.DZ(dd);
+                for (int cc = 1; cc <= n; ++cc)
+                    for (int r = 1; r <= n; ++r) {
+                        const cplx zee =
+                            fx * o.OPX1(r, cc) + fy * o.OPY1(r, cc) + fz * o.OPZ1(r, cc);
+                        cplx zfs = o.OPZZ1(r, cc) + ed * (o.OPXX1(r, cc) - o.OPYY1(r, cc));
+                        if (r == cc) zfs -= c;
+                        gH(r, cc) = h * zee + d * zfs;
+                    }
+                real* w = &el.E(1, dd, k);
+                if (SWITCH.DIAG == 2) {
+                    int m = 0, info = 0;
+                    CHEEVX('V', 'A', 'L', n, gH.data(), kLd, 0.0f, 0.0f, 0, 0, 0.0f, m, w,
+                           gZ.data(), kLd, gWork.data(), 30, gRWork.data(), gIWork.data(),
+                           gIFail.data(), info);
+                } else {
+                    for (int cc = 1; cc <= n; ++cc)
+                        for (int r = 1; r <= n; ++r) {
+                            gAR(r, cc) = gH(r, cc).real();
+                            gAI(r, cc) = gH(r, cc).imag();
+                        }
+                    int4 ierr = 0;
+                    XCH(kLd, n, gAR.data(), gAI.data(), w, 1, gZR.data(), gZI.data(), gFV1.data(),
+                        gFV2.data(), gFM1.data(), ierr);
+                    if (ierr != 0) physMessageOnce("WARNING: Nonzero error code from CH!");
+                    for (int cc = 1; cc <= n; ++cc)
+                        for (int r = 1; r <= n; ++r) gZ(r, cc) = cplx(gZR(r, cc), gZI(r, cc));
+                }
+                EXS1(o.OPX1.data(), gZ.data(), n, kLd, &el.SX1(1, dd, k));
+                EXS1(o.OPY1.data(), gZ.data(), n, kLd, &el.SY1(1, dd, k));
+                EXS1(o.OPZ1.data(), gZ.data(), n, kLd, &el.SZ1(1, dd, k));
+            }
+        }
+        for (int dd = 1; dd <= nor; ++dd) {
+            BOPOP(kLd, n, t, &el.E(1, dd, k), &el.WPOP(1, dd, k));
+            real ax = 0.0f, ay = 0.0f, az = 0.0f;
+            for (int i = 1; i <= n; ++i) {
+                const real p = el.WPOP(i, dd, k);
+                ax += p * el.SX1(i, dd, k);
+                ay += p * el.SY1(i, dd, k);
+                az += p * el.SZ1(i, dd, k);
+            }
+            el.FX1(dd, k) = ax;
+            el.FY1(dd, k) = ay;
+            el.FZ1(dd, k) = az;
+        }
+        bprev = b;
+        havePrev = true;
+    }
+}

@@ -1,0 +1,178 @@
+#include "physics/ulogl4.h"
+
+#include <cmath>
+
+#include "fitting/fitdata.h"
+#include "fitting/partab.h"
+#include "physics/bopop.h"
+#include "physics/elstat.h"
+#include "physics/eul2mat.h"
+#include "physics/origrd.h"
+#include "physics/physmsg.h"
+#include "physics/spinop.h"
+#include "physics/xch.h"
+#include "runtime/status.h"
+#include "shell/shellblk.h"
+#include "spectra/fittab.h"
+
+namespace {
+constexpr int kLd = kMaxSt12;
+Arr2<real, kLd, kLd> gAR, gAI, gZR, gZI;
+Arr1<real, kLd> gFV1, gFV2;
+Arr2<real, 2, kLd> gFM1;
+Spin1Mat gZfs1, gH1;  // spin-1 zero-field part; plus the Zeeman part of a direction
+Spin2Mat gZfs2, gH2;  // the same for spin 2
+}  // namespace
+
+void ULOGL4(int4& IERR) {
+    IERR = St::kOk;
+    const int4 n1 = PARTAB.GLOINT(kGiSt1, 1), n2 = PARTAB.GLOINT(kGiSt2, 1);
+    if (n1 < 1 || n1 > kMaxSt1) {
+        physMessage("Illegal number of states for spin #1!");
+        IERR = St::kInvalidArg;
+        return;
+    }
+    if (n2 < 1 || n2 > kMaxSt2) {
+        physMessage("Illegal number of states for spin #2!");
+        IERR = St::kInvalidArg;
+        return;
+    }
+    SpinopBlock& o = SPINOP;
+    ElstatBlock& el = ELSTAT;
+    const OrigrdBlock& g = ORIGRD;
+    const int n12 = n1 * n2;
+    o.N1 = n1;
+    o.N2 = n2;
+    o.N12 = n12;
+    el.NSTATE(1) = n1;
+    el.NSTATE(2) = n2;
+    el.NSTATE(3) = n12;
+    auto P = [](int i) { return PARWRK.PGLO(i, 1); };
+    const real d1 = P(1), ed1 = P(2), g1x = P(3), g1y = P(4), g1z = P(5);
+    const real d2 = P(6), ed2 = P(7);
+    const real jx = P(14), jy = P(15), jz = P(16);
+    const real s1 = real(n1 - 1) / 2.0f;
+    const real c1 = s1 * (s1 + 1.0f) / 3.0f;
+    // Spin-2 tensors in the molecular frame.
+    Mat3 r, dg, g2, t2;
+    const real dr = PHYCON.DEGRAD;
+    EUL2MAT(P(11) * dr, P(12) * dr, P(13) * dr, r);
+    MIDENT3(dg);
+    dg(1, 1) = P(8);
+    dg(2, 2) = P(9);
+    dg(3, 3) = P(10);
+    STRNF3(r, dg, g2);
+    MIDENT3(dg);
+    const real third = 1.0f / 3.0f;
+    dg(1, 1) = d2 * (ed2 - third);
+    dg(2, 2) = d2 * (-ed2 - third);
+    dg(3, 3) = d2 * (2.0f / 3.0f);
+    STRNF3(r, dg, t2);
+    // Direction-independent zero-field parts.
+    for (int c = 1; c <= n1; ++c)
+        for (int q = 1; q <= n1; ++q)
+            gZfs1(q, c) =
+                d1 * (o.OPZZ1(q, c) - c1 * o.ONE1(q, c) + ed1 * (o.OPXX1(q, c) - o.OPYY1(q, c)));
+    for (int c = 1; c <= n2; ++c)
+        for (int q = 1; q <= n2; ++q)
+            gZfs2(q, c) = t2(1, 1) * o.OPXX2(q, c) + t2(2, 2) * o.OPYY2(q, c) +
+                          t2(3, 3) * o.OPZZ2(q, c) + t2(1, 2) * (o.OPXY2(q, c) + o.OPYX2(q, c)) +
+                          t2(1, 3) * (o.OPXZ2(q, c) + o.OPZX2(q, c)) +
+                          t2(2, 3) * (o.OPYZ2(q, c) + o.OPZY2(q, c));
+    const int ntab = FITTAB.NTAB < 0 ? 0 : (FITTAB.NTAB > kMaxTab ? kMaxTab : FITTAB.NTAB);
+    const int nor = g.NOR;
+    bool havePrev = false;
+    real bprev = 0.0f;
+    for (int k = 1; k <= ntab; ++k) {
+        const real b = FITTAB.TRHDR(1, k), t = FITTAB.TRHDR(2, k);
+        if (havePrev && std::fabs(b - bprev) <= 0.01f) {
+            for (int dd = 1; dd <= nor; ++dd)
+                for (int i = 1; i <= n12; ++i) {
+                    el.E(i, dd, k) = el.E(i, dd, k - 1);
+                    el.SX1(i, dd, k) = el.SX1(i, dd, k - 1);
+                    el.SY1(i, dd, k) = el.SY1(i, dd, k - 1);
+                    el.SZ1(i, dd, k) = el.SZ1(i, dd, k - 1);
+                    el.SX2(i, dd, k) = el.SX2(i, dd, k - 1);
+                    el.SY2(i, dd, k) = el.SY2(i, dd, k - 1);
+                    el.SZ2(i, dd, k) = el.SZ2(i, dd, k - 1);
+                }
+        } else {
+            const real h = PHYCON.BOHRM * b;
+            for (int dd = 1; dd <= nor; ++dd) {
+                const real lx = g.DX(dd), ly = g.DY(dd), lz = g.DZ(dd);
+                const real fx = g1x * lx, fy = g1y * ly, fz = g1z * lz;
+                for (int c = 1; c <= n1; ++c)
+                    for (int q = 1; q <= n1; ++q)
+                        gH1(q, c) = gZfs1(q, c) +
+                                    h * (fx * o.OPX1(q, c) + fy * o.OPY1(q, c) + fz * o.OPZ1(q, c));
+                // (G2ᵀ·l)(a)
+                const real u1 = g2(1, 1) * lx + g2(2, 1) * ly + g2(3, 1) * lz;
+                const real u2 = g2(1, 2) * lx + g2(2, 2) * ly + g2(3, 2) * lz;
+                const real u3 = g2(1, 3) * lx + g2(2, 3) * ly + g2(3, 3) * lz;
+                for (int c = 1; c <= n2; ++c)
+                    for (int q = 1; q <= n2; ++q)
+                        gH2(q, c) = gZfs2(q, c) +
+                                    h * (u1 * o.OPX2(q, c) + u2 * o.OPY2(q, c) + u3 * o.OPZ2(q, c));
+                for (int lq = 1; lq <= n2; ++lq)
+                    for (int mq = 1; mq <= n1; ++mq) {
+                        const int q = (lq - 1) * n1 + mq;
+                        for (int lp = lq; lp <= n2; ++lp)
+                            for (int mp = 1; mp <= n1; ++mp) {
+                                const int p = (lp - 1) * n1 + mp;
+                                if (p < q) continue;
+                                const cplx v = gH1(mp, mq) * o.ONE2(lp, lq) +
+                                               o.ONE1(mp, mq) * gH2(lp, lq) +
+                                               jx * o.OPX1(mp, mq) * o.OPX2(lp, lq) +
+                                               jy * o.OPY1(mp, mq) * o.OPY2(lp, lq) +
+                                               jz * o.OPZ1(mp, mq) * o.OPZ2(lp, lq);
+                                gAR(p, q) = v.real();
+                                gAI(p, q) = v.imag();
+                            }
+                    }
+                int4 ierr = 0;
+                XCH(kLd, n12, gAR.data(), gAI.data(), &el.E(1, dd, k), 1, gZR.data(), gZI.data(),
+                    gFV1.data(), gFV2.data(), gFM1.data(), ierr);
+                if (ierr != 0) {
+                    physMessage("On return from CH, ierr .ne. 0");
+                    IERR = St::kFitLimit702;
+                    return;
+                }
+                const real* zr = gZR.data();
+                const real* zi = gZI.data();
+                EXSU(kLd, kMaxSt1, kMaxSt2, zr, zi, n12, o.OPX1.data(), n1, o.ONE2.data(), n2,
+                     &el.SX1(1, dd, k));
+                EXSU(kLd, kMaxSt1, kMaxSt2, zr, zi, n12, o.OPY1.data(), n1, o.ONE2.data(), n2,
+                     &el.SY1(1, dd, k));
+                EXSU(kLd, kMaxSt1, kMaxSt2, zr, zi, n12, o.OPZ1.data(), n1, o.ONE2.data(), n2,
+                     &el.SZ1(1, dd, k));
+                EXSU(kLd, kMaxSt1, kMaxSt2, zr, zi, n12, o.ONE1.data(), n1, o.OPX2.data(), n2,
+                     &el.SX2(1, dd, k));
+                EXSU(kLd, kMaxSt1, kMaxSt2, zr, zi, n12, o.ONE1.data(), n1, o.OPY2.data(), n2,
+                     &el.SY2(1, dd, k));
+                EXSU(kLd, kMaxSt1, kMaxSt2, zr, zi, n12, o.ONE1.data(), n1, o.OPZ2.data(), n2,
+                     &el.SZ2(1, dd, k));
+            }
+        }
+        for (int dd = 1; dd <= nor; ++dd) {
+            BOPOP(kLd, n12, t, &el.E(1, dd, k), &el.WPOP(1, dd, k));
+            real a[6] = {0, 0, 0, 0, 0, 0};
+            for (int i = 1; i <= n12; ++i) {
+                const real p = el.WPOP(i, dd, k);
+                a[0] += p * el.SX1(i, dd, k);
+                a[1] += p * el.SY1(i, dd, k);
+                a[2] += p * el.SZ1(i, dd, k);
+                a[3] += p * el.SX2(i, dd, k);
+                a[4] += p * el.SY2(i, dd, k);
+                a[5] += p * el.SZ2(i, dd, k);
+            }
+            el.FX1(dd, k) = a[0];
+            el.FY1(dd, k) = a[1];
+            el.FZ1(dd, k) = a[2];
+            el.FX2(dd, k) = a[3];
+            el.FY2(dd, k) = a[4];
+            el.FZ2(dd, k) = a[5];
+        }
+        bprev = b;
+        havePrev = true;
+    }
+}

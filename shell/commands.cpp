@@ -1,0 +1,82 @@
+#include "shell/commands.h"
+
+#include "shell/message.h"
+#include "shell/repplt.h"
+#include "shell/shellblk.h"
+#include "shell/shodat.h"
+#include "shell/zoom.h"
+#include "spectra/spclst.h"
+
+std::string gLastUnavailable;
+
+namespace {
+void notYet(const char* what) {
+    gLastUnavailable = what;
+    ERRMSG(std::string(what) + ": this command is not available yet.");
+}
+}  // namespace
+
+void runFiles(int code) {
+    switch (code) {
+        case 1:
+            notYet("Data Load");
+            break;
+        case 2:
+            notYet("Edit Data Header");
+            break;
+        case 3:
+            notYet("Data Save");
+            break;
+        case 5:
+            notYet("Parm Load");
+            break;
+        case 6:
+            notYet("Edit Param");
+            break;
+        case 7:
+            notYet("Parm Save");
+            break;
+        case 9:
+            notYet("Change Dir");
+            break;
+        default:
+            break;
+    }
+}
+void runFiliop() {}
+void runFiloop() {}
+void runSavelist() { notYet("List Save"); }
+void runList(int mode) {
+    static const char* const what[] = {"Zoom", "Delete", "Add Mask", "Pick Data"};
+    if (mode == 1) {
+        // Zoom: a box when the whole range shows, else back to the whole range.
+        if (SPCLST.NSPEC < 1) return;
+        if (SWITCH.NOTZOOMED) {
+            ZOOM();
+        } else {
+            SWITCH.NOTZOOMED = true;
+        }
+        SHOACT(false);
+        return;
+    }
+    if (mode >= 2 && mode <= 4) notYet(what[mode - 1]);
+}
+void runAnalyze(int mode) {
+    static const char* const what[] = {"Flash", "LSub", "SSub", "Do Fit"};
+    if (mode >= 1 && mode <= 4) notYet(what[mode - 1]);
+}
+void runCndns() { notYet("Condense by 2"); }
+void runStrtch() { notYet("Stretch"); }
+void runAddexp() { notYet("Exp. Add"); }
+void runMaktab(int) {}
+void runLstpar() { notYet("Parms"); }
+void runScaplt() { notYet("MC plot"); }
+void runQsdplt() { notYet("QSD Plot"); }
+void runHfdplt() { notYet("HFD Plot"); }
+void runPlot(int) { notYet("Custom PS Plot"); }
+void runIntprn() { notYet("Graphics hard copy"); }
+void runClsprn() {}
+void runZoom() { ZOOM(); }
+void runShoact(bool hardcopy) { SHOACT(hardcopy); }
+void runRepplt(bool hardcopy) { REPPLT(hardcopy); }
+void runSimplt(int level, bool hardcopy) { SIMPLT(level, hardcopy); }

@@ -1,0 +1,35 @@
+#pragma once
+// The commands of other subsystems that the menus and hot keys run, and the
+// plot routines they redraw with, in one place.  Each either calls the
+// subsystem's routine or, while that routine is not part of the program yet,
+// answers on the message row that the command is not available yet (the
+// plot routines then draw nothing).
+#include <string>
+
+void runFiles(int code);  // FILES: 1 load, 2 header, 3 save, 5 parm load, 6 parm edit, 7 parm save,
+                          // 9 directory
+void runFiliop();         // FILIOP: choose the input format
+void runFiloop();         // FILOOP: choose the output format
+void runSavelist();       // SAVELIST
+void runList(int mode);   // LIST: 1 zoom, 2 delete, 3 mask, 4 pick for the fit
+void runAnalyze(int mode);  // ANALYZE: 1 Flash, 2 line subtraction, 3 spectrum subtraction, 4 fit
+void runCndns();            // CNDNS
+void runStrtch();           // STRTCH
+void runAddexp();           // ADDEXP
+void runMaktab(int n);      // MAKTAB
+void runLstpar();           // LSTPAR: parameter report
+void runScaplt();           // SCAPLT: Monte Carlo plot
+void runQsdplt();           // QSDPLT
+void runHfdplt();           // HFDPLT
+void runPlot(int mode);     // PLOT: custom PostScript plot
+void runIntprn();           // INTPRN: start a graphics hard copy
+void runClsprn();           // CLSPRN: finish it
+void runZoom();             // ZOOM: rubber-band zoom box
+
+// Plot routines.
+void runShoact(bool hardcopy);             // SHOACT: the current entry
+void runRepplt(bool hardcopy);             // REPPLT: frame and data of fit-table slot ITAB
+void runSimplt(int level, bool hardcopy);  // SIMPLT: model curves of that slot
+
+// The text of the last "not available" answer (tests).
+extern std::string gLastUnavailable;

@@ -1,0 +1,212 @@
+#include "shell/getcfg.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "runtime/recio.h"
+#include "screenlib/text/zosdirlist.h"
+#include "shell/shconv.h"
+#include "shell/shellblk.h"
+
+namespace {
+
+enum class Kind { Real, Int, Text, System, Scdump, OnOff };
+
+struct CfgKey {
+    const char* key;
+    Kind kind;
+    int4* ival = nullptr;  // Int, Scdump
+    bool* sw = nullptr;    // OnOff
+    FTextRef (*text)() = nullptr;
+};
+
+template <auto Field>
+FTextRef cfgText() {
+    return FTextRef(CFGPTH.*Field);
+}
+
+FTextRef demopath() { return FTextRef(PROGID.DEMOPATH); }
+
+// The 38 keys and what each sets.
+const CfgKey* keyTable(int& n) {
+    static const CfgKey keys[] = {
+        {"TEMP0", Kind::Real},
+        {"XSCALE", Kind::Int, &SWITCH.XSCALE},
+        {"YSCALE", Kind::Int, &SWITCH.YSCALE},
+        {"DIAG", Kind::Int, &SWITCH.DIAG},
+        {"DIAG4", Kind::Int, &SWITCH.DIAG4},
+        {"POSTSCRIPT", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::POSTSCRIPT>},
+        {"LASERJET", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::LASERJET>},
+        {"HPGL", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::HPGL>},
+        {"EPSON", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::EPSON>},
+        {"TEXT", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::TEXT>},
+        {"PSINIT", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::PSINIT>},
+        {"PSOUT", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::PSOUT>},
+        {"MONTE", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::MONTE>},
+        {"UNIXGRAPHCMD", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::UNIXGRAPHCMD>},
+        {"UNIXTEXTCMD", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::UNIXTEXTCMD>},
+        {"SCREENFILE", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::SCREENFILE>},
+        {"PARMASK", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::PARMASK>},
+        {"SPECMASK", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::SPECMASK>},
+        {"SHELL", Kind::Text, nullptr, nullptr, cfgText<&CfgpthBlock::SHELL>},
+        {"DEMOPATH", Kind::Text, nullptr, nullptr, demopath},
+        {"SYSTEM", Kind::System},
+        {"SCDUMP", Kind::Scdump, &SWITCH.SCDUMP},
+        {"MOUSE", Kind::OnOff, nullptr, &SWITCH.MOUSE},
+        {"ROTATEHPGL", Kind::OnOff, nullptr, &SWITCH.ROTATEHPGL},
+        {"NNEGAREAS", Kind::OnOff, nullptr, &SWITCH.NNEGAREAS},
+        {"DIFFSPEC", Kind::OnOff, nullptr, &SWITCH.DIFFSPEC},
+        {"PLOTSUBS", Kind::OnOff, nullptr, &SWITCH.PLOTSUBS},
+        {"KEEPSUBS", Kind::OnOff, nullptr, &SWITCH.KEEPSUBS},
+        {"SHOWPATHS", Kind::OnOff, nullptr, &SWITCH.SHOWPATHS},
+        {"DATETIME", Kind::OnOff, nullptr, &SWITCH.DATETIME},
+        {"SYMBOLS", Kind::OnOff, nullptr, &SWITCH.SYMBOLS},
+        {"ERRORBARS", Kind::OnOff, nullptr, &SWITCH.ERRORBARS},
+        {"LINES", Kind::OnOff, nullptr, &SWITCH.LINES},
+        {"POINTS", Kind::OnOff, nullptr, &SWITCH.POINTS},
+        {"TITLE", Kind::OnOff, nullptr, &SWITCH.TITLE},
+        {"THEORY", Kind::OnOff, nullptr, &SWITCH.THEORY},
+        {"GRAPHICS", Kind::OnOff, nullptr, &SWITCH.GRAPHICS},
+        {"LJCOMPRESS", Kind::OnOff, nullptr, &SWITCH.LJCOMPRESS},
+    };
+    static_assert(sizeof keys / sizeof keys[0] == 38);
+    n = static_cast<int>(sizeof keys / sizeof keys[0]);
+    return keys;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string leftJust(std::string_view s) {
+    std::size_t b = s.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+}
+
+bool startsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+
+}  // namespace
+
+void INTTOG() {
+    SWITCH.PLOTSUBS = false;
+    SWITCH.DIFFSPEC = true;
+    SWITCH.KEEPSUBS = false;
+    SWITCH.INFTYP = 1;
+    SWITCH.OUTTYP = 1;
+    SWITCH.SCDUMP = 1;
+    SWITCH.XSCALE = 1;
+    SWITCH.YSCALE = 1;
+    SWITCH.ERRORBARS = true;
+    SWITCH.SYMBOLS = false;
+    SWITCH.THEORY = false;
+    SWITCH.TITLE = true;
+    SWITCH.AUTOX = true;
+    SWITCH.AUTOY = true;
+    SWITCH.DATETIME = true;
+    SWITCH.LINES = false;
+    SWITCH.POINTS = false;
+    SWITCH.NOTZOOMED = true;
+    SWITCH.GRAPHICS = true;
+    SWITCH.SHOPAN = true;
+    SWITCH.CALMODE = false;
+    SWITCH.FITRUN = false;
+    SWITCH.SHOWPATHS = true;
+    SWITCH.SYSTEM = false;
+    SWITCH.HCOPYON = false;
+    SWITCH.NNEGAREAS = false;
+    SWITCH.ROTATEHPGL = true;
+    SWITCH.MOUSE = true;
+    SWITCH.DIAG = 1;
+    SWITCH.DIAG4 = 1;
+    SWITCH.GETIW = 5;
+    SWITCH.HAVEPAR = false;
+    SWITCH.HAVETAB = false;
+    SWITCH.GROPEN = false;
+}
+
+void cfgLine(std::string_view raw) {
+    std::string line(raw.substr(0, std::min<std::size_t>(raw.size(), 80)));
+    std::size_t e0 = line.find('=');
+    std::size_t c0 = line.find('!');
+    const int e = e0 == std::string::npos ? 0 : static_cast<int>(e0) + 1;
+    const int c = c0 == std::string::npos ? 81 : static_cast<int>(c0) + 1;
+    if (c == 1 || e == 0) return;
+    if (lenTrim(std::string_view(line).substr(0, static_cast<std::size_t>(c - 1))) == 0) return;
+    // A "!" before the "=" leaves no value and a key with the comment in it.
+    std::string key = leftJust(std::string_view(line).substr(0, static_cast<std::size_t>(e - 1)));
+    std::string value;
+    if (c > e + 1)
+        value = leftJust(std::string_view(line).substr(static_cast<std::size_t>(e),
+                                                       static_cast<std::size_t>(c - e - 1)));
+    key = std::string(
+        trimRight(std::string_view(key).substr(0, std::min<std::size_t>(key.size(), 20))));
+    value = value.substr(0, std::min<std::size_t>(value.size(), 60));
+    const std::string kept = value;
+    key = upper(key);
+    value = upper(value);
+
+    int n = 0;
+    const CfgKey* keys = keyTable(n);
+    for (int i = 0; i < n; ++i) {
+        const CfgKey& k = keys[i];
+        if (key != k.key) continue;
+        switch (k.kind) {
+            case Kind::Real: {
+                real x;
+                if (shellToReal(value, x)) CFGPTH.TEMP0 = x;
+                break;
+            }
+            case Kind::Int: {
+                int v;
+                if (shellToInt(value, v)) *k.ival = v;
+                break;
+            }
+            case Kind::Text:
+                k.text() = kept;  // an 80-character field keeps 60 and 20 blanks
+                break;
+            case Kind::System:
+                SWITCH.SYSTEM = startsWith(value, "UNIX");
+                CFGPTH.PATHSEP = "/";  // the separator of this system in both modes
+                break;
+            case Kind::OnOff:
+                *k.sw = startsWith(value, "ON");
+                break;
+            case Kind::Scdump:
+                if (startsWith(value, "HPGL")) {
+                    SWITCH.SCDUMP = 1;
+                } else if (startsWith(value, "LASERJET")) {
+                    SWITCH.SCDUMP = 2;
+                } else if (startsWith(value, "POSTSCRIPT")) {
+                    SWITCH.SCDUMP = 3;
+                } else if (startsWith(value, "EPSON")) {
+                    SWITCH.SCDUMP = 4;
+                }
+                break;
+        }
+        return;
+    }
+}
+
+std::string cfgFileName() {
+    std::string id = upper(PROGID.PROGID.trimmed());
+    PROGID.PROGID = id;
+    FText<255> value;
+    ZOsVariable(id + "CFG", value);
+    if (value.isBlank()) {
+        std::string lower = id;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return std::string(CFGPTH.DATADIR.sub(1, CFGPTH.LDATA)) + lower + ".cfg";
+    }
+    return value.trimmed();
+}
+
+void GETCFG() {
+    const int unit = IOUNIT.IUNIT;
+    if (ioOpen(unit, cfgFileName(), FileStatus::kOld) != Io::kOk) return;
+    FText<80> record;
+    while (readFmt(unit, "(A80)", record) == Io::kOk) cfgLine(record.view());
+    ioClose(unit);
+}

@@ -1,0 +1,128 @@
+#include "shell/getscr.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <string>
+
+#include "runtime/recio.h"
+#include "shell/pltlay.h"
+#include "shell/shconv.h"
+#include "shell/shellblk.h"
+
+namespace {
+
+constexpr real kLlx = 0.0f, kLly = 0.106f, kUrx = 0.83f, kUry = 0.96667f;
+constexpr int kMaxPixels = 16384;
+
+std::string leftJust(std::string_view s) {
+    std::size_t b = s.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+}
+
+// A console line in free-format style: one blank, then the text.
+void say(std::ostream& out, std::string_view text) { out << ' ' << text << '\n' << std::flush; }
+
+}  // namespace
+
+void scrDefaults() {
+    PLTLAY.BOX_LLX = kLlx;
+    PLTLAY.BOX_LLY = kLly;
+    PLTLAY.BOX_URX = kUrx;
+    PLTLAY.BOX_URY = kUry;
+    TXTSCR.XPIXELS = 1200;
+    TXTSCR.YPIXELS = 800;
+    PLTLAY.XTMARG = 0.04f;
+    PLTLAY.YTMARG = 0.03f;
+}
+
+void scrLine(std::string_view raw, std::ostream& out) {
+    std::string line(raw.substr(0, std::min<std::size_t>(raw.size(), 80)));
+    std::size_t e0 = line.find('=');
+    std::size_t c0 = line.find('!');
+    const int e = e0 == std::string::npos ? 0 : static_cast<int>(e0) + 1;
+    const int c = c0 == std::string::npos ? 81 : static_cast<int>(c0) + 1;
+    if (c == 1) return;
+    if (lenTrim(std::string_view(line).substr(0, static_cast<std::size_t>(c - 1))) == 0) return;
+    std::string key, value;
+    if (e > 1) key = leftJust(std::string_view(line).substr(0, static_cast<std::size_t>(e - 1)));
+    if (e > 0 && c > e + 1)
+        value = leftJust(std::string_view(line).substr(static_cast<std::size_t>(e),
+                                                       static_cast<std::size_t>(c - e - 1)));
+    key = std::string(
+        trimRight(std::string_view(key).substr(0, std::min<std::size_t>(key.size(), 20))));
+    value = value.substr(0, std::min<std::size_t>(value.size(), 60));
+    for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+
+    real v = 0.0f;
+    if (shellToReal(value, v)) {
+        const bool corner = v >= 0.0f && v <= 1.0f;
+        const bool pixels = v >= 1.0f && v < static_cast<real>(kMaxPixels + 1);
+        real* box = nullptr;
+        if (key == "BOX-LLX") box = &PLTLAY.BOX_LLX;
+        if (key == "BOX-LLY") box = &PLTLAY.BOX_LLY;
+        if (key == "BOX-URX") box = &PLTLAY.BOX_URX;
+        if (key == "BOX-URY") box = &PLTLAY.BOX_URY;
+        if (box && corner) {
+            *box = v;
+            return;
+        }
+        if (key == "XBORDER") {
+            PLTLAY.XBORDER = v;
+            return;
+        }
+        if (key == "YBORDER") {
+            PLTLAY.YBORDER = v;
+            return;
+        }
+        if (key == "XPIXELS" && pixels) {
+            TXTSCR.XPIXELS = static_cast<int4>(v);
+            return;
+        }
+        if (key == "YPIXELS" && pixels) {
+            TXTSCR.YPIXELS = static_cast<int4>(v);
+            return;
+        }
+    }
+    if (key == "XTITLE") {
+        PLTLAY.XTMARG = value.compare(0, 2, "ON") == 0 ? 0.04f : 0.0f;
+    } else if (key == "YTITLE") {
+        PLTLAY.YTMARG = value.compare(0, 2, "ON") == 0 ? 0.03f : 0.0f;
+    } else if (key.empty()) {
+        say(out, "Missing keyword in SCR file.");
+    } else {
+        say(out, "Unrecognized keyword in SCR file.");
+    }
+}
+
+void scrCheckBox(std::ostream& out) {
+    if (!(PLTLAY.BOX_LLX < PLTLAY.BOX_URX)) {
+        PLTLAY.BOX_LLX = kLlx;
+        PLTLAY.BOX_URX = kUrx;
+        say(out, "Unrecognized keyword in SCR file.");
+    }
+    if (!(PLTLAY.BOX_LLY < PLTLAY.BOX_URY)) {
+        PLTLAY.BOX_LLY = kLly;
+        PLTLAY.BOX_URY = kUry;
+        say(out, "Unrecognized keyword in SCR file.");
+    }
+}
+
+void getscrStreams(std::ostream& out, std::istream& in) {
+    scrDefaults();
+    const int unit = IOUNIT.IUNIT;
+    if (ioOpen(unit, CFGPTH.SCREENFILE.trimmed(), FileStatus::kOld) != Io::kOk) {
+        say(out, "Could not open screen file " + CFGPTH.SCREENFILE.trimmed());
+        say(out, "Check \"screenfile\" entry in configuraton file.");
+        say(out, "Press ENTER to continue ...");
+        std::string answer;
+        std::getline(in, answer);
+        return;
+    }
+    FText<80> record;
+    while (readFmt(unit, "(A80)", record) == Io::kOk) scrLine(record.view(), out);
+    ioClose(unit);
+    scrCheckBox(out);
+}
+
+void GETSCR() { getscrStreams(std::cout, std::cin); }

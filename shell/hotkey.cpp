@@ -1,0 +1,129 @@
+#include "shell/hotkey.h"
+
+#include <algorithm>
+
+#include "screenlib/text/zkey.h"
+#include "screenlib/text/zosdirlist.h"
+#include "screenlib/text/ztext.h"
+#include "shell/commands.h"
+#include "shell/shellblk.h"
+#include "shell/sholst.h"
+#include "shell/topmnu.h"
+#include "spectra/spclst.h"
+
+namespace {
+constexpr int kNoKey = -999;
+int gWaitingKey = kNoKey;
+
+// Idle polls of 1/100 s each after the last step key before the entry is drawn.
+constexpr int kStepPausePolls = 30;
+
+int stepOf(int key) {
+    if (key == 136 || key == 160) return -1;
+    if (key == 137 || key == 162) return 1;
+    return 0;
+}
+
+void step(int dir) {
+    if (dir < 0) {
+        SPCLST.ICUR = std::max(SPCLST.ICUR - 1, 1);
+    } else {
+        SPCLST.ICUR = std::min(SPCLST.ICUR + 1, SPCLST.NSPEC);
+    }
+    if (SPCLST.NSPEC <= 0) SPCLST.ICUR = 0;
+}
+
+void stepThroughList(int dir) {
+    SWITCH.NOTZOOMED = true;
+    step(dir);
+    SHOLST();
+    int idle = 0;
+    while (idle < kStepPausePolls) {
+        int k = kNoKey;
+        ZKeyPoll(k);
+        if (k == kNoKey) {
+            ++idle;
+            ZOsDelay(1);
+            continue;
+        }
+        if (int d = stepOf(k); d != 0) {
+            step(d);
+            SHOLST();
+            idle = 0;
+            continue;
+        }
+        gWaitingKey = k;  // the menus take it next
+        break;
+    }
+    runShoact(false);
+}
+}  // namespace
+
+int menuKeyRead() {
+    if (gWaitingKey != kNoKey) {
+        int k = gWaitingKey;
+        gWaitingKey = kNoKey;
+        return k;
+    }
+    int k = 0;
+    ZKeyRead(k);
+    return k;
+}
+
+void HOTKEY(int KEY) {
+    switch (KEY) {
+        case 172:
+            runFiles(1);
+            break;
+        case 173:
+            runFiles(3);
+            break;
+        case 174:
+            runFiles(5);
+            break;
+        case 175:
+            runFiles(7);
+            break;
+        case 176:
+            runFiles(9);
+            break;
+        case 177:
+            SWITCH.XSCALE = 3 - SWITCH.XSCALE;
+            runShoact(false);
+            break;
+        case 178:
+            runList(1);
+            break;
+        case 16:
+            hardCopyCurrent();
+            break;
+        case 143:
+            runList(2);
+            break;
+        case 136:
+        case 160:
+        case 137:
+        case 162:
+            stepThroughList(stepOf(KEY));
+            break;
+        case 133:
+            SWITCH.NOTZOOMED = true;
+            SPCLST.ICUR = std::min(SPCLST.ICUR + TXTSCR.LSTPAG, SPCLST.NSPEC);
+            SHOLST();
+            runShoact(false);
+            break;
+        case 132:
+            SWITCH.NOTZOOMED = true;
+            SPCLST.ICUR = std::min(std::max(SPCLST.ICUR - TXTSCR.LSTPAG, 1), SPCLST.NSPEC);
+            SHOLST();
+            runShoact(false);
+            break;
+        case 594:
+            ZScreenClear();
+            runShoact(false);
+            SHOLST();
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,81 @@
+#include "shell/shgraph.h"
+
+#include <algorithm>
+
+#include "screenlib/graphics/zgrchar.h"
+#include "screenlib/graphics/zgrcolour.h"
+#include "screenlib/graphics/zgrinit.h"
+#include "screenlib/graphics/zgrshape.h"
+#include "screenlib/text/zscreenmode.h"
+#include "shell/pltlay.h"
+#include "shell/shellblk.h"
+
+namespace {
+void restoreAxisArea() {
+    ZGrArea(PLTLAY.AXAREA(1), PLTLAY.AXAREA(2), PLTLAY.AXAREA(3), PLTLAY.AXAREA(4));
+    ZGrUserUnits(PLTLAY.AXUNITS(1), PLTLAY.AXUNITS(2), PLTLAY.AXUNITS(3), PLTLAY.AXUNITS(4));
+}
+}  // namespace
+
+bool shellGraphicsOpen() {
+    SWITCH.GROPEN = true;
+    ZGrInit("R", TXTSCR.XPIXELS, TXTSCR.YPIXELS, 256);
+    shellGraphicsClear();
+    PLTFNT.FONTS(1) = "simplexr.chr";
+    PLTFNT.FONTS(2) = "simplexg.chr";
+    PLTFNT.FONTS(3) = "duplexr.chr";
+    PLTFNT.FONTS(4) = "complexg.chr";
+    PLTFNT.IFONT = 4;
+    ZGrCharSet(PLTFNT.FONTS(4).trimmed());
+    PLTFNT.CHJUST = "L";
+    ZGrCharJustify("L");
+    PLTFNT.CHWID = 0.7f;
+    PLTFNT.CHHGT = 0.7f;
+    ZGrCharSize(0.7f, 0.7f);
+    // The UNIX-mode hard-copy option (19, 2) belongs to the hard-copy control, not yet part of the
+    // program.
+    ZGrFillStyle(4, 1, 1);
+    ZGrPaletteRgb(0, 191, 191, 191);
+    ZGrPaletteRgb(224, 0, 0, 0);
+    ZGrPaletteRgb(192, 180, 180, 180);
+    ZGrPaletteRgb(31, 255, 0, 0);
+    ZGrPaletteRgb(159, 0, 0, 255);
+    // The screen is true colour: a changed palette entry does not recolour
+    // what is drawn, so the area is cleared again in the new background.
+    shellGraphicsClear();
+    TXTSCR.XPIXELS = ZScreenQuery(4);
+    TXTSCR.YPIXELS = ZScreenQuery(5);
+    return true;
+}
+
+void shellGraphicsEnd() { ZGrEnd(); }
+
+void shellGraphicsClear() {
+    ZGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+    ZGrAreaClear();
+}
+
+void selectNormalColour() { ZGrColourN(224); }
+
+void shellBarLine() {
+    const real rows = static_cast<real>(TXTSCR.ROWS);
+    ZGrArea(0.0f, (rows - 1.01f) / rows, 1.0f, 1.0f);
+    ZGrUserUnits(0.0f, 0.0f, 1.0f, 1.0f);
+    selectNormalColour();
+    ZGrLineSegment(0.0f, 0.0f, 1.0f, 0.0f);
+    restoreAxisArea();
+}
+
+void shellDropOutline(int ix, int iy, int maxlen, int n) {
+    const real rows = static_cast<real>(TXTSCR.ROWS);
+    const real dx = 40.0f / static_cast<real>(std::max(TXTSCR.XPIXELS, 1));
+    const real dy = 4.0f / static_cast<real>(std::max(TXTSCR.YPIXELS, 1));
+    ZGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+    ZGrUserUnits(1.0f, 1.0f, static_cast<real>(TXTSCR.COLUMNS + 1), rows + 1.0f);
+    ZGrFillStyle(0, 1, 1);
+    selectNormalColour();
+    const real x = static_cast<real>(ix), y = static_cast<real>(iy);
+    ZGrRectangle(x - dx, rows + 2.0f + 6.0f * dy - y, x + static_cast<real>(maxlen) + dx + 2.0f,
+                 rows + 2.0f - dy / 2.0f - y - static_cast<real>(n));
+    restoreAxisArea();
+}

@@ -1,0 +1,295 @@
+#include "shell/zorva4.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Lib1Dir/ranmar.h"
+#include "fitting/fitdata.h"
+#include "fitting/partab.h"
+#include "physics/fftwrk.h"
+#include "runtime/fftpack.h"
+#include "screenlib/text/zkey.h"
+#include "screenlib/text/zlibinit.h"
+#include "screenlib/text/zmenu.h"
+#include "screenlib/text/zscreenmode.h"
+#include "screenlib/text/ztext.h"
+#include "screenlib/text/ztextattr.h"
+#include "shell/commands.h"
+#include "shell/getcfg.h"
+#include "shell/geti.h"
+#include "shell/getscr.h"
+#include "shell/message.h"
+#include "shell/pltlay.h"
+#include "shell/shellblk.h"
+#include "shell/shgraph.h"
+#include "shell/sholst.h"
+#include "shell/topmnu.h"
+#include "spectra/fittab.h"
+#include "spectra/spclst.h"
+#include "spectra/sphook.h"
+
+namespace {
+constexpr real kUnsetValue = -9.718282e12f;  // parameter not yet read from a file
+constexpr real kUnsetWork = -2.7182818e12f;  // working value not yet set
+}  // namespace
+
+std::string homeDirectory() {
+    const char* h = std::getenv("HOME");
+    std::string home = (h && *h) ? h : ".";
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return home + "/TAV/";
+}
+
+void setStartValues() {
+    PHYCON.PI = std::atan2(0.0f, -1.0f);
+    PHYCON.BOHRM = 0.0466872f;
+    PHYCON.BOLTZ = 0.695028f;
+    PHYCON.WIDDEF = 0.19f;
+    PHYCON.DEGRAD = PHYCON.PI / 180.0f;
+    PHYCON.FESEP16 = 10.66f;
+    PHYCON.FESEP25 = 6.17f;
+    PHYCON.FESEP34 = 1.68f;
+
+    CFGPTH.PATHSEP = "/";
+    PROGID.PROGID = "ZORVA";
+    PROGID.DEMOPATH = "";
+
+    static const char* const rlab[10] = {"Field [kG]",
+                                         "Temperature [K]",
+                                         "Baseline",
+                                         "Area",
+                                         "Folding Point",
+                                         "V=0 Channel",
+                                         "Step [mm/s/chan]",
+                                         "Noise [norm.]",
+                                         "Aquisition Time [s]",
+                                         ""};
+    static const char* const ilab[10] = {"Channels",
+                                         "Record",
+                                         "Pol.(0=Par,-1=Trans)",
+                                         "Relax.(0=F,1=S, 2=M)",
+                                         "File Version (1)",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         "Data type"};
+    for (int i = 1; i <= 10; ++i) {
+        HDRLAB.RLABEL(i) = rlab[i - 1];
+        HDRLAB.ILABEL(i) = ilab[i - 1];
+    }
+
+    CFGPTH.TEMP0 = 10.0f;
+    std::string home = homeDirectory();
+    std::string data = home + "QOR/";
+    if (static_cast<int>(data.size()) > kDirLen) {
+        home = "TAV/";
+        data = "TAV/QOR/";
+    }
+    CFGPTH.HOMEDIR = home;
+    CFGPTH.LHOME = CFGPTH.HOMEDIR.lenTrim();
+    CFGPTH.DATADIR = data;
+    CFGPTH.LDATA = CFGPTH.DATADIR.lenTrim();
+    CFGPTH.POSTSCRIPT = "lpt1";
+    CFGPTH.LASERJET = "lpt1";
+    CFGPTH.PSINIT = data + "PSINIT.QOR";
+    CFGPTH.PSOUT = data + "PSOUT.PS";
+    CFGPTH.MONTE = "monte.out";
+    CFGPTH.HPGL = "lpt1";
+    CFGPTH.PARMASK = "*.pi";
+    CFGPTH.SPECMASK = "*.b";
+    CFGPTH.SHELL = "cmd.exe";
+    CFGPTH.SCREENFILE = "svga.scr";
+    CFGPTH.TEXT = "lpt1";
+    CFGPTH.EPSON = "lpt1";
+    CFGPTH.UNIXGRAPHCMD = "LPR";
+    CFGPTH.UNIXTEXTCMD = "LPR";
+
+    IOUNIT.IOUT = 0;
+    IOUNIT.IIN = 0;
+    IOUNIT.IUNIT = 3;
+    IOUNIT.ITXT = 12;
+}
+
+void CLRTAB() {
+    FITTAB.NTAB = 0;
+    FITTAB.NPTS = 0;
+    for (int s = 1; s <= kMaxTab; ++s) {
+        FITTAB.TNAME(s) = "";
+        for (int l = 1; l <= kCommLines; ++l) FITTAB.TCOMM(l, s) = "";
+        for (int j = 1; j <= kHdrLen; ++j) FITTAB.TRHDR(j, s) = 0.0f;
+        for (int c = 1; c <= kMaxChan; ++c) {
+            FITTAB.TDATA(c, s) = 0.0f;
+            FITTAB.TMODEL(c, s) = 0.0f;
+            FITTAB.TMEAS(c, s) = 0.0f;
+            FITTAB.TSIG(c, s) = 1.0f;
+            FITTAB.T5(c, s) = 1.0f;
+        }
+    }
+}
+
+void CLRMSK(int I) {
+    if (I < 1 || I > kMaxSpec) return;
+    for (int c = 1; c <= kMaxChan; ++c) SPCLST.MASK(c, I) = true;
+}
+
+void INTMSK() {
+    for (int i = 1; i <= kMaxSpec; ++i) CLRMSK(i);
+}
+
+namespace {
+template <int R, int C>
+void unsetTable(ParTable<R, C>& t) {
+    for (int j = 1; j <= C; ++j) {
+        for (int i = 1; i <= R; ++i) {
+            t.VAL(i, j) = kUnsetValue;
+            t.LOW(i, j) = 0.0f;
+            t.UPP(i, j) = 0.0f;
+            t.KON(i, j) = 0;
+        }
+    }
+}
+template <int R, int C>
+void fillWork(Arr2<real, R, C>& a) {
+    for (int j = 1; j <= C; ++j) {
+        for (int i = 1; i <= R; ++i) a(i, j) = kUnsetWork;
+    }
+}
+}  // namespace
+
+void INTCOM() {
+    unsetTable(PARTAB.GLOPAR);
+    unsetTable(PARTAB.LOCPAR);
+    unsetTable(PARTAB.GARPAR);
+    unsetTable(PARTAB.AFRPAR);
+    unsetTable(PARTAB.BASPAR);
+    for (int s = 1; s <= kMaxSites; ++s) PARTAB.AFRPAR.SCALE(1, s) = 0.0f;
+    fillWork(PARWRK.PGLO);
+    fillWork(PARWRK.PLOC);
+    fillWork(PARWRK.PFRAC);
+    fillWork(PARWRK.PGAREA);
+    fillWork(PARWRK.PBASE);
+    PARTAB.NGLOB = 0;
+    FITTAB.NTAB = 0;
+    PARTAB.GLOINT(1, 1) = 2;
+    PARTAB.GLOINT(2, 1) = 0;
+    PARTAB.GLOINT(3, 1) = 0;
+    PARTAB.LOCINT(1, 1) = 3;
+    PARTAB.LOCINT(2, 1) = 0;
+    PARTAB.LOCINT(3, 1) = 0;
+    PARTAB.BLINT(1, 1) = 2;
+    PARTAB.BLINT(2, 1) = 0;
+    PARTAB.GAINT(1, 1) = 0;
+    PARTAB.GAINT(2, 1) = 0;
+    PARWRK.RCHMIN = 1.0e38f;
+    PLTLAY.ZOOMXMIN = 0.0f;
+    PLTLAY.ZOOMXMAX = 1.0f;
+    PLTLAY.ZOOMYMIN = 0.0f;
+    PLTLAY.ZOOMYMAX = 1.0f;
+}
+
+void setListGeometry() {
+    TXTSCR.LSTBOT = TXTSCR.ROWS - 1;
+    TXTSCR.LSTPAG = TXTSCR.LSTBOT - TXTSCR.LSTTOP - 1;
+    TXTSCR.LSTCOL =
+        static_cast<int4>(std::lround(static_cast<real>(TXTSCR.COLUMNS) * PLTLAY.BOX_URX)) + 2;
+}
+
+void CLRALL() {
+    if (SWITCH.GRAPHICS && SWITCH.GROPEN) shellGraphicsClear();
+    ZScreenClear();
+}
+
+void INTTXT() {
+    ZLibInit(std::string(CFGPTH.HOMEDIR.sub(1, CFGPTH.LHOME)) + "zscreen.ini");
+    ZWinMode("On");
+    ZTextHighlightColours("White", "Cyan");
+    ZScreenTextMode(2);
+    ZTextAttributes(" ");
+    ZScreenModeSet("T", 80, 30, 16);
+    for (int i = 1; i <= kMaxSpec; ++i) {
+        SPCLST.PICK(i) = false;
+        SPCLST.INTAB(i) = false;
+    }
+    TXTSCR.ROWS = ZScreenQuery(3);
+    TXTSCR.COLUMNS = ZScreenQuery(2);
+    TXTSCR.LSTTOP = 4;
+    setListGeometry();
+    TXTSCR.ISTYLE = -1;
+    TXTSCR.ISAVST = -1;
+}
+
+void INTGRA() {
+    ZLibOption(6, 0);
+    ZLibOption(12, 0);
+    ZLibOption(2, 40);
+    ZLibOption(1, 101);
+    ZScreenTitle("T", "ZORVA4");
+    ZScreenTitle("G", "ZORVA4");
+    if (!(SWITCH.GRAPHICS && shellGraphicsOpen())) {
+        SWITCH.GROPEN = false;
+        TXTSCR.XPIXELS = 1;
+        TXTSCR.YPIXELS = 1;
+    }
+    for (int i = 1; i <= 4; ++i) {
+        const real v = i <= 2 ? 0.0f : 1.0f;
+        PLTLAY.AXUNITS(i) = v;
+        PLTLAY.AXAREA(i) = v;
+    }
+    TXTSCR.ROWS = ZScreenQuery(3);
+    TXTSCR.COLUMNS = ZScreenQuery(2);
+    setListGeometry();
+    SHOLST();
+    runShoact(false);
+}
+
+void BANNER() {
+    ENDGR();
+    ZScreenClear();
+    NORMAL();
+    ZTextWriteAt(30, 1, "Program ZORVA4 ver.F");
+    ZTextWriteAt(35, 2, "Feb 25, 2013 ");
+    FText<80> prompt = "Press ENTER to continue...";
+    int key = 0;
+    GETS(1, 25, prompt, 80, key, false);
+}
+
+void ENDGR() {
+    if (!SWITCH.GROPEN) return;
+    shellGraphicsEnd();
+    ZScreenModeSet("TR", 80, 25, 16);
+    ZScreenClear();
+    SWITCH.GROPEN = false;
+}
+
+void ENDTXT() { ZLibEnd("C"); }
+
+void installShellHooks() {
+    SPHOOK.message = [](std::string_view text) { MESSAGE(text); };
+    SPHOOK.errmsg = [](std::string_view text) { ERRMSG(text); };
+    SPHOOK.getyn = [](std::string_view question) { return GETYN(question); };
+}
+
+int ZORVA4() {
+    installShellHooks();
+    setStartValues();
+    INTTOG();
+    GETCFG();
+    CLRTAB();
+    RFFTI(2048, FFTWRK.WSAVE.data());
+    FFTWRK.NFFT = 2048;
+    GETSCR();
+    SPCLST.NSPEC = 0;
+    SPCLST.ICUR = 0;
+    INTMSK();
+    INTTXT();
+    INTGRA();
+    BANNER();
+    INTGRA();
+    RMARIN();
+    INTCOM();
+    TOPMNU();
+    ENDGR();
+    ENDTXT();
+    return 0;
+}

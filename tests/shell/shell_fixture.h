@@ -1,0 +1,195 @@
+#pragma once
+// The shell on the headless host: a temporary HOME and current directory,
+// fresh library and shell blocks, the text screen opened as the start-up
+// opens it.  Keys are scripted; when the script runs dry the host throws,
+// which ends the routine under test so that the screen can be read.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "fitting/fitdata.h"
+#include "fitting/partab.h"
+#include "platform/headless.h"
+#include "screenlib/text/zkey.h"
+#include "screenlib/text/zstate.h"
+#include "screenlib/text/ztext.h"
+#include "shell/commands.h"
+#include "shell/getcfg.h"
+#include "shell/pltlay.h"
+#include "shell/shellblk.h"
+#include "shell/zorva4.h"
+#include "spectra/fittab.h"
+#include "spectra/spclst.h"
+
+class ShellTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir, oldCwd;
+    std::string oldHome;
+
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        oldCwd = fs::current_path();
+        if (const char* h = std::getenv("HOME")) oldHome = h;
+        dir = fs::temp_directory_path() /
+              ("shell_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        ::setenv("HOME", dir.c_str(), 1);
+        ::unsetenv("ZORVACFG");
+        ::unsetenv("ZSCINIT");
+        std::ofstream(dir / "svga.scr") << "XPIXELS = 1200\nYPIXELS = 800\n";
+        ZStateReset();
+        resetAll();
+        gLastUnavailable.clear();
+    }
+    void TearDown() override {
+        ZStateReset();
+        std::filesystem::current_path(oldCwd);
+        ::setenv("HOME", oldHome.c_str(), 1);
+        std::filesystem::remove_all(dir);
+    }
+    static void resetAll() {
+        resetSwitch();
+        resetCfgpth();
+        resetPhycon();
+        resetHdrlab();
+        resetIounit();
+        resetTxtscr();
+        resetPltfnt();
+        resetProgid();
+        resetPltlay();
+        resetSpclst();
+        resetFittab();
+        resetPartab();
+        resetFitsta();
+        resetParwrk();
+    }
+    // The start-up up to the main loop, without the banner; by default on the
+    // 80 x 25 text screen alone (GRAPHICS off), else over the graphics screen.
+    void startScreens(bool graphics = false) {
+        setStartValues();
+        INTTOG();
+        SWITCH.GRAPHICS = graphics;
+        CLRTAB();
+        INTMSK();
+        PLTLAY.BOX_URX = 0.83f;
+        TXTSCR.XPIXELS = 1200;
+        TXTSCR.YPIXELS = 800;
+        INTTXT();
+        INTGRA();
+        INTCOM();
+    }
+    HeadlessHost& host() { return hh.host; }
+    static std::string row(int r, int c1 = 1, int c2 = 80) { return ZTextRowText(r, c1, c2); }
+    static std::string trimmed(const std::string& s) { return std::string(trimRight(s)); }
+    // Runs F until the key script is used up; true when F ran dry (rather than returning).
+    template <class F>
+    static bool runDry(F f) {
+        try {
+            f();
+        } catch (const std::runtime_error& e) {
+            if (std::string(e.what()).find("script") != std::string::npos) return true;
+            throw;
+        }
+        return false;
+    }
+    void key(int vk, int ch = 0, unsigned mods = 0) { host().pressKey(vk, ch, mods); }
+    void type(const std::string& s) { host().typeText(s); }
+    void enter() { key(VK::Return, 13); }
+    void esc() { key(VK::Escape, 27); }
+    void down() { key(VK::Down); }
+    void up() { key(VK::Up); }
+    void left() { key(VK::Left); }
+    void right() { key(VK::Right); }
+    void fkey(int n) { key(VK::F1 + n - 1); }
+
+    ScopedHeadlessHost hh;
+};
+
+// Cell colours of the shell's text styles (foreground + 16 x background).
+inline constexpr int kColNormal = 112, kColEmphsz = 116, kColInvert = 55, kColBright = 113;
+
+// Library key codes as keys pressed on the headless host.
+class ShellKeys : public ShellTest {
+protected:
+    void press(std::initializer_list<int> codes) {
+        for (int c : codes) pressCode(c);
+    }
+    void pressCode(int c) {
+        if (c >= 32 && c <= 126) {
+            type(std::string(1, static_cast<char>(c)));
+            return;
+        }
+        switch (c) {
+            case 13:
+                enter();
+                return;
+            case 27:
+                esc();
+                return;
+            case 128:
+                up();
+                return;
+            case 129:
+                down();
+                return;
+            case 130:
+                right();
+                return;
+            case 131:
+                left();
+                return;
+            case 132:
+                key(VK::Prior);
+                return;
+            case 133:
+                key(VK::Next);
+                return;
+            case 136:
+                key(VK::Up, 0, kModCtrl);
+                return;
+            case 137:
+                key(VK::Down, 0, kModCtrl);
+                return;
+            case 143:
+                key(VK::Delete);
+                return;
+            case 8:
+                key(VK::Back, 8);
+                return;
+            case 9:
+                key(VK::Tab, 9);
+                return;
+            case 16:
+                key('P', 16, kModCtrl);
+                return;
+            case 594:
+                key('R', 0, kModAlt);
+                return;
+            default:
+                if (c >= 171 && c <= 190) {
+                    fkey(c - 170);
+                    return;
+                }
+                ADD_FAILURE() << "no key for code " << c;
+        }
+    }
+    static int colour(int c, int r) { return gZScr.colour(c, r); }
+    static int attr(int c, int r) { return gZScr.attr(c, r); }
+    // Fresh screens, then F run on the given keys until they are used up.
+    template <class F>
+    void freshRun(std::initializer_list<int> codes, F f) {
+        ZStateReset();
+        resetAll();
+        gLastUnavailable.clear();
+        startScreens();
+        press(codes);
+        EXPECT_TRUE(runDry(f));
+    }
+};

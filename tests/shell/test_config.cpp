@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "fitting/fitdata.h"
+#include "fitting/partab.h"
+#include "shell/getcfg.h"
+#include "shell/getscr.h"
+#include "shell/pltlay.h"
+#include "shell/shellblk.h"
+#include "shell/zorva4.h"
+#include "spectra/fittab.h"
+#include "spectra/spclst.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary HOME (and no ZORVACFG) for the duration of a test.
+struct TempHome {
+    fs::path dir;
+    std::string oldHome;
+    TempHome() {
+        dir = fs::temp_directory_path() / ("zh" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        if (const char* h = std::getenv("HOME")) oldHome = h;
+        ::setenv("HOME", dir.c_str(), 1);
+        ::unsetenv("ZORVACFG");
+    }
+    ~TempHome() {
+        ::setenv("HOME", oldHome.c_str(), 1);
+        ::unsetenv("ZORVACFG");
+        fs::remove_all(dir);
+    }
+};
+
+void freshStart() {
+    resetSwitch();
+    resetCfgpth();
+    resetProgid();
+    resetPltlay();
+    resetTxtscr();
+    setStartValues();
+    INTTOG();
+}
+
+}  // namespace
+
+TEST(StartValues, DefaultsWithoutConfigurationFile) {
+    TempHome home;
+    freshStart();
+    GETCFG();
+    const std::string h = home.dir.string() + "/TAV/";
+    EXPECT_EQ(CFGPTH.HOMEDIR.trimmed(), h);
+    EXPECT_EQ(CFGPTH.LHOME, int(h.size()));
+    EXPECT_EQ(CFGPTH.DATADIR.trimmed(), h + "QOR/");
+    EXPECT_EQ(CFGPTH.LDATA, int(h.size()) + 4);
+    EXPECT_EQ(CFGPTH.PSINIT.trimmed(), h + "QOR/PSINIT.QOR");
+    EXPECT_EQ(CFGPTH.PSOUT.trimmed(), h + "QOR/PSOUT.PS");
+    EXPECT_EQ(CFGPTH.TEXT.trimmed(), "lpt1");
+    EXPECT_EQ(CFGPTH.SCREENFILE.trimmed(), "svga.scr");
+    EXPECT_EQ(CFGPTH.PATHSEP.trimmed(), "/");
+    EXPECT_EQ(PROGID.PROGID.trimmed(), "ZORVA");
+    EXPECT_FLOAT_EQ(CFGPTH.TEMP0, 10.0f);
+    EXPECT_EQ(HDRLAB.RLABEL(9).trimmed(), "Aquisition Time [s]");
+    EXPECT_EQ(HDRLAB.ILABEL(4).trimmed(), "Relax.(0=F,1=S, 2=M)");
+    EXPECT_TRUE(HDRLAB.RLABEL(10).isBlank());
+    EXPECT_EQ(HDRLAB.RLABEL(9).view().size(), 20u);
+    EXPECT_FLOAT_EQ(PHYCON.PI, 3.14159265f);
+    EXPECT_FLOAT_EQ(PHYCON.DEGRAD, 3.14159265f / 180.0f);
+    EXPECT_EQ(IOUNIT.IUNIT, 3);
+    EXPECT_EQ(IOUNIT.ITXT, 12);
+    // Switch defaults.
+    EXPECT_TRUE(SWITCH.DIFFSPEC && SWITCH.ERRORBARS && SWITCH.TITLE && SWITCH.AUTOX &&
+                SWITCH.AUTOY && SWITCH.DATETIME && SWITCH.NOTZOOMED && SWITCH.GRAPHICS &&
+                SWITCH.SHOPAN && SWITCH.SHOWPATHS && SWITCH.ROTATEHPGL && SWITCH.MOUSE);
+    EXPECT_FALSE(SWITCH.PLOTSUBS || SWITCH.KEEPSUBS || SWITCH.SYMBOLS || SWITCH.SYSTEM ||
+                 SWITCH.HAVEPAR);
+    EXPECT_EQ(SWITCH.GETIW, 5);
+    EXPECT_EQ(SWITCH.SCDUMP, 1);
+    EXPECT_EQ(SWITCH.DIAG, 1);
+}
+
+TEST(StartValues, LongHomeFallsBackToRelativeDirectories) {
+    std::string old = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", "/a/very/long/home/directory/name/beyond/forty", 1);
+    freshStart();
+    EXPECT_EQ(CFGPTH.HOMEDIR.trimmed(), "TAV/");
+    EXPECT_EQ(CFGPTH.DATADIR.trimmed(), "TAV/QOR/");
+    ::setenv("HOME", old.c_str(), 1);
+}
+
+TEST(StartValues, TablesAndMasks) {
+    FITTAB.NTAB = 3;
+    FITTAB.TSIG(5, 2) = 7.0f;
+    FITTAB.TNAME(1) = "x";
+    CLRTAB();
+    EXPECT_EQ(FITTAB.NTAB, 0);
+    EXPECT_FLOAT_EQ(FITTAB.TSIG(5, 2), 1.0f);
+    EXPECT_FLOAT_EQ(FITTAB.T5(1024, 6), 1.0f);
+    EXPECT_TRUE(FITTAB.TNAME(1).isBlank());
+    resetSpclst();
+    CLRMSK(0);
+    CLRMSK(129);
+    for (int k = 1; k <= kMaxSpec; ++k) EXPECT_FALSE(SPCLST.MASK(1, k));
+    INTMSK();
+    EXPECT_TRUE(SPCLST.MASK(1, 1) && SPCLST.MASK(1024, 128));
+    INTCOM();
+    EXPECT_FLOAT_EQ(PARTAB.LOCPAR.VAL(48, 14), -9.718282e12f);
+    EXPECT_FLOAT_EQ(PARWRK.PGLO(64, 1), -2.7182818e12f);
+    EXPECT_EQ(PARTAB.GLOINT(1, 1), 2);
+    EXPECT_EQ(PARTAB.LOCINT(1, 1), 3);
+    EXPECT_EQ(PARTAB.BLINT(1, 1), 2);
+    EXPECT_FLOAT_EQ(PARWRK.RCHMIN, 1.0e38f);
+    EXPECT_FLOAT_EQ(PLTLAY.ZOOMXMAX, 1.0f);
+}
+
+TEST(ConfigFile, LinesByKey) {
+    struct Case {
+        const char* line;
+        std::function<bool()> check;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"GRAPHICS = off", [] { return !SWITCH.GRAPHICS; }, "off switches graphics off"},
+        {"GRAPHICS=OFF", [] { return !SWITCH.GRAPHICS; }, "OFF"},
+        {"GRAPHICS = no", [] { return !SWITCH.GRAPHICS; }, "no"},
+        {"GRAPHICS = yes", [] { return !SWITCH.GRAPHICS; }, "yes is off"},
+        {"GRAPHICS =", [] { return !SWITCH.GRAPHICS; }, "empty is off"},
+        {"GRAPHICS = oN", [] { return SWITCH.GRAPHICS; }, "On in any case"},
+        {"graphics = onward", [] { return SWITCH.GRAPHICS; }, "any value beginning ON"},
+        {"SCDUMP = postscript", [] { return SWITCH.SCDUMP == 3; }, "postscript gives 3"},
+        {"SCDUMP = PS", [] { return SWITCH.SCDUMP == 1; }, "PS changes nothing"},
+        {"SCDUMP = Epson LQ", [] { return SWITCH.SCDUMP == 4; }, "Epson"},
+        {"SCDUMP = laserjet", [] { return SWITCH.SCDUMP == 2; }, "LaserJet"},
+        {"XSCALE = 2.0", [] { return SWITCH.XSCALE == 1; }, "2.0 is no integer"},
+        {"XSCALE = 2", [] { return SWITCH.XSCALE == 2; }, "integer"},
+        {"DIAG4 = 0", [] { return SWITCH.DIAG4 == 0; }, "DIAG4"},
+        {"DIAG = 99999999999", [] { return SWITCH.DIAG == 1; }, "out of the integer range"},
+        {"TEMP0 = 4.2", [] { return CFGPTH.TEMP0 == 4.2f; }, "TEMP0"},
+        {"TEMP0 = 1e60", [] { return CFGPTH.TEMP0 == 10.0f; }, "not finite as a real"},
+        {"TEMP0 = nan", [] { return CFGPTH.TEMP0 == 10.0f; }, "nan refused"},
+        {"TEXT = Report.TXT ! the report file",
+         [] { return CFGPTH.TEXT.trimmed() == "Report.TXT"; }, "case kept, comment cut"},
+        {"! TEXT = other.txt", [] { return CFGPTH.TEXT.trimmed() == "lpt1"; }, "comment line"},
+        {"SYSTEM = unix", [] { return SWITCH.SYSTEM && CFGPTH.PATHSEP.trimmed() == "/"; },
+         "UNIX mode"},
+        {"SYSTEM = dos", [] { return !SWITCH.SYSTEM && CFGPTH.PATHSEP.trimmed() == "/"; },
+         "not UNIX"},
+        {"   mouse = off", [] { return !SWITCH.MOUSE; }, "leading blanks, small letters"},
+        {"MOUSE X = off", [] { return SWITCH.MOUSE; }, "further words before ="},
+        {"MOUSE off", [] { return SWITCH.MOUSE; }, "no ="},
+        {"MOUSE ! = off", [] { return SWITCH.MOUSE; }, "! before ="},
+        {"UNKNOWN = 3", [] { return true; }, "unknown key"},
+        {"DEMOPATH = abcdef", [] { return PROGID.DEMOPATH.view() == "abc"; }, "3 characters kept"},
+        {"PARMASK = *.PAR", [] { return CFGPTH.PARMASK.trimmed() == "*.PAR"; }, "mask"},
+        {"SCREENFILE = /tmp/x.scr", [] { return CFGPTH.SCREENFILE.trimmed() == "/tmp/x.scr"; },
+         "screen file"},
+        {"LJCOMPRESS = ON", [] { return SWITCH.LJCOMPRESS; }, "LJCOMPRESS"},
+    };
+    for (const auto& c : cases) {
+        freshStart();
+        cfgLine(c.line);
+        EXPECT_TRUE(c.check()) << c.what << ": " << c.line;
+    }
+}
+
+TEST(ConfigFile, ValueCutAtSixtyAndLineAtEighty) {
+    freshStart();
+    std::string v(70, 'a');
+    v[59] = 'Z';
+    cfgLine("TEXT=" + v);
+    EXPECT_EQ(CFGPTH.TEXT.trimmed(), v.substr(0, 60));
+    EXPECT_EQ(CFGPTH.TEXT.view().substr(60), std::string(20, ' '));
+    // Characters past 80 are not part of the record.
+    freshStart();
+    cfgLine(std::string(75, ' ') + "X=1" + "GRAPHICS=off");
+    EXPECT_TRUE(SWITCH.GRAPHICS);
+}
+
+TEST(ConfigFile, FoundByEnvironmentOrDataDirectory) {
+    TempHome home;
+    freshStart();
+    fs::create_directories(home.dir / "TAV/QOR");
+    std::ofstream(home.dir / "TAV/QOR/zorva.cfg") << "GRAPHICS = off\r\nXSCALE = 2\r\nXSCALE = 1\n";
+    GETCFG();
+    EXPECT_FALSE(SWITCH.GRAPHICS);
+    EXPECT_EQ(SWITCH.XSCALE, 1);  // a later line overrides
+    // ZORVACFG names another file: the data-directory file is not read even when that one is
+    // missing.
+    freshStart();
+    ::setenv("ZORVACFG", (home.dir / "missing.cfg").c_str(), 1);
+    GETCFG();
+    EXPECT_TRUE(SWITCH.GRAPHICS);
+    std::ofstream(home.dir / "other.cfg") << "SYMBOLS = on\n";
+    ::setenv("ZORVACFG", (home.dir / "other.cfg").c_str(), 1);
+    GETCFG();
+    EXPECT_TRUE(SWITCH.SYMBOLS);
+    EXPECT_TRUE(SWITCH.GRAPHICS);
+}
+
+TEST(LayoutFile, LinesByKey) {
+    struct Case {
+        const char* line;
+        std::function<bool()> check;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"XTITLE = on", [] { return PLTLAY.XTMARG == 0.0f; }, ""},
+        {"XTITLE = ON", [] { return PLTLAY.XTMARG == 0.04f; }, ""},
+        {"ytitle = OFF", [] { return PLTLAY.YTMARG == 0.0f; }, ""},
+        {"XPIXELS = 1023.9", [] { return TXTSCR.XPIXELS == 1023; }, ""},
+        {"BOX-URX = 0.75", [] { return PLTLAY.BOX_URX == 0.75f; }, ""},
+        {"XBORDER = 0.05", [] { return PLTLAY.XBORDER == 0.05f; }, ""},
+        {"! just a comment", [] { return true; }, ""},
+        {"", [] { return true; }, ""},
+        {"   ", [] { return true; }, ""},
+        {"   ! XPIXELS = 3", [] { return TXTSCR.XPIXELS == 1200; }, ""},
+        {"BOX-LLX = left", [] { return PLTLAY.BOX_LLX == 0.0f; },
+         " Unrecognized keyword in SCR file.\n"},
+        {"COLOUR = 3", [] { return true; }, " Unrecognized keyword in SCR file.\n"},
+        {"= 0.5", [] { return true; }, " Missing keyword in SCR file.\n"},
+        {"0.5", [] { return true; }, " Missing keyword in SCR file.\n"},
+        // Values that would divide by zero or put the panel off the screen.
+        {"XPIXELS = 0", [] { return TXTSCR.XPIXELS == 1200; },
+         " Unrecognized keyword in SCR file.\n"},
+        {"YPIXELS = -5", [] { return TXTSCR.YPIXELS == 800; },
+         " Unrecognized keyword in SCR file.\n"},
+        {"YPIXELS = 1e9", [] { return TXTSCR.YPIXELS == 800; },
+         " Unrecognized keyword in SCR file.\n"},
+        {"BOX-URX = 1.5", [] { return PLTLAY.BOX_URX == 0.83f; },
+         " Unrecognized keyword in SCR file.\n"},
+        {"BOX-LLY = -0.1", [] { return PLTLAY.BOX_LLY == 0.106f; },
+         " Unrecognized keyword in SCR file.\n"},
+        {"BOX-URY = nan", [] { return PLTLAY.BOX_URY == 0.96667f; },
+         " Unrecognized keyword in SCR file.\n"},
+    };
+    for (const auto& c : cases) {
+        resetPltlay();
+        resetTxtscr();
+        scrDefaults();
+        std::ostringstream out;
+        scrLine(c.line, out);
+        EXPECT_TRUE(c.check()) << c.line;
+        EXPECT_EQ(out.str(), c.out) << c.line;
+    }
+}
+
+TEST(LayoutFile, BoxCornersOutOfOrderKeepDefaults) {
+    resetPltlay();
+    scrDefaults();
+    std::ostringstream out;
+    scrLine("BOX-LLX = 0.9", out);
+    scrLine("BOX-URX = 0.95", out);
+    scrLine("BOX-LLY = 0.5", out);
+    scrLine("BOX-URY = 0.5", out);
+    scrCheckBox(out);
+    EXPECT_FLOAT_EQ(PLTLAY.BOX_LLX, 0.9f);  // a moved but ordered box stays
+    EXPECT_FLOAT_EQ(PLTLAY.BOX_URX, 0.95f);
+    EXPECT_FLOAT_EQ(PLTLAY.BOX_LLY, 0.106f);  // an empty box does not
+    EXPECT_FLOAT_EQ(PLTLAY.BOX_URY, 0.96667f);
+    EXPECT_EQ(out.str(), " Unrecognized keyword in SCR file.\n");
+}
+
+TEST(LayoutFile, MissingAndEmptyFiles) {
+    TempHome home;
+    freshStart();
+    CFGPTH.SCREENFILE = (home.dir / "none.scr").string();
+    std::ostringstream out;
+    std::istringstream in("typed line\nnext\n");
+    getscrStreams(out, in);
+    EXPECT_EQ(
+        out.str(),
+        " Could not open screen file " + (home.dir / "none.scr").string() +
+            "\n Check \"screenfile\" entry in configuraton file.\n Press ENTER to continue ...\n");
+    std::string rest;
+    std::getline(in, rest);
+    EXPECT_EQ(rest, "next");  // exactly one line was read
+    EXPECT_EQ(TXTSCR.XPIXELS, 1200);
+
+    std::ofstream(home.dir / "empty.scr").close();
+    CFGPTH.SCREENFILE = (home.dir / "empty.scr").string();
+    std::ostringstream out2;
+    getscrStreams(out2, in);
+    EXPECT_EQ(out2.str(), "");
+    EXPECT_FLOAT_EQ(PLTLAY.BOX_URX, 0.83f);
+
+    std::ofstream(home.dir / "a.scr") << "BOX-URX = 0.75\r\nXPIXELS=1024\r\n";
+    CFGPTH.SCREENFILE = (home.dir / "a.scr").string();
+    getscrStreams(out2, in);
+    EXPECT_FLOAT_EQ(PLTLAY.BOX_URX, 0.75f);
+    EXPECT_EQ(TXTSCR.XPIXELS, 1024);
+    // The list panel follows the box: 80 columns and 0.75 give column 62, the default 0.83
+    // gives 68.
+    TXTSCR.ROWS = 30;
+    TXTSCR.COLUMNS = 80;
+    TXTSCR.LSTTOP = 4;
+    setListGeometry();
+    EXPECT_EQ(TXTSCR.LSTCOL, 62);
+    EXPECT_EQ(TXTSCR.LSTBOT, 29);
+    EXPECT_EQ(TXTSCR.LSTPAG, 24);
+    PLTLAY.BOX_URX = 0.83f;
+    setListGeometry();
+    EXPECT_EQ(TXTSCR.LSTCOL, 68);
+}
+
+TEST(SampleFiles, ReadCleanly) {
+    TempHome home;
+    freshStart();
+    const fs::path src = fs::path(ZORVA_SOURCE_DIR) / "data";
+    ::setenv("ZORVACFG", (src / "zorva.cfg").c_str(), 1);
+    GETCFG();
+    EXPECT_EQ(SWITCH.SCDUMP, 3);
+    EXPECT_EQ(CFGPTH.POSTSCRIPT.trimmed(), "psplot.ps");
+    EXPECT_EQ(CFGPTH.TEXT.trimmed(), "parout.txt");
+    EXPECT_EQ(CFGPTH.HPGL.trimmed(), "hpplot.plt");
+    EXPECT_EQ(SWITCH.XSCALE, 2);
+    EXPECT_TRUE(SWITCH.GRAPHICS);
+    EXPECT_FALSE(SWITCH.SYSTEM);
+    CFGPTH.SCREENFILE = (src / "svga.scr").string();
+    std::ostringstream out;
+    std::istringstream in;
+    getscrStreams(out, in);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(TXTSCR.XPIXELS, 1200);
+    EXPECT_FLOAT_EQ(PLTLAY.BOX_URY, 0.96667f);
+    EXPECT_FLOAT_EQ(PLTLAY.XTMARG, 0.04f);
+}

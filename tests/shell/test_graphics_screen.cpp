@@ -1,0 +1,85 @@
+#include "screenlib/text/zscreenmode.h"
+#include "shell/topmnu.h"
+#include "shell_fixture.h"
+
+class GraphicsShellTest : public ShellKeys {
+protected:
+    std::uint32_t px(int x, int y) { return host().framebuffer().at(x, y) & 0xFFFFFFu; }
+    // A black pixel in column X between rows Y1 and Y2, or in row Y between columns.
+    bool blackInColumn(int x, int y1, int y2) {
+        for (int y = y1; y <= y2; ++y) {
+            if (px(x, y) == 0) return true;
+        }
+        return false;
+    }
+    bool blackInRow(int y, int x1, int x2) {
+        for (int x = x1; x <= x2; ++x) {
+            if (px(x, y) == 0) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(GraphicsShellTest, OpensGraphicsWithTheLayoutSize) {
+    startScreens(true);
+    EXPECT_TRUE(SWITCH.GROPEN);
+    // The size the library gave (the layout asks 1200 x 800; the window fits the screen).
+    EXPECT_EQ(TXTSCR.XPIXELS, host().framebuffer().width);
+    EXPECT_EQ(TXTSCR.YPIXELS, host().framebuffer().height);
+    EXPECT_GT(TXTSCR.XPIXELS, 1);
+    EXPECT_EQ(TXTSCR.ROWS, ZScreenQuery(3));
+    EXPECT_EQ(TXTSCR.COLUMNS, ZScreenQuery(2));
+    EXPECT_EQ(TXTSCR.LSTBOT, TXTSCR.ROWS - 1);
+    EXPECT_EQ(TXTSCR.LSTCOL, static_cast<int>(std::lround(TXTSCR.COLUMNS * 0.83f)) + 2);
+    EXPECT_EQ(PLTFNT.IFONT, 4);
+    EXPECT_EQ(PLTFNT.FONTS(4).trimmed(), "complexg.chr");
+    EXPECT_FLOAT_EQ(PLTFNT.CHWID, 0.7f);
+    // The light grey background.
+    EXPECT_EQ(px(600, 500), 0xBFBFBFu);
+    // Leaving graphics for a text dialog, once.
+    ENDGR();
+    EXPECT_FALSE(SWITCH.GROPEN);
+    EXPECT_EQ(ZScreenQuery(2), 80);
+    EXPECT_EQ(ZScreenQuery(3), 25);
+    ENDGR();
+    EXPECT_EQ(ZScreenQuery(3), 25);
+    INTGRA();
+    EXPECT_TRUE(SWITCH.GROPEN);
+}
+
+TEST_F(GraphicsShellTest, LineUnderTheBarAndOutlineOfADropDown) {
+    ZStateReset();
+    resetAll();
+    startScreens(true);
+    press({'f'});
+    EXPECT_TRUE(runDry([] { TOPMNU(); }));
+    const int h = TXTSCR.YPIXELS, w = TXTSCR.XPIXELS;
+    const double cellW = double(w) / TXTSCR.COLUMNS, cellH = double(h) / TXTSCR.ROWS;
+    // The line under row 1, right of the bar's items.
+    const int yLine = static_cast<int>(1.01 * cellH);
+    EXPECT_TRUE(blackInColumn(w - 20, yLine - 2, yLine + 2));
+    // The drop-down's left edge, beside the third item.
+    const int xLeft = static_cast<int>((10 - 1) * cellW);
+    const int yItem = static_cast<int>(3.5 * cellH);
+    EXPECT_TRUE(blackInRow(yItem, xLeft - 4, xLeft + 2));
+    // Nothing drawn there before the drop-down opened: the same place on a fresh screen is grey.
+    ZStateReset();
+    resetAll();
+    startScreens(true);
+    EXPECT_FALSE(blackInRow(yItem, xLeft - 4, xLeft + 2));
+    // In the UNIX mode neither line is drawn.
+    ZStateReset();
+    resetAll();
+    startScreens(true);
+    SWITCH.SYSTEM = true;
+    press({'f'});
+    EXPECT_TRUE(runDry([] { TOPMNU(); }));
+    EXPECT_FALSE(blackInColumn(w - 20, yLine - 2, yLine + 2));
+    EXPECT_FALSE(blackInRow(yItem, xLeft - 4, xLeft + 2));
+}
+
+TEST_F(GraphicsShellTest, WholeRunWithGraphics) {
+    enter();
+    type("fxy");
+    EXPECT_EQ(ZORVA4(), 0);
+}

@@ -1,0 +1,212 @@
+#include "shell/topmnu.h"
+#include "shell_fixture.h"
+
+namespace {
+const char* const kBarRow = "ver.F     Files      Analysis   Utilities  Plot2File  Options";
+
+// The shown items of drop-down B as they appear from its column.
+std::vector<std::string> shownItems(int b) {
+    std::vector<std::string> v;
+    for (auto it : dropItems(b)) {
+        std::string s;
+        for (char c : it) {
+            if (c != '~') s += c;
+        }
+        v.push_back(std::string(trimRight(s)));
+    }
+    return v;
+}
+}  // namespace
+
+class MenuTest : public ShellKeys {
+protected:
+    // True when drop-down B is open on the screen.
+    bool dropShown(int b) {
+        const int col = dropColumn(b);
+        auto items = shownItems(b);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::string cell =
+                row(2 + static_cast<int>(i), col + 1, col + static_cast<int>(items[i].size()));
+            if (cell != items[i]) return false;
+        }
+        return true;
+    }
+    // The bar item highlighted (1..5), 0 when none.
+    int barHighlight() {
+        for (int i = 1; i <= 5; ++i) {
+            if (colour(10 + 11 * (i - 1) + 1, 1) == kColInvert) return i;
+        }
+        return 0;
+    }
+};
+
+TEST_F(MenuTest, BarAtStart) {
+    freshRun({}, [] { TOPMNU(); });
+    EXPECT_EQ(trimmed(row(1)), kBarRow);
+    EXPECT_EQ(barHighlight(), 1);
+    EXPECT_EQ(colour(1, 1), kColBright);   // the title
+    EXPECT_EQ(colour(22, 1), kColEmphsz);  // hot letter A of Analysis
+    EXPECT_EQ(colour(23, 1), kColNormal);
+}
+
+TEST_F(MenuTest, BarMovesAndIgnoresOtherLetters) {
+    freshRun({130, 130}, [] { TOPMNU(); });
+    EXPECT_EQ(barHighlight(), 3);
+    freshRun({' '}, [] { TOPMNU(); });
+    EXPECT_EQ(barHighlight(), 2);
+    freshRun({131}, [] { TOPMNU(); });
+    EXPECT_EQ(barHighlight(), 5);
+    freshRun({'q', 'z', 27}, [] { TOPMNU(); });  // ignored letters, Esc only redraws
+    EXPECT_EQ(barHighlight(), 1);
+    EXPECT_FALSE(dropShown(1));
+}
+
+TEST_F(MenuTest, EveryDropDownByHotLetterEnterAndDown) {
+    const std::initializer_list<int> open[4][3] = {{{'f'}, {'F'}, {13}},
+                                                   {{'a'}, {130, 13}, {130, 129}},
+                                                   {{'u'}, {130, 130, 13}, {'U'}},
+                                                   {{'p'}, {131, 131, 13}, {'P'}}};
+    for (int b = 1; b <= 4; ++b) {
+        for (const auto& keys : open[b - 1]) {
+            freshRun(keys, [] { TOPMNU(); });
+            EXPECT_TRUE(dropShown(b)) << "drop-down " << b;
+            EXPECT_EQ(barHighlight(), b);
+            for (int o = 1; o <= 4; ++o) {
+                if (o != b) {
+                    EXPECT_FALSE(dropShown(o)) << b << " also shows " << o;
+                }
+            }
+            // The first item is highlighted, the others show their hot letter in red.
+            const int col = dropColumn(b);
+            EXPECT_EQ(colour(col + 1, 2), kColInvert);
+            const int hotCol =
+                b == 1 ? col + 3 : (b == 4 ? col + 1 + 7 : col + 1);  // Da~ta Save, Parms [~P]
+            EXPECT_EQ(colour(hotCol, 3), kColEmphsz) << b;
+            EXPECT_EQ(attr(hotCol, 3), 32) << b;  // underlined
+            EXPECT_EQ(colour(hotCol + 1, 3), kColNormal) << b;
+        }
+    }
+}
+
+TEST_F(MenuTest, LeftAndRightWalkTheDropDowns) {
+    freshRun({'f', 130}, [] { TOPMNU(); });
+    EXPECT_TRUE(dropShown(2));
+    EXPECT_FALSE(dropShown(1));
+    freshRun({'f', 130, 130}, [] { TOPMNU(); });
+    EXPECT_TRUE(dropShown(3));
+    freshRun({'f', 130, 130, 130}, [] { TOPMNU(); });
+    EXPECT_TRUE(dropShown(4));
+    // Right of Plot2File: the bar with Options highlighted, no drop-down.
+    freshRun({'f', 130, 130, 130, 130}, [] { TOPMNU(); });
+    EXPECT_EQ(barHighlight(), 5);
+    for (int b = 1; b <= 4; ++b)
+        EXPECT_FALSE(dropShown(b)) << b << "\n" << row(2) << "\n" << row(3);
+    freshRun({'p', 131}, [] { TOPMNU(); });
+    EXPECT_TRUE(dropShown(3));
+    freshRun({'p', 131, 131, 131}, [] { TOPMNU(); });
+    EXPECT_TRUE(dropShown(1));
+    // Left of Files: the bar with Files highlighted.
+    freshRun({'u', 131, 131, 131}, [] { TOPMNU(); });
+    EXPECT_EQ(barHighlight(), 1);
+    for (int b = 1; b <= 4; ++b) EXPECT_FALSE(dropShown(b));
+    // A neighbour opens with its first item highlighted.
+    freshRun({'f', 129, 129, 130}, [] { TOPMNU(); });
+    EXPECT_EQ(colour(dropColumn(2) + 1, 2), kColInvert);
+}
+
+TEST_F(MenuTest, EscReturnsToTheBarAndRestoresTheScreen) {
+    freshRun({}, [] { TOPMNU(); });
+    std::vector<std::string> before;
+    for (int r = 2; r <= 11; ++r) before.push_back(row(r));
+    freshRun({'a', 27}, [] { TOPMNU(); });
+    EXPECT_EQ(barHighlight(), 2);
+    for (int r = 2; r <= 11; ++r) EXPECT_EQ(row(r), before[static_cast<std::size_t>(r - 2)]) << r;
+}
+
+TEST_F(MenuTest, DropDownMovementWraps) {
+    freshRun({'f', 128}, [] { TOPMNU(); });
+    EXPECT_EQ(colour(11, 9), kColInvert);  // Exit, the last item
+    freshRun({'f', 128, 129, 129}, [] { TOPMNU(); });
+    EXPECT_EQ(colour(11, 3), kColInvert);  // Data Save
+}
+
+TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
+    struct Case {
+        std::initializer_list<int> keys;
+        const char* what;
+        int b;
+    };
+    const Case cases[] = {
+        {{'f', 'd'}, "Data Load", 1},
+        {{'f', 't'}, "Data Save", 1},
+        {{'f', 'e'}, "Edit Data Header", 1},
+        {{'f', 'r'}, "Parm Load", 1},
+        {{'f', 's'}, "Parm Save", 1},
+        {{'f', 'c'}, "Change Dir", 1},
+        {{'f', 'l'}, "List Save", 1},
+        {{'a', 'f'}, "Flash", 2},
+        {{'a', 'l'}, "LSub", 2},
+        {{'a', 's'}, "SSub", 2},
+        {{'a', 'p'}, "Pick Data", 2},
+        {{'a', 'e'}, "Edit Param", 2},
+        {{'a', 'd'}, "Do Fit", 2},
+        {{'a', 'm'}, "MC plot", 2},
+        {{'a', 'q'}, "QSD Plot", 2},
+        {{'a', 'h'}, "HFD Plot", 2},
+        {{'u', 'a'}, "Add Mask", 3},
+        {{'p', 'p'}, "Graphics hard copy", 4},
+        {{'p', 129, 13}, "Parms", 4},
+        {{'p', 'c'}, "Custom PS Plot", 4},
+    };
+    for (const auto& c : cases) {
+        freshRun(c.keys, [] { TOPMNU(); });
+        EXPECT_EQ(gLastUnavailable, c.what);
+        EXPECT_TRUE(dropShown(c.b)) << c.what;  // the same drop-down opens again
+    }
+}
+
+TEST_F(MenuTest, UtilitiesNeedACurrentEntry) {
+    for (int item : {'c', 'd', 'z', 'o', 's', 'e'}) {
+        freshRun({'u', item}, [] { TOPMNU(); });
+        EXPECT_EQ(gLastUnavailable, "") << char(item);
+        EXPECT_TRUE(dropShown(3));
+    }
+    // With a current entry the commands run.
+    ZStateReset();
+    resetAll();
+    startScreens();
+    SPCLST.NSPEC = 1;
+    SPCLST.ICUR = 1;
+    press({'u', 'o'});
+    EXPECT_TRUE(runDry([] { TOPMNU(); }));
+    EXPECT_EQ(gLastUnavailable, "Condense by 2");
+}
+
+TEST_F(MenuTest, ClearMaskMarksEveryChannel) {
+    startScreens();
+    SPCLST.NSPEC = 2;
+    SPCLST.ICUR = 2;
+    SPCLST.MASK(5, 2) = false;
+    SPCLST.MASK(5, 1) = false;
+    press({'u', 'c'});
+    EXPECT_TRUE(runDry([] { TOPMNU(); }));
+    EXPECT_TRUE(SPCLST.MASK(5, 2));
+    EXPECT_FALSE(SPCLST.MASK(5, 1));
+}
+
+TEST_F(MenuTest, HotKeysInsideADropDownReopenIt) {
+    freshRun({'a', 171 + 1}, [] { TOPMNU(); });  // F2 loads without asking the format
+    EXPECT_EQ(gLastUnavailable, "Data Load");
+    EXPECT_TRUE(dropShown(2));
+    freshRun({'u', '7'}, [] { TOPMNU(); });  // a digit goes to the hot keys (nothing) and back
+    EXPECT_TRUE(dropShown(3));
+}
+
+TEST_F(MenuTest, OptionsFromTheBar) {
+    freshRun({'o'}, [] { TOPMNU(); });
+    EXPECT_EQ(barHighlight(), 5);
+    EXPECT_EQ(row(11, 27, 53).substr(0, 10), "Diff Spec ");
+    freshRun({'o', 27}, [] { TOPMNU(); });
+    EXPECT_EQ(barHighlight(), 1);  // back to the bar loop; the bar item stays where it was
+    EXPECT_EQ(trimmed(row(11, 27, 53)), "");
+}

@@ -1,0 +1,162 @@
+#include "shell/geti.h"
+#include "shell/hotkey.h"
+#include "shell/message.h"
+#include "shell/options41.h"
+#include "shell/sholst.h"
+#include "shell/topmnu.h"
+#include "shell_fixture.h"
+
+class PanelTest : public ShellKeys {
+protected:
+    void fillList(int n) {
+        SPCLST.NSPEC = n;
+        for (int k = 1; k <= n; ++k) SPCLST.SPNAME(k) = "/data/run/spec" + std::to_string(k) + ".b";
+    }
+    // The list panel row of entry row I (1..LSTPAG).
+    std::string entryRow(int i) { return trimmed(row(TXTSCR.LSTTOP + i, TXTSCR.LSTCOL, 80)); }
+    std::string moreTop() { return row(TXTSCR.LSTTOP, TXTSCR.LSTCOL, TXTSCR.LSTCOL + 5); }
+    std::string moreBottom() { return row(TXTSCR.LSTBOT, TXTSCR.LSTCOL, TXTSCR.LSTCOL + 5); }
+};
+
+TEST_F(PanelTest, EmptyList) {
+    startScreens();
+    SHOLST();
+    EXPECT_EQ(moreTop(), "      ");
+    EXPECT_EQ(moreBottom(), "      ");
+    for (int i = 1; i <= TXTSCR.LSTPAG; ++i) EXPECT_EQ(entryRow(i), "");
+    EXPECT_EQ(trimmed(row(TXTSCR.LSTTOP - 1, TXTSCR.LSTCOL, 80)), "");
+    EXPECT_EQ(trimmed(row(TXTSCR.LSTBOT + 1, TXTSCR.LSTCOL, 80)), "CTRL+UP/DOWN");
+    EXPECT_EQ(colour(TXTSCR.LSTCOL, TXTSCR.LSTBOT + 1), kColEmphsz);
+    EXPECT_EQ(colour(TXTSCR.LSTCOL + 4, TXTSCR.LSTBOT + 1), kColNormal);
+}
+
+TEST_F(PanelTest, EntriesMarkersAndStyles) {
+    startScreens();
+    fillList(3);
+    SPCLST.ICUR = 2;
+    SPCLST.PICK(3) = true;
+    SPCLST.INTAB(1) = true;
+    SWITCH.SHOWPATHS = false;
+    SHOLST();
+    EXPECT_EQ(entryRow(1), " spec1.b");
+    EXPECT_EQ(entryRow(2), "@spec2.b");
+    EXPECT_EQ(entryRow(3), ">spec3.b");
+    EXPECT_EQ(colour(TXTSCR.LSTCOL + 1, TXTSCR.LSTTOP + 2), kColEmphsz);
+    EXPECT_EQ(attr(TXTSCR.LSTCOL + 1, TXTSCR.LSTTOP + 1), 32);  // in the fit table: underlined blue
+    EXPECT_EQ(colour(TXTSCR.LSTCOL + 1, TXTSCR.LSTTOP + 1), 113);
+    SWITCH.SHOWPATHS = true;
+    SHOLST();
+    // The names are cut at the right edge of the screen.
+    EXPECT_EQ(entryRow(1), " /data/run/sp");
+    EXPECT_EQ(entryRow(2), "@/data/run/s");
+}
+
+TEST_F(PanelTest, PagingAndMoreMarkers) {
+    startScreens();
+    const int pag = TXTSCR.LSTPAG;
+    fillList(pag);
+    SWITCH.SHOWPATHS = false;
+    SPCLST.ICUR = 1;
+    SHOLST();
+    EXPECT_EQ(moreTop(), "      ");
+    EXPECT_EQ(moreBottom(), "      ");  // exactly one page
+    fillList(pag + 1);
+    SHOLST();
+    EXPECT_EQ(moreBottom(), "[MORE]");
+    EXPECT_EQ(colour(TXTSCR.LSTCOL, TXTSCR.LSTBOT), kColBright);
+    SPCLST.ICUR = pag + 1;
+    SHOLST();
+    EXPECT_EQ(moreTop(), "[MORE]");
+    EXPECT_EQ(moreBottom(), "      ");
+    EXPECT_EQ(entryRow(1), "@spec" + std::to_string(pag + 1) + ".b");
+    EXPECT_EQ(entryRow(2), "");
+}
+
+TEST_F(PanelTest, PageKeysAndSteppingKeys) {
+    startScreens();
+    fillList(50);
+    SPCLST.ICUR = 1;
+    const int pag = TXTSCR.LSTPAG;
+    HOTKEY(133);
+    EXPECT_EQ(SPCLST.ICUR, 1 + pag);
+    HOTKEY(133);
+    HOTKEY(133);
+    EXPECT_EQ(SPCLST.ICUR, 50);  // stops at the last entry
+    HOTKEY(132);
+    EXPECT_EQ(SPCLST.ICUR, 50 - pag);
+    HOTKEY(132);
+    HOTKEY(132);
+    EXPECT_EQ(SPCLST.ICUR, 1);  // stops at the first
+    EXPECT_EQ(entryRow(1), "@/data/run/s");
+    SWITCH.NOTZOOMED = false;
+    HOTKEY(136);  // Ctrl+Up on the first entry keeps it
+    EXPECT_EQ(SPCLST.ICUR, 1);
+    EXPECT_TRUE(SWITCH.NOTZOOMED);
+    press({137, 137, 137});  // held Ctrl+Down: three more steps, one redraw at the end
+    HOTKEY(137);
+    EXPECT_EQ(SPCLST.ICUR, 5);
+    SPCLST.ICUR = 50;
+    HOTKEY(137);
+    EXPECT_EQ(SPCLST.ICUR, 50);
+}
+
+TEST_F(PanelTest, SteppingLeavesAnotherKeyForTheMenu) {
+    startScreens();
+    fillList(5);
+    SPCLST.ICUR = 1;
+    press({137, 'a'});
+    HOTKEY(137);
+    EXPECT_EQ(SPCLST.ICUR, 3);
+    EXPECT_EQ(menuKeyRead(), 'a');  // not lost
+    // Through the menus: Ctrl+Down then "a" opens Analysis.
+    freshRun({137, 'a'}, [] {
+        SPCLST.NSPEC = 3;
+        SPCLST.ICUR = 1;
+        TOPMNU();
+    });
+    EXPECT_EQ(SPCLST.ICUR, 2);
+    EXPECT_EQ(row(2, 22, 26), "Flash");
+}
+
+TEST_F(PanelTest, HotKeysTable) {
+    startScreens();
+    struct Case {
+        int key;
+        const char* unavailable;
+    };
+    const Case cases[] = {{172, "Data Load"}, {173, "Data Save"},         {174, "Parm Load"},
+                          {175, "Parm Save"}, {176, "Change Dir"},        {178, ""},
+                          {143, "Delete"},    {16, "Graphics hard copy"}, {171, ""},
+                          {'x', ""}};
+    for (const auto& c : cases) {
+        gLastUnavailable.clear();
+        HOTKEY(c.key);
+        EXPECT_EQ(gLastUnavailable, c.unavailable) << c.key;
+    }
+    // F8: back to the whole range when zoomed (a box when not, with an entry).
+    SPCLST.NSPEC = 1;
+    SPCLST.ICUR = 1;
+    SWITCH.NOTZOOMED = false;
+    HOTKEY(178);
+    EXPECT_TRUE(SWITCH.NOTZOOMED);
+    SPCLST.NSPEC = 0;
+    SPCLST.ICUR = 0;
+    SWITCH.XSCALE = 1;
+    HOTKEY(177);
+    EXPECT_EQ(SWITCH.XSCALE, 2);
+    HOTKEY(177);
+    EXPECT_EQ(SWITCH.XSCALE, 1);  // F7 twice gives back the first axis
+    // Alt+R clears the screen and draws the panel again.
+    ZTextWriteAt(5, 20, "junk");
+    fillList(1);
+    HOTKEY(594);
+    EXPECT_EQ(trimmed(row(20, 1, 60)), "");
+    EXPECT_EQ(entryRow(1), " /data/run/sp");
+}
+
+TEST_F(PanelTest, HotKeysFromTheBar) {
+    freshRun({171 + 2}, [] { TOPMNU(); });  // F3 on the bar
+    EXPECT_EQ(gLastUnavailable, "Data Save");
+    freshRun({16}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "Graphics hard copy");
+}
