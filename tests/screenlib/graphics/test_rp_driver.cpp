@@ -657,3 +657,29 @@ TEST_F(RasterPrinter, RandomOperandsStayInsideThePage) {
         finish();
     }
 }
+
+#include "chartpicture.h"
+
+TEST_F(RasterPrinter, ChartOnPaperIsWrittenForViewing) {
+    ASSERT_TRUE(start(decodeModel(11), {{5, 0}}));
+    drawChartPicture();
+    EXPECT_GT(inked(), 20000);
+    const std::string bm = (dir / "chart.bm").string();
+    dumpBitmap(bm);
+    finish();
+    const std::string png = std::string(ZORVA_BINARY_DIR) + "/chart_page.png";
+    std::string out = run("/usr/bin/python3 -c \"import sys; sys.path.insert(0, '" + sourceDir() +
+                          "/tests/screenlib/graphics'); import rp_ref, numpy as np; "
+                          "p, r = rp_ref.read_bitmap('" +
+                          bm +
+                          "'); "
+                          "img = (~p[0][::-1]).astype(np.uint8) * 255; "
+                          "open('" +
+                          bm +
+                          ".pgm', 'wb').write(b'P5 %d %d 255\\n' % (img.shape[1], "
+                          "img.shape[0]) + img.tobytes())\"");
+    if (std::system("command -v convert > /dev/null 2>&1") == 0) {
+        std::string cmd = "convert " + bm + ".pgm " + png;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+}
