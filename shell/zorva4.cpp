@@ -22,6 +22,7 @@
 #include "shell/getscr.h"
 #include "shell/message.h"
 #include "shell/pltlay.h"
+#include "shell/prephooks.h"
 #include "shell/shellblk.h"
 #include "shell/shgraph.h"
 #include "shell/sholst.h"
@@ -278,6 +279,7 @@ void installShellHooks() {
     fit.errmsg = [](std::string_view text) { ERRMSG(text); };
     fit.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };
     fitSetShell(fit);
+    installPrepHooks();
 }
 
 int ZORVA4() {
