@@ -138,3 +138,29 @@ TEST_F(FileCmdTest, LoadIntoAFullListReplacesTheLast) {
     EXPECT_EQ(s.SPNAME(127), "kept");
     EXPECT_GT(host().bells, bells);
 }
+
+// An instrument format carries no header: the loaded entry opens the header
+// editor, left with Esc.
+TEST_F(FileCmdTest, InstrumentFormatOpensTheHeaderEditor) {
+    {
+        std::ofstream f(dir / "counts.txt");
+        for (int i = 1; i <= 16; ++i) f << 1000 + i << "\n";
+    }
+    SWITCH.INFTYP = 4;
+    typeLine("counts.txt");
+    typeLine("16");  // the reader asks for the channel count
+    type("nnnn");    // no folding, no previous calibration, no baseline removal, no iron
+    EXPECT_TRUE(runDry([] { files(1); }));
+    EXPECT_TRUE(onScreen("DATA HEADER OF counts.txt"));
+    typeLine("counts.txt");
+    typeLine("16");
+    type("nnnn");
+    // The file carries no velocity step: Esc is refused and the cursor put on
+    // the step until one is typed.
+    press({27, '0', '.', '1', 27});
+    files(1);
+    EXPECT_EQ(SPCLST.NSPEC, 1);
+    EXPECT_FLOAT_EQ(SPCLST.RHDR(7, 1), 0.1f);
+    EXPECT_EQ(SPCLST.IHDR(1, 1), 16);
+    EXPECT_EQ(SWITCH.GETIW, 5);
+}
