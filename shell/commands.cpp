@@ -5,6 +5,7 @@
 #include "shell/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/zoom.h"
+#include "spectra/maktab.h"
 #include "spectra/files.h"
 #include "spectra/spclst.h"
 
@@ -61,7 +62,7 @@ void runAnalyze(int mode) {
 void runCndns() { notYet("Condense by 2"); }
 void runStrtch() { notYet("Stretch"); }
 void runAddexp() { notYet("Exp. Add"); }
-void runMaktab(int) {}
+void runMaktab(int n) { MAKTAB(n); }
 void runLstpar() { notYet("Parms"); }
 void runScaplt() { notYet("MC plot"); }
 void runQsdplt() { notYet("QSD Plot"); }
