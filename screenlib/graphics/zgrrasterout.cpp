@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 
+#include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrraster.h"
 #include "screenlib/graphics/zgrtextside.h"
+#include "screenlib/graphics/zplotfile.h"
 
 namespace {
 
@@ -29,8 +32,8 @@ int g_pass = -1;  // colour pass of the readers: plane 0-2, -1 black
 std::array<unsigned char, kLineBuffer> g_line;
 std::array<unsigned char, 2 * kLineBuffer + 16> g_packed;
 
-const RasterModel& model() { return zgrRasterLink.model(); }
-int opt(int n) { return zgrRasterLink.option(n); }
+RasterModel model() { return ZRasterModel(); }
+int opt(int n) { return ZGrHcOpt(n); }
 
 void append(Bytes& s, std::initializer_list<int> bytes) {
     for (int b : bytes) s.push_back(static_cast<unsigned char>(b & 0xFF));
@@ -46,15 +49,15 @@ std::string digits(int v, int width) {
 
 // Writes and tells whether the page may go on.
 bool put(const unsigned char* b, int n) {
-    zgrRasterLink.write(2, b, n);
-    return !zgrRasterLink.failed(2);
+    if (n > 0) ZPlotFileWriteBytes(2, std::span<const unsigned char>(b, std::size_t(n)), false);
+    return !gZPlotIo.writeFailed[1];
 }
 bool put(const Bytes& s) { return put(s.data(), int(s.size())); }
 
 // Pixel of the bitmap at output column a of output row b.
 inline void outputToBitmap(int a, int b, int& x, int& y) {
     const RasterState& R = IRASTER;
-    if (zgrRasterLink.option(5) != 0) {
+    if (opt(5) != 0) {
         x = R.xmax - b;
         y = R.ymax - a;
     } else {
