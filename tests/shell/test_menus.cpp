@@ -149,7 +149,7 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'a', 's'}, "SSub", 2},
         {{'a', 'p'}, "Pick Data", 2},
         {{'a', 'e'}, "Edit Param", 2},
-        {{'a', 'd'}, "Do Fit", 2},
+        {{'a', 'd'}, "Data Load", 2},  // Do Fit on an empty list asks for data first
         {{'a', 'm'}, "MC plot", 2},
         {{'a', 'q'}, "QSD Plot", 2},
         {{'a', 'h'}, "HFD Plot", 2},
