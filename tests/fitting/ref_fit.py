@@ -24,7 +24,9 @@ def main():
     if kind == "lstsq":
         a, b = d[:, :-1], d[:, -1]
         x, *_ = np.linalg.lstsq(a, b, rcond=1e-4)
+        r = b - a @ x
         print(*x)
+        print(float(r @ r))
         return
     v, y, s = d.T
     p0 = [float(t) for t in sys.argv[3:]]
