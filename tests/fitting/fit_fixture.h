@@ -26,6 +26,13 @@ protected:
         ShellKeys::SetUp();
         startScreens();
         host().throw_when_starved = false;
+        freshTables();
+    }
+    // Empty fit blocks and a parameter set of one global block without
+    // parameters; the random generator at its fixed seed.
+    void freshTables() {
+        resetFitsta();
+        resetParwrk();
         resetBstvec();
         resetModspc();
         resetOptvec();
@@ -133,7 +140,7 @@ protected:
     // Runs /usr/bin/python3 on a script of tests/fitting with the arguments;
     // returns its standard output split into numbers.
     static std::vector<double> python(const std::string& script, const std::string& args) {
-        const std::string cmd = "/usr/bin/python3 " + std::string(std::getenv("ZORVA_SOURCE_DIR")) +
+        const std::string cmd = "/usr/bin/python3 " + std::string(std::getenv("ZORVA_SOURCE_DIR") ? std::getenv("ZORVA_SOURCE_DIR") : ".") +
                                 "/tests/fitting/" + script + " " + args;
         std::vector<double> out;
         FILE* p = ::popen(cmd.c_str(), "r");

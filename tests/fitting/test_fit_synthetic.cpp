@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fit_fixture.h"
+#include "runtime/status.h"
 
 namespace {
 struct Doublet {
@@ -38,7 +39,7 @@ protected:
 TEST_F(FitSynthetic, DoubletEveryMethod) {
     for (int method : {2, -2, 1}) {
         SCOPED_TRACE(method);
-        SetUp();
+        freshTables();
         const Doublet t;
         doublet(t);
         const auto ref = python("ref_fit.py", "doublet " + dumpSpectrum(1, "doublet.dat") +
@@ -65,4 +66,177 @@ TEST_F(FitSynthetic, DoubletEveryMethod) {
         EXPECT_NEAR(reducedChi2(), 1.0, 0.2);
         EXPECT_NEAR(reducedChi2(), ref[10], 0.05);
     }
+}
+
+namespace {
+const real kSextetPos[6] = {-5.33f, -3.08f, -0.84f, 0.84f, 3.08f, 5.33f};
+const real kSextetArea[6] = {3.0f, 2.0f, 1.0f, 1.0f, 2.0f, 3.0f};
+}  // namespace
+
+class FitSextet : public FitTest {
+protected:
+    // Six model-2 lines on 1024 channels of 0.025 mm/s; every width tied to
+    // the first line's.
+    void sextet() {
+        FITCTL.MODEL() = 2;
+        addSpectrum(1, 1024, 512.5f, 0.025f, 0.01f);
+        for (int s = 1; s <= 6; ++s) {
+            addSite(s, {kSextetPos[s - 1], 0.28f}, 0.8f * kSextetArea[s - 1]);
+            if (s > 1) PARTAB.LOCPAR.KON(2, s) = 102;
+        }
+        PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+        synthesise();
+        for (int s = 1; s <= 6; ++s) {
+            PARTAB.LOCPAR.VAL(1, s) = kSextetPos[s - 1] + 0.05f * real(s % 3 - 1);
+            PARTAB.LOCPAR.VAL(2, s) = 0.33f;
+            bounds(1, s, kSextetPos[s - 1] - 0.5f, kSextetPos[s - 1] + 0.5f);
+            bounds(2, s, 0.1f, 0.8f);
+            PARTAB.AFRPAR.VAL(1, s) = 1.0f;
+        }
+    }
+};
+
+TEST_F(FitSextet, EveryMethodRecoversTheLines) {
+    for (int method : {2, -2, 1}) {
+        SCOPED_TRACE(method);
+        freshTables();
+        sextet();
+        std::string args = "sextet " + dumpSpectrum(1, "sextet.dat") + " 1.0 0.33";
+        for (int s = 0; s < 6; ++s) args += " 0.02";
+        for (int s = 0; s < 6; ++s) args += " " + std::to_string(PARTAB.LOCPAR.VAL(1, s + 1));
+        const auto ref = python("ref_fit.py", args);
+        ASSERT_EQ(ref.size(), 29u);
+        FITCTL.METHOD() = method;
+        DOFIT(3);
+        EXPECT_EQ(FITSTA.FITSTA, 0);
+        const double tol = method == 1 ? 2.5 : 0.3;
+        for (int s = 1; s <= 6; ++s) {
+            const double e = ref[14 + 7 + s];
+            EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, s), kSextetPos[s - 1], 4 * e) << s;
+            EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, s), ref[7 + s], tol * e) << s;
+            EXPECT_EQ(PARTAB.LOCPAR.VAL(2, s), PARTAB.LOCPAR.VAL(2, 1));  // tied widths
+            EXPECT_NEAR(PARTAB.AFRPAR.VAL(1, s) * 0.025, ref[1 + s], 4 * ref[15 + s]) << s;
+        }
+        EXPECT_NEAR(PARTAB.LOCPAR.VAL(2, 1), 0.28, 4 * ref[15]);
+        EXPECT_NEAR(PARTAB.LOCPAR.VAL(2, 1), ref[1], tol * ref[15]);
+        EXPECT_NEAR(reducedChi2(), 1.0, 0.2);
+        EXPECT_NEAR(reducedChi2(), ref[28], 0.05);
+    }
+}
+
+TEST_F(FitSextet, BoundsAndFixedParametersHold) {
+    for (int method : {1, 2}) {
+        SCOPED_TRACE(method);
+        freshTables();
+        sextet();
+        // Line 6 may not reach its true position; line 3 is fixed off it.
+        bounds(1, 6, 5.4f, 6.0f);
+        PARTAB.LOCPAR.VAL(1, 6) = 5.6f;
+        PARTAB.LOCPAR.KON(1, 3) = 0;
+        PARTAB.LOCPAR.VAL(1, 3) = -0.8f;
+        FITCTL.METHOD() = method;
+        DOFIT(3);
+        EXPECT_EQ(FITSTA.FITSTA, 0);
+        EXPECT_GE(PARTAB.LOCPAR.VAL(1, 6), 5.4f);
+        EXPECT_LE(PARTAB.LOCPAR.VAL(1, 6), 6.0f);
+        EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, 6), 5.4f, 0.02f);  // pressed against its bound
+        EXPECT_EQ(PARTAB.LOCPAR.VAL(1, 3), -0.8f);
+        for (int s = 1; s <= 6; ++s) {
+            EXPECT_GE(PARTAB.LOCPAR.VAL(2, s), 0.1f);
+            EXPECT_LE(PARTAB.LOCPAR.VAL(2, s), 0.8f);
+        }
+    }
+}
+
+TEST_F(FitSextet, AbortFromTheInFitMenuStopsEveryLevel) {
+    sextet();
+    FITCTL.METHOD() = 1;
+    FITCTL(kFcPasses) = 2;
+    FITCTL(kFcRepLoc) = 5;  // a report, and a key poll, every five local evaluations
+    press({'x', 'a', 'y'});  // any key opens the menu; Abort; yes
+    DOFIT(3);
+    EXPECT_EQ(FITSTA.FITSTA, kFsAbort);
+    EXPECT_EQ(PARWRK.NEVLC, 5);     // the local level stopped right after the report
+    EXPECT_EQ(FITCTL(kFcPass), 0);  // no further pass
+    EXPECT_EQ(PARWRK.NEVGL, 1);
+    // Pass 0's best so far is written back.
+    EXPECT_NE(PARTAB.AFRPAR.VAL(1, 1), 1.0f);
+    EXPECT_TRUE(std::isfinite(PARTAB.LOCPAR.VAL(1, 1)));
+}
+
+TEST_F(FitSextet, MouseEventsDoNotOpenTheMenu) {
+    sextet();
+    FITCTL.METHOD() = 2;
+    FITCTL(kFcRepLoc) = 1;
+    host().moveMouse(10, 10);
+    DOFIT(3);
+    EXPECT_EQ(FITSTA.FITSTA, 0);
+    EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, 1), kSextetPos[0], 0.05f);
+}
+
+TEST_F(FitSynthetic, TwoSpectraShareTheDoublet) {
+    // The same doublet in two spectra of different scales; the second has its
+    // own global area (fitted at the area level) and its own baseline.
+    const Doublet t;
+    FITCTL.MODEL() = 3;
+    addSpectrum(1, 512, 256.5f, 0.04f, 0.01f);
+    addSpectrum(2, 400, 180.5f, -0.05f, 0.008f);
+    addSite(1, {t.c, t.q, t.g, t.g}, t.a);
+    PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+    PARTAB.BASPAR.VAL(1, 2) = 0.95f;
+    PARTAB.GARPAR.VAL(1, 2) = 0.7f;
+    synthesise();
+    PARTAB.LOCPAR.VAL(1, 1) = 0.2f;
+    PARTAB.LOCPAR.VAL(2, 1) = 1.3f;
+    PARTAB.LOCPAR.VAL(3, 1) = 0.35f;
+    bounds(1, 1, -0.5f, 1.0f);
+    bounds(2, 1, 0.5f, 2.0f);
+    bounds(3, 1, 0.15f, 0.8f);
+    bounds(4, 1, 0.15f, 0.8f);
+    PARTAB.LOCPAR.KON(4, 1) = 103;
+    setPar(PARTAB.GARPAR, 1, 2, 1.0f, 0.3f, 1.5f, 201);
+    PARTAB.BASPAR.VAL(1, 1) = 0.9f;
+    PARTAB.BASPAR.VAL(1, 2) = 0.9f;
+    for (int method : {1, 2}) {
+        SCOPED_TRACE(method);
+        FITCTL.METHOD() = method;
+        DOFIT(3);
+        EXPECT_EQ(FITSTA.FITSTA, 0);
+        EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, 1), t.c, 0.01f);
+        EXPECT_NEAR(PARTAB.LOCPAR.VAL(2, 1), t.q, 0.02f);
+        EXPECT_NEAR(PARTAB.LOCPAR.VAL(3, 1), t.g, 0.05f);
+        EXPECT_NEAR(PARTAB.GARPAR.VAL(1, 2), 0.7f, 0.03f);
+        EXPECT_NEAR(PARTAB.BASPAR.VAL(1, 1), 1.0f, 0.003f);
+        EXPECT_NEAR(PARTAB.BASPAR.VAL(1, 2), 0.95f, 0.003f);
+        EXPECT_NEAR(reducedChi2(), 1.0, 0.2);
+        // Restart from the same start values for the next method.
+        PARTAB.LOCPAR.VAL(1, 1) = 0.2f;
+        PARTAB.LOCPAR.VAL(2, 1) = 1.3f;
+        PARTAB.LOCPAR.VAL(3, 1) = 0.35f;
+        PARTAB.GARPAR.VAL(1, 2) = 1.0f;
+    }
+}
+
+TEST_F(FitSynthetic, ConstraintCycleEndsTheFitUntouched) {
+    const Doublet t;
+    doublet(t);
+    PARTAB.LOCPAR.KON(3, 1) = 104;
+    PARTAB.LOCPAR.KON(4, 1) = 103;
+    const real before = PARTAB.LOCPAR.VAL(1, 1);
+    FITCTL.METHOD() = 2;
+    int ierr = 0;
+    PSUBAY(ierr);
+    EXPECT_EQ(ierr, -1);
+    EXPECT_EQ(PARTAB.LOCPAR.VAL(1, 1), before);
+    EXPECT_EQ(PARWRK.NEVGL, 0);  // nothing evaluated
+}
+
+TEST_F(FitSynthetic, BadMethodIsAnError) {
+    const Doublet t;
+    doublet(t);
+    FITCTL.METHOD() = 9;
+    int ierr = 0;
+    PSUBAY(ierr);
+    EXPECT_EQ(ierr, St::kFitError);
+    EXPECT_EQ(FITSTA.FITSTA, kFsError);
 }
