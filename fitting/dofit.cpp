@@ -8,7 +8,11 @@
 #include "fitting/cnstrn.h"
 #include "fitting/fitdata.h"
 #include "fitting/fitmsg.h"
+#include "fitting/fitshell.h"
+#include "fitting/makvec.h"
 #include "fitting/partab.h"
+#include "fitting/prtpar.h"
+#include "fitting/pwrite.h"
 #include "fitting/report.h"
 #include "fitting/stomc.h"
 #include "fitting/store.h"
@@ -27,7 +31,6 @@
 #include "spectra/spclst.h"
 
 McsampBlock MCSAMP;
-FitDriverHooks FITHOOK;
 
 namespace {
 Arr2<real, kMaxFree, kNumClasses> gBestPass;  // level-1 best vectors of the best pass
@@ -156,10 +159,11 @@ void PSUBAY(int& IERR) {
     }
     bool logOn = false, wasOpen = false;
     const int logu = IOUNIT.ITXT;
-    if (FITCTL(kFcLog) != 0 && FITHOOK.opntxt) {
+    if (FITCTL(kFcLog) != 0) {
+        (void)fitChkprn(CFGPTH.TEXT);
         IOUNIT.LOGU = IOUNIT.ITXT;
         int ierr = 0;
-        FITHOOK.opntxt(wasOpen, ierr);
+        fitOpntxt(wasOpen, ierr);
         logOn = ierr == 0;
     }
     MCSAMP.NS = 0;
@@ -191,7 +195,7 @@ void PSUBAY(int& IERR) {
                     gl.XWORK, f, gResid, ierr);
         if (FITSTA.FITSTA == kFsError) {
             IERR = St::kFitError;
-            if (logOn && FITHOOK.clstxt) FITHOOK.clstxt(wasOpen);
+            if (logOn) fitClstxt(wasOpen);
             NUDATA(false);
             return;
         }
@@ -229,9 +233,9 @@ void PSUBAY(int& IERR) {
     POSTOP();
     PARTAB.PARTTL(3) = std::string("Reduced Chi squared = ") +
                        std::string(convrtText(PARWRK.RCHMIN, false).view()) + " for fit to data:";
-    if (FITHOOK.pwrite) {
+    {
         int ierr = 0;
-        FITHOOK.pwrite(trimRight(PARTAB.PAROUT.view()), ierr);
+        PWRITE(trimRight(PARTAB.PAROUT.view()), ierr);
         if (ierr != 0) fitNotice("Error:  Could not save parameters!");
     }
     if (monte)
@@ -240,9 +244,9 @@ void PSUBAY(int& IERR) {
     NUDATA(false);
     REPORT(1, PARWRK.NEVGL, PARWRK.RCHMIN, PARWRK.RCHMIN);
     if (logOn) {
-        if (FITHOOK.prtpar) FITHOOK.prtpar(false);
+        PRTPAR(false);
         logEnd(logu);
-        if (FITHOOK.clstxt) FITHOOK.clstxt(wasOpen);
+        fitClstxt(wasOpen);
     }
 }
 
@@ -271,7 +275,7 @@ void DOFIT(int MODE) {
         return;
     }
     if (MODE == 1) {
-        if (FITHOOK.makvec) FITHOOK.makvec();
+        MAKVEC();
         static Arr1<real, kMaxChan> zeros;
         static Arr1<bool, kMaxChan> used;
         used.fill(true);

@@ -34,15 +34,3 @@ struct McsampBlock {
     Arr1<int4, 672> POS;                        // their free position
 };
 extern McsampBlock MCSAMP;
-
-// Services of the parameter-file and report routines and of the report
-// device that the driver calls; a service that is not installed is skipped
-// (no parameter file, no flat vector, no fit log).
-struct FitDriverHooks {
-    void (*pwrite)(std::string_view file, int& ierr) = nullptr;  // PWRITE
-    void (*makvec)() = nullptr;                                  // MAKVEC
-    void (*prtpar)(bool keep) = nullptr;                         // PRTPAR
-    void (*opntxt)(bool& opened, int& ierr) = nullptr;           // OPNTXT
-    void (*clstxt)(bool keep) = nullptr;                         // CLSTXT
-};
-extern FitDriverHooks FITHOOK;

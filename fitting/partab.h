@@ -105,3 +105,24 @@ extern FitctlBlock FITCTL;
 // markers for unset values are set by the start-up, not here.
 void resetPartab();
 void resetFitctl();
+
+// Constraint codes: 100 * column + row.  A code splits as row =
+// ((code - 1) mod 100) + 1 and column = code / 100 (integer division).
+constexpr int4 konCode(int row, int col) { return 100 * col + row; }
+constexpr int konRow(int4 code) { return (code - 1) % 100 + 1; }
+constexpr int konCol(int4 code) { return code / 100; }
+
+// Version code of the current parameter-file layout (FITCTL(2)).
+inline constexpr int4 kParVersion = -6;
+// Value of every parameter-table entry before anything sets it (a marker that
+// no routine tests).
+inline constexpr real kParUnset = -9.7182818e12f;
+// Name of every table entry beyond the counts a parameter-file load reads.
+inline constexpr const char* kParErrorName = "Error     ";
+
+// The parameter tables' part of the start-up contents: no global block and no
+// site, GLOINT slots 1 and 2 = 2 and 0, site 1's LOCINT slots 1..3 = 3, 0, 0,
+// spectrum 1's BLINT = (2, 0) and GAINT = (0, 0); every value of the five
+// tables = kParUnset, every KON and bound = 0, the scales of AFRPAR = 0 (the
+// other scales are left as they are).  Writes PARTAB only.
+void setPartabStartContents();

@@ -6,7 +6,8 @@ character-set files of ZORVA (.chr).
 
 SOURCE_DIR defaults to /usr/share/hershey-fonts, OUTPUT_DIR to data/.  Writes
 the plot fonts simplexr.chr (Roman simplex), simplexg.chr (Greek simplex),
-duplexr.chr (Roman duplex) and complexg.chr (Greek complex), and the fonts
+duplexr.chr (Roman duplex) and complexg.chr (Roman triplex: the plot lettering
+font the start-up selects, so it must draw Latin letters), and the fonts
 that graphics start-up probes: swiss.chr, swissbld.chr (sans serif), roman.chr,
 romanbld.chr (serif), fixed.chr and fixedbld.chr (simplex and duplex).
 
@@ -31,7 +32,7 @@ FONTS = {
     "simplexr.chr": "rowmans.jhf",
     "simplexg.chr": "greeks.jhf",
     "duplexr.chr": "rowmand.jhf",
-    "complexg.chr": "greekc.jhf",
+    "complexg.chr": "rowmant.jhf",
     # the six fonts graphics start-up looks for; "fixed" and "fixedbld" stand
     # in for hardware characters a device cannot show
     "swiss.chr": "futural.jhf",

@@ -2,7 +2,10 @@
 
 #include "fitting/dofit.h"
 #include "shell/message.h"
+#include "shell/repplt.h"
 #include "shell/shellblk.h"
+#include "shell/shodat.h"
+#include "shell/zoom.h"
 #include "spectra/spclst.h"
 
 std::string gLastUnavailable;
@@ -46,7 +49,18 @@ void runFiloop() {}
 void runSavelist() { notYet("List Save"); }
 void runList(int mode) {
     static const char* const what[] = {"Zoom", "Delete", "Add Mask", "Pick Data"};
-    if (mode >= 1 && mode <= 4) notYet(what[mode - 1]);
+    if (mode == 1) {
+        // Zoom: a box when the whole range shows, else back to the whole range.
+        if (SPCLST.NSPEC < 1) return;
+        if (SWITCH.NOTZOOMED) {
+            ZOOM();
+        } else {
+            SWITCH.NOTZOOMED = true;
+        }
+        SHOACT(false);
+        return;
+    }
+    if (mode >= 2 && mode <= 4) notYet(what[mode - 1]);
 }
 void runAnalyze(int mode) {
     static const char* const what[] = {"Flash", "LSub", "SSub", "Do Fit"};
@@ -83,7 +97,7 @@ void runHfdplt() { notYet("HFD Plot"); }
 void runPlot(int) { notYet("Custom PS Plot"); }
 void runIntprn() { notYet("Graphics hard copy"); }
 void runClsprn() {}
-void runZoom() { notYet("Zoom"); }
-void runShoact(bool) {}
-void runRepplt(bool) {}
-void runSimplt(int, bool) {}
+void runZoom() { ZOOM(); }
+void runShoact(bool hardcopy) { SHOACT(hardcopy); }
+void runRepplt(bool hardcopy) { REPPLT(hardcopy); }
+void runSimplt(int level, bool hardcopy) { SIMPLT(level, hardcopy); }

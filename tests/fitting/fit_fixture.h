@@ -37,7 +37,6 @@ protected:
         resetModspc();
         resetOptvec();
         MCSAMP = McsampBlock{};
-        FITHOOK = FitDriverHooks{};
         RFFTI(2048, FFTWRK.WSAVE.data());
         FFTWRK.NFFT = 2048;
         RMARIN_SEED(1802, 9373);
@@ -56,6 +55,7 @@ protected:
         FITCTL(kFcRepLoc) = 0;
         FITCTL(kFcPasses) = 0;
         FITCTL(kFcMonte) = 0;
+        PARTAB.PAROUT = "fitout.spi";
     }
 
     // Spectrum k of the table: n channels, zero-velocity channel c0, step d

@@ -1,4 +1,5 @@
 #include "shell/options41.h"
+#include "shell/plotmsg.h"
 #include "shell_fixture.h"
 
 class FitMenuTest : public ShellKeys {};
@@ -72,8 +73,14 @@ TEST_F(FitMenuTest, PostFitBar) {
     press({16, 'r'});  // Ctrl+P prints
     PFMENU();
     EXPECT_EQ(gLastUnavailable, "Graphics hard copy");
-    gLastUnavailable.clear();
-    press({178, 'r'});  // F8 with the whole range shown asks for a zoom box
+    // F8 with the whole range shown asks for a zoom box; with no list entry
+    // ZOOM says so.
+    static std::string plotText;
+    plotText.clear();
+    plotSetMessageHook([](std::string_view t, bool) { plotText = t; });
+    press({178, 'r'});
     PFMENU();
-    EXPECT_EQ(gLastUnavailable, "Zoom");
+    plotSetMessageHook(nullptr);
+    EXPECT_EQ(plotText, "Before ZOOM, please load data to List.");
+    EXPECT_TRUE(SWITCH.NOTZOOMED);
 }

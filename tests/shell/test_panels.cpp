@@ -125,7 +125,7 @@ TEST_F(PanelTest, HotKeysTable) {
         const char* unavailable;
     };
     const Case cases[] = {{172, "Data Load"}, {173, "Data Save"},         {174, "Parm Load"},
-                          {175, "Parm Save"}, {176, "Change Dir"},        {178, "Zoom"},
+                          {175, "Parm Save"}, {176, "Change Dir"},        {178, ""},
                           {143, "Delete"},    {16, "Graphics hard copy"}, {171, ""},
                           {'x', ""}};
     for (const auto& c : cases) {
@@ -133,6 +133,14 @@ TEST_F(PanelTest, HotKeysTable) {
         HOTKEY(c.key);
         EXPECT_EQ(gLastUnavailable, c.unavailable) << c.key;
     }
+    // F8: back to the whole range when zoomed (a box when not, with an entry).
+    SPCLST.NSPEC = 1;
+    SPCLST.ICUR = 1;
+    SWITCH.NOTZOOMED = false;
+    HOTKEY(178);
+    EXPECT_TRUE(SWITCH.NOTZOOMED);
+    SPCLST.NSPEC = 0;
+    SPCLST.ICUR = 0;
     SWITCH.XSCALE = 1;
     HOTKEY(177);
     EXPECT_EQ(SWITCH.XSCALE, 2);

@@ -96,9 +96,17 @@ TEST(CurcatBlock, OffsetCurvesAreColumns) {
     EXPECT_EQ(c.RSY.size(), 2048u);
     EXPECT_EQ(c.OTY.col(2) - c.OTY.col(1), 2048);
     EXPECT_EQ(offsetIn(c.OTY, c.OTY(2048, 14)), 2048 * 14 - 1);
+    EXPECT_EQ(c.OTX.col(2) - c.OTX.col(1), 2048);
+    EXPECT_EQ(c.OTLAST.size(), 14u);
     c.OTY(2048, 14) = 1.0f;
-    c.OTLAST = 2048;
+    c.OTX(2048, 14) = 1.0f;
+    c.OTLAST(14) = 2048;
+    c.OTCOL(14) = 231;
+    c.OTNEG(14) = true;
     resetCurcat();
     EXPECT_TRUE(allEqual(c.OTY, 0.0f));
-    EXPECT_EQ(c.OTLAST, 0);
+    EXPECT_TRUE(allEqual(c.OTX, 0.0f));
+    EXPECT_EQ(c.OTLAST(14), 0);
+    EXPECT_EQ(c.OTCOL(14), 0);
+    EXPECT_FALSE(c.OTNEG(14));
 }

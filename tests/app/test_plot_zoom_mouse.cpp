@@ -1,0 +1,269 @@
+// Zoom by mouse in the real window: a 512-channel spectrum is plotted in an SDL window on
+// a private X server (Xvfb), xdotool presses button 1 at one corner of a box
+// and at the other, and ZOOM stores the box as the zoom limits.  The window
+// session runs in a child process that writes what it saw to a report, and
+// screenshots of the spectrum, the zoomed spectrum and a fit display.
+// Skipped without DISPLAY, Xvfb or xdotool.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/sdl/sdl_host.h"
+#include "screenlib/graphics/zgraphics.h"
+#include "screenlib/text/zlibinit.h"
+#include "screenlib/text/zstate.h"
+#include "shell/curcat.h"
+#include "shell/plotscreen.h"  // tests/shell: spectra and fit data with known values
+#include "shell/pltlay.h"
+#include "shell/repplt.h"
+#include "shell/shellblk.h"
+#include "shell/shodat.h"
+#include "shell/zoom.h"
+#include "spectra/spclst.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string sh(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+// An X server of this test's own, so that nothing else moves its pointer.
+struct OwnDisplay {
+    pid_t pid = -1;
+    std::string saved;
+    bool ok = false;
+    OwnDisplay() {
+        if (const char* d = std::getenv("DISPLAY")) saved = d;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        char* argv[] = {const_cast<char*>("Xvfb"),
+                        const_cast<char*>("-displayfd"),
+                        fd.data(),
+                        const_cast<char*>("-screen"),
+                        const_cast<char*>("0"),
+                        const_cast<char*>("1280x1024x24"),
+                        const_cast<char*>("-nolisten"),
+                        const_cast<char*>("tcp"),
+                        nullptr};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        if (rc != 0) {
+            pid = -1;
+            close(fds[0]);
+            return;
+        }
+        std::string num;
+        char c;
+        pollfd pfd{fds[0], POLLIN, 0};
+        while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') num += c;
+        close(fds[0]);
+        if (num.empty()) return;
+        setenv("DISPLAY", (":" + num).c_str(), 1);
+        ok = true;
+    }
+    ~OwnDisplay() {
+        if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Window pixel (x right, y down) of a point given in fractions of the axis box.
+void boxPixel(const Framebuffer& fb, real fx, real fy, int& px, int& py) {
+    const auto& a = PLTLAY.AXAREA;
+    const real dx = (a(1) + fx * (a(3) - a(1))) * real(fb.width);
+    const real dy = (a(2) + fy * (a(4) - a(2))) * real(fb.height);
+    px = int(dx);
+    py = fb.height - 1 - int(dy);
+}
+
+// Runs a command while the window keeps serving its events.
+void runServing(SdlHost& host, const std::string& cmd) {
+    pid_t pid;
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                    const_cast<char*>(cmd.c_str()), nullptr};
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return;
+    int status;
+    while (waitpid(pid, &status, WNOHANG) == 0) host.sleepMs(10);
+}
+
+// A screenshot of the window (when ImageMagick's import is there).
+void screenshot(SdlHost& host, const fs::path& png) {
+    host.presentNow();
+    host.sleepMs(100);
+    if (sh("command -v import").empty()) return;
+    runServing(host, "import -window " + std::to_string(host.nativeWindowId()) + " '" +
+                         png.string() + "'");
+}
+
+// The window session: plot, zoom with the pointer that xdotool drives, report.
+[[noreturn]] void session(const fs::path& report) {
+    alarm(60);  // a lost click must not leave the test waiting for ever
+    std::ofstream rep(report);
+    const fs::path home = report.parent_path() / ("zoom_home_" + std::to_string(getpid()));
+    fs::create_directories(home);
+    fs::current_path(home);
+    setenv("HOME", home.c_str(), 1);
+    SdlHost host;
+    setHost(&host);
+    ZStateReset();
+    ZLibInit("");
+    ZGrInit("G");
+    if (!host.windowShown()) {
+        rep << "nowindow\n";
+        rep.flush();
+        std::_Exit(2);
+    }
+    // The palette and font of the program's graphics start-up.
+    const char* src = std::getenv("ZORVA_SOURCE_DIR");
+    zgrConfig.chardir = std::string(src ? src : ZORVA_SOURCE_DIR) + "/data/";
+    ZGrCharSet("complexg.chr");
+    ZGrCharSize(0.7f, 0.7f);
+    ZGrPaletteRgb(0, 191, 191, 191);
+    ZGrPaletteRgb(224, 0, 0, 0);
+    ZGrPaletteRgb(192, 180, 180, 180);
+    PLTFNT.FONTS(4) = "complexg.chr";
+    PLTFNT.IFONT = 4;
+    SWITCH.GRAPHICS = true;
+    SWITCH.XSCALE = 2;
+    SWITCH.YSCALE = 2;
+    SWITCH.ERRORBARS = SWITCH.TITLE = SWITCH.AUTOX = SWITCH.AUTOY = SWITCH.NOTZOOMED = true;
+    PLTLAY.BOX_LLY = 0.106f;
+    PLTLAY.BOX_URX = 0.83f;
+    PLTLAY.BOX_URY = 0.96667f;
+    PLTLAY.XTMARG = 0.04f;
+    PLTLAY.YTMARG = 0.03f;
+    TXTSCR.ROWS = 30;
+    TXTSCR.COLUMNS = 80;
+    plotscreen::fillEntry(1, 512);
+    SPCLST.ICUR = 1;
+    SHOACT(false);
+    screenshot(host, report.parent_path() / "plot_xvfb_spectrum.png");
+    ZGrLocatorDevice(" ");
+    rep << "locator " << IDEVSEL.ILOCDV << "\n";
+    const Framebuffer& fb = host.framebuffer();
+    int x1, y1, x2, y2;
+    boxPixel(fb, 0.25f, 0.8f, x1, y1);
+    boxPixel(fb, 0.6f, 0.3f, x2, y2);
+    // Expected limits: the two corners in plot units.
+    auto units = [&](int px, int py, real& ux, real& uy) {
+        const auto& a = PLTLAY.AXAREA;
+        const auto& u = PLTLAY.AXUNITS;
+        const real fx = (real(px) / real(fb.width) - a(1)) / (a(3) - a(1));
+        const real fy = (real(fb.height - 1 - py) / real(fb.height) - a(2)) / (a(4) - a(2));
+        ux = u(1) + fx * (u(3) - u(1));
+        uy = u(2) + fy * (u(4) - u(2));
+    };
+    real ux1, uy1, ux2, uy2;
+    units(x1, y1, ux1, uy1);
+    units(x2, y2, ux2, uy2);
+    rep << "expect " << std::min(ux1, ux2) << ' ' << std::max(ux1, ux2) << ' ' << std::min(uy1, uy2)
+        << ' ' << std::max(uy1, uy2) << "\n";
+    rep << "pixel " << (std::fabs(PLTLAY.AXUNITS(3) - PLTLAY.AXUNITS(1)) / real(fb.width)) << ' '
+        << (std::fabs(PLTLAY.AXUNITS(4) - PLTLAY.AXUNITS(2)) / real(fb.height)) << "\n";
+    const std::string id = std::to_string(host.nativeWindowId());
+    const std::string cmd = "sleep 0.5; xdotool mousemove --window " + id + " " +
+                            std::to_string(x1) + " " + std::to_string(y1) +
+                            " sleep 0.2 click 1 sleep 0.2 mousemove --window " + id + " " +
+                            std::to_string((x1 + x2) / 2) + " " + std::to_string((y1 + y2) / 2) +
+                            " sleep 0.2 mousemove --window " + id + " " + std::to_string(x2) + " " +
+                            std::to_string(y2) + " sleep 0.3 click 1";
+    pid_t pid;
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                    const_cast<char*>(cmd.c_str()), nullptr};
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) std::_Exit(3);
+    ZOOM();
+    int status;
+    waitpid(pid, &status, 0);
+    rep << "exit " << IGRLOC.exitClass << "\n";
+    rep << "zoomed " << (SWITCH.NOTZOOMED ? 0 : 1) << "\n";
+    rep << "limits " << PLTLAY.ZOOMXMIN << ' ' << PLTLAY.ZOOMXMAX << ' ' << PLTLAY.ZOOMYMIN << ' '
+        << PLTLAY.ZOOMYMAX << "\n";
+    rep.flush();
+    SHOACT(false);
+    screenshot(host, report.parent_path() / "plot_xvfb_zoomed.png");
+    // The fit display: data, model, residual and three subspectra.
+    plotscreen::fillFit(1, 1, 3);
+    SWITCH.NOTZOOMED = true;
+    SWITCH.FITRUN = SWITCH.DIFFSPEC = SWITCH.PLOTSUBS = true;
+    REPPLT(false);
+    SIMPLT(0, false);
+    screenshot(host, report.parent_path() / "plot_xvfb_fit.png");
+    fs::current_path(report.parent_path());
+    fs::remove_all(home);
+    std::_Exit(0);
+}
+}  // namespace
+
+TEST(PlotZoomMouse, BoxDraggedWithTheMouseSetsTheZoomLimits) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set";
+    for (const char* tool : {"xdotool", "Xvfb"})
+        if (sh(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is missing";
+    OwnDisplay x;
+    ASSERT_TRUE(x.ok) << "Xvfb did not start";
+    const fs::path dir = fs::path(ZORVA_BINARY_DIR) / "artefacts";
+    fs::create_directories(dir);
+    const fs::path report = dir / "plot_zoom_mouse.txt";
+    fs::remove(report);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) session(report);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::ifstream in(report);
+    std::string line, all;
+    double ex[4] = {0, 0, 0, 0}, got[4] = {0, 0, 0, 0}, px = 0, py = 0;
+    int exitClass = -1, zoomed = -1, locator = -1;
+    while (std::getline(in, line)) {
+        all += line + "\n";
+        std::istringstream s(line);
+        std::string tag;
+        s >> tag;
+        if (tag == "expect") s >> ex[0] >> ex[1] >> ex[2] >> ex[3];
+        if (tag == "limits") s >> got[0] >> got[1] >> got[2] >> got[3];
+        if (tag == "pixel") s >> px >> py;
+        if (tag == "exit") s >> exitClass;
+        if (tag == "zoomed") s >> zoomed;
+        if (tag == "locator") s >> locator;
+    }
+    SCOPED_TRACE(all);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(locator, 2) << "the mouse is the locator";
+    EXPECT_EQ(exitClass, 21);
+    EXPECT_EQ(zoomed, 1);
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(got[k], ex[k], 2.5 * px) << k;
+    for (int k = 2; k < 4; ++k) EXPECT_NEAR(got[k], ex[k], 2.5 * py) << k;
+}
