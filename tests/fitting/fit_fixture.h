@@ -150,6 +150,22 @@ protected:
         ::pclose(p);
         return out;
     }
+    static std::vector<std::string> pythonLines(const std::string& script, const std::string& args) {
+        const std::string cmd = "/usr/bin/python3 " +
+                                std::string(std::getenv("ZORVA_SOURCE_DIR") ? std::getenv("ZORVA_SOURCE_DIR") : ".") +
+                                "/tests/fitting/" + script + " " + args;
+        std::vector<std::string> out;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return out;
+        char buf[8192];
+        while (std::fgets(buf, sizeof buf, p)) {
+            std::string l(buf);
+            while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+            out.push_back(l);
+        }
+        ::pclose(p);
+        return out;
+    }
     // Writes spectrum k (velocity, data, sigma per used channel) to a file.
     static std::string dumpSpectrum(int k, const std::string& name) {
         std::ofstream f(name);
