@@ -1,7 +1,9 @@
 #include "fitting/calopt.h"
 
 #include <cmath>
+#include <limits>
 
+#include "Lib1Dir/ivset.h"
 #include "fitting/calgl.h"
 #include "fitting/cnstrn.h"
 #include "fitting/fitdata.h"
@@ -96,11 +98,48 @@ void adapter5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4
     if (!finite) NF = 0;
 }
 
-// Runs method 3 or 5 through the optimizer library.  False when the library
-// is not part of this build (nothing optimised).
-bool libraryOptimize(int, int, FView1<const real>, FView1<const real>, FView1<const real>, int,
-                     int, int, Adapter1, Adapter3, Adapter5, FView1<real>) {
-    return false;
+// Work arrays of the optimizer library for one level.
+constexpr int kLiv = 82 + 4 * kMaxFree;
+constexpr int kLv = 105 + 2 * kMaxFree * kMaxFree + 21 * kMaxFree + kMaxPts * (kMaxFree + 2);
+static_assert(kLiv == 2770 && kLv == 5058441);
+struct LibraryWork {
+    Arr1<real, kMaxFree> D;
+    Arr2<real, 2, kMaxFree> B;
+    Arr1<int4, kLiv> IV;
+    Arr1<real, kLv> V;
+    Arr1<int4, 1> UIPARM;
+    Arr1<real, 1> URPARM;
+};
+LibraryWork gLib[kLevels];
+
+// Runs method 3 (bounded minimiser) or 5 (bounded least squares) of the
+// optimizer library on one level; XWORK holds the final point.
+void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> XL,
+                     FView1<const real> XU, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter3 F3,
+                     Adapter5 F5, FView1<real> XWORK) {
+    LibraryWork& w = gLib[LEVEL - 1];
+    for (int i = 1; i <= N; ++i) {
+        w.B(1, i) = XL(i);
+        w.B(2, i) = XU(i);
+        XWORK(i) = X(i);
+        w.D(i) = XU(i) <= XL(i) ? 1.0f : 1.0f / (XU(i) - XL(i));
+    }
+    const FView1<int4> iv(w.IV);
+    const FView1<real> v(w.V);
+    IVSET(METHOD == 3 ? 2 : 1, iv, kLiv, kLv, v);
+    const int lim = MAXIT > 0 && MAXIT < std::numeric_limits<int>::max() / 674 ? 674 * MAXIT
+                                                                                : 674;
+    w.IV(FEVLIM) = lim;
+    w.IV(ITLIM) = lim;
+    w.IV(PUNIT) = 0;
+    const FView2<real> b(w.B.data(), 2, N);
+    void* uf = reinterpret_cast<void*>(F1);
+    if (METHOD == 3)
+        MNFB(N, FView1<real>(w.D.data(), N), FView1<real>(XWORK.data(), N), b, F3, iv, kLiv, kLv, v,
+             FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf);
+    else
+        N2FB(M, N, FView1<real>(XWORK.data(), N), b, F5, iv, kLiv, kLv, v, FView1<int4>(w.UIPARM),
+             FView1<real>(w.URPARM), uf);
 }
 
 void resetLevel(int level) {
@@ -118,7 +157,10 @@ void resetLevel(int level) {
 }
 }  // namespace
 
-bool libraryOptimizerAvailable() { return false; }
+bool STOPX(int& IDUMMY) {
+    (void)IDUMMY;
+    return FITSTA.FITSTA > 0;
+}
 
 void CALGL1(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL, real& F) {
     adapter1<1>(X, N, XU, XL, F);
@@ -231,8 +273,7 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
         int info = 0;
         LMDIF1(F2, M, N, XWORK.data(), FVEC.data(), 0.001f, info, w.IWA.data(), w.WA.data(), kLwa);
     } else if (METHOD == 3 || METHOD == 5) {
-        if (!libraryOptimize(N, METHOD, X, XL, XU, M, MAXIT, LEVEL, F1, F3, F5, XWORK))
-            fitNoticeOnce("Optimizer library not available for this method!");
+        libraryOptimize(N, METHOD, X, XL, XU, M, MAXIT, LEVEL, F1, F3, F5, XWORK);
     } else if (METHOD == 4) {
         fitNoticeOnce("Optimizer VE08AD (method 4) is not available!");
     } else {

@@ -7,10 +7,15 @@
 // METHOD: 1 the bounded simplex (SOPTMZ), 2 LMDIF1 (-2: no bound test in the
 // adapters), 3 the optimizer library's bounded minimiser, 5 its bounded
 // least-squares driver, 4 not available (notice, nothing optimised).
+// Methods 3 and 5 run with the library's defaults except the evaluation and
+// iteration limits (674 x the level's limit) and no printing; the library's
+// work arrays IV (2770) and V (5,058,441) exist once per level.
 //
 // Every level owns its work arrays (LMDIF1's, the library's, CALFUN's batch,
 // the residual tables), so an inner optimisation leaves the outer one as it
 // was.  The stop request is read from FITSTA.FITSTA only.
+#include "Lib1Dir/mnfb.h"
+#include "Lib1Dir/n2fb.h"
 #include "runtime/farray.h"
 #include "runtime/minpack.h"
 #include "runtime/real.h"
@@ -28,11 +33,9 @@ using FitObjective = void (*)(int N, int LD, int NP, FView2<real> XP, int M,
 using Adapter1 = void (*)(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL,
                           real& F);
 using Adapter2 = Lmdif1Fcn;
-using Adapter3 = void (*)(int N, FView1<real> X, int& NF, real& F, FView1<int4> UIPARM,
-                          FView1<real> URPARM, void* UFPARM);
+using Adapter3 = OptCalcf;
 using Adapter4 = void (*)();
-using Adapter5 = void (*)(int N, int P, FView1<real> X, int& NF, FView1<real> R,
-                          FView1<int4> UIPARM, FView1<real> URPARM, void* UFPARM);
+using Adapter5 = OptCalcr;
 
 // CALOPT: N free variables, start X, bounds XL/XU, M residuals, MAXIT the
 // level's evaluation limit, LEVEL 1..3, the level's five adapters; XWORK out
@@ -80,5 +83,7 @@ void caloptLevel(int L, int N, FView1<const real> X, FView1<const real> XL, FVie
                  int M, int MAXIT, int METHOD, FView1<real> XWORK, real& F, FView1<real> FVEC,
                  int& IERR);
 
-// Whether methods 3 and 5 have their optimizer in this build.
-bool libraryOptimizerAvailable();
+// STOPX: true when the fit status word FITSTA.FITSTA is above 0 (a level's
+// evaluation limit, an abort requested from the in-fit menu, or an error).
+// IDUMMY is not used.  The optimizer library asks it once per iteration.
+bool STOPX(int& IDUMMY);

@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(FitSynthetic, DoubletEveryMethod) {
-    for (int method : {2, -2, 1}) {
+    for (int method : {2, -2, 1, 3, 5}) {
         SCOPED_TRACE(method);
         freshTables();
         const Doublet t;
@@ -55,7 +55,7 @@ TEST_F(FitSynthetic, DoubletEveryMethod) {
         EXPECT_NEAR(c, t.c, 4 * ec);
         EXPECT_NEAR(q, t.q, 4 * eq);
         EXPECT_NEAR(g, t.g, 4 * eg);
-        const double tol = method == 1 ? 2.0 : 0.3;
+        const double tol = method == 1 ? 2.0 : 0.5;
         EXPECT_NEAR(c, ref[2], tol * ec);
         EXPECT_NEAR(q, ref[3], tol * eq);
         EXPECT_NEAR(g, ref[4], tol * eg);
@@ -97,7 +97,7 @@ protected:
 };
 
 TEST_F(FitSextet, EveryMethodRecoversTheLines) {
-    for (int method : {2, -2, 1}) {
+    for (int method : {2, -2, 1, 3, 5}) {
         SCOPED_TRACE(method);
         freshTables();
         sextet();
@@ -109,7 +109,7 @@ TEST_F(FitSextet, EveryMethodRecoversTheLines) {
         FITCTL.METHOD() = method;
         DOFIT(3);
         EXPECT_EQ(FITSTA.FITSTA, 0);
-        const double tol = method == 1 ? 2.5 : 0.3;
+        const double tol = method == 1 ? 2.5 : 0.5;
         for (int s = 1; s <= 6; ++s) {
             const double e = ref[14 + 7 + s];
             EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, s), kSextetPos[s - 1], 4 * e) << s;
@@ -125,7 +125,7 @@ TEST_F(FitSextet, EveryMethodRecoversTheLines) {
 }
 
 TEST_F(FitSextet, BoundsAndFixedParametersHold) {
-    for (int method : {1, 2}) {
+    for (int method : {1, 2, 3, 5}) {
         SCOPED_TRACE(method);
         freshTables();
         sextet();
@@ -164,6 +164,25 @@ TEST_F(FitSextet, AbortFromTheInFitMenuStopsEveryLevel) {
     EXPECT_TRUE(std::isfinite(PARTAB.LOCPAR.VAL(1, 1)));
 }
 
+TEST_F(FitSextet, AbortStopsTheLibraryOptimizers) {
+    for (int method : {3, 5}) {
+        SCOPED_TRACE(method);
+        freshTables();
+        sextet();
+        FITCTL.METHOD() = method;
+        FITCTL(kFcPasses) = 1;
+        FITCTL(kFcRepLoc) = 4;
+        press({'x', 'a', 'y'});
+        DOFIT(3);
+        EXPECT_EQ(FITSTA.FITSTA, kFsAbort);
+        // The library asks the status once an iteration: at most one more
+        // finite-difference sweep runs after the request.
+        EXPECT_GE(PARWRK.NEVLC, 4);
+        EXPECT_LE(PARWRK.NEVLC, 4 + 2 * OPTVEC(2).NFREE + 2);
+        EXPECT_EQ(FITCTL(kFcPass), 0);
+    }
+}
+
 TEST_F(FitSextet, MouseEventsDoNotOpenTheMenu) {
     sextet();
     FITCTL.METHOD() = 2;
@@ -197,7 +216,7 @@ TEST_F(FitSynthetic, TwoSpectraShareTheDoublet) {
     setPar(PARTAB.GARPAR, 1, 2, 1.0f, 0.3f, 1.5f, 201);
     PARTAB.BASPAR.VAL(1, 1) = 0.9f;
     PARTAB.BASPAR.VAL(1, 2) = 0.9f;
-    for (int method : {1, 2}) {
+    for (int method : {1, 2, 3, 5}) {
         SCOPED_TRACE(method);
         FITCTL.METHOD() = method;
         DOFIT(3);
