@@ -28,6 +28,7 @@
 #include "shell/zorva4.h"
 #include "spectra/ad2lst.h"
 #include "spectra/fittab.h"
+#include "spectra/maktab.h"
 #include "spectra/spclst.h"
 
 McsampBlock MCSAMP;
@@ -265,7 +266,7 @@ void DOFIT(int MODE) {
     PARTAB.PARTTL(4) = t4;
     PARTAB.PARTTL(3) = "Best chi-squared undetermined.";
     if (MODE == 1) {
-        runMaktab(0);
+        MAKTAB(0);
         NUDATA(false);
     }
     int ierr = 0;

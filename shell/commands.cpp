@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "fitting/dofit.h"
+#include "spectra/maktab.h"
 #include "shell/message.h"
 #include "shell/repplt.h"
 #include "shell/shellblk.h"
@@ -80,7 +81,7 @@ void runAnalyze(int mode) {
             runList(4);
             if (!SWITCH.HAVETAB) return;
         }
-        runMaktab(0);
+        MAKTAB(0);
         DOFIT(1);
         return;
     }
