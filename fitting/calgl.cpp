@@ -42,8 +42,8 @@ bool stopAfterReport(int& IERR) {
 }
 }  // namespace
 
-void CALGL(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real> W,
-           FView1<real> FV, FView1<real> FVEC, int& IERR) {
+void CALGL(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real> W, FView1<real> FV,
+           FView1<real> FVEC, int& IERR) {
     IERR = 0;
     const real dof = reducedDof(M, 0x1f);
     OptvecRecord& lc = OPTVEC(2);
@@ -82,8 +82,8 @@ void CALGL(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
     }
 }
 
-void CALLC(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real> W,
-           FView1<real> FV, FView1<real> FVEC, int& IERR) {
+void CALLC(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real> W, FView1<real> FV,
+           FView1<real> FVEC, int& IERR) {
     IERR = 0;
     const real dof = reducedDof(M, 0x1f);
     OptvecRecord& ga = OPTVEC(3);
@@ -113,8 +113,8 @@ void CALLC(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
     }
 }
 
-void CALGA(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real> W,
-           FView1<real> FV, FView1<real> FVEC, int& IERR) {
+void CALGA(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real> W, FView1<real> FV,
+           FView1<real> FVEC, int& IERR) {
     IERR = 0;
     OptvecRecord& af = OPTVEC(4);
     OptvecRecord& bl = OPTVEC(5);
@@ -122,8 +122,8 @@ void CALGA(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
     for (int p = 1; p <= NP; ++p) {
         cnsappClass(3, col(XP, p, N), N);
         ULOGAR();
-        LINFIT(af.NFREE, af.XWORK, bl.NFREE, bl.XWORK, nch, FITTAB.TDATA, FITTAB.SUBSC,
-               FITTAB.TSIG, CALBAS, FV(p), FITTAB.TMODEL);
+        LINFIT(af.NFREE, af.XWORK, bl.NFREE, bl.XWORK, nch, FITTAB.TDATA, FITTAB.SUBSC, FITTAB.TSIG,
+               CALBAS, FV(p), FITTAB.TMODEL);
         FV(p) = W(p) * W(p) * FV(p);
         if (p == 1) {
             static Arr2<real, kMaxChan, kMaxTab> resid;

@@ -60,8 +60,8 @@ template <int L>
 void adapter1(FView1<real> X, int N, FView1<const real>, FView1<const real>, real& F) {
     int ierr = 0;
     const int pen = L == 1 ? 1 : -1;
-    CALFUN(kObjective[L - 1], N, cv(X), cv(OPTVEC(L).XL), cv(OPTVEC(L).XU), pen, 0, FITTAB.NPTS,
-           F, gAd[L - 1].grad, gAd[L - 1].fvec, ierr);
+    CALFUN(kObjective[L - 1], N, cv(X), cv(OPTVEC(L).XL), cv(OPTVEC(L).XU), pen, 0, FITTAB.NPTS, F,
+           gAd[L - 1].grad, gAd[L - 1].fvec, ierr);
 }
 
 // Adapter 2: LMDIF1.
@@ -70,8 +70,8 @@ void adapter2(int M, int N, real* X, real* FVEC, int& IFLAG) {
     int ierr = 0;
     real f = 0.0f;
     const int pen = FITCTL.METHOD() < 0 ? 0 : 1;
-    CALFUN(kObjective[L - 1], N, FView1<const real>(X, N), cv(OPTVEC(L).XL), cv(OPTVEC(L).XU),
-           pen, 0, M, f, gAd[L - 1].grad, FView1<real>(FVEC, M), ierr);
+    CALFUN(kObjective[L - 1], N, FView1<const real>(X, N), cv(OPTVEC(L).XL), cv(OPTVEC(L).XU), pen,
+           0, M, f, gAd[L - 1].grad, FView1<real>(FVEC, M), ierr);
     if (ierr != 0 || FITSTA.FITSTA != 0) IFLAG = St::kFitError;
 }
 
@@ -127,8 +127,7 @@ void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real>
     const FView1<int4> iv(w.IV);
     const FView1<real> v(w.V);
     IVSET(METHOD == 3 ? 2 : 1, iv, kLiv, kLv, v);
-    const int lim = MAXIT > 0 && MAXIT < std::numeric_limits<int>::max() / 674 ? 674 * MAXIT
-                                                                                : 674;
+    const int lim = MAXIT > 0 && MAXIT < std::numeric_limits<int>::max() / 674 ? 674 * MAXIT : 674;
     w.IV(FEVLIM) = lim;
     w.IV(ITLIM) = lim;
     w.IV(PUNIT) = 0;
@@ -169,8 +168,8 @@ void CALGL2(int M, int N, real* X, real* FVEC, int& IFLAG) { adapter2<1>(M, N, X
 void CALGL3(int N, FView1<real> X, int& NF, real& F, FView1<int4> UI, FView1<real> UR, void* UF) {
     adapter3<1>(N, X, NF, F, UI, UR, UF);
 }
-void CALGL5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UI,
-            FView1<real> UR, void* UF) {
+void CALGL5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UI, FView1<real> UR,
+            void* UF) {
     adapter5<1>(N, P, X, NF, R, UI, UR, UF);
 }
 void CALLC1(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL, real& F) {
@@ -180,8 +179,8 @@ void CALLC2(int M, int N, real* X, real* FVEC, int& IFLAG) { adapter2<2>(M, N, X
 void CALLC3(int N, FView1<real> X, int& NF, real& F, FView1<int4> UI, FView1<real> UR, void* UF) {
     adapter3<2>(N, X, NF, F, UI, UR, UF);
 }
-void CALLC5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UI,
-            FView1<real> UR, void* UF) {
+void CALLC5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UI, FView1<real> UR,
+            void* UF) {
     adapter5<2>(N, P, X, NF, R, UI, UR, UF);
 }
 void CALGA1(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL, real& F) {
@@ -191,8 +190,8 @@ void CALGA2(int M, int N, real* X, real* FVEC, int& IFLAG) { adapter2<3>(M, N, X
 void CALGA3(int N, FView1<real> X, int& NF, real& F, FView1<int4> UI, FView1<real> UR, void* UF) {
     adapter3<3>(N, X, NF, F, UI, UR, UF);
 }
-void CALGA5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UI,
-            FView1<real> UR, void* UF) {
+void CALGA5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UI, FView1<real> UR,
+            void* UF) {
     adapter5<3>(N, P, X, NF, R, UI, UR, UF);
 }
 
@@ -298,7 +297,8 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
             w.resid(i, k) = r;
         }
     }
-    const int packed = M > 0 ? packMasked(fitChannelCounts(), w.resid.data(), kMaxChan, FVEC.data()) : 0;
+    const int packed =
+        M > 0 ? packMasked(fitChannelCounts(), w.resid.data(), kMaxChan, FVEC.data()) : 0;
     F = 0.0f;
     for (int i = 1; i <= std::min(M, packed); ++i) F += FVEC(i) * FVEC(i);
 

@@ -23,8 +23,8 @@
 // The objective form of the three levels (CALGL, CALLC, CALGA): FV(p) of the
 // NP trial points XP(., p) (leading dimension LD) with weights W(p); FVEC(M)
 // the weighted residuals of point 1; IERR 0 or the status of a failed step.
-using FitObjective = void (*)(int N, int LD, int NP, FView2<real> XP, int M,
-                              FView1<const real> W, FView1<real> FV, FView1<real> FVEC, int& IERR);
+using FitObjective = void (*)(int N, int LD, int NP, FView2<real> XP, int M, FView1<const real> W,
+                              FView1<real> FV, FView1<real> FVEC, int& IERR);
 
 // Adapter forms: 1 the simplex's, 2 LMDIF1's, 3 the bounded minimiser's
 // function routine, 5 the bounded least-squares driver's residual routine

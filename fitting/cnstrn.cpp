@@ -205,8 +205,8 @@ void cnstrnClass(int c, int4& IERR) {
 
 void vboundClass(int c) {
     ParClass pc = parClass(c);
-    VBOUND(pc.rows, pc.cols, cv(pc.LOW), cv(pc.UPP), cv(pc.KON), cv(pc.IDX), kMaxFree,
-           OPTVEC(c).XL, OPTVEC(c).XU);
+    VBOUND(pc.rows, pc.cols, cv(pc.LOW), cv(pc.UPP), cv(pc.KON), cv(pc.IDX), kMaxFree, OPTVEC(c).XL,
+           OPTVEC(c).XU);
 }
 
 void intvarClass(int c, bool random) {
@@ -218,6 +218,6 @@ void intvarClass(int c, bool random) {
 
 void cnsappClass(int c, FView1<const real> X, int N) {
     ParClass pc = parClass(c);
-    CNSAPP(N, X, pc.rows, pc.cols, cv(pc.VAL), cv(pc.LOW), cv(pc.UPP), pc.P, cv(pc.IDX),
-           cv(pc.KON), cv(pc.SCALE));
+    CNSAPP(N, X, pc.rows, pc.cols, cv(pc.VAL), cv(pc.LOW), cv(pc.UPP), pc.P, cv(pc.IDX), cv(pc.KON),
+           cv(pc.SCALE));
 }

@@ -296,7 +296,8 @@ void DOFIT(int MODE) {
                 if (s == 0) {
                     name = "Th " + tname;
                 } else {
-                    name = std::string("Sub") + (s < 10 ? " " : "") + std::to_string(s) + ":" + tname;
+                    name =
+                        std::string("Sub") + (s < 10 ? " " : "") + std::to_string(s) + ":" + tname;
                 }
                 if (name.size() > std::size_t(kSpNameLen)) name.resize(std::size_t(kSpNameLen));
                 ++SPCLST.NSPEC;

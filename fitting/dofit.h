@@ -25,12 +25,12 @@ void POSTOP();
 // The Monte Carlo sample table of the last fit.
 inline constexpr int kMcSamples = 500;
 struct McsampBlock {
-    int4 NS = 0;                                // samples
-    int4 NP = 0;                                // values per sample
-    Arr2<real, 672, kMcSamples> VAL;            // (value, sample)
-    Arr1<real, kMcSamples> RCHI;                // reduced chi-squared of each sample
-    Arr1<FText<10>, 672> NAMES;                 // names of the sampled parameters
-    Arr1<int4, 672> CLS;                        // their class
-    Arr1<int4, 672> POS;                        // their free position
+    int4 NS = 0;                      // samples
+    int4 NP = 0;                      // values per sample
+    Arr2<real, 672, kMcSamples> VAL;  // (value, sample)
+    Arr1<real, kMcSamples> RCHI;      // reduced chi-squared of each sample
+    Arr1<FText<10>, 672> NAMES;       // names of the sampled parameters
+    Arr1<int4, 672> CLS;              // their class
+    Arr1<int4, 672> POS;              // their free position
 };
 extern McsampBlock MCSAMP;

@@ -38,7 +38,8 @@ int packMasked(const ChanCounts& NCH, const real* SRC, int ldSrc, real* DST) {
     for (int k = 1; k <= ntab; ++k) {
         const int nch = std::clamp(int(NCH(k)), 0, kMaxChan);
         for (int i = 1; i <= nch; ++i)
-            if (FITTAB.TMASK(i, k)) DST[m++] = SRC[std::size_t(i - 1) + std::size_t(ldSrc) * std::size_t(k - 1)];
+            if (FITTAB.TMASK(i, k))
+                DST[m++] = SRC[std::size_t(i - 1) + std::size_t(ldSrc) * std::size_t(k - 1)];
     }
     return m;
 }
@@ -110,8 +111,7 @@ void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, Pac
             for (int ch = 1; ch <= nch(k); ++ch) BASIS(ch, k, c) += w * SUBS(ch, k, s);
     }
     const int ncol = std::min(kLinCols, nafree + OPTVEC(5).NFREE);
-    for (int c = 1; c <= ncol; ++c)
-        packMasked(NCH, BASIS.col(1, c), kMaxChan, BASPCK.col(c));
+    for (int c = 1; c <= ncol; ++c) packMasked(NCH, BASIS.col(1, c), kMaxChan, BASPCK.col(c));
     FITTAB.NPTS = packMasked(NCH, gWork.data(), kMaxChan, YPACK.data());
 }
 

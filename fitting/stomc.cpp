@@ -19,8 +19,7 @@ void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real
     int st = writeFmt(kMcUnit, "(2X,I10,', ',I10,', ')", NS, NP);
     if (st == Io::kOk) st = writeFmt(kMcUnit, "(2X,A20)", out);
     if (st == Io::kOk)
-        st = writeFmt(kMcUnit, "(2X,21(A10,3X))", label,
-                      FView1<const FText<10>>(NAMES.data(), NP));
+        st = writeFmt(kMcUnit, "(2X,21(A10,3X))", label, FView1<const FText<10>>(NAMES.data(), NP));
     if (st == Io::kOk) {
         for (int s = 1; s <= NS; ++s) {
             const FView1<const real> vals(NP > 0 ? &SAMPLES(1, s) : nullptr, NP);

@@ -26,8 +26,7 @@ void STORLN() {
         const int nch = fitChannels(k);
         for (int s = 1; s <= nsub; ++s) {
             const real f = PARWRK.PFRAC(1, s);
-            for (int ch = 1; ch <= nch; ++ch)
-                MODSPC.THEO(ch, k, s, 3) = FITTAB.SUBSC(ch, k, s) * f;
+            for (int ch = 1; ch <= nch; ++ch) MODSPC.THEO(ch, k, s, 3) = FITTAB.SUBSC(ch, k, s) * f;
         }
     }
 }

@@ -71,7 +71,8 @@ protected:
             FITTAB.TSIG(i, k) = sigma;
             FITTAB.TVEL(i, k) = (static_cast<real>(i) - c0) * d;
         }
-        for (int i = 1; i <= kMaxPts; ++i) BLNBAS.BAS(i, k) = (i - 1) / kMaxChan + 1 == k ? 1.0f : 0.0f;
+        for (int i = 1; i <= kMaxPts; ++i)
+            BLNBAS.BAS(i, k) = (i - 1) / kMaxChan + 1 == k ? 1.0f : 0.0f;
         PARTAB.GAINT(1, k) = 2;
         PARTAB.GAINT(2, k) = 1;
         PARTAB.BLINT(1, k) = 2;
@@ -106,7 +107,8 @@ protected:
         int i = 0;
         for (real v : vals) {
             ++i;
-            setPar(PARTAB.LOCPAR, i, s, v, v, v, 100 * s + i, 1.0f, ("p" + std::to_string(i)).c_str());
+            setPar(PARTAB.LOCPAR, i, s, v, v, v, 100 * s + i, 1.0f,
+                   ("p" + std::to_string(i)).c_str());
         }
         setPar(PARTAB.AFRPAR, 1, s, area, 0.0f, 100.0f, 100 * s + 1, 1.0f, "area");
     }
@@ -117,7 +119,8 @@ protected:
         INTFUN(0, ierr);
         ASSERT_EQ(ierr, 0);
         for (int s = 1; s <= PARTAB.NSUB(); ++s)
-            for (int i = 1; i <= PARTAB.LOCINT(2, s); ++i) PARWRK.PLOC(i, s) = PARTAB.LOCPAR.VAL(i, s);
+            for (int i = 1; i <= PARTAB.LOCINT(2, s); ++i)
+                PARWRK.PLOC(i, s) = PARTAB.LOCPAR.VAL(i, s);
         ULOLOC();
         int idum = 0;
         for (int k = 1; k <= FITTAB.NTAB; ++k)
@@ -140,8 +143,10 @@ protected:
     // Runs /usr/bin/python3 on a script of tests/fitting with the arguments;
     // returns its standard output split into numbers.
     static std::vector<double> python(const std::string& script, const std::string& args) {
-        const std::string cmd = "/usr/bin/python3 " + std::string(std::getenv("ZORVA_SOURCE_DIR") ? std::getenv("ZORVA_SOURCE_DIR") : ".") +
-                                "/tests/fitting/" + script + " " + args;
+        const std::string cmd =
+            "/usr/bin/python3 " +
+            std::string(std::getenv("ZORVA_SOURCE_DIR") ? std::getenv("ZORVA_SOURCE_DIR") : ".") +
+            "/tests/fitting/" + script + " " + args;
         std::vector<double> out;
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return out;
@@ -150,10 +155,12 @@ protected:
         ::pclose(p);
         return out;
     }
-    static std::vector<std::string> pythonLines(const std::string& script, const std::string& args) {
-        const std::string cmd = "/usr/bin/python3 " +
-                                std::string(std::getenv("ZORVA_SOURCE_DIR") ? std::getenv("ZORVA_SOURCE_DIR") : ".") +
-                                "/tests/fitting/" + script + " " + args;
+    static std::vector<std::string> pythonLines(const std::string& script,
+                                                const std::string& args) {
+        const std::string cmd =
+            "/usr/bin/python3 " +
+            std::string(std::getenv("ZORVA_SOURCE_DIR") ? std::getenv("ZORVA_SOURCE_DIR") : ".") +
+            "/tests/fitting/" + script + " " + args;
         std::vector<std::string> out;
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return out;

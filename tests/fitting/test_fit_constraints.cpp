@@ -82,7 +82,9 @@ TEST(FitConstraints, BoundsStartVectorsAndWorkingValues) {
     ASSERT_EQ(k.nfree, 2);
     Arr1<real, kMaxFree> x, xl, xu;
     x.fill(-99.0f);
-    auto c2 = [](auto& a) { return FView2<const std::remove_reference_t<decltype(a(1, 1))>>(a.data(), 3, 2); };
+    auto c2 = [](auto& a) {
+        return FView2<const std::remove_reference_t<decltype(a(1, 1))>>(a.data(), 3, 2);
+    };
     VBOUND(3, 2, c2(k.lo), c2(k.hi), c2(k.kon), c2(k.idx), kMaxFree, xl, xu);
     EXPECT_EQ(xl(1), -1.0f);
     EXPECT_EQ(xu(1), 5.0f);
@@ -95,8 +97,8 @@ TEST(FitConstraints, BoundsStartVectorsAndWorkingValues) {
     EXPECT_EQ(x(3), -99.0f);  // nothing beyond the free variables
     RMARIN_SEED(1802, 9373);
     for (int rep = 0; rep < 200; ++rep) {
-        INTVAR(true, 3, 2, c2(k.val), kMaxFree, x, FView1<const real>(xl),
-               FView1<const real>(xu), c2(k.kon), c2(k.idx));
+        INTVAR(true, 3, 2, c2(k.val), kMaxFree, x, FView1<const real>(xl), FView1<const real>(xu),
+               c2(k.kon), c2(k.idx));
         for (int i = 1; i <= 2; ++i) {
             EXPECT_GE(x(i), xl(i) + 0.1f * (xu(i) - xl(i)) - 1e-5f);
             EXPECT_LE(x(i), xl(i) + 0.9f * (xu(i) - xl(i)) + 1e-5f);

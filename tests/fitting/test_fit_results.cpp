@@ -96,7 +96,7 @@ TEST_F(FitResults, MonteCarloFileLayout) {
     EXPECT_EQ(lines[1], "  a_rather_long_output");
     EXPECT_EQ(lines[2].substr(0, 15), "  Red. xi2     ");
     EXPECT_EQ(lines[2].size(), 2u + 21u * 13u - 3u);  // trailing skip blanks are not written
-    EXPECT_EQ(lines[3], "n21       ");  // the continuation record has no indent
+    EXPECT_EQ(lines[3], "n21       ");                // the continuation record has no indent
     EXPECT_EQ(lines[4].substr(0, 27), "  0.12500E+01, 0.50000E+00,");
     EXPECT_EQ(lines[4].size(), 1u + 20u * 13u);
     EXPECT_EQ(lines[5], " 0.10000E+02, 0.10500E+02,");  // values 20 and 21, no indent
@@ -116,7 +116,8 @@ TEST_F(FitResults, HistogramsBinByTruncation) {
     // Parameter 2: one value repeated: range +-0.01, all in the middle bin.
     for (int s = 1; s <= 11; ++s) smp(s, 2) = 3.0f;
     // Parameter 3: 0.99 lies in bin 1 (truncation), 1.0 in bin 2.
-    for (int s = 1; s <= 11; ++s) smp(s, 3) = s == 1 ? 0.0f : (s == 2 ? 0.99f : (s == 3 ? 1.0f : 10.0f));
+    for (int s = 1; s <= 11; ++s)
+        smp(s, 3) = s == 1 ? 0.0f : (s == 2 ? 0.99f : (s == 3 ? 1.0f : 10.0f));
     smp(4, 3) = std::nanf("");  // left out
     MAKHST(500, 672, FView2<const real>(smp.data(), 500, 672), 11, 3, 10,
            FView2<real>(hist.data(), 50, 672), xmin, xmax);
@@ -240,8 +241,8 @@ TEST_F(FitResults, ValuesThatAreNotNumbersFailTheEvaluation) {
     x(2) = 0.0f;
     real f = 0.0f;
     int ierr = 0;
-    CALFUN(holedObjective, 2, FView1<const real>(x), FView1<const real>(lo),
-           FView1<const real>(hi), 0, 0, 2, f, g, fvec, ierr);
+    CALFUN(holedObjective, 2, FView1<const real>(x), FView1<const real>(lo), FView1<const real>(hi),
+           0, 0, 2, f, g, fvec, ierr);
     EXPECT_EQ(f, kRealMax);  // the worst value, never a NaN
     // LMDIF1 steps back out of the hole and ends on its edge.
     x(1) = 0.0f;

@@ -42,8 +42,8 @@ TEST_F(FitSynthetic, DoubletEveryMethod) {
         freshTables();
         const Doublet t;
         doublet(t);
-        const auto ref = python("ref_fit.py", "doublet " + dumpSpectrum(1, "doublet.dat") +
-                                                  " 0.9 0.08 0.25 1.1 0.35");
+        const auto ref = python(
+            "ref_fit.py", "doublet " + dumpSpectrum(1, "doublet.dat") + " 0.9 0.08 0.25 1.1 0.35");
         ASSERT_EQ(ref.size(), 11u);
         FITCTL.METHOD() = method;
         DOFIT(3);
@@ -152,7 +152,7 @@ TEST_F(FitSextet, AbortFromTheInFitMenuStopsEveryLevel) {
     sextet();
     FITCTL.METHOD() = 1;
     FITCTL(kFcPasses) = 2;
-    FITCTL(kFcRepLoc) = 5;  // a report, and a key poll, every five local evaluations
+    FITCTL(kFcRepLoc) = 5;   // a report, and a key poll, every five local evaluations
     press({'x', 'a', 'y'});  // any key opens the menu; Abort; yes
     DOFIT(3);
     EXPECT_EQ(FITSTA.FITSTA, kFsAbort);
