@@ -7,6 +7,7 @@
 
 #include "fit_fixture.h"
 #include "fitting/calopt.h"
+#include "fitting/report.h"
 #include "fitting/stomc.h"
 #include "runtime/minpack.h"
 #include "shell/shellblk.h"
@@ -257,4 +258,29 @@ TEST_F(FitResults, ValuesThatAreNotNumbersFailTheEvaluation) {
     real ss = 0.0f;
     for (int i = 1; i <= 3; ++i) ss += fvec(i) * fvec(i);
     EXPECT_LT(ss, 0.05f);  // from 0.44 at the start
+}
+
+TEST_F(FitResults, ProgressPanelLayout) {
+    ASSERT_EQ(TXTSCR.COLUMNS, 80);
+    FITCTL(kFcPass) = 0;
+    FITCTL(kFcPasses) = 2;
+    FITCTL(kFcEvalGlo) = 0;
+    FITCTL(kFcEvalLoc) = 300;
+    REPORT(3, 1, 1.0f, 1.0f);
+    EXPECT_EQ(trimmed(row(4, 71, 80)), "");  // level 3: nothing
+    REPORT(2, 42, 1.5f, 2.25f);
+    EXPECT_EQ(trimmed(row(4, 71, 80)), "Annealing");
+    EXPECT_EQ(row(5, 71, 77), "  0/  2");
+    EXPECT_EQ(trimmed(row(7, 72, 80)), "");  // global limit 0: no "GLOBAL" title
+    EXPECT_EQ(trimmed(row(19, 72, 80)), "LOCAL");
+    EXPECT_EQ(trimmed(row(21, 72, 80)), "ITER:");
+    EXPECT_EQ(row(22, 75, 79), "   42");
+    EXPECT_EQ(row(24, 75, 79), "  300");
+    // (rows 25 to 28 of the local block lie below this 25-row screen)
+    EXPECT_EQ(trimmed(row(1)), "Calculating...");
+    FITCTL(kFcEvalGlo) = 10;
+    REPORT(1, 7, 1.5f, 2.25f);
+    EXPECT_EQ(trimmed(row(7, 72, 80)), "GLOBAL");
+    EXPECT_EQ(trimmed(row(15, 72, 80)), "LAST:");
+    EXPECT_EQ(row(10, 75, 79), "    7");
 }
