@@ -142,7 +142,6 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'a', 's'}, "SSub", 2},
         {{'a', 'p'}, "Pick Data", 2},
         {{'a', 'e'}, "Edit Param", 2},
-        {{'a', 'd'}, "Do Fit", 2},
         {{'a', 'm'}, "MC plot", 2},
         {{'a', 'q'}, "QSD Plot", 2},
         {{'a', 'h'}, "HFD Plot", 2},
@@ -156,6 +155,13 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         EXPECT_EQ(gLastUnavailable, c.what);
         EXPECT_TRUE(dropShown(c.b)) << c.what;  // the same drop-down opens again
     }
+}
+
+TEST_F(MenuTest, DoFitOnAnEmptyListAsksForDataFirst) {
+    const int bells = host().bells;
+    freshRun({'a', 'd'}, [] { TOPMNU(); });
+    EXPECT_EQ(host().bells, bells + 1);  // "Please load some data first!"
+    EXPECT_EQ(gLastUnavailable, "");     // then the data-load command runs
 }
 
 TEST_F(MenuTest, FileCommandsRunTheirDialogs) {
