@@ -13,6 +13,7 @@
 #include "physics/uloloc.h"
 #include "runtime/status.h"
 #include "spectra/fittab.h"
+#include "spectra/maktab.h"
 
 namespace {
 // Residuals of the inner optimisation, one array per calling level.
@@ -134,7 +135,9 @@ void CALGA(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
                     if (FITTAB.TSIG(i, k) > 0.0f) d /= FITTAB.TSIG(i, k);
                     resid(i, k) = d;
                 }
-            const int m = packMasked(nch, resid.data(), kMaxChan, FVEC.data());
+            int4 m = 0;
+            MSKAPP(nch, FView2<const real>(resid.data(), kMaxChan, kMaxTab),
+                   FView2<const bool>(FITTAB.TMASK.data(), kMaxChan, kMaxTab), FVEC, m);
             for (int i = 1; i <= std::min(m, M); ++i) FVEC(i) *= W(1);
         }
         ++PARWRK.NEVGA;

@@ -15,6 +15,7 @@
 #include "fitting/store.h"
 #include "runtime/status.h"
 #include "spectra/fittab.h"
+#include "spectra/maktab.h"
 
 namespace {
 constexpr int kLevels = 3;
@@ -297,8 +298,10 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
             w.resid(i, k) = r;
         }
     }
-    const int packed =
-        M > 0 ? packMasked(fitChannelCounts(), w.resid.data(), kMaxChan, FVEC.data()) : 0;
+    int4 packed = 0;
+    if (M > 0)
+        MSKAPP(fitChannelCounts(), FView2<const real>(w.resid.data(), kMaxChan, kMaxTab),
+               FView2<const bool>(FITTAB.TMASK.data(), kMaxChan, kMaxTab), FVEC, packed);
     F = 0.0f;
     for (int i = 1; i <= std::min(M, packed); ++i) F += FVEC(i) * FVEC(i);
 

@@ -9,6 +9,7 @@
 #include "fitting/store.h"
 #include "runtime/lapack.h"
 #include "shell/shellblk.h"
+#include "spectra/maktab.h"
 
 namespace {
 // Work areas of the sub-fit, kept for the run.
@@ -30,18 +31,6 @@ ChanCounts fitChannelCounts() {
     ChanCounts n;
     for (int k = 1; k <= kMaxTab; ++k) n(k) = k <= fitTabCount() ? fitChannels(k) : 0;
     return n;
-}
-
-int packMasked(const ChanCounts& NCH, const real* SRC, int ldSrc, real* DST) {
-    int m = 0;
-    const int ntab = fitTabCount();
-    for (int k = 1; k <= ntab; ++k) {
-        const int nch = std::clamp(int(NCH(k)), 0, kMaxChan);
-        for (int i = 1; i <= nch; ++i)
-            if (FITTAB.TMASK(i, k))
-                DST[m++] = SRC[std::size_t(i - 1) + std::size_t(ldSrc) * std::size_t(k - 1)];
-    }
-    return m;
 }
 
 void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, PackVec& YPACK,
@@ -111,8 +100,13 @@ void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, Pac
             for (int ch = 1; ch <= nch(k); ++ch) BASIS(ch, k, c) += w * SUBS(ch, k, s);
     }
     const int ncol = std::min(kLinCols, nafree + OPTVEC(5).NFREE);
-    for (int c = 1; c <= ncol; ++c) packMasked(NCH, BASIS.col(1, c), kMaxChan, BASPCK.col(c));
-    FITTAB.NPTS = packMasked(NCH, gWork.data(), kMaxChan, YPACK.data());
+    const FView2<const bool> mask(FITTAB.TMASK.data(), kMaxChan, kMaxTab);
+    int4 m = 0;
+    for (int c = 1; c <= ncol; ++c)
+        MSKAPP(NCH, FView2<const real>(BASIS.col(1, c), kMaxChan, kMaxTab), mask,
+               FView1<real>(BASPCK.col(c), kMaxPts), m);
+    MSKAPP(NCH, FView2<const real>(gWork.data(), kMaxChan, kMaxTab), mask, YPACK, m);
+    FITTAB.NPTS = m;
 }
 
 void CALXI2(int NA, FView1<const real> A, int NB, FView1<const real> B, const ChanTab& FIXED,

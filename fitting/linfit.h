@@ -43,9 +43,8 @@ void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, Pac
 void CALXI2(int NA, FView1<const real> A, int NB, FView1<const real> B, const ChanTab& FIXED,
             const BasisTab& BASIS, const ChanTab& SIGMA, ChanTab& TOTAL, real& CHI2);
 
-// Packs SRC(ch, k) of the unmasked channels (TMASK) of spectra 1..NTAB, each
-// over its NCH(k) channels, into DST; returns the count.
-int packMasked(const ChanCounts& NCH, const real* SRC, int ldSrc, real* DST);
+// The packing of per-channel arrays over the unmasked channels is MSKAPP
+// (spectra/maktab.h).
 
 // Channel counts of the fitted spectra (TIHDR slot 1, held to 0..1024).
 ChanCounts fitChannelCounts();
