@@ -14,7 +14,7 @@
 #include "spectra/binio.h"
 #include "spectra/readsp.h"
 #include "spectra/spclst.h"
-#include "spectra/sphook.h"
+#include "spectra/prephook.h"
 
 namespace {
 double msSince(std::chrono::steady_clock::time_point t0) {
@@ -29,7 +29,7 @@ int main() {
     const std::string file = (dir / "list.b").string();
     IOUNIT.IUNIT = 3;
     CFGPTH.PATHSEP = "/";
-    SPHOOK.errmsg = [](std::string_view) {};
+    PREPHOOK.errmsg = [](std::string_view) {};
     auto& s = SPCLST;
     for (int k = 1; k <= kMaxSpec; ++k) {
         s.SPNAME(k) = "spectrum" + std::to_string(k);

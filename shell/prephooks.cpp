@@ -15,6 +15,7 @@
 #include "shell/zoom.h"
 #include "shell/zorva4.h"
 #include "spectra/edtcal.h"
+#include "spectra/maktab.h"
 #include "spectra/prephook.h"
 #include "spectra/spclst.h"
 
@@ -52,6 +53,8 @@ void installPrepHooks() {
         runClsprn();
         CLRALL();
     };
+    h.edtcal = [](int4& k, bool paging) { EDTCAL(k, paging); };
+    h.maktab = [](int4 n) { MAKTAB(n); };
     h.clrtab = [] { CLRTAB(); };
     h.sholst = [] { SHOLST(); };
     h.shoact = [] { SHOACT(false); };

@@ -30,7 +30,7 @@
 #include "spectra/edtcal.h"
 #include "spectra/fittab.h"
 #include "spectra/spclst.h"
-#include "spectra/sphook.h"
+#include "spectra/prephook.h"
 
 namespace {
 constexpr real kUnsetValue = -9.718282e12f;  // parameter not yet read from a file
@@ -269,12 +269,6 @@ void ENDGR() {
 void ENDTXT() { ZLibEnd("C"); }
 
 void installShellHooks() {
-    SPHOOK.message = [](std::string_view text) { MESSAGE(text); };
-    SPHOOK.errmsg = [](std::string_view text) { ERRMSG(text); };
-    SPHOOK.getyn = [](std::string_view question) { return GETYN(question); };
-    SPHOOK.edtcal = [](int4& k, bool paging) { EDTCAL(k, paging); };
-    SPHOOK.shoact = [] { runShoact(false); };
-    SPHOOK.maktab = [](int4 n) { runMaktab(n); };
     FitShell fit;
     fit.errmsg = [](std::string_view text) { ERRMSG(text); };
     fit.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };

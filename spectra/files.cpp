@@ -22,14 +22,14 @@
 #include "spectra/getfil.h"
 #include "spectra/readsp.h"
 #include "spectra/spclst.h"
-#include "spectra/sphook.h"
+#include "spectra/prephook.h"
 
 namespace {
 constexpr int kNameLen = 40;
 
 // The list panel and the plot after the list changed.
 void redraw() {
-    spShoact();
+    prShoact();
     SHOLST();
 }
 
@@ -72,9 +72,9 @@ void editHeader() {
     if (s.NSPEC <= 0) return;
     s.ICUR = std::clamp(s.ICUR, 1, s.NSPEC);
     EDTCAL(s.ICUR, true);
-    if (SWITCH.HAVETAB) spMaktab(0);
+    if (SWITCH.HAVETAB) prMaktab(0);
     SHOLST();
-    spShoact();
+    prShoact();
 }
 
 void dataSave() {
@@ -149,7 +149,7 @@ void parmLoad() {
             continue;
         }
         if (SWITCH.HAVETAB) {
-            spMaktab(0);
+            prMaktab(0);
             for (int s = 1; s <= kMaxTab; ++s) {
                 p.BASPAR.VAL(1, s) = bval(s);
                 p.BASPAR.KON(1, s) = bkon(s);

@@ -109,6 +109,12 @@ void prMark(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr,
     else
         MARK(y, sig, x, rhdr, ihdr, mask, name, comment);
 }
+void prEdtcal(int4& k, bool paging) {
+    if (PREPHOOK.edtcal) PREPHOOK.edtcal(k, paging);
+}
+void prMaktab(int4 n) {
+    if (PREPHOOK.maktab) PREPHOOK.maktab(n);
+}
 void prClrtab() {
     if (PREPHOOK.clrtab) {
         PREPHOOK.clrtab();

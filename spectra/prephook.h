@@ -1,7 +1,7 @@
 #pragma once
-// The dialog services that the instrument readers, the raw-spectrum
-// preparation (folding, baseline removal, point marking) and the spectrum
-// arithmetic call: the shell's message row, field editors, yes/no pop-up and
+// The dialog services that the spectrum file routines, the instrument
+// readers, the raw-spectrum preparation (folding, baseline removal, point
+// marking) and the spectrum arithmetic call: the shell's message row, field editors, yes/no pop-up and
 // plots, the screen library's keys, and the calibration routines.  The shell
 // installs its routines here at start-up; a service not installed falls back
 // as its comment says (tests install scripted ones).
@@ -75,6 +75,11 @@ struct PrepHooks {
     void (*mark)(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr,
                  FView1<int4> ihdr, FView1<bool> mask, std::string_view name,
                  std::string_view comment) = nullptr;
+    // EDTCAL: the header editor on entry k; with paging k may change.
+    // Fallback: the entry is left as it is.
+    void (*edtcal)(int4& k, bool paging) = nullptr;
+    // MAKTAB: the fit table rebuilt (n as MAKTAB takes it).  Fallback: nothing.
+    void (*maktab)(int4 n) = nullptr;
     // Shell services of the list commands: CLRTAB (fallback: the emptied
     // table), SHOLST, SHOACT(false), CLRMSK(k) (fallback: all flags of entry k
     // true), ENDGR, INTGRA, ZScreenClear, ZWinClose(1), CHUSPC(title)
@@ -133,6 +138,8 @@ void prNlapp(int4 parts, int4 n, FView1<real> raw, int4 nlines, FView1<const rea
              real& zero, real& step);
 void prMark(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, FView1<int4> ihdr,
             FView1<bool> mask, std::string_view name, std::string_view comment);
+void prEdtcal(int4& k, bool paging);
+void prMaktab(int4 n);
 void prClrtab();
 void prSholst();
 void prShoact();

@@ -33,12 +33,12 @@ inline constexpr int kOutFormats = 5;
 // multi-spectrum file!", and status 0.  On success the filled slots get the
 // file's names, comments, headers and values (their masks stay), integer
 // header slot 5 of ISTART := INFTYP, and each filled slot in turn: the header
-// editor (SPHOOK) when its slot 5 is above 3, the warning "Warning: Area is
+// editor (PREPHOOK) when its slot 5 is above 3, the warning "Warning: Area is
 // zero. Scaled noise set to zero." for a zero area, and CALADJ for its
 // velocities and noise.  A slot that held an entry (ISTART <= NSPEC, slot
 // 128 of a full list) is replaced and the message row says so.
 // A list file whose first entry carries file version 0 offers to exchange
-// comment lines 1 and 2 (SPHOOK yes/no question); on yes the file is written
+// comment lines 1 and 2 (PREPHOOK yes/no question); on yes the file is written
 // back with every entry read (replacing it whole, or not at all: "Error: Disk
 // file not changed").  The question is not asked when the read was partial
 // or when the file holds more entries than the list had room for.

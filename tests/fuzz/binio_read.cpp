@@ -8,7 +8,7 @@
 #include "runtime/recio.h"
 #include "shell/shellblk.h"
 #include "spectra/binio.h"
-#include "spectra/sphook.h"
+#include "spectra/prephook.h"
 
 namespace {
 struct Cols {
@@ -28,7 +28,7 @@ std::string tempName() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = tempName();
-    SPHOOK.errmsg = [](std::string_view) {};
+    PREPHOOK.errmsg = [](std::string_view) {};
     IOUNIT.IUNIT = 3;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;

@@ -8,7 +8,7 @@
 #include "fitting/fitshell.h"
 #include "shell/topmnu.h"
 #include "shell_fixture.h"
-#include "spectra/sphook.h"
+#include "spectra/prephook.h"
 
 namespace {
 // A spectrum of 4 channels in the program's text format.
@@ -30,7 +30,7 @@ protected:
         writeText("t.dat");
     }
     void TearDown() override {
-        SPHOOK = SpectraHooks{};
+        PREPHOOK = PrepHooks{};
         fitResetShell();
         ShellKeys::TearDown();
     }

@@ -1,7 +1,7 @@
 #include "physics/fftwrk.h"
 #include "screenlib/text/zscreenmode.h"
 #include "shell_fixture.h"
-#include "spectra/sphook.h"
+#include "spectra/prephook.h"
 
 TEST_F(ShellTest, WholeRunThroughBannerAndExit) {
     enter();    // banner
@@ -62,12 +62,12 @@ TEST_F(ShellTest, ListGeometryFromTheScreen) {
 
 TEST_F(ShellTest, SpectraRoutinesTalkThroughTheShell) {
     EXPECT_TRUE(runDry([] { ZORVA4(); }));  // stops at the banner, hooks installed
-    spMessage("Data saved to ~disk~.");
+    prMessage("Data saved to ~disk~.");
     EXPECT_EQ(trimmed(row(1)), "Data saved to disk.");
     host().typeText("y");
-    EXPECT_TRUE(spGetyn("Replace it?"));
+    EXPECT_TRUE(prGetyn("Replace it?"));
     host().typeText("n");
-    EXPECT_FALSE(spGetyn("Replace it?"));
-    spErrmsg("Error:  Data ~NOT~ saved to disk.");
+    EXPECT_FALSE(prGetyn("Replace it?"));
+    prErrmsg("Error:  Data ~NOT~ saved to disk.");
     EXPECT_EQ(host().bells, 1);
 }

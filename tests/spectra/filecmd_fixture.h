@@ -11,7 +11,7 @@
 #include "fitting/fitshell.h"
 #include "spectest.h"
 #include "spectra/files.h"
-#include "spectra/sphook.h"
+#include "spectra/prephook.h"
 #include "tests/shell/shell_fixture.h"
 
 inline std::vector<int> gMaktabCalls;
@@ -23,11 +23,11 @@ protected:
         startScreens();
         installShellHooks();
         gMaktabCalls.clear();
-        SPHOOK.maktab = [](int4 n) { gMaktabCalls.push_back(n); };
+        PREPHOOK.maktab = [](int4 n) { gMaktabCalls.push_back(n); };
         ASSERT_TRUE(spectest::runPython("listfile_fixtures.py", "'" + dir.string() + "'"));
     }
     void TearDown() override {
-        SPHOOK = SpectraHooks{};
+        PREPHOOK = PrepHooks{};
         fitResetShell();
         ShellKeys::TearDown();
     }

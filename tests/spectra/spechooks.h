@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "spectra/sphook.h"
+#include "spectra/prephook.h"
 
 namespace spectest {
 
@@ -24,18 +24,18 @@ inline HookLog& hookLog() {
 
 inline void installHooks() {
     hookLog() = HookLog{};
-    SPHOOK.errmsg = [](std::string_view t) { hookLog().errmsgs.emplace_back(t); };
-    SPHOOK.message = [](std::string_view t) { hookLog().messages.emplace_back(t); };
-    SPHOOK.getyn = [](std::string_view q) {
+    PREPHOOK.errmsg = [](std::string_view t) { hookLog().errmsgs.emplace_back(t); };
+    PREPHOOK.message = [](std::string_view t) { hookLog().messages.emplace_back(t); };
+    PREPHOOK.getyn = [](std::string_view q) {
         hookLog().questions.emplace_back(q);
         if (hookLog().answers.empty()) return false;
         bool a = hookLog().answers.front();
         hookLog().answers.pop_front();
         return a;
     };
-    SPHOOK.edtcal = [](int4& k, bool) { hookLog().edited.push_back(k); };
+    PREPHOOK.edtcal = [](int4& k, bool) { hookLog().edited.push_back(k); };
 }
 
-inline void removeHooks() { SPHOOK = SpectraHooks{}; }
+inline void removeHooks() { PREPHOOK = PrepHooks{}; }
 
 }  // namespace spectest

@@ -23,8 +23,8 @@ protected:
         resetSwitch();
         resetIounit();
         IOUNIT.IUNIT = 3;
-        spectest::installHooks();
         preptest::install();
+        spectest::installHooks();  // messages, questions and the header editor
         ASSERT_TRUE(preptest::runPython("instr_fixtures.py", "'" + dir.path().string() + "'"));
     }
     void TearDown() override {
@@ -85,6 +85,7 @@ TEST_F(InstrReadsp, FormatThirteenTriesItsLayouts) {
     for (const C& c : cases) {
         SCOPED_TRACE(c.file);
         preptest::install();
+        spectest::installHooks();
         if (c.fold) preptest::foldWith(6);
         SWITCH.INFTYP = 13;
         int4 ilast = 0, st = 1;
@@ -121,7 +122,7 @@ TEST_F(InstrReadsp, PulseHeightSpectrumKeepsItsValues) {
 
 TEST_F(InstrReadsp, ScalerFileAndReaderFailureMessages) {
     SWITCH.INFTYP = 7;
-    script().yesno.push_back(true);
+    spectest::hookLog().answers.push_back(true);
     preptest::foldWith(3);
     int4 ilast = 0, st = 1;
     READSP("f7.mcs", 1, ilast, st);
@@ -144,8 +145,8 @@ TEST_F(InstrReadsp, ScalerFileAndReaderFailureMessages) {
                  {16, "f16n0.txt", "Error: Monash ASCII file. INFTYP=16"}};
     for (const F& f : fails) {
         SCOPED_TRACE(f.fmt);
-        spectest::hookLog().errmsgs.clear();
         preptest::install();
+        spectest::installHooks();
         SWITCH.INFTYP = f.fmt;
         READSP(f.file, 2, ilast, st);
         EXPECT_NE(st, 0);
