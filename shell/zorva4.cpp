@@ -29,8 +29,8 @@
 #include "shell/topmnu.h"
 #include "spectra/edtcal.h"
 #include "spectra/fittab.h"
-#include "spectra/spclst.h"
 #include "spectra/prephook.h"
+#include "spectra/spclst.h"
 
 namespace {
 constexpr real kUnsetValue = -9.718282e12f;  // parameter not yet read from a file

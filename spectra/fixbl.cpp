@@ -4,7 +4,9 @@
 
 #include "runtime/ftext.h"
 #include "runtime/lapack.h"
+#include "shell/scldat.h"
 #include "shell/shellblk.h"
+#include "shell/zoom.h"
 #include "spectra/falt.h"
 #include "spectra/prephook.h"
 #include "spectra/spclst.h"
@@ -49,34 +51,6 @@ void plotCurve(bool newFrame, int4 n, const real* x, const real* y, const real* 
     c.name = name;
     c.comments = B.comm.data();
     prShodat(c);
-}
-
-// Plot coordinates of a spectrum by the axis switches (the shell's SCLDAT
-// rule): x the channel number when XSCALE is 1, counts / 100000 or the
-// absorption in percent for data types below 200, stored values otherwise.
-void plotCoords(int4 n, FView1<const real> x, FView1<const real> y, FView1<const real> sig,
-                FView1<const real> rhdr, int4 type) {
-    for (int i = 1; i <= n; ++i) {
-        M.xp(i) = SWITCH.XSCALE == 1 ? real(i) : x(i);
-        real v = y(i);
-        real e = sig(i);
-        if (type < 200) {
-            if (SWITCH.YSCALE == 1) {
-                v = (y(i) * rhdr(4) + rhdr(3)) / 100000.0f;
-                e = sig(i) * rhdr(4) / 100000.0f;
-            } else if (rhdr(3) != 0.0f) {
-                v = y(i) * rhdr(4) / rhdr(3) * 100.0f;
-                e = sig(i) * rhdr(4) / rhdr(3) * 100.0f;
-            }
-        }
-        M.yp(i) = v;
-        M.sp(i) = e;
-    }
-}
-
-// The shell's XSTOX rule: a plot x back in the units of the x array.
-real plotToX(real xp, FView1<const real> rhdr) {
-    return SWITCH.XSCALE == 1 ? (xp - rhdr(6)) * rhdr(7) : xp;
 }
 
 }  // namespace
@@ -284,9 +258,16 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
     const int4 n = ihdr(1);
     if (n < 1 || n > kMaxChan || n > y.size() || n > sig.size() || n > x.size() || n > mask.size())
         return;
-    plotCoords(n, FView1<const real>(x.data(), n), FView1<const real>(y.data(), n),
-               FView1<const real>(sig.data(), n), FView1<const real>(rhdr.data(), kHdrLen),
-               ihdr(10));
+    // Plot coordinates as the plot draws them; a data type the plot does not
+    // know keeps the stored values.
+    const FView1<const real> yv(y.data(), n), sv(sig.data(), n);
+    if (!scaleData(ihdr(10), n, FView1<const real>(x.data(), n), yv, sv,
+                   FView1<const bool>(mask.data(), n), FView1<const real>(rhdr.data(), kHdrLen),
+                   SWITCH.XSCALE, SWITCH.YSCALE, M.xp, M.yp, M.sp, M.mp))
+        for (int i = 1; i <= n; ++i) {
+            M.yp(i) = yv(i);
+            M.sp(i) = sv(i);
+        }
     Arr1<FText<kCommLen>, kCommLines> comm;
     comm(1) = comment;
     auto redraw = [&] {
@@ -339,8 +320,8 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
         }
         prArrow(xp(second), yp(second), d);
         const FView1<const real> rh(rhdr.data(), kHdrLen);
-        markRange(n, FView1<const real>(x.data(), n), plotToX(xp(first), rh),
-                  plotToX(xp(second), rh), clear, mask);
+        markRange(n, FView1<const real>(x.data(), n), XSTOX(xp(first), rh), XSTOX(xp(second), rh),
+                  clear, mask);
         prArrow(xp(first), yp(first), d);
         prArrow(xp(second), yp(second), d);
         redraw();

@@ -1,10 +1,10 @@
 #pragma once
 // The dialog services that the spectrum file routines, the instrument
 // readers, the raw-spectrum preparation (folding, baseline removal, point
-// marking) and the spectrum arithmetic call: the shell's message row, field editors, yes/no pop-up and
-// plots, the screen library's keys, and the calibration routines.  The shell
-// installs its routines here at start-up; a service not installed falls back
-// as its comment says (tests install scripted ones).
+// marking) and the spectrum arithmetic call: the shell's message row, field editors, yes/no pop-up
+// and plots, the screen library's keys, and the calibration routines.  The shell installs its
+// routines here at start-up; a service not installed falls back as its comment says (tests install
+// scripted ones).
 #include <string_view>
 
 #include "runtime/farray.h"

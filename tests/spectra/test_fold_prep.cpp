@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "prep_testutil.h"
+#include "shell/scldat.h"
 #include "shell/shellblk.h"
 #include "spectra/falt.h"
 #include "spectra/fixbl.h"
@@ -488,6 +489,50 @@ TEST(FoldRules, MarkEditsTheMaskByPicks) {
     MARK(y, sig, x, rh, ih, mask, "x", "c");
     const bool want[10] = {true, true, false, false, true, false, true, true, true, true};
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(mask(i), want[i - 1]) << i;
+    preptest::remove();
+}
+
+std::vector<std::pair<real, real>> gArrows;
+
+// The picked points' arrows sit where the plot draws the points (counts in
+// millions over channels here), and the range goes back to velocities.
+TEST(FoldRules, MarkArrowsSitOnThePlottedPoints) {
+    preptest::install();
+    gArrows.clear();
+    PREPHOOK.arrow = [](real x, real y, real) { gArrows.emplace_back(x, y); };
+    SWITCH.MOUSE = false;
+    for (int k : {130, 130, 13, 130, 130, 130, 13, 27}) script().keys.push_back(k);
+    Arr1<real, 10> y, sig, x, rh, xp, yp, sp;
+    Arr1<int4, 10> ih;
+    Arr1<bool, 10> mask, mp;
+    rh.fill(0.0f);
+    ih.fill(0);
+    for (int i = 1; i <= 10; ++i) {
+        y(i) = -0.01f * real(i);
+        sig(i) = 0.0f;
+        x(i) = (real(i) - 5.5f) * 0.5f;
+        mask(i) = true;
+    }
+    ih(1) = 10;
+    rh(3) = 2.0e6f;
+    rh(4) = 3.0e5f;
+    rh(6) = 5.5f;
+    rh(7) = 0.5f;
+    SWITCH.XSCALE = 1;
+    SWITCH.YSCALE = 1;
+    ASSERT_TRUE(scaleData(0, 10, x, y, sig, mask, rh, 1, 1, xp, yp, sp, mp));
+    MARK(y, sig, x, rh, ih, mask, "x", "c");
+    ASSERT_EQ(gArrows.size(), 4u);
+    const int at[4] = {3, 6, 3, 6};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(gArrows[std::size_t(i)].first, real(at[i])) << i;
+        EXPECT_FLOAT_EQ(gArrows[std::size_t(i)].second,
+                        (2.0e6f - 0.03f * real(at[i]) * 1.0e5f) / 1.0e6f)
+            << i;
+    }
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(mask(i), i < 3 || i > 6) << i;
+    SWITCH.XSCALE = 0;
+    SWITCH.YSCALE = 0;
     preptest::remove();
 }
 
