@@ -10,11 +10,12 @@
 #include <string>
 
 #include "runtime/recio.h"
+#include "shell/message.h"
 #include "shell/shellblk.h"
 #include "spectra/binio.h"
+#include "spectra/prephook.h"
 #include "spectra/readsp.h"
 #include "spectra/spclst.h"
-#include "spectra/prephook.h"
 
 namespace {
 double msSince(std::chrono::steady_clock::time_point t0) {
@@ -29,7 +30,8 @@ int main() {
     const std::string file = (dir / "list.b").string();
     IOUNIT.IUNIT = 3;
     CFGPTH.PATHSEP = "/";
-    PREPHOOK.errmsg = [](std::string_view) {};
+    MSGTAP.errmsg = [](std::string_view) {};
+    MSGTAP.message = [](std::string_view) {};
     auto& s = SPCLST;
     for (int k = 1; k <= kMaxSpec; ++k) {
         s.SPNAME(k) = "spectrum" + std::to_string(k);

@@ -148,6 +148,7 @@ void WNSAVE(int IX, int IY, int IW, int IH) {
 void WNREST() { ZWinClose(1); }
 
 bool GETYN(std::string_view QUESTION) {
+    if (MSGTAP.getyn) return MSGTAP.getyn(QUESTION);
     EMPHSZ();
     const int lq = lenTrim(QUESTION);
     const int w = lq + 4;

@@ -45,7 +45,13 @@ void RSTCOL() {
     }
 }
 
+MessageTap MSGTAP;
+
 void MESSAGE(std::string_view TEXT) {
+    if (MSGTAP.message) {
+        MSGTAP.message(TEXT);
+        return;
+    }
     NORMAL();
     ZTextLineClear(1);
     bool marked = false;
@@ -65,6 +71,10 @@ void MESSAGE(std::string_view TEXT) {
 }
 
 void ERRMSG(std::string_view TEXT) {
+    if (MSGTAP.errmsg) {
+        MSGTAP.errmsg(TEXT);
+        return;
+    }
     MESSAGE(TEXT);
     ZTextBell(" ");
     ZOsDelay(150);

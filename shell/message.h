@@ -19,6 +19,15 @@ void SAVCOL();
 // RSTCOL: sets the remembered style again (0-5; NORMAL for any other value).
 void RSTCOL();
 
+// Test tap: a routine set here receives the text of MESSAGE, ERRMSG or GETYN
+// in place of the screen (GETYN returns its answer).  Empty in the program.
+struct MessageTap {
+    void (*message)(std::string_view text) = nullptr;
+    void (*errmsg)(std::string_view text) = nullptr;
+    bool (*getyn)(std::string_view question) = nullptr;
+};
+extern MessageTap MSGTAP;
+
 // MESSAGE: TEXT on row 1 from column 1, every character used; a "~" is not
 // shown but switches between BRIGHT and the marked EMPHSZ.  Ends in NORMAL.
 void MESSAGE(std::string_view TEXT);

@@ -34,9 +34,6 @@ void drawPlot(const PlotCall& c, bool hardcopy) {
 
 void installPrepHooks() {
     auto& h = PREPHOOK;
-    h.message = [](std::string_view t) { MESSAGE(t); };
-    h.errmsg = [](std::string_view t) { ERRMSG(t); };
-    h.getyn = [](std::string_view q) { return GETYN(q); };
     h.geti = [](int4 c, int4 r, int4& v, int4& k, bool a) { GETI(c, r, v, k, a); };
     h.getr = [](int4 c, int4 r, real& v, int4& k, bool a) { GETR(c, r, v, k, a); };
     h.gets = [](int4 c, int4 r, FTextRef t, int4 w, int4& k, bool a) { GETS(c, r, t, w, k, a); };

@@ -4,6 +4,8 @@
 
 #include "runtime/recio.h"
 #include "runtime/status.h"
+#include "shell/geti.h"
+#include "shell/message.h"
 #include "shell/shellblk.h"
 #include "spectra/falt.h"
 #include "spectra/prephook.h"
@@ -147,8 +149,8 @@ enum class Prep { kAsk, kFold, kSawtooth };
 int prepare(std::string_view name, int4 nraw, Prep how) {
     bool fold = how == Prep::kFold;
     if (how == Prep::kAsk) {
-        prMessage(" ");
-        fold = prGetyn("Fold data ?");
+        MESSAGE(" ");
+        fold = GETYN("Fold data ?");
     }
     int4 st = 0;
     FView1<real> raw(R.raw.data(), nraw);
@@ -175,8 +177,8 @@ void freeFormat(int kind, std::string_view name, int4 n, FView1<real> vel, const
         return;
     }
     if (n < 1 || n > limit) {
-        prErrmsg(kind == 6 ? "Number of points must lie within 1..1024."
-                           : "Number of points must lie within 1..2048.");
+        ERRMSG(kind == 6 ? "Number of points must lie within 1..1024."
+                         : "Number of points must lie within 1..2048.");
         status = St::kCancelled;
         return;
     }
@@ -344,7 +346,7 @@ void ASC35P(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
     prBell(" ");
     int4 over = 0;
     int4 key = 0;
-    prMessage("How many overflows? ");
+    MESSAGE("How many overflows? ");
     prGeti(0, 0, over, key, false);
     if (key == 27) {
         status = St::kEscCancelled;
@@ -354,7 +356,7 @@ void ASC35P(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
     if (over > 0) {
         for (;;) {
             int4 series = 30;
-            prMessage("Is your MCA a Series ~30~ or ~35~?");
+            MESSAGE("Is your MCA a Series ~30~ or ~35~?");
             prGeti(0, 0, series, key, false);
             if (key == 27) {
                 status = St::kEscCancelled;
@@ -623,7 +625,7 @@ void MONASI(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
     int4 nraw = 0;
     if (status == 0) status = readList(unit(), nraw);
     if (status == 0 && (nraw < 1 || nraw > kMaxChan)) {
-        prErrmsg("Impoper value for Nchan in Monash file.");
+        ERRMSG("Impoper value for Nchan in Monash file.");
         status = St::kBadArg1;
     }
     if (status == 0) status = readComments(5, 2);
@@ -664,7 +666,7 @@ void ASCMAA(std::string_view name, int4 /*unused1*/, int4 /*nmax*/, int4 /*unuse
         if (st == Io::kEof) {
             status = st;
         } else if (st != 0 || taq <= 0) {
-            prErrmsg("No aquisition time information. Set Taq = 1");
+            ERRMSG("No aquisition time information. Set Taq = 1");
             taq = 1;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "runtime/recio.h"
 #include "runtime/status.h"
+#include "shell/message.h"
 #include "spectra/prephook.h"
 
 namespace {
@@ -48,8 +49,8 @@ bool roomFor(const Args& a, int n, int names) {
 }
 
 void tooLongWarning(const FText<kSpNameLen>& fname, std::string_view save) {
-    prErrmsg(kTooLongMsg);
-    prErrmsg("~WARNING~:  " + std::string(save) + " " + fname.trimmed());
+    ERRMSG(kTooLongMsg);
+    ERRMSG("~WARNING~:  " + std::string(save) + " " + fname.trimmed());
 }
 
 // Value of a packed code.
@@ -222,7 +223,7 @@ void binAny(bool packed, FView1<FText<kSpNameLen>> names, int4 unit, int4 mode, 
     NREAD = 0;
     const Args a{names, unit, comm, ihdr, rhdr, values};
     if ((mode != 0 && mode != 1) || NMAX < 1 || !roomFor(a, NMAX, mode == 0 ? NMAX : 1)) {
-        prErrmsg(kBadArgMsg);
+        ERRMSG(kBadArgMsg);
         status = St::kInvalidArg;
         return;
     }

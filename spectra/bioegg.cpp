@@ -5,6 +5,8 @@
 
 #include "runtime/recio.h"
 #include "runtime/status.h"
+#include "shell/geti.h"
+#include "shell/message.h"
 #include "spectra/falt.h"
 #include "spectra/prephook.h"
 
@@ -74,7 +76,7 @@ void BIOEGG(std::string_view name, int4 iunit, int4 mode, int4 room, FView1<FTex
     }
     for (int l = 1; l <= kCommLines; ++l) E.comm(l) = "";
     if (room < 1) {
-        prErrmsg("In routine BIOEGG: inout .lt. 1");
+        ERRMSG("In routine BIOEGG: inout .lt. 1");
         status = St::kNoSlot;
         return;
     }
@@ -92,15 +94,15 @@ void BIOEGG(std::string_view name, int4 iunit, int4 mode, int4 room, FView1<FTex
     for (int w = 1; w <= 64 && status == 0; ++w) status = readRec(iunit, w, E.head(w));
     int4 n = 0;
     if (status != 0) {
-        prErrmsg("Error reading header in routine BIOEGG.");
+        ERRMSG("Error reading header in routine BIOEGG.");
     } else {
         n = static_cast<int16_t>(uint16_t(byteAt(10)) | uint16_t(uint16_t(byteAt(11)) << 8));
         const std::string tag = charsAt(248, 8);
         if (n < 0 || n > kMaxRaw) {
-            prErrmsg("~WARNING~:  EG&G binary file too long.");
+            ERRMSG("~WARNING~:  EG&G binary file too long.");
             status = St::kTooLong;
         } else if (tag != "0923-000" && tag != "MCSp-001") {
-            prErrmsg("This file is not a EG&G MCS+ file.");
+            ERRMSG("This file is not a EG&G MCS+ file.");
             status = St::kTooLong;
         }
     }
@@ -113,14 +115,14 @@ void BIOEGG(std::string_view name, int4 iunit, int4 mode, int4 room, FView1<FTex
     if (status != 0) return;
     if (n >= 2) E.raw(1) = E.raw(2);
     showRaw(name, n);
-    prMessage(" ");
+    MESSAGE(" ");
     FView1<real> raw(E.raw.data(), n);
     FView1<real> out(E.y);
-    if (prGetyn("Fold data ?")) {
+    if (GETYN("Fold data ?")) {
         int4 nout = 0;
         FALT(name, n, raw, nout, out, E.rhdr(5), E.rhdr(6), E.rhdr(7), status);
         if (status != 0) {
-            prErrmsg("BIOEGG: FALT: error!");
+            ERRMSG("BIOEGG: FALT: error!");
             return;
         }
         E.ihdr(1) = nout;

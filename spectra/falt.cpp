@@ -5,6 +5,7 @@
 #include "runtime/ftext.h"
 #include "screenlib/text/ztextattr.h"
 #include "screenlib/text/zwin.h"
+#include "shell/message.h"
 #include "shell/shellblk.h"
 #include "spectra/fixbl.h"
 #include "spectra/prephook.h"
@@ -67,9 +68,9 @@ void plotRaw(std::string_view name, int4 n, FView1<const real> raw, bool hardcop
 // when allowed) comes; the row is cleared after each key.
 int ask(std::string_view question, bool ctrlP) {
     for (;;) {
-        prMessage(question);
+        MESSAGE(question);
         const int4 k = prKeyRead();
-        prMessage(" ");
+        MESSAGE(" ");
         if (k == 'Y' || k == 'y') return kYes;
         if (k == 'N' || k == 'n') return kNo;
         if (k == kEsc) return kEsc;
@@ -183,7 +184,7 @@ void autoFold(FView1<const real> raw, int4 n, real& fp, FView1<real> folded, rea
             for (int t = 1; t <= 10; ++t) {
                 if ((t < ibest && W.trial(t) < W.trial(t + 1)) ||
                     (t > ibest && W.trial(t) > W.trial(t + 1)))
-                    prMessage("*** Chi Square not smooth ***");
+                    MESSAGE("*** Chi Square not smooth ***");
             }
             fp = fp + real(ibest - 6) * step;
         }
@@ -331,7 +332,7 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
                 plotRaw(name, n, craw);
                 choice = prFoldop();
                 if (choice == 6 && n > folded.size()) {
-                    prErrmsg("Too many channels to keep unfolded (at most 1024).");
+                    ERRMSG("Too many channels to keep unfolded (at most 1024).");
                     break;
                 }
                 if (choice == 5) {
@@ -356,7 +357,7 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
                 switch (choice) {
                     case 1: {
                         for (;;) {
-                            prMessage("Folding point [channels] ? ");
+                            MESSAGE("Folding point [channels] ? ");
                             int4 key = 0;
                             real f = fp;
                             prGetr(0, 0, f, key, false);
@@ -364,7 +365,7 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
                                 fp = f;
                                 break;
                             }
-                            prErrmsg("Folding point must lie within the spectrum.");
+                            ERRMSG("Folding point must lie within the spectrum.");
                         }
                         FOLDER(craw, fp, n, folded, h1, h2, chi2, no);
                         break;
@@ -401,7 +402,7 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
                 break;
         }
     }
-    prMessage(" ");
+    MESSAGE(" ");
 }
 
 void FIXSAWTH(std::string_view name, FView1<real> raw, FView1<real> out, int4& n, real& fp,
@@ -413,7 +414,7 @@ void FIXSAWTH(std::string_view name, FView1<real> raw, FView1<real> out, int4& n
         return;
     }
     if (n > out.size()) {
-        prErrmsg("Too many channels for one spectrum (at most 1024).");
+        ERRMSG("Too many channels for one spectrum (at most 1024).");
         status = 706;
         return;
     }
@@ -519,5 +520,5 @@ void FIXSAWTH(std::string_view name, FView1<real> raw, FView1<real> out, int4& n
     }
     for (int i = 1; i <= n; ++i) out(i) = raw(i);
     fp = -3.0f;
-    prMessage(" ");
+    MESSAGE(" ");
 }

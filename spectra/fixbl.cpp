@@ -4,6 +4,7 @@
 
 #include "runtime/ftext.h"
 #include "runtime/lapack.h"
+#include "shell/message.h"
 #include "shell/scldat.h"
 #include "shell/shellblk.h"
 #include "shell/zoom.h"
@@ -126,7 +127,7 @@ void FIXBL(std::string_view name, int4 parts, int4 n, FView1<real> y, FView1<rea
         B.ihdr(1) = plen;
         plotCurve(true, plen, &x(p), &y(p), &sig(p), B.pmask.data(), 0, name);
         int4 ncoef = 0;
-        prMessage("~L~inear or ~P~arabolic baseline?");
+        MESSAGE("~L~inear or ~P~arabolic baseline?");
         while (ncoef == 0) {
             const int4 k = prKeyRead();
             if (k == 'L' || k == 'l') ncoef = 2;
@@ -137,7 +138,7 @@ void FIXBL(std::string_view name, int4 parts, int4 n, FView1<real> y, FView1<rea
             abort = -999;
             break;
         }
-        prMessage("Masked points will be ignored when fitting baseline.");
+        MESSAGE("Masked points will be ignored when fitting baseline.");
         prDelay(100);
         B.ihdr(1) = plen;
         prMark(FView1<real>(&y(p), plen), FView1<real>(&sig(p), plen), FView1<real>(&x(p), plen),
@@ -151,7 +152,7 @@ void FIXBL(std::string_view name, int4 parts, int4 n, FView1<real> y, FView1<rea
             break;
         }
         plotCurve(false, plen, &x(p), &B.base(p), &sig(p), B.pmask.data(), 1, name);
-        prMessage("~ESC~ aborts; any other key to continue...");
+        MESSAGE("~ESC~ aborts; any other key to continue...");
         if (prKeyRead() == kEsc) abort = -999;
     }
     if (abort == 0) {
@@ -159,7 +160,7 @@ void FIXBL(std::string_view name, int4 parts, int4 n, FView1<real> y, FView1<rea
         B.ihdr(1) = n;
         plotCurve(true, n, x.data(), y.data(), sig.data(), B.all.data(), 0, name);
         plotCurve(false, n, x.data(), B.base.data(), sig.data(), B.all.data(), 1, name);
-        prMessage("Subtract baseline correction (~Y~/~N~) ?");
+        MESSAGE("Subtract baseline correction (~Y~/~N~) ?");
         if (prKeyYesNo(0)) {
             const real lift = y0 + B.base(1);
             for (int i = 1; i <= n; ++i) y(i) = y(i) - B.base(i) + lift;
@@ -170,7 +171,7 @@ void FIXBL(std::string_view name, int4 parts, int4 n, FView1<real> y, FView1<rea
         for (int i = 1; i <= n; ++i) y(i) = y(i) + y0;
         status = abort;
     }
-    prMessage(" ");
+    MESSAGE(" ");
     SWITCH.XSCALE = savedX;
 }
 
@@ -249,7 +250,7 @@ void GETPNT(int4 n, FView1<const real> xp, FView1<const real> yp, FView1<const r
             ipt = getpntMouse(n, xp, x);
         }
     }
-    prMessage(" ");
+    MESSAGE(" ");
 }
 
 void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, FView1<int4> ihdr,
@@ -293,7 +294,7 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
     for (;;) {
         int4 key = 0;
         for (;;) {
-            prMessage("~ENTER~: first point, ~ESC~ exits. Cursor at: ");
+            MESSAGE("~ENTER~: first point, ~ESC~ exits. Cursor at: ");
             prMarkMode(clear);
             GETPNT(n, xp, yp, sp, first, key);
             if (key == kEsc) break;
@@ -306,7 +307,7 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
         int4 second = first;
         for (;;) {
             second = first;
-            prMessage("~ENTER~: second point, ~ESC~ exits. Cursor at: ");
+            MESSAGE("~ENTER~: second point, ~ESC~ exits. Cursor at: ");
             prMarkMode(clear);
             GETPNT(n, xp, yp, sp, second, key);
             if (key == kEsc) break;
@@ -327,5 +328,5 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
         redraw();
         first = second;
     }
-    prMessage(" ");
+    MESSAGE(" ");
 }

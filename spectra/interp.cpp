@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "shell/message.h"
 #include "spectra/ad2lst.h"
 #include "spectra/mbnorm.h"
 #include "spectra/prephook.h"
@@ -58,8 +59,7 @@ FView1<const T> cv(const FArray<T, Ext<1, kMaxChan>>& a) {
 }
 
 void replacedMessage(int n, bool full) {
-    if (full)
-        prErrmsg("~Warning~:  The list is full; entry " + std::to_string(n) + " was replaced.");
+    if (full) ERRMSG("~Warning~:  The list is full; entry " + std::to_string(n) + " was replaced.");
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ void INTERP(int4 nr, FView1<const int4> ihs, FView1<const real> rhs, FView1<cons
 void CNDNS() {
     auto& s = SPCLST;
     if (s.NSPEC == 0) {
-        prErrmsg("No data loaded.");
+        ERRMSG("No data loaded.");
         return;
     }
     const int k = s.ICUR;
@@ -191,7 +191,7 @@ void STRTCH() {
         prChkcal(n, st);
         if (st == 0) break;
         prScreenClear();
-        prErrmsg("Invalid calibration information! Try again.");
+        ERRMSG("Invalid calibration information! Try again.");
     }
     replacedMessage(n, full);
     s.ICUR = s.NSPEC;
@@ -216,7 +216,7 @@ void ADDEXP() {
     const int4 k1 = prChuspc("Choose First Spectrum");
     if (k1 <= 0 || k1 > s.NSPEC) return done();
     if (s.IHDR(10, k1) != 0) {
-        prErrmsg("ADDEXP currently only for Mossbauer data.");
+        ERRMSG("ADDEXP currently only for Mossbauer data.");
         return done();
     }
     A.src.take(k1);
@@ -226,12 +226,12 @@ void ADDEXP() {
     const int4 k2 = prChuspc("Choose Second Spectrum");
     if (k2 <= 0 || k2 > s.NSPEC) return done();
     if (s.IHDR(10, k2) != 0) {
-        prErrmsg("ADDEXP currently only for Mossbauer data.");
+        ERRMSG("ADDEXP currently only for Mossbauer data.");
         return done();
     }
     A.src2.take(k2);
     const real b2 = A.src2.rhdr(3), a2 = A.src2.rhdr(4);
-    if (A.src2.ihdr(1) != m) prErrmsg("WARNING: The two spectra are of different lengths!");
+    if (A.src2.ihdr(1) != m) ERRMSG("WARNING: The two spectra are of different lengths!");
     for (int i = 1; i <= m; ++i) A.y(i) = a1 * A.src.y(i) + b1 + a2 * A.src2.y(i) + b2;
     MBNORM(m, FView1<real>(A.y), kHdrLen, FView1<const int4>(A.src.ihdr.data(), kHdrLen),
            FView1<real>(A.rhdr.data(), kHdrLen));

@@ -4,33 +4,13 @@
 #include <string>
 
 #include "screenlib/text/zkey.h"
+#include "shell/message.h"
 #include "spectra/falt.h"
 #include "spectra/fittab.h"
 #include "spectra/fixbl.h"
 
 PrepHooks PREPHOOK;
 
-namespace {
-void toStderr(std::string_view text) {
-    std::string s;
-    for (char c : text)
-        if (c != '~') s += c;
-    std::fprintf(stderr, "%s\n", s.c_str());
-}
-}  // namespace
-
-void prMessage(std::string_view text) {
-    if (PREPHOOK.message) PREPHOOK.message(text);
-}
-void prErrmsg(std::string_view text) {
-    if (PREPHOOK.errmsg)
-        PREPHOOK.errmsg(text);
-    else
-        toStderr(text);
-}
-bool prGetyn(std::string_view question) {
-    return PREPHOOK.getyn ? PREPHOOK.getyn(question) : false;
-}
 void prGeti(int4 col, int4 row, int4& value, int4& key, bool arrows) {
     if (PREPHOOK.geti)
         PREPHOOK.geti(col, row, value, key, arrows);
@@ -175,7 +155,7 @@ void prChkcal(int4 k, int4& status) {
         return;
     }
     if (!(SPCLST.RHDR(7, k) > 0.0f)) {
-        prErrmsg("Step must be strictly positive!");
+        ERRMSG("Step must be strictly positive!");
         status = 1;
         return;
     }

@@ -33,12 +33,6 @@ struct PlotCall {
 };
 
 struct PrepHooks {
-    // MESSAGE: message row (a single blank clears it).  Fallback: nothing.
-    void (*message)(std::string_view text) = nullptr;
-    // ERRMSG: message row, bell, 1.5 s, row cleared.  Fallback: standard error.
-    void (*errmsg)(std::string_view text) = nullptr;
-    // GETYN: yes/no pop-up, true for yes.  Fallback: no.
-    bool (*getyn)(std::string_view question) = nullptr;
     // GETI / GETR: integer / real field editor at (col, row), below 1 the
     // cursor; key returns the ending key.  Fallback: value kept, key Esc.
     void (*geti)(int4 col, int4 row, int4& value, int4& key, bool arrows) = nullptr;
@@ -119,9 +113,6 @@ struct PrepHooks {
 extern PrepHooks PREPHOOK;
 
 // Calls through PREPHOOK, or the fallback.
-void prMessage(std::string_view text);
-void prErrmsg(std::string_view text);
-bool prGetyn(std::string_view question);
 void prGeti(int4 col, int4 row, int4& value, int4& key, bool arrows);
 void prGetr(int4 col, int4 row, real& value, int4& key, bool arrows);
 void prGets(int4 col, int4 row, FTextRef text, int4 width, int4& key, bool arrows);

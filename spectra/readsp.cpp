@@ -6,6 +6,8 @@
 #include "runtime/ftext.h"
 #include "runtime/recio.h"
 #include "runtime/status.h"
+#include "shell/geti.h"
+#include "shell/message.h"
 #include "shell/shellblk.h"
 #include "spectra/ad2lst.h"
 #include "spectra/ascifr.h"
@@ -16,7 +18,6 @@
 #include "spectra/mbnorm.h"
 #include "spectra/prephook.h"
 #include "spectra/spclst.h"
-#include "spectra/prephook.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void exchangeComments(std::string_view fname, bool packed, int istart, int ilast
                     "...to: " + std::string(s.SPCOMM(2, istart).sub(1, 17)) + "...?";
     if (q.size() > 74) q.resize(74);
     q.resize(std::size_t(lenTrim(q)));
-    if (!prGetyn(q)) return;
+    if (!GETYN(q)) return;
     std::swap(s.SPCOMM(1, istart), s.SPCOMM(2, istart));
     FText<kSpNameLen> name(fname);
     const int n = ilast - istart + 1;
@@ -110,7 +111,7 @@ void exchangeComments(std::string_view fname, bool packed, int istart, int ilast
     auto write = packed ? BINIOP : BINIO;
     write(FView1<FText<kSpNameLen>>(&name, 1), IOUNIT.IUNIT, 1, n, listComm(istart),
           listIhdr(istart), listRhdr(istart), listValues(istart), nwritten, st);
-    if (st != 0) prErrmsg(kNotChanged);
+    if (st != 0) ERRMSG(kNotChanged);
 }
 
 // Reads input formats 4..17 into scratch entry 1 (and SCR.vel).  Status 99
@@ -124,7 +125,7 @@ int4 readInstrument(int4 fmt, std::string_view name, int capacity) {
     int4 st = St::kOk;
     int4 npts = 256;
     if (fmt >= 4 && fmt <= 6) {
-        prMessage("How many points in spectrum?");
+        MESSAGE("How many points in spectrum?");
         int4 key = 0;
         prGeti(0, 0, npts, key, false);
         if (key == 27) return St::kCancelled;
@@ -182,7 +183,7 @@ int4 readInstrument(int4 fmt, std::string_view name, int capacity) {
             st = St::kInvalidArg;
             break;
     }
-    if (st != St::kOk) prErrmsg(kInstrFail[fmt - 4]);
+    if (st != St::kOk) ERRMSG(kInstrFail[fmt - 4]);
     return st;
 }
 
@@ -193,18 +194,18 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
     ILAST = ISTART;
     status = St::kOk;
     if (!nameFits(fname)) {
-        prErrmsg(kNameTooLong);
+        ERRMSG(kNameTooLong);
         status = St::kInvalidArg;
         return;
     }
     if (ISTART < 1 || ISTART > kMaxSpec) {
-        prErrmsg(kBadSlot);
+        ERRMSG(kBadSlot);
         status = St::kInvalidArg;
         return;
     }
     const int4 fmt = SWITCH.INFTYP;
     if (fmt < 1 || fmt > kInFormats) {
-        prErrmsg("Bad value for Data Load Format switch.");
+        ERRMSG("Bad value for Data Load Format switch.");
         status = St::kBadArg1;
         return;
     }
@@ -233,7 +234,7 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
                 status = st;
                 return;
             }
-            prErrmsg(kMultiWarning);
+            ERRMSG(kMultiWarning);
         }
         whole = st == St::kOk;
     } else if (fmt >= 4) {
@@ -259,8 +260,7 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
     const bool replacing = ISTART <= s.NSPEC;
     for (int k = ISTART; k <= ILAST; ++k) copyToList(k - ISTART + 1, k);
     if (replacing)
-        prErrmsg("~Warning~:  The list is full; entry " + std::to_string(ISTART) +
-                 " was replaced.");
+        ERRMSG("~Warning~:  The list is full; entry " + std::to_string(ISTART) + " was replaced.");
 
     if (fmt <= 2 && whole && s.IHDR(5, ISTART) == 0) {
         const bool allRead = nread < capacity || !moreInFile(name.view(), fmt == 2, ISTART, ILAST);
@@ -278,7 +278,7 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
             int4 kk = k;
             prEdtcal(kk, false);
         }
-        if (s.RHDR(4, k) == 0.0f) prErrmsg(kZeroArea);
+        if (s.RHDR(4, k) == 0.0f) ERRMSG(kZeroArea);
         CALADJ(kHdrLen, cview(spRHDR(k)), cview(spIHDR(k)), s.IHDR(1, k), spVEL(k), cview(spY(k)),
                spSIG(k));
     }
@@ -287,12 +287,12 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
 void WRITSP(std::string_view fname, int4 K, int4& status) {
     status = St::kOk;
     if (!nameFits(fname)) {
-        prErrmsg(kNameTooLong);
+        ERRMSG(kNameTooLong);
         status = St::kInvalidArg;
         return;
     }
     if (K < 1 || K > kMaxSpec) {
-        prErrmsg(kBadSlot);
+        ERRMSG(kBadSlot);
         status = St::kInvalidArg;
         return;
     }
@@ -326,7 +326,7 @@ void WRITSP(std::string_view fname, int4 K, int4& status) {
                    kHdrLen, cview(spIHDR(K)), kHdrLen, cview(spRHDR(K)), status);
             break;
         default:
-            prErrmsg("Bad value for Data Save Format switch.");
+            ERRMSG("Bad value for Data Save Format switch.");
             status = St::kBadArg1;
             break;
     }

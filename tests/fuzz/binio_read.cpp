@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/recio.h"
+#include "shell/message.h"
 #include "shell/shellblk.h"
 #include "spectra/binio.h"
 #include "spectra/prephook.h"
@@ -28,7 +29,8 @@ std::string tempName() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = tempName();
-    PREPHOOK.errmsg = [](std::string_view) {};
+    MSGTAP.errmsg = [](std::string_view) {};
+    MSGTAP.message = [](std::string_view) {};
     IOUNIT.IUNIT = 3;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "shell/message.h"
 #include "spectra/prephook.h"
 
 namespace prepfuzz {
@@ -29,13 +30,14 @@ inline Answers& answers() {
 inline void install(const std::uint8_t* p, std::size_t n) {
     answers() = Answers{p, n, 0, 0};
     PREPHOOK = PrepHooks{};
+    MSGTAP = MessageTap{};
     PREPHOOK.keyRead = [](int4& k) {
         static constexpr int kKeys[] = {'y', 'n', 'N', 'Y', 27,  16,  'l', 'p',
                                         13,  128, 129, 130, 131, 'a', 'c', ' '};
         k = ++answers().keys > 200 ? 27 : kKeys[answers().next() % 16];
     };
     PREPHOOK.keyYesNo = [](int4) { return answers().next() % 2 == 0; };
-    PREPHOOK.getyn = [](std::string_view) { return answers().next() % 2 == 0; };
+    MSGTAP.getyn = [](std::string_view) { return answers().next() % 2 == 0; };
     PREPHOOK.foldop = []() { return answers().keys++ > 200 ? 0 : answers().next() % 7; };
     PREPHOOK.geti = [](int4, int4, int4& v, int4& key, bool) {
         v = answers().next() % 40;
@@ -46,7 +48,8 @@ inline void install(const std::uint8_t* p, std::size_t n) {
         key = 13;
         if (++answers().keys > 200) v = 1.0f;  // a point inside every spectrum
     };
-    PREPHOOK.errmsg = [](std::string_view) {};
+    MSGTAP.errmsg = [](std::string_view) {};
+    MSGTAP.message = [](std::string_view) {};
 }
 
 }  // namespace prepfuzz

@@ -1,7 +1,8 @@
 #include "physics/fftwrk.h"
 #include "screenlib/text/zscreenmode.h"
 #include "shell_fixture.h"
-#include "spectra/prephook.h"
+#include "shell/geti.h"
+#include "shell/message.h"
 
 TEST_F(ShellTest, WholeRunThroughBannerAndExit) {
     enter();    // banner
@@ -62,12 +63,12 @@ TEST_F(ShellTest, ListGeometryFromTheScreen) {
 
 TEST_F(ShellTest, SpectraRoutinesTalkThroughTheShell) {
     EXPECT_TRUE(runDry([] { ZORVA4(); }));  // stops at the banner, hooks installed
-    prMessage("Data saved to ~disk~.");
+    MESSAGE("Data saved to ~disk~.");
     EXPECT_EQ(trimmed(row(1)), "Data saved to disk.");
     host().typeText("y");
-    EXPECT_TRUE(prGetyn("Replace it?"));
+    EXPECT_TRUE(GETYN("Replace it?"));
     host().typeText("n");
-    EXPECT_FALSE(prGetyn("Replace it?"));
-    prErrmsg("Error:  Data ~NOT~ saved to disk.");
+    EXPECT_FALSE(GETYN("Replace it?"));
+    ERRMSG("Error:  Data ~NOT~ saved to disk.");
     EXPECT_EQ(host().bells, 1);
 }

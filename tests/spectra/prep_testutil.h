@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/message.h"
 #include "spectra/prephook.h"
 
 namespace preptest {
@@ -86,9 +87,10 @@ inline Script& script() {
 inline void install() {
     script() = Script{};
     PREPHOOK = PrepHooks{};
-    PREPHOOK.message = [](std::string_view t) { script().messages.emplace_back(t); };
-    PREPHOOK.errmsg = [](std::string_view t) { script().errmsgs.emplace_back(t); };
-    PREPHOOK.getyn = [](std::string_view q) {
+    MSGTAP = MessageTap{};
+    MSGTAP.message = [](std::string_view t) { script().messages.emplace_back(t); };
+    MSGTAP.errmsg = [](std::string_view t) { script().errmsgs.emplace_back(t); };
+    MSGTAP.getyn = [](std::string_view q) {
         script().questions.emplace_back(q);
         if (script().yesno.empty()) return false;
         bool a = script().yesno.front();
@@ -159,7 +161,10 @@ inline void install() {
     };
 }
 
-inline void remove() { PREPHOOK = PrepHooks{}; }
+inline void remove() {
+    PREPHOOK = PrepHooks{};
+    MSGTAP = MessageTap{};
+}
 
 // Keys of the single-ramp dialogue that keep the spectrum as read: no
 // earlier calibration, no baseline, not an iron calibration.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/message.h"
 #include "spectra/prephook.h"
 
 namespace spectest {
@@ -24,9 +25,9 @@ inline HookLog& hookLog() {
 
 inline void installHooks() {
     hookLog() = HookLog{};
-    PREPHOOK.errmsg = [](std::string_view t) { hookLog().errmsgs.emplace_back(t); };
-    PREPHOOK.message = [](std::string_view t) { hookLog().messages.emplace_back(t); };
-    PREPHOOK.getyn = [](std::string_view q) {
+    MSGTAP.errmsg = [](std::string_view t) { hookLog().errmsgs.emplace_back(t); };
+    MSGTAP.message = [](std::string_view t) { hookLog().messages.emplace_back(t); };
+    MSGTAP.getyn = [](std::string_view q) {
         hookLog().questions.emplace_back(q);
         if (hookLog().answers.empty()) return false;
         bool a = hookLog().answers.front();
@@ -36,6 +37,9 @@ inline void installHooks() {
     PREPHOOK.edtcal = [](int4& k, bool) { hookLog().edited.push_back(k); };
 }
 
-inline void removeHooks() { PREPHOOK = PrepHooks{}; }
+inline void removeHooks() {
+    PREPHOOK = PrepHooks{};
+    MSGTAP = MessageTap{};
+}
 
 }  // namespace spectest
