@@ -52,20 +52,8 @@ void installPrepHooks() {
     };
     h.edtcal = [](int4& k, bool paging) { EDTCAL(k, paging); };
     h.maktab = [](int4 n) { MAKTAB(n); };
-    h.clrtab = [] { CLRTAB(); };
     h.sholst = [] { SHOLST(); };
     h.shoact = [] { SHOACT(false); };
-    h.clrmsk = [](int4 k) { CLRMSK(k); };
-    h.chkcal = [](int4 k, int4& status) {
-        if (k < 1 || k > kMaxSpec) {
-            status = 707;
-            return;
-        }
-        bool bad = false;
-        int col = 0, row = 0;
-        CHKCAL(k, bad, col, row);
-        status = bad ? 1 : 0;
-    };
     h.endgr = [] { ENDGR(); };
     h.intgra = [] { INTGRA(); };
     h.screenClear = [] { ZScreenClear(); };

@@ -3,6 +3,9 @@
 // that commands call again.
 #include <string>
 
+#include "spectra/fittab.h"
+#include "spectra/spclst.h"
+
 // ZORVA4: the program: start-up, the main loop, the end.  Returns the exit
 // code (0) instead of ending the process itself; the caller ends it.
 int ZORVA4();
@@ -16,16 +19,8 @@ void setStartValues();
 // The directory that HOMEDIR stands for, from HOME (for the run command and tests).
 std::string homeDirectory();
 
-// CLRTAB: empties the fit table FITTAB (counts 0, names and comments blank,
-// headers 0, data, model and measured copies 0, noise and T5 1).
-void CLRTAB();
-
-// CLRMSK: marks every channel of list entry I (1..128) as used; any other I
-// does nothing.  Writes SPCLST.MASK.
-void CLRMSK(int I);
-
-// INTMSK: CLRMSK for every entry 1..128.
-void INTMSK();
+// CLRTAB (spectra/fittab.h), CLRMSK and INTMSK (spectra/spclst.h) are the
+// block operations of the fit table and the list.
 
 // INTCOM: the parameter tables with the markers of unset values, bounds,
 // constraint codes and scales 0, the integer parameters of an empty set, the

@@ -47,3 +47,7 @@ extern BlnbasBlock BLNBAS;
 void resetFittab();
 // Zero the whole basis; the basis itself is built when a table is built.
 void resetBlnbas();
+
+// CLRTAB: empties the fit table FITTAB (counts 0, names and comments blank,
+// headers 0, data, model and measured copies 0, noise and T5 1).
+void CLRTAB();

@@ -5,6 +5,7 @@
 
 #include "shell/message.h"
 #include "spectra/ad2lst.h"
+#include "spectra/edtcal.h"
 #include "spectra/mbnorm.h"
 #include "spectra/prephook.h"
 #include "spectra/spclst.h"
@@ -187,9 +188,10 @@ void STRTCH() {
                FView1<const real>(A.rhdr.data(), kHdrLen),
                FView1<const int4>(A.src.ihdr.data(), kHdrLen));
         s.NSPEC = n;
-        int4 st = 0;
-        prChkcal(n, st);
-        if (st == 0) break;
+        bool bad = false;
+        int col = 0, row = 0;
+        CHKCAL(n, bad, col, row);
+        if (!bad) break;
         prScreenClear();
         ERRMSG("Invalid calibration information! Try again.");
     }
@@ -248,7 +250,7 @@ void ADDEXP() {
     AD2LST(n, name.view(), FView1<const FText<kCommLen>>(A.src.comm.data(), kCommLines), cv(A.y),
            cv(A.sig), cv(A.src.vel), cv(A.src.mask), FView1<const real>(A.rhdr.data(), kHdrLen),
            FView1<const int4>(A.src.ihdr.data(), kHdrLen));
-    prClrmsk(n);
+    CLRMSK(n);
     s.NSPEC = n;
     s.ICUR = n;
     replacedMessage(n, full);

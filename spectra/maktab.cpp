@@ -9,7 +9,7 @@
 void MAKTAB(int4 N) {
     auto& s = SPCLST;
     auto& t = FITTAB;
-    prClrtab();
+    CLRTAB();
     t.NPTS = 0;
     t.NTAB = 0;
     if (N != 0) {

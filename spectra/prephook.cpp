@@ -95,39 +95,11 @@ void prEdtcal(int4& k, bool paging) {
 void prMaktab(int4 n) {
     if (PREPHOOK.maktab) PREPHOOK.maktab(n);
 }
-void prClrtab() {
-    if (PREPHOOK.clrtab) {
-        PREPHOOK.clrtab();
-        return;
-    }
-    FITTAB.NTAB = 0;
-    FITTAB.NPTS = 0;
-    for (int k = 1; k <= kMaxTab; ++k) {
-        FITTAB.TNAME(k) = "";
-        for (int l = 1; l <= kCommLines; ++l) FITTAB.TCOMM(l, k) = "";
-        for (int j = 1; j <= kHdrLen; ++j) FITTAB.TRHDR(j, k) = 0.0f;
-        for (int i = 1; i <= kMaxChan; ++i) {
-            FITTAB.TDATA(i, k) = 0.0f;
-            FITTAB.TMODEL(i, k) = 0.0f;
-            FITTAB.TMEAS(i, k) = 0.0f;
-            FITTAB.TSIG(i, k) = 1.0f;
-            FITTAB.T5(i, k) = 1.0f;
-        }
-    }
-}
 void prSholst() {
     if (PREPHOOK.sholst) PREPHOOK.sholst();
 }
 void prShoact() {
     if (PREPHOOK.shoact) PREPHOOK.shoact();
-}
-void prClrmsk(int4 k) {
-    if (PREPHOOK.clrmsk) {
-        PREPHOOK.clrmsk(k);
-        return;
-    }
-    if (k < 1 || k > kMaxSpec) return;
-    for (int i = 1; i <= kMaxChan; ++i) SPCLST.MASK(i, k) = true;
 }
 void prEndgr() {
     if (PREPHOOK.endgr) PREPHOOK.endgr();
@@ -143,25 +115,6 @@ void prWinClose() {
 }
 int4 prChuspc(std::string_view title) {
     return PREPHOOK.chuspc ? PREPHOOK.chuspc(title) : -SPCLST.ICUR;
-}
-void prChkcal(int4 k, int4& status) {
-    if (PREPHOOK.chkcal) {
-        PREPHOOK.chkcal(k, status);
-        return;
-    }
-    status = 0;
-    if (k < 1 || k > kMaxSpec) {
-        status = 707;
-        return;
-    }
-    if (!(SPCLST.RHDR(7, k) > 0.0f)) {
-        ERRMSG("Step must be strictly positive!");
-        status = 1;
-        return;
-    }
-    const int4 n = SPCLST.IHDR(1, k);
-    for (int i = 1; i <= n && i <= kMaxChan; ++i)
-        SPCLST.VEL(i, k) = (real(i) - SPCLST.RHDR(6, k)) * SPCLST.RHDR(7, k);
 }
 void prTextAt(int4 col, int4 row, std::string_view text) {
     if (PREPHOOK.textAt) PREPHOOK.textAt(col, row, text);

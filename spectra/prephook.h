@@ -74,21 +74,16 @@ struct PrepHooks {
     void (*edtcal)(int4& k, bool paging) = nullptr;
     // MAKTAB: the fit table rebuilt (n as MAKTAB takes it).  Fallback: nothing.
     void (*maktab)(int4 n) = nullptr;
-    // Shell services of the list commands: CLRTAB (fallback: the emptied
-    // table), SHOLST, SHOACT(false), CLRMSK(k) (fallback: all flags of entry k
-    // true), ENDGR, INTGRA, ZScreenClear, ZWinClose(1), CHUSPC(title)
-    // (fallback: -ICUR, nothing chosen), CHKCAL(k, status) (fallback: status
-    // 0 when the step of k is positive, velocities recomputed).
-    void (*clrtab)() = nullptr;
+    // Shell services of the list commands: SHOLST, SHOACT(false), ENDGR,
+    // INTGRA, ZScreenClear, ZWinClose(1), CHUSPC(title) (fallback: -ICUR,
+    // nothing chosen).
     void (*sholst)() = nullptr;
     void (*shoact)() = nullptr;
-    void (*clrmsk)(int4 k) = nullptr;
     void (*endgr)() = nullptr;
     void (*intgra)() = nullptr;
     void (*screenClear)() = nullptr;
     void (*winClose)() = nullptr;
     int4 (*chuspc)(std::string_view title) = nullptr;
-    void (*chkcal)(int4 k, int4& status) = nullptr;
     // ZTextWriteAt(col, row, text) and ZTextWriteReal(value, format) at the
     // cursor.  Fallback: nothing.
     void (*textAt)(int4 col, int4 row, std::string_view text) = nullptr;
@@ -131,16 +126,13 @@ void prMark(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr,
             FView1<bool> mask, std::string_view name, std::string_view comment);
 void prEdtcal(int4& k, bool paging);
 void prMaktab(int4 n);
-void prClrtab();
 void prSholst();
 void prShoact();
-void prClrmsk(int4 k);
 void prEndgr();
 void prIntgra();
 void prScreenClear();
 void prWinClose();
 int4 prChuspc(std::string_view title);
-void prChkcal(int4 k, int4& status);
 void prTextAt(int4 col, int4 row, std::string_view text);
 void prTextReal(real value, std::string_view format);
 void prArrow(real x, real y, real d);

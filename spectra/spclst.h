@@ -35,3 +35,10 @@ extern SpclstBlock SPCLST;
 
 // Empties the list: zeros, false flags, blank names and comments.
 void resetSpclst();
+
+// CLRMSK: marks every channel of list entry I (1..128) as used; any other I
+// does nothing.  Writes SPCLST.MASK.
+void CLRMSK(int I);
+
+// INTMSK: CLRMSK for every entry 1..128.
+void INTMSK();
