@@ -2,6 +2,7 @@
 
 #include "fitting/dofit.h"
 #include "spectra/maktab.h"
+#include "shell/intprn.h"
 #include "shell/message.h"
 #include "shell/repplt.h"
 #include "shell/shellblk.h"
@@ -90,8 +91,8 @@ void runScaplt() { notYet("MC plot"); }
 void runQsdplt() { notYet("QSD Plot"); }
 void runHfdplt() { notYet("HFD Plot"); }
 void runPlot(int) { notYet("Custom PS Plot"); }
-void runIntprn() { notYet("Graphics hard copy"); }
-void runClsprn() {}
+void runIntprn() { INTPRN(); }
+void runClsprn() { CLSPRN(); }
 void runZoom() { ZOOM(); }
 void runShoact(bool hardcopy) { SHOACT(hardcopy); }
 void runRepplt(bool hardcopy) { REPPLT(hardcopy); }

@@ -146,7 +146,6 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'a', 'q'}, "QSD Plot", 2},
         {{'a', 'h'}, "HFD Plot", 2},
         {{'u', 'a'}, "Add Mask", 3},
-        {{'p', 'p'}, "Graphics hard copy", 4},
         {{'p', 129, 13}, "Parms", 4},
         {{'p', 'c'}, "Custom PS Plot", 4},
     };
@@ -230,4 +229,12 @@ TEST_F(MenuTest, OptionsFromTheBar) {
     freshRun({'o', 27}, [] { TOPMNU(); });
     EXPECT_EQ(barHighlight(), 1);  // back to the bar loop; the bar item stays where it was
     EXPECT_EQ(trimmed(row(11, 27, 53)), "");
+}
+
+TEST_F(MenuTest, Plot2FileHardCopyWritesTheConfiguredDevice) {
+    freshRun({'p', 'p'}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_FALSE(SWITCH.HCOPYON);
+    EXPECT_TRUE(hardcopyWritten());
+    EXPECT_TRUE(dropShown(4));
 }
