@@ -5,6 +5,7 @@
 
 #include "Lib1Dir/ranmar.h"
 #include "fitting/fitdata.h"
+#include "fitting/fitshell.h"
 #include "fitting/partab.h"
 #include "physics/fftwrk.h"
 #include "runtime/fftpack.h"
@@ -15,10 +16,12 @@
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
 #include "shell/commands.h"
+#include "shell/convrt.h"
 #include "shell/getcfg.h"
 #include "shell/geti.h"
 #include "shell/getscr.h"
 #include "shell/message.h"
+#include "shell/opntxt.h"
 #include "shell/pltlay.h"
 #include "shell/shellblk.h"
 #include "shell/shgraph.h"
@@ -268,6 +271,14 @@ void installShellHooks() {
     SPHOOK.message = [](std::string_view text) { MESSAGE(text); };
     SPHOOK.errmsg = [](std::string_view text) { ERRMSG(text); };
     SPHOOK.getyn = [](std::string_view question) { return GETYN(question); };
+    FitShell fs;
+    fs.errmsg = [](std::string_view text) { ERRMSG(text); };
+    fs.opntxt = [](bool& opened, int& ierr) { OPNTXT(opened, ierr); };
+    fs.clstxt = [](bool keep) { CLSTXT(keep); };
+    // Every report device may be used: a printer port is the default printer.
+    fs.chkprn = [](FTextRef, bool& ok) { ok = true; };
+    fs.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };
+    fitSetShell(fs);
 }
 
 int ZORVA4() {
