@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "shell/message.h"
+#include "shell/qsdplt.h"
 #include "shell/repplt.h"
 #include "shell/shellblk.h"
 #include "shell/shodat.h"
@@ -71,8 +72,8 @@ void runAddexp() { notYet("Exp. Add"); }
 void runMaktab(int) {}
 void runLstpar() { notYet("Parms"); }
 void runScaplt() { notYet("MC plot"); }
-void runQsdplt() { notYet("QSD Plot"); }
-void runHfdplt() { notYet("HFD Plot"); }
+void runQsdplt() { QSDPLT(); }
+void runHfdplt() { HFDPLT(); }
 void runPlot(int) { notYet("Custom PS Plot"); }
 void runIntprn() { notYet("Graphics hard copy"); }
 void runClsprn() {}

@@ -8,6 +8,7 @@
 #include "plotfix.h"
 #include "shell/plotmsg.h"
 #include "shell/qsdplt.h"
+#include "shell/topmnu.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -204,4 +205,29 @@ TEST_F(DistTest, EscRestoresSwitchesAndZoomToggles) {
     press({'k'});
     EXPECT_TRUE(runDry([] { HFDPLT(); }));
     EXPECT_TRUE(SWITCH.ERRORBARS && !SWITCH.LINES && SWITCH.POINTS && !SWITCH.SYMBOLS);
+}
+
+TEST_F(DistTest, CommandWrappersRunThePlots) {
+    startScreens();
+    loadModel(6, {{1.0f, 0.5f, 1.0f}});
+    press({'k', 27});
+    runQsdplt();
+    EXPECT_EQ(SPCLST.NSPEC, 1);
+    press({'k', 27});
+    runHfdplt();  // wrong model
+    EXPECT_EQ(gMsgs, std::vector<std::string>{"Loaded Parameter Set is not a HFD model."});
+    EXPECT_TRUE(gLastUnavailable.empty());
+}
+
+TEST_F(DistTest, AnalysisMenuRunsThePlots) {
+    const std::pair<int, const char*> cases[] = {
+        {'q', "Loaded Parameter Set is not a QSD model."},
+        {'h', "Loaded Parameter Set is not a HFD model."},
+    };
+    for (const auto& [item, msg] : cases) {
+        gMsgs.clear();
+        freshRun({'a', item}, [] { TOPMNU(); });  // no parameter set: model 0
+        EXPECT_EQ(gLastUnavailable, "");
+        EXPECT_EQ(gMsgs, std::vector<std::string>{msg});
+    }
 }
