@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "shell/message.h"
+#include "shell/pspm.h"
 #include "shell/qsdplt.h"
 #include "shell/repplt.h"
 #include "shell/shellblk.h"
@@ -74,7 +75,7 @@ void runLstpar() { notYet("Parms"); }
 void runScaplt() { notYet("MC plot"); }
 void runQsdplt() { QSDPLT(); }
 void runHfdplt() { HFDPLT(); }
-void runPlot(int) { notYet("Custom PS Plot"); }
+void runPlot(int mode) { PLOT(mode); }
 void runIntprn() { notYet("Graphics hard copy"); }
 void runClsprn() {}
 void runZoom() { ZOOM(); }

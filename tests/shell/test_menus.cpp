@@ -154,7 +154,6 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'u', 'a'}, "Add Mask", 3},
         {{'p', 'p'}, "Graphics hard copy", 4},
         {{'p', 129, 13}, "Parms", 4},
-        {{'p', 'c'}, "Custom PS Plot", 4},
     };
     for (const auto& c : cases) {
         freshRun(c.keys, [] { TOPMNU(); });

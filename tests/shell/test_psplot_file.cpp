@@ -456,6 +456,7 @@ TEST_F(PsDialog, RefusalsAndTheMenu) {
     PLOT(1);
     EXPECT_TRUE(gMsgs.empty());
     SPCLST.NSPEC = 0;
-    PLOT(2);
+    freshRun({'p', 'c'}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
     EXPECT_EQ(gMsgs, std::vector<std::string>{"There are no spectra to plot!"});
 }
