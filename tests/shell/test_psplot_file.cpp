@@ -4,7 +4,6 @@
 #include <cmath>
 #include <functional>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "fitting/parvec.h"
@@ -307,8 +306,17 @@ TEST_F(PsDialog, StandardPlotOfTwoSpectraRendersWithGhostscript) {
     EXPECT_EQ(body.rfind(" \x04\n%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: ", 0), 0u);
     EXPECT_NE(body.find("\n%%Title: plot.ps\n"), std::string::npos);
     EXPECT_NE(body.find("\n%%BoundingBox:    43   43  520  756\n"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(
-        body, std::regex("\n%%CreationDate: \\d\\d/\\d\\d/\\d\\d at \\d\\d:\\d\\d:\\d\\d\n")));
+    {
+        const std::size_t p = body.find("\n%%CreationDate: ");
+        ASSERT_NE(p, std::string::npos);
+        const std::string d = body.substr(p + 17, body.find('\n', p + 1) - p - 17);
+        const std::string shape = "99/99/99 at 99:99:99";
+        ASSERT_EQ(d.size(), shape.size()) << d;
+        for (std::size_t i = 0; i < d.size(); ++i)
+            EXPECT_TRUE(shape[i] == '9' ? std::isdigit(static_cast<unsigned char>(d[i])) != 0
+                                        : d[i] == shape[i])
+                << d;
+    }
     EXPECT_NE(body.find("\n%%DocumentFonts: Times-Roman \n"), std::string::npos);
     EXPECT_NE(body.find("\n landscape\n"), std::string::npos);
     EXPECT_NE(body.find("\n stdplot\n"), std::string::npos);
