@@ -12,6 +12,7 @@
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/ztext.h"
 #include "shell/geti.h"
+#include "shell/intprn.h"
 #include "shell/message.h"
 #include "shell/plotmsg.h"
 #include "shell/psfile.h"
@@ -389,6 +390,8 @@ void PLOT(int MODE) {
         plotErrmsg("There are no spectra to plot!");
         return;
     }
+    bool ok = true;
+    CHKPRN(CFGPTH.POSTSCRIPT.view(), ok);
     ENDGR();
     ZScreenClear();
     PSPM();

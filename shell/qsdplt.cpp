@@ -13,6 +13,7 @@
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/ztext.h"
 #include "shell/commands.h"
+#include "shell/intprn.h"
 #include "shell/message.h"
 #include "shell/plotmsg.h"
 #include "shell/options41.h"
@@ -148,12 +149,12 @@ void distributionPlot(const DistKind& k) {
         } else if (key == 'O' || key == 'o') {
             OPTIONS41();
         } else if (key == 16 || key == 'L' || key == 'l') {
-            runIntprn();
+            INTPRN();
             NORMAL();
             ZGrArea(0.0f, 0.0f, 1.0f, 1.0f);
             ZGrAreaClear();
             drawCurves(name, false);
-            runClsprn();
+            CLSPRN();
             ZGrArea(0.0f, 0.0f, 1.0f, 1.0f);
             ZGrAreaClear();
         } else if (key == 178 || key == 'Z' || key == 'z') {

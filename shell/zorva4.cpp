@@ -20,9 +20,11 @@
 #include "shell/getcfg.h"
 #include "shell/geti.h"
 #include "shell/getscr.h"
+#include "shell/intprn.h"
 #include "shell/message.h"
 #include "shell/opntxt.h"
 #include "shell/pltlay.h"
+#include "shell/prephooks.h"
 #include "shell/shellblk.h"
 #include "shell/shgraph.h"
 #include "shell/sholst.h"
@@ -275,10 +277,10 @@ void installShellHooks() {
     fs.errmsg = [](std::string_view text) { ERRMSG(text); };
     fs.opntxt = [](bool& opened, int& ierr) { OPNTXT(opened, ierr); };
     fs.clstxt = [](bool keep) { CLSTXT(keep); };
-    // Every report device may be used: a printer port is the default printer.
-    fs.chkprn = [](FTextRef, bool& ok) { ok = true; };
+    fs.chkprn = [](FTextRef device, bool& ok) { CHKPRN(device.view(), ok); };
     fs.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };
     fitSetShell(fs);
+    installPrepHooks();
 }
 
 int ZORVA4() {
