@@ -3,6 +3,7 @@
 #include "shell/message.h"
 #include "shell/pspm.h"
 #include "shell/qsdplt.h"
+#include "shell/scaplt.h"
 #include "shell/repplt.h"
 #include "shell/shellblk.h"
 #include "shell/shodat.h"
@@ -72,7 +73,7 @@ void runStrtch() { notYet("Stretch"); }
 void runAddexp() { notYet("Exp. Add"); }
 void runMaktab(int) {}
 void runLstpar() { notYet("Parms"); }
-void runScaplt() { notYet("MC plot"); }
+void runScaplt() { SCAPLT(); }
 void runQsdplt() { QSDPLT(); }
 void runHfdplt() { HFDPLT(); }
 void runPlot(int mode) { PLOT(mode); }

@@ -10,6 +10,7 @@
 #include "plotscreen.h"
 #include "shell/plotmsg.h"
 #include "shell/scaplt.h"
+#include "shell/topmnu.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -170,7 +171,7 @@ TEST_F(McTest, ScatterPlotRunsAndPrints) {
     EXPECT_EQ(rc, 0);
 }
 
-TEST_F(McTest, MissingOrDamagedFileSaysSoAndNothingIsShown) {
+TEST_F(McTest, MissingOrDamagedFileSaysSoAndTheMenuRunsIt) {
     startScreens(true);
     CFGPTH.MONTE = "monte.out";
     SCAPLT();
@@ -179,4 +180,8 @@ TEST_F(McTest, MissingOrDamagedFileSaysSoAndNothingIsShown) {
     gMsgs.clear();
     SCAPLT();
     EXPECT_EQ(gMsgs, std::vector<std::string>{"Error reading monte-carlo file monte.out"});
+    gMsgs.clear();
+    freshRun({'a', 'm'}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(gMsgs.size(), 1u);
 }

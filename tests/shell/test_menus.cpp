@@ -150,7 +150,6 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'a', 'p'}, "Pick Data", 2},
         {{'a', 'e'}, "Edit Param", 2},
         {{'a', 'd'}, "Do Fit", 2},
-        {{'a', 'm'}, "MC plot", 2},
         {{'u', 'a'}, "Add Mask", 3},
         {{'p', 'p'}, "Graphics hard copy", 4},
         {{'p', 129, 13}, "Parms", 4},
