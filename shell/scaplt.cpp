@@ -148,10 +148,13 @@ void mcHistograms(int nbin) {
         m.XMAX(j) = hi;
         for (int b = 1; b <= kMcBins; ++b) m.HIST(b, j) = 0.0f;
         const real width = (hi - lo) / real(nbin);
+        const bool wide = !std::isfinite(width);  // a spread beyond the real range
         for (int k = 1; k <= ns; ++k) {
-            const real pos = (m.SAMPLES(k, j) - lo) / width;
-            // Tested as a real before the conversion (values are finite here).
-            int b = pos >= real(nbin) ? nbin + 1 : int(std::lround(pos)) + 1;
+            const double pos =
+                wide ? (double(m.SAMPLES(k, j)) - double(lo)) / ((double(hi) - double(lo)) / nbin)
+                     : double((m.SAMPLES(k, j) - lo) / width);
+            // Tested as a number before the conversion to a bin index.
+            int b = !(pos < double(nbin)) ? nbin + 1 : !(pos > 0.0) ? 1 : int(std::lround(pos)) + 1;
             b = std::clamp(b, 1, nbin);
             m.HIST(b, j) += add;
         }
