@@ -1,11 +1,15 @@
 // Distribution plots: the curves against an independent numpy computation,
 // keeping them as list entries, the refusals and the plot-style switches.
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
 #include "fitting/partab.h"
+#include "fitting/fitshell.h"
 #include "plotfix.h"
+#include "plotscreen.h"
 #include "shell/plotmsg.h"
 #include "shell/qsdplt.h"
 #include "shell/topmnu.h"
@@ -230,4 +234,44 @@ TEST_F(DistTest, AnalysisMenuRunsThePlots) {
         EXPECT_EQ(gLastUnavailable, "");
         EXPECT_EQ(gMsgs, std::vector<std::string>{msg});
     }
+}
+
+TEST_F(DistTest, PrintKeysWriteTheReportAndThePlot) {
+    startScreens(true);
+    installShellHooks();
+    IOUNIT.ITXT = 12;
+    CFGPTH.TEXT = "report.txt";
+    SWITCH.HAVEPAR = true;
+    SWITCH.SCDUMP = 3;
+    CFGPTH.POSTSCRIPT = "dist.ps";
+    SWITCH.PLOTSUBS = true;
+    loadModel(6, {{0.6f, 0.3f, 0.6f}, {1.9f, 0.5f, 0.4f}});
+    press({'p', 'l', 27});
+    QSDPLT();
+    std::ifstream r("report.txt");
+    std::string report((std::istreambuf_iterator<char>(r)), std::istreambuf_iterator<char>());
+    EXPECT_GT(report.size(), 100u);
+    EXPECT_EQ(report.substr(report.size() - 3), " \f\n");  // the report ends its page
+    EXPECT_TRUE(std::filesystem::exists("dist.ps"));
+    const int rc = std::system("gs -dSAFER -dBATCH -dNOPAUSE -r40 -sDEVICE=png16m "
+                               "-sOutputFile=dist.png dist.ps > gs.log 2>&1");
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(gMsgs.empty());
+    fitResetShell();
+}
+
+// The plot on the graphics screen as the program's start-up sets it up.
+class DistPicture : public plotscreen::PlotScreen {};
+
+TEST_F(DistPicture, PlotsToLookAt) {
+    SWITCH.PLOTSUBS = true;
+    loadModel(7, {{33.0f, 1.0f, 0.6f}, {36.0f, 2.0f, 0.4f}});
+    host.typeText("x");
+    try {
+        HFDPLT();
+    } catch (const std::runtime_error&) {  // the key script ran dry: the plot stays
+    }
+    EXPECT_TRUE(plotscreen::writePng(fb(), plotscreen::binaryDir() + "/dist_hfd.png"));
+    EXPECT_TRUE(plotscreen::messages().empty() ||
+                plotscreen::messages().back().rfind("M:", 0) == 0);
 }
