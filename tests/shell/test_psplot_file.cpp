@@ -56,6 +56,24 @@ bool renders(const fs::path& file, const std::string& png, std::string& log) {
     return rc == 0 && log.find("Error") == std::string::npos;
 }
 
+// The box round everything FILE draws, by Ghostscript's bbox device.
+std::vector<int> markedBox(const fs::path& file) {
+    const fs::path out = file.parent_path() / "bbox.log";
+    const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + file.string() +
+                            "' > '" + out.string() + "' 2>&1";
+    if (std::system(cmd.c_str()) != 0) return {};
+    std::istringstream in(slurp(out));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("%%BoundingBox:", 0) != 0) continue;
+        std::istringstream ss(line.substr(14));
+        std::vector<int> box(4);
+        for (int& v : box) ss >> v;
+        return box;
+    }
+    return {};
+}
+
 // A list entry: an absorption spectrum of two lines, velocity axis +-10.5 mm/s.
 void makeSpectrum(int k, real depth, int n, const char* name, const char* comment) {
     auto& s = SPCLST;
@@ -343,8 +361,19 @@ TEST_F(PsDialog, StandardPlotOfTwoSpectraRendersWithGhostscript) {
     EXPECT_TRUE(gMsgs.empty());
     std::string log;
     const std::string png = artefacts() + "/psplot_standard.png";
+    fs::copy_file(dir / "plot.ps", artefacts() + "/psplot_standard.ps",
+                  fs::copy_options::overwrite_existing);
     EXPECT_TRUE(renders(dir / "plot.ps", png, log)) << log;
     EXPECT_TRUE(fs::exists(png));
+    // Everything drawn lies inside the declared box.
+    const auto box = markedBox(dir / "plot.ps");
+    ASSERT_EQ(box.size(), 4u) << slurp(dir / "bbox.log");
+    EXPECT_GE(box[0], 43);
+    EXPECT_GE(box[1], 43);
+    EXPECT_LE(box[2], 520);
+    EXPECT_LE(box[3], 756);
+    EXPECT_LT(box[0], 200);  // and it is not empty
+    EXPECT_GT(box[3], 600);
 }
 
 TEST_F(PsDialog, PublicationPlotPortraitWithParametersAndLabels) {
@@ -380,7 +409,15 @@ TEST_F(PsDialog, PublicationPlotPortraitWithParametersAndLabels) {
     EXPECT_TRUE(tmpFiles().empty());
     std::string log;
     const std::string png = artefacts() + "/psplot_portrait.png";
+    fs::copy_file(dir / "plot.ps", artefacts() + "/psplot_portrait.ps",
+                  fs::copy_options::overwrite_existing);
     EXPECT_TRUE(renders(dir / "plot.ps", png, log)) << log;
+    const auto box = markedBox(dir / "plot.ps");
+    ASSERT_EQ(box.size(), 4u) << slurp(dir / "bbox.log");
+    EXPECT_GE(box[0], 0);
+    EXPECT_GE(box[1], 0);
+    EXPECT_LE(box[2], 632);
+    EXPECT_LE(box[3], 763);
 }
 
 TEST_F(PsDialog, RemovingSpectraTakesThemBack) {
