@@ -29,6 +29,7 @@
 #include "shell/shgraph.h"
 #include "shell/sholst.h"
 #include "shell/topmnu.h"
+#include "spectra/edtcal.h"
 #include "spectra/fittab.h"
 #include "spectra/spclst.h"
 #include "spectra/sphook.h"
@@ -273,13 +274,16 @@ void installShellHooks() {
     SPHOOK.message = [](std::string_view text) { MESSAGE(text); };
     SPHOOK.errmsg = [](std::string_view text) { ERRMSG(text); };
     SPHOOK.getyn = [](std::string_view question) { return GETYN(question); };
-    FitShell fs;
-    fs.errmsg = [](std::string_view text) { ERRMSG(text); };
-    fs.opntxt = [](bool& opened, int& ierr) { OPNTXT(opened, ierr); };
-    fs.clstxt = [](bool keep) { CLSTXT(keep); };
-    fs.chkprn = [](FTextRef device, bool& ok) { CHKPRN(device.view(), ok); };
-    fs.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };
-    fitSetShell(fs);
+    SPHOOK.edtcal = [](int4& k, bool paging) { EDTCAL(k, paging); };
+    SPHOOK.shoact = [] { runShoact(false); };
+    SPHOOK.maktab = [](int4 n) { runMaktab(n); };
+    FitShell fit;
+    fit.errmsg = [](std::string_view text) { ERRMSG(text); };
+    fit.opntxt = [](bool& opened, int& ierr) { OPNTXT(opened, ierr); };
+    fit.clstxt = [](bool keep) { CLSTXT(keep); };
+    fit.chkprn = [](FTextRef device, bool& ok) { CHKPRN(device.view(), ok); };
+    fit.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };
+    fitSetShell(fit);
     installPrepHooks();
 }
 
