@@ -9,11 +9,13 @@
 #include <system_error>
 
 #include "runtime/recio.h"
+#include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/ztext.h"
 #include "shell/geti.h"
 #include "shell/intprn.h"
 #include "shell/message.h"
+#include "shell/opntxt.h"
 #include "shell/plotmsg.h"
 #include "shell/psfile.h"
 #include "shell/scldat.h"
@@ -36,7 +38,13 @@ constexpr int kEsc = 27;
 // Ends the dialog early: Esc at a question.
 struct EscEnd {};
 
-std::string outName() { return std::string(trimRight(gPlot.NAME.view())); }
+// The output name as typed, and the file the plot is built in: the output
+// file itself, or for a printer port a temporary file of this run that is
+// handed to the printer when the plot is finished.
+std::string typedName() { return std::string(trimRight(gPlot.NAME.view())); }
+std::string gWork;
+bool gPrinter = false;
+std::string outName() { return gWork; }
 
 // "tmp" + NN + "_" + the output name, beside the output file.
 std::string tempName(int piece) {
@@ -151,7 +159,15 @@ bool appendPiece(F write) {
     return st == 0 && cl == 0;
 }
 
-void writeFailed() { plotErrmsg("Error writing the plot file " + outName()); }
+void writeFailed() { plotErrmsg("Error writing the plot file " + typedName()); }
+
+// The finished plot to the default printer (PostScript as it is).
+void toPrinter() {
+    (void)ZLibErrorQuery(1);  // a stale error is not this command's
+    const std::string w = gWork;
+    ZOsRunProgram("lp -o raw " + (w.find(' ') == std::string::npos ? w : "\"" + w + "\""));
+    if (ZLibErrorQuery(1) == 13) plotErrmsg("Error printing!");
+}
 
 // The references of the first spectrum; a flat or empty spectrum gets unit
 // spans so that no position divides by zero.
@@ -264,7 +280,16 @@ void dialogAndFile() {
     question("Output to:  ");
     int key = 0;
     GETS(0, 0, P.NAME, 40, key, false);
-    if (key == kEsc || outName().empty()) return;
+    if (key == kEsc || typedName().empty()) return;
+    gPrinter = isPrinterPort(typedName());
+    if (gPrinter) {
+        std::error_code ec;
+        fs::path tmp = fs::temp_directory_path(ec);
+        if (ec) tmp = ".";
+        gWork = (tmp / ("zorva_psplot_" + std::to_string(::getpid()) + ".ps")).string();
+    } else {
+        gWork = typedName();
+    }
     P.RESET = true;
     askL("Reset printer before & after plot (Y/N) ? ", P.RESET);
     P.STANDARD = true;
@@ -353,6 +378,7 @@ void dialogAndFile() {
     ZScreenClear();
     view();
     ZTextWriteAt(1, 1, "Copying to the printer, please wait...");
+    if (gPrinter) toPrinter();
 }
 
 }  // namespace
@@ -371,6 +397,8 @@ void psRunViewer(const std::string& file) {
 
 void PSPM() {
     gTemps.clear();
+    gWork.clear();
+    gPrinter = false;
     try {
         dialogAndFile();
     } catch (const EscEnd&) {
@@ -382,6 +410,10 @@ void PSPM() {
     }
     if (ioConnected(kPsUnit)) ioClose(kPsUnit);
     deleteTemps();
+    if (gPrinter) {  // the printer's copy is a temporary file of this run too
+        std::error_code ec;
+        fs::remove(gWork, ec);
+    }
 }
 
 void PLOT(int MODE) {

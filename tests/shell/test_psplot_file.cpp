@@ -471,6 +471,28 @@ TEST_F(PsDialog, MissingViewerIsReportedAndThePlotWritten) {
     EXPECT_TRUE(tmpFiles().empty());
 }
 
+TEST_F(PsDialog, PrinterPortGoesToTheDefaultPrinter) {
+    start();
+    std::ofstream(dir / "bin" / "lp") << "#!/bin/sh\necho \"$@\" > '" << (dir / "lpargs").string()
+                                      << "'\nfor a; do f=$a; done\ncp \"$f\" '"
+                                      << (dir / "printed.ps").string() << "'\n";
+    fs::permissions(dir / "bin" / "lp", fs::perms::owner_all);
+    CFGPTH.POSTSCRIPT = "LPT1";
+    press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});
+    PLOT(2);
+    const std::string f = slurp(dir / "printed.ps");
+    EXPECT_NE(f.find("\n%%Title: LPT1\n"), std::string::npos);
+    EXPECT_NE(f.find("%%Trailer"), std::string::npos);
+    EXPECT_EQ(slurp(dir / "lpargs").rfind("-o raw ", 0), 0u);
+    EXPECT_FALSE(fs::exists(dir / "LPT1"));
+    EXPECT_EQ(views(), 2);
+    for (const std::string& t : psTemporaryFiles()) EXPECT_FALSE(fs::exists(t)) << t;
+    const std::string work = (fs::temp_directory_path() /
+                              ("zorva_psplot_" + std::to_string(::getpid()) + ".ps")).string();
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_TRUE(gMsgs.empty());
+}
+
 TEST_F(PsDialog, EscEndsKeepingWhatWasWritten) {
     start();
     std::ofstream(dir / "tmp05_plot.ps") << "not made by this run\n";
