@@ -236,9 +236,11 @@ void SCAPLT() {
     for (;;) {
         cellOutline(143);
         NORMAL();
-        ZTextWriteAt(70, 28, m.NAMES(m.J).view());
-        ZTextWriteAt(73, 29, "vs");
-        ZTextWriteAt(70, 30, m.NAMES(m.I).view());
+        if (TXTSCR.ROWS >= 30 && TXTSCR.COLUMNS >= 80) {  // the rows under the matrix
+            ZTextWriteAt(70, 28, m.NAMES(m.J).view());
+            ZTextWriteAt(73, 29, "vs");
+            ZTextWriteAt(70, 30, m.NAMES(m.I).view());
+        }
         if (graphicsOn()) selectNormalColour();
         int key = 0;
         ZKeyRead(key);
