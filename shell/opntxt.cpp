@@ -81,7 +81,8 @@ void CLSTXT(bool KEEP) {
     const ReportTarget t = gTarget;
     gTarget = {};
     if (st != Io::kOk) {
-        plotErrmsg("Error: report ~NOT~ written to " + (t.printer ? std::string("the printer") : t.file));
+        plotErrmsg("Error: report ~NOT~ written to " +
+                   (t.printer ? std::string("the printer") : t.file));
         if (t.printer) {
             std::error_code ec;
             std::filesystem::remove(t.file, ec);
@@ -92,8 +93,7 @@ void CLSTXT(bool KEEP) {
     (void)ZLibErrorQuery(1);  // a stale error is not this command's
     if (SWITCH.SYSTEM) {
         // The configured print command, through the shell, the file quoted.
-        const std::string cmd =
-            printCommand(CFGPTH.UNIXTEXTCMD.view(), ZOsShellQuote(t.file));
+        const std::string cmd = printCommand(CFGPTH.UNIXTEXTCMD.view(), ZOsShellQuote(t.file));
         ZOsShellCommand(cmd);
         failed = ZLibErrorQuery(1) == 13;
     } else if (t.printer) {

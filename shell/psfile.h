@@ -13,26 +13,26 @@
 #include "runtime/real.h"
 #include "spectra/spclst.h"
 
-inline constexpr int kPsUnit = 5;       // record unit of the plot file
+inline constexpr int kPsUnit = 5;         // record unit of the plot file
 inline constexpr int kPsMaxSpectra = 19;  // spectra of one plot (pieces 01..19)
 inline constexpr int kPsCommentLen = 86;  // an escaped comment line
 
 // One custom plot: the dialog's answers, the page geometry and the
 // references taken from the first spectrum.
 struct PsPlot {
-    FText<40> NAME;          // output file
-    bool RESET = true;       // reset the printer before and after (code 4 records)
-    bool STANDARD = true;    // standard plot
-    bool FILECMT = true;     // print the file name and comment
-    bool PARAMS = false;     // print the current parameters
-    bool LANDSCAPE = true;   // landscape orientation
+    FText<40> NAME;         // output file
+    bool RESET = true;      // reset the printer before and after (code 4 records)
+    bool STANDARD = true;   // standard plot
+    bool FILECMT = true;    // print the file name and comment
+    bool PARAMS = false;    // print the current parameters
+    bool LANDSCAPE = true;  // landscape orientation
     real AX = 8.0f, AY = 5.5f, DX = 7.6f, DY = 5.1f;  // axes and data sizes
     // Geometry (psGeometry).
     real X0AXIS = 0.0f, Y0AXIS = 0.0f, X0DATA = 0.0f, Y0DATA = 0.0f;
     int LLX = 0, LLY = 0, URX = 0, URY = 0;
     // References of the first spectrum.
-    int XS = 2;               // X axis: 1 channels, 2 velocity
-    int NFIRST = 0;           // channel count of the first spectrum
+    int XS = 2;      // X axis: 1 channels, 2 velocity
+    int NFIRST = 0;  // channel count of the first spectrum
     real XMIN = 0.0f, XMAX = 0.0f, XSPAN = 1.0f;
     real YLOW = 0.0f, YHIGH = 1.0f, YSPAN = 1.0f;
     int NT = 1;
@@ -41,14 +41,14 @@ struct PsPlot {
 
 // One spectrum of the plot: its plot values and the answers of its cycle.
 struct PsSpectrum {
-    int n = 0;             // spectrum number in the plot
-    int isp = 0;           // list entry
-    int colour = 0;        // 0..9
-    int symbol = 0;        // 0..7
-    real ypos = 0.0f;      // position of the highest data above the bottom axis
+    int n = 0;         // spectrum number in the plot
+    int isp = 0;       // list entry
+    int colour = 0;    // 0..9
+    int symbol = 0;    // 0..7
+    real ypos = 0.0f;  // position of the highest data above the bottom axis
     bool showScale = true;
-    real w = 1.0f;         // effective weight
-    int np = 0;            // points
+    real w = 1.0f;  // effective weight
+    int np = 0;     // points
     Arr1<real, kMaxChan> XP, YP, SP;
 };
 

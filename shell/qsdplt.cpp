@@ -15,11 +15,11 @@
 #include "shell/commands.h"
 #include "shell/intprn.h"
 #include "shell/message.h"
-#include "shell/plotmsg.h"
 #include "shell/options41.h"
+#include "shell/plotmsg.h"
 #include "shell/shellblk.h"
-#include "shell/sholst.h"
 #include "shell/shodat.h"
+#include "shell/sholst.h"
 #include "spectra/ad2lst.h"
 #include "spectra/spclst.h"
 
@@ -35,12 +35,18 @@ struct DistKind {
     const char* name;
 };
 
-constexpr DistKind kHfd{7, 203, "Loaded Parameter Set is not a HFD model.",
+constexpr DistKind kHfd{7,
+                        203,
+                        "Loaded Parameter Set is not a HFD model.",
                         "Distribution width too small in HFD Plot.",
-                        "Hyperfine Field Distribution ( z [mm/s] )", "HFD"};
-constexpr DistKind kQsd{6, 202, "Loaded Parameter Set is not a QSD model.",
+                        "Hyperfine Field Distribution ( z [mm/s] )",
+                        "HFD"};
+constexpr DistKind kQsd{6,
+                        202,
+                        "Loaded Parameter Set is not a QSD model.",
                         "Distribution width too small in QSD Plot.",
-                        "Quadrupole Splitting Distribution", "QSD"};
+                        "Quadrupole Splitting Distribution",
+                        "QSD"};
 
 // The plot entry (static: nothing is allocated while the program runs).
 DistCurves gCurves;
@@ -86,8 +92,8 @@ void drawCurves(std::string_view name, bool hardcopy) {
     const FView1<const real> rh(gRhdr.data(), kHdrLen);
     const FView1<const bool> mask(gMask.data(), kDistPts);
     const FView1<const FText<72>> comm(gComm.data(), kCommLines);
-    SHODAT(true, kDistPts, x, FView1<const real>(c.TOTAL.data(), kDistPts), err, ih, rh, mask,
-           1.0f, false, 0, name, comm, hardcopy);
+    SHODAT(true, kDistPts, x, FView1<const real>(c.TOTAL.data(), kDistPts), err, ih, rh, mask, 1.0f,
+           false, 0, name, comm, hardcopy);
     if (!SWITCH.PLOTSUBS) return;
     for (int s = 1; s <= c.nsub; ++s)
         SHODAT(false, kDistPts, x, FView1<const real>(&c.SITE(1, s), kDistPts), err, ih, rh, mask,

@@ -254,8 +254,10 @@ void SCAPLT() {
             enlarged(false);
             int k2 = 0;
             ZKeyRead(k2);
-            if (k2 == 16) enlarged(true);
-            else overview();
+            if (k2 == 16)
+                enlarged(true);
+            else
+                overview();
         } else if (key == 16) {
             enlarged(true);
         } else if (key == 27) {

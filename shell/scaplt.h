@@ -21,10 +21,10 @@ inline constexpr int kMcBins = 50;
 struct McplotBlock {
     int4 NSAMP = 0;
     int4 NPAR = 0;
-    Arr2<real, kMcMaxSamples, kMcMaxPars> SAMPLES;     // column per parameter
+    Arr2<real, kMcMaxSamples, kMcMaxPars> SAMPLES;  // column per parameter
     Arr1<FText<10>, kMcMaxPars> NAMES;
-    Arr2<real, kMcBins, kMcMaxPars> HIST;              // normalised histograms
-    Arr1<real, kMcMaxPars> XMIN, XMAX;                 // histogram ranges
+    Arr2<real, kMcBins, kMcMaxPars> HIST;  // normalised histograms
+    Arr1<real, kMcMaxPars> XMIN, XMAX;     // histogram ranges
     int4 I = 1, J = 1;
 };
 extern McplotBlock MCPLOT;

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "fitting/partab.h"
 #include "fitting/fitshell.h"
+#include "fitting/partab.h"
 #include "plotfix.h"
 #include "plotscreen.h"
 #include "shell/plotmsg.h"
@@ -60,9 +60,9 @@ protected:
 
 TEST_F(DistTest, CurvesMatchIndependentComputation) {
     const std::vector<std::vector<Site>> cases = {
-        {{33.0f, 1.0f, 0.7f}},                                         // one site: grid 31..35
+        {{33.0f, 1.0f, 0.7f}},                                          // one site: grid 31..35
         {{0.5f, 0.3f, 0.2f}, {1.8f, 0.5f, 0.5f}, {3.0f, 0.02f, 0.3f}},  // narrowest width allowed
-        {{-2.0f, 4.0f, 1.0f}, {2.0f, 0.1f, 0.0f}},                     // wide site, zero area
+        {{-2.0f, 4.0f, 1.0f}, {2.0f, 0.1f, 0.0f}},                      // wide site, zero area
     };
     for (const auto& sites : cases) {
         resetPartab();
@@ -120,7 +120,8 @@ TEST_F(DistTest, KeepAppendsTotalAndSites) {
         ZStateReset();
         resetAll();
         startScreens(true);
-        const std::vector<Site> sites = {{1.0f, 0.4f, 0.5f}, {2.0f, 0.3f, 0.3f}, {3.0f, 0.2f, 0.2f}};
+        const std::vector<Site> sites = {
+            {1.0f, 0.4f, 0.5f}, {2.0f, 0.3f, 0.3f}, {3.0f, 0.2f, 0.2f}};
         loadModel(k.model, sites);
         SWITCH.KEEPSUBS = true;
         SWITCH.PLOTSUBS = true;
@@ -141,7 +142,8 @@ TEST_F(DistTest, KeepAppendsTotalAndSites) {
             EXPECT_NEAR(SPCLST.RHDR(7, e), ref[1][0] - ref[0][0], 1e-6);
             for (int i : {1, 2, 3, 4, 5, 6, 8, 9, 10}) EXPECT_EQ(SPCLST.RHDR(i, e), 0.0f);
             for (int j = 1; j <= kDistPts; j += 17) {
-                EXPECT_NEAR(SPCLST.Y(j, e), ref[std::size_t(j - 1)][std::size_t(e)], 2e-5) << e << j;
+                EXPECT_NEAR(SPCLST.Y(j, e), ref[std::size_t(j - 1)][std::size_t(e)], 2e-5)
+                    << e << j;
                 EXPECT_EQ(SPCLST.SIG(j, e), 0.0f);
                 EXPECT_TRUE(SPCLST.MASK(j, e));
             }
@@ -172,7 +174,9 @@ TEST_F(DistTest, RefusalsKeepTheSwitches) {
     const Case cases[] = {
         {6, {{1.0f, 0.5f, 1.0f}}, HFDPLT, "Loaded Parameter Set is not a HFD model."},
         {7, {{1.0f, 0.5f, 1.0f}}, QSDPLT, "Loaded Parameter Set is not a QSD model."},
-        {7, {{1.0f, 0.5f, 0.5f}, {2.0f, 0.019f, 0.5f}}, HFDPLT,
+        {7,
+         {{1.0f, 0.5f, 0.5f}, {2.0f, 0.019f, 0.5f}},
+         HFDPLT,
          "Distribution width too small in HFD Plot."},
         {6, {{1.0f, -1.0f, 1.0f}}, QSDPLT, "Distribution width too small in QSD Plot."},
         {6, {{1.0f, std::nanf(""), 1.0f}}, QSDPLT, "Distribution width too small in QSD Plot."},
@@ -253,8 +257,9 @@ TEST_F(DistTest, PrintKeysWriteTheReportAndThePlot) {
     EXPECT_GT(report.size(), 100u);
     EXPECT_EQ(report.substr(report.size() - 3), " \f\n");  // the report ends its page
     EXPECT_TRUE(std::filesystem::exists("dist.ps"));
-    const int rc = std::system("gs -dSAFER -dBATCH -dNOPAUSE -r40 -sDEVICE=png16m "
-                               "-sOutputFile=dist.png dist.ps > gs.log 2>&1");
+    const int rc = std::system(
+        "gs -dSAFER -dBATCH -dNOPAUSE -r40 -sDEVICE=png16m "
+        "-sOutputFile=dist.png dist.ps > gs.log 2>&1");
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(gMsgs.empty());
     fitResetShell();

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "plotfix.h"
-#include "runtime/recio.h"
 #include "plotscreen.h"
+#include "runtime/recio.h"
 #include "shell/plotmsg.h"
 #include "shell/scaplt.h"
 #include "shell/topmnu.h"
@@ -166,8 +166,9 @@ TEST_F(McTest, ScatterPlotRunsAndPrints) {
     EXPECT_TRUE(std::filesystem::exists("mc.ps"));
     EXPECT_TRUE(gMsgs.empty());
     std::string log;
-    const int rc = std::system("gs -dSAFER -dBATCH -dNOPAUSE -r40 -sDEVICE=png16m "
-                               "-sOutputFile=mc_print.png mc.ps > gs.log 2>&1");
+    const int rc = std::system(
+        "gs -dSAFER -dBATCH -dNOPAUSE -r40 -sDEVICE=png16m "
+        "-sOutputFile=mc_print.png mc.ps > gs.log 2>&1");
     EXPECT_EQ(rc, 0);
 }
 

@@ -2,8 +2,8 @@
 // a spectrum section, and whole dialog runs on the headless host whose files
 // Ghostscript renders; temporary copies and the viewer.
 #include <cmath>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "fitting/parvec.h"
@@ -146,7 +146,7 @@ TEST(PsGeometry, TickTableIsStrict) {
         real y;
         int nt;
         real step;
-    } cases[] = {{3.2f, 6, 0.5f}, {3.0f, 5, 0.5f}, {25.0f, 4, 5.0f}, {0.1f, 1, 0.05f},
+    } cases[] = {{3.2f, 6, 0.5f},  {3.0f, 5, 0.5f}, {25.0f, 4, 5.0f}, {0.1f, 1, 0.05f},
                  {0.0f, 1, 0.05f}, {1.5f, 7, 0.2f}, {0.65f, 3, 0.2f}, {20.0f, 5, 3.0f}};
     for (const auto& c : cases) {
         int nt = 0;
@@ -313,9 +313,9 @@ TEST_F(PsDialog, StandardPlotOfTwoSpectraRendersWithGhostscript) {
     // position, remove?, add?; spectrum 2 (channels ignored: the axis is the
     // first's): chooser, symbol 3, colour 2, scale to first, position 2.5,
     // weight -1 (height), remove?, add? no.
-    press({13, 13, 13,                        //
-           13, 13, 13, 13, 13, 13, 'y',       //
-           129, 13, '3', 13, '2', 13, 13, '2', '.', '5', 13, '-', '1', 13, 13, 13});
+    press({13,  13, 13,                     //
+           13,  13, 13,  13, 13,  13, 'y',  //
+           129, 13, '3', 13, '2', 13, 13,  '2', '.', '5', 13, '-', '1', 13, 13, 13});
     PLOT(2);
     const std::string f = slurp(dir / "plot.ps");
     const std::string prolog = slurp(plotfix::sourceDir() + "/data/PSINIT.QOR");
@@ -390,9 +390,9 @@ TEST_F(PsDialog, PublicationPlotPortraitWithParametersAndLabels) {
     // sizes as offered; spectrum 1 symbol 4 colour 1, velocity axis, position,
     // label; add another: spectrum 1 again, dashed, show scale yes, weight 0.5.
     // (Y and N end a yes/no field at once.)
-    press({13, 'n', 'n', 13, 13, 'n', 13, 13, 13, 13,                //
-           13, '4', 13, '1', 13, 13, 13, 'A', ')', 13, 13, 'y',        //
-           13, '7', 13, 13, 13, 'y', '.', '5', 13, 'B', 13, 13, 13});
+    press({13, 'n', 'n', 13,  13, 'n', 13,  13,  13,  13,            //
+           13, '4', 13,  '1', 13, 13,  13,  'A', ')', 13,  13, 'y',  //
+           13, '7', 13,  13,  13, 'y', '.', '5', 13,  'B', 13, 13,  13});
     PLOT(2);
     const std::string f = slurp(dir / "plot.ps");
     EXPECT_EQ(f.find('\x04'), std::string::npos);  // no reset characters
@@ -424,10 +424,10 @@ TEST_F(PsDialog, RemovingSpectraTakesThemBack) {
     start();
     // Spectrum 1, remove it: the plot starts again; spectrum 2 as the first,
     // add spectrum 1, remove it, then finish.
-    press({13, 13, 13,                          //
-           13, 13, 13, 13, 13, 'y',              // removed: restart
-           129, 13, 13, 13, 13, 13, 13, 'y',     //
-           13, 13, 13, 13, 13, 13, 'y', 13, 13});
+    press({13,  13, 13,                         //
+           13,  13, 13, 13, 13, 'y',            // removed: restart
+           129, 13, 13, 13, 13, 13,  13,  'y',  //
+           13,  13, 13, 13, 13, 13,  'y', 13,  13});
     PLOT(2);
     const std::string f = slurp(dir / "plot.ps");
     EXPECT_EQ(count(f, "% Spectrum # "), 1);
@@ -473,9 +473,9 @@ TEST_F(PsDialog, MissingViewerIsReportedAndThePlotWritten) {
 
 TEST_F(PsDialog, PrinterPortGoesToTheDefaultPrinter) {
     start();
-    std::ofstream(dir / "bin" / "lp") << "#!/bin/sh\necho \"$@\" > '" << (dir / "lpargs").string()
-                                      << "'\nfor a; do f=$a; done\ncp \"$f\" '"
-                                      << (dir / "printed.ps").string() << "'\n";
+    std::ofstream(dir / "bin" / "lp")
+        << "#!/bin/sh\necho \"$@\" > '" << (dir / "lpargs").string()
+        << "'\nfor a; do f=$a; done\ncp \"$f\" '" << (dir / "printed.ps").string() << "'\n";
     fs::permissions(dir / "bin" / "lp", fs::perms::owner_all);
     CFGPTH.POSTSCRIPT = "LPT1";
     press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});
@@ -487,8 +487,9 @@ TEST_F(PsDialog, PrinterPortGoesToTheDefaultPrinter) {
     EXPECT_FALSE(fs::exists(dir / "LPT1"));
     EXPECT_EQ(views(), 2);
     for (const std::string& t : psTemporaryFiles()) EXPECT_FALSE(fs::exists(t)) << t;
-    const std::string work = (fs::temp_directory_path() /
-                              ("zorva_psplot_" + std::to_string(::getpid()) + ".ps")).string();
+    const std::string work =
+        (fs::temp_directory_path() / ("zorva_psplot_" + std::to_string(::getpid()) + ".ps"))
+            .string();
     EXPECT_FALSE(fs::exists(work));
     EXPECT_TRUE(gMsgs.empty());
 }
