@@ -10,6 +10,7 @@
 #include "fitting/partab.h"
 #include "plotfix.h"
 #include "plotscreen.h"
+#include "shell/intprn.h"
 #include "shell/plotmsg.h"
 #include "shell/qsdplt.h"
 #include "shell/topmnu.h"
@@ -247,6 +248,7 @@ TEST_F(DistTest, PrintKeysWriteTheReportAndThePlot) {
     CFGPTH.TEXT = "report.txt";
     SWITCH.HAVEPAR = true;
     SWITCH.SCDUMP = 3;
+    installHardcopyDispatch();  // as the program has it (tests of the graphics side reset it)
     CFGPTH.POSTSCRIPT = "dist.ps";
     SWITCH.PLOTSUBS = true;
     loadModel(6, {{0.6f, 0.3f, 0.6f}, {1.9f, 0.5f, 0.4f}});

@@ -8,6 +8,7 @@
 #include "plotfix.h"
 #include "plotscreen.h"
 #include "runtime/recio.h"
+#include "shell/intprn.h"
 #include "shell/plotmsg.h"
 #include "shell/scaplt.h"
 #include "shell/topmnu.h"
@@ -135,6 +136,7 @@ TEST_F(McTest, ScatterPlotRunsAndPrints) {
     ASSERT_EQ(int(writeMonte("monte.out", 200, 500, 4).size()), 4);
     CFGPTH.MONTE = "monte.out";
     SWITCH.SCDUMP = 3;
+    installHardcopyDispatch();  // as the program has it (tests of the graphics side reset it)
     CFGPTH.POSTSCRIPT = "mc.ps";
     auto& fb = host().framebuffer();
     const std::string out = plotscreen::binaryDir() + "/mc_";
