@@ -4,6 +4,9 @@
 #include "spectra/maktab.h"
 #include "shell/intprn.h"
 #include "shell/message.h"
+#include "shell/pspm.h"
+#include "shell/qsdplt.h"
+#include "shell/scaplt.h"
 #include "shell/repplt.h"
 #include "shell/shellblk.h"
 #include "shell/shodat.h"
@@ -87,10 +90,10 @@ void runStrtch() { notYet("Stretch"); }
 void runAddexp() { notYet("Exp. Add"); }
 void runMaktab(int n) { MAKTAB(n); }
 void runLstpar() { notYet("Parms"); }
-void runScaplt() { notYet("MC plot"); }
-void runQsdplt() { notYet("QSD Plot"); }
-void runHfdplt() { notYet("HFD Plot"); }
-void runPlot(int) { notYet("Custom PS Plot"); }
+void runScaplt() { SCAPLT(); }
+void runQsdplt() { QSDPLT(); }
+void runHfdplt() { HFDPLT(); }
+void runPlot(int mode) { PLOT(mode); }
 void runIntprn() { INTPRN(); }
 void runClsprn() { CLSPRN(); }
 void runZoom() { ZOOM(); }

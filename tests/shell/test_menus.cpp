@@ -142,12 +142,8 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'a', 's'}, "SSub", 2},
         {{'a', 'p'}, "Pick Data", 2},
         {{'a', 'e'}, "Edit Param", 2},
-        {{'a', 'm'}, "MC plot", 2},
-        {{'a', 'q'}, "QSD Plot", 2},
-        {{'a', 'h'}, "HFD Plot", 2},
         {{'u', 'a'}, "Add Mask", 3},
         {{'p', 129, 13}, "Parms", 4},
-        {{'p', 'c'}, "Custom PS Plot", 4},
     };
     for (const auto& c : cases) {
         freshRun(c.keys, [] { TOPMNU(); });
