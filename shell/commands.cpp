@@ -8,6 +8,7 @@
 #include "shell/shodat.h"
 #include "shell/zoom.h"
 #include "shell/sholst.h"
+#include "spectra/files.h"
 #include "spectra/fittab.h"
 #include "spectra/maktab.h"
 #include "spectra/spclst.h"
@@ -47,33 +48,25 @@ void editParameters() {
 void runFiles(int code) {
     switch (code) {
         case 1:
-            notYet("Data Load");
-            break;
         case 2:
-            notYet("Edit Data Header");
-            break;
         case 3:
-            notYet("Data Save");
-            break;
         case 5:
-            notYet("Parm Load");
+        case 7:
+        case 9: {
+            int4 iopt = code;
+            FILES(iopt);
             break;
+        }
         case 6:
             editParameters();
-            break;
-        case 7:
-            notYet("Parm Save");
-            break;
-        case 9:
-            notYet("Change Dir");
             break;
         default:
             break;
     }
 }
-void runFiliop() {}
-void runFiloop() {}
-void runSavelist() { notYet("List Save"); }
+void runFiliop() { FILIOP(); }
+void runFiloop() { FILOOP(); }
+void runSavelist() { SAVELIST(); }
 void runList(int mode) {
     static const char* const what[] = {"Zoom", "Delete", "Add Mask", "Pick Data"};
     if (mode == 1) {
@@ -96,7 +89,7 @@ void runAnalyze(int mode) {
 void runCndns() { notYet("Condense by 2"); }
 void runStrtch() { notYet("Stretch"); }
 void runAddexp() { notYet("Exp. Add"); }
-void runMaktab(int) {}
+void runMaktab(int n) { MAKTAB(n); }
 void runLstpar() { notYet("Parms"); }
 void runScaplt() { notYet("MC plot"); }
 void runQsdplt() { notYet("QSD Plot"); }

@@ -137,13 +137,6 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         int b;
     };
     const Case cases[] = {
-        {{'f', 'd'}, "Data Load", 1},
-        {{'f', 't'}, "Data Save", 1},
-        {{'f', 'e'}, "Edit Data Header", 1},
-        {{'f', 'r'}, "Parm Load", 1},
-        {{'f', 's'}, "Parm Save", 1},
-        {{'f', 'c'}, "Change Dir", 1},
-        {{'f', 'l'}, "List Save", 1},
         {{'a', 'f'}, "Flash", 2},
         {{'a', 'l'}, "LSub", 2},
         {{'a', 's'}, "SSub", 2},
@@ -171,6 +164,25 @@ TEST_F(MenuTest, EditParamNeedsAParameterSet) {
     EXPECT_EQ(gLastUnavailable, "");
     EXPECT_EQ(host().bells, 1);
     EXPECT_TRUE(dropShown(2));
+}
+
+TEST_F(MenuTest, FileCommandsRunTheirDialogs) {
+    // Data Load and Data Save first show their format windows.
+    freshRun({'f', 'd'}, [] { TOPMNU(); });
+    EXPECT_NE(row(5, 9, 70).find("Data Load Format"), std::string::npos);
+    freshRun({'f', 't'}, [] { TOPMNU(); });
+    EXPECT_NE(row(11, 20, 59).find("Data Save Format"), std::string::npos);
+    // Change Dir asks for the directory on the message row.
+    freshRun({'f', 'c'}, [] { TOPMNU(); });
+    EXPECT_EQ(row(1, 1, 15), "New Directory: ");
+    // With an empty list Edit Data Header does nothing and List Save refuses
+    // with a bell; the drop-down opens again after each.
+    freshRun({'f', 'e'}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_TRUE(dropShown(1));
+    freshRun({'f', 'l'}, [] { TOPMNU(); });
+    EXPECT_EQ(host().bells, 1);
+    EXPECT_TRUE(dropShown(1));
 }
 
 TEST_F(MenuTest, UtilitiesNeedACurrentEntry) {
@@ -203,9 +215,12 @@ TEST_F(MenuTest, ClearMaskMarksEveryChannel) {
 }
 
 TEST_F(MenuTest, HotKeysInsideADropDownReopenIt) {
-    freshRun({'a', 171 + 1}, [] { TOPMNU(); });  // F2 loads without asking the format
-    EXPECT_EQ(gLastUnavailable, "Data Load");
+    // F2 loads without asking the format: the name prompt at once, left by Esc.
+    freshRun({'a', 171 + 1, 27}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
     EXPECT_TRUE(dropShown(2));
+    freshRun({'a', 171 + 1}, [] { TOPMNU(); });
+    EXPECT_EQ(row(1, 1, 40), "Enter the name(s) of the spectra to load");
     freshRun({'u', '7'}, [] { TOPMNU(); });  // a digit goes to the hot keys (nothing) and back
     EXPECT_TRUE(dropShown(3));
 }
