@@ -257,3 +257,34 @@ TEST_F(PedSites, CommandRebuildsTheFlatVector) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts outside the tables (as a damaged set might hold) are taken within
+// the tables' capacity: every page draws and leaves without touching memory
+// outside them (the sanitizer build checks every index).
+TEST_F(PedSites, CountsOutsideTheTablesStayInside) {
+    FITCTL(kFcCount) = 50;
+    PARTAB.GLOINT(kGiCount, 1) = 99;
+    PARTAB.GLOINT(kGiNGlo, 1) = -4;
+    PARTAB.NSUB() = 3;
+    PARTAB.LOCINT(kLiCount, 1) = 77;
+    PARTAB.LOCINT(kLiNLoc, 1) = 120;
+    PARTAB.LOCINT(kLiNFrac, 1) = 9;
+    PARTAB.GAINT(2, 1) = 40;
+    PARTAB.BLINT(2, 2) = -3;
+    FITTAB.NTAB = 2;
+    // Page 1 .. 3 and site 1 forward, a few moves on each.
+    press({129, 129, 133, 129, 129, 129, 133, 129, 129, 133, 129, 130, 130, 133, 27});
+    dry([] { EDTPAR(); });
+    EXPECT_EQ(PARTAB.NSUB(), 3);
+    int ierr = 0;
+    PARTAB.NSUB() = 20;
+    DELSUB(15, ierr);
+    PARTAB.NSUB() = 20;
+    INSSUB(14, 1, ierr);
+    EXPECT_EQ(ierr, 700);
+    SWPLOC(1, 15);
+}
+
+}  // namespace
