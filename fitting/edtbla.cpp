@@ -1,6 +1,7 @@
 #include "fitting/edtbla.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fitting/edtpage.h"
 #include "fitting/partab.h"
@@ -19,6 +20,18 @@ struct Entry {
 };
 
 FView1<const real> header(int i) { return FView1<const real>(FITTAB.TRHDR.col(i), kHdrLen); }
+
+// Whether spectrum I's header gives a per-cent scale that converts both ways:
+// a baseline (slot 3) and an area (slot 4) that are finite and not 0.
+bool percentScale(int i) {
+    const real b = FITTAB.TRHDR(3, i);
+    const real a = FITTAB.TRHDR(4, i);
+    return std::isfinite(b) && std::isfinite(a) && b != 0.0f && a != 0.0f;
+}
+// A baseline as shown on the page and back; without a usable scale the
+// value is shown with its sign turned, so that it comes back unchanged.
+real shown(real y, int i) { return percentScale(i) ? YTOYS(y, header(i)) : -y; }
+real stored(real yp, int i) { return percentScale(i) ? YSTOY(yp, header(i)) : -yp; }
 
 // Whether a tie code names an existing parameter: spectrum within 1..ntab,
 // parameter within 1..count(spectrum).  Sets the message of the failure.
@@ -54,7 +67,7 @@ int EDTBLA() {
         for (int j = 1; j <= gaCount(i); ++j) ga[nga++] = {i, j};
         for (int j = 1; j <= blCount(i); ++j) bl[nbl++] = {i, j};
     }
-    for (int i = 1; i <= ntab; ++i) p.BASPAR.VAL(1, i) = YTOYS(p.BASPAR.VAL(1, i), header(i));
+    for (int i = 1; i <= ntab; ++i) p.BASPAR.VAL(1, i) = shown(p.BASPAR.VAL(1, i), i);
 
     frame("Page 2         GLOBAL AREAS AND BASELINES         ");
     header(5, {"Name      ", " Value    ", "Constr.   ", "Lower B   ", "Upper B   "});
@@ -167,6 +180,6 @@ int EDTBLA() {
             move(key, cur, nrows);
         }
     }
-    for (int i = 1; i <= ntab; ++i) p.BASPAR.VAL(1, i) = YSTOY(p.BASPAR.VAL(1, i), header(i));
+    for (int i = 1; i <= ntab; ++i) p.BASPAR.VAL(1, i) = stored(p.BASPAR.VAL(1, i), i);
     return step;
 }

@@ -5,7 +5,10 @@
 // per cent of their spectrum: on entry every baseline of spectra 1..NTAB is
 // converted in place with YTOYS(value, FITTAB.TRHDR(., I)); it is converted
 // back with YSTOY on every way out, so the tables hold normalised values
-// whenever anything else sees them.
+// whenever anything else sees them.  A spectrum whose header baseline or area
+// is 0 (or not finite) has no per-cent scale: its baseline is shown with the
+// sign turned (as YTOYS does for a zero baseline) and taken back the same
+// way, so paging through never changes it.
 //
 // Leaving checks (Page Up, Page Down and Esc alike), spectrum by spectrum,
 // global areas before baselines, code 0 skipped, s = code / 100 and

@@ -94,6 +94,19 @@ TEST_F(PedBla, BaselineTypedInPercentIsStoredNormalised) {
     EXPECT_TRUE(rec.messages.empty());
 }
 
+TEST_F(PedBla, BaselineOfASpectrumWithoutScaleSurvivesPaging) {
+    // Header baseline 0 on spectrum 1, area 0 on spectrum 2: shown as -value,
+    // taken back unchanged.
+    FITTAB.TRHDR(3, 1) = 0.0f;
+    FITTAB.TRHDR(4, 2) = 0.0f;
+    press({133});
+    EXPECT_FALSE(dry([] { EDTBLA(); }));
+    EXPECT_FLOAT_EQ(PARTAB.BASPAR.VAL(1, 1), 0.001f);
+    EXPECT_FLOAT_EQ(PARTAB.BASPAR.VAL(1, 2), 0.002f);
+    EXPECT_TRUE(dry([] { EDTBLA(); }));
+    EXPECT_EQ(row(9, 23, 30), "  -0.001");
+}
+
 TEST_F(PedBla, LeavingChecks) {
     struct Case {
         std::function<void()> set;
