@@ -1,7 +1,9 @@
 #include "shell/commands.h"
 
+#include "fitting/dofit.h"
 #include "fitting/edtpar.h"
 #include "fitting/makvec.h"
+#include "shell/intprn.h"
 #include "shell/message.h"
 #include "shell/repplt.h"
 #include "shell/shellblk.h"
@@ -84,7 +86,27 @@ void runList(int mode) {
 }
 void runAnalyze(int mode) {
     static const char* const what[] = {"Flash", "LSub", "SSub", "Do Fit"};
-    if (mode >= 1 && mode <= 4) notYet(what[mode - 1]);
+    if (mode == 4) {
+        if (SPCLST.NSPEC < 1) {
+            ERRMSG("Please load some data first!");
+            runFiles(1);
+            if (SPCLST.NSPEC < 1) return;
+        }
+        if (!SWITCH.HAVEPAR) {
+            ERRMSG("No parameters have been entered yet!");
+            runFiles(5);
+            if (!SWITCH.HAVEPAR) return;
+        }
+        if (!SWITCH.HAVETAB) {
+            ERRMSG("Please choose some data!");
+            runList(4);
+            if (!SWITCH.HAVETAB) return;
+        }
+        MAKTAB(0);
+        DOFIT(1);
+        return;
+    }
+    if (mode >= 1 && mode <= 3) notYet(what[mode - 1]);
 }
 void runCndns() { notYet("Condense by 2"); }
 void runStrtch() { notYet("Stretch"); }
@@ -95,8 +117,8 @@ void runScaplt() { notYet("MC plot"); }
 void runQsdplt() { notYet("QSD Plot"); }
 void runHfdplt() { notYet("HFD Plot"); }
 void runPlot(int) { notYet("Custom PS Plot"); }
-void runIntprn() { notYet("Graphics hard copy"); }
-void runClsprn() {}
+void runIntprn() { INTPRN(); }
+void runClsprn() { CLSPRN(); }
 void runZoom() { ZOOM(); }
 void runShoact(bool hardcopy) { SHOACT(hardcopy); }
 void runRepplt(bool hardcopy) { REPPLT(hardcopy); }

@@ -141,12 +141,10 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'a', 'l'}, "LSub", 2},
         {{'a', 's'}, "SSub", 2},
         {{'a', 'p'}, "Pick Data", 2},
-        {{'a', 'd'}, "Do Fit", 2},
         {{'a', 'm'}, "MC plot", 2},
         {{'a', 'q'}, "QSD Plot", 2},
         {{'a', 'h'}, "HFD Plot", 2},
         {{'u', 'a'}, "Add Mask", 3},
-        {{'p', 'p'}, "Graphics hard copy", 4},
         {{'p', 129, 13}, "Parms", 4},
         {{'p', 'c'}, "Custom PS Plot", 4},
     };
@@ -164,6 +162,13 @@ TEST_F(MenuTest, EditParamNeedsAParameterSet) {
     EXPECT_EQ(gLastUnavailable, "");
     EXPECT_EQ(host().bells, 1);
     EXPECT_TRUE(dropShown(2));
+}
+
+TEST_F(MenuTest, DoFitOnAnEmptyListAsksForDataFirst) {
+    const int bells = host().bells;
+    freshRun({'a', 'd'}, [] { TOPMNU(); });
+    EXPECT_EQ(host().bells, bells + 1);  // "Please load some data first!"
+    EXPECT_EQ(gLastUnavailable, "");     // then the data-load command runs
 }
 
 TEST_F(MenuTest, FileCommandsRunTheirDialogs) {
@@ -232,4 +237,12 @@ TEST_F(MenuTest, OptionsFromTheBar) {
     freshRun({'o', 27}, [] { TOPMNU(); });
     EXPECT_EQ(barHighlight(), 1);  // back to the bar loop; the bar item stays where it was
     EXPECT_EQ(trimmed(row(11, 27, 53)), "");
+}
+
+TEST_F(MenuTest, Plot2FileHardCopyWritesTheConfiguredDevice) {
+    freshRun({'p', 'p'}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_FALSE(SWITCH.HCOPYON);
+    EXPECT_TRUE(hardcopyWritten());
+    EXPECT_TRUE(dropShown(4));
 }
