@@ -1,7 +1,8 @@
 #include "shell/commands.h"
 
 #include "fitting/dofit.h"
-#include "spectra/maktab.h"
+#include "fitting/edtpar.h"
+#include "fitting/makvec.h"
 #include "shell/intprn.h"
 #include "shell/message.h"
 #include "shell/pspm.h"
@@ -11,8 +12,10 @@
 #include "shell/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/zoom.h"
-#include "spectra/maktab.h"
+#include "shell/sholst.h"
 #include "spectra/files.h"
+#include "spectra/fittab.h"
+#include "spectra/maktab.h"
 #include "spectra/spclst.h"
 
 std::string gLastUnavailable;
@@ -22,6 +25,29 @@ void notYet(const char* what) {
     gLastUnavailable = what;
     ERRMSG(std::string(what) + ": this command is not available yet.");
 }
+// Parameter editor of the File menu: needs a parameter set and a fit table;
+// one list entry alone becomes the table, otherwise the user picks the
+// spectra first.  The flat parameter vector is rebuilt afterwards.
+void editParameters() {
+    if (!SWITCH.HAVEPAR) {
+        ERRMSG("No parameters have been entered yet!");
+        return;
+    }
+    if (!SWITCH.HAVETAB || FITTAB.NTAB < 1) {
+        if (SPCLST.NSPEC == 1) {
+            MAKTAB(-1);
+            SWITCH.HAVETAB = true;
+            SHOLST();
+        } else {
+            ERRMSG("Please choose some data!");
+            runList(4);
+            if (!SWITCH.HAVETAB || FITTAB.NTAB < 1) return;
+        }
+    }
+    EDTPAR();
+    MAKVEC();
+}
+
 }  // namespace
 
 void runFiles(int code) {
@@ -37,7 +63,7 @@ void runFiles(int code) {
             break;
         }
         case 6:
-            notYet("Edit Param");
+            editParameters();
             break;
         default:
             break;

@@ -141,7 +141,6 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'a', 'l'}, "LSub", 2},
         {{'a', 's'}, "SSub", 2},
         {{'a', 'p'}, "Pick Data", 2},
-        {{'a', 'e'}, "Edit Param", 2},
         {{'u', 'a'}, "Add Mask", 3},
         {{'p', 129, 13}, "Parms", 4},
     };
@@ -150,6 +149,15 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         EXPECT_EQ(gLastUnavailable, c.what);
         EXPECT_TRUE(dropShown(c.b)) << c.what;  // the same drop-down opens again
     }
+}
+
+TEST_F(MenuTest, EditParamNeedsAParameterSet) {
+    // The editor runs; without a parameter set it says so (one bell) and the
+    // drop-down opens again.
+    freshRun({'a', 'e'}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(host().bells, 1);
+    EXPECT_TRUE(dropShown(2));
 }
 
 TEST_F(MenuTest, DoFitOnAnEmptyListAsksForDataFirst) {
