@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "fitting/dofit.h"
+#include "fitting/prtpar.h"
 #include "fitting/edtpar.h"
 #include "fitting/makvec.h"
 #include "shell/intprn.h"
@@ -115,7 +116,7 @@ void runCndns() { notYet("Condense by 2"); }
 void runStrtch() { notYet("Stretch"); }
 void runAddexp() { notYet("Exp. Add"); }
 void runMaktab(int n) { MAKTAB(n); }
-void runLstpar() { notYet("Parms"); }
+void runLstpar() { LSTPAR(); }
 void runScaplt() { SCAPLT(); }
 void runQsdplt() { QSDPLT(); }
 void runHfdplt() { HFDPLT(); }

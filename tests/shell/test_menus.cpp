@@ -1,4 +1,5 @@
 #include "shell/topmnu.h"
+#include "shell/zorva4.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -142,7 +143,6 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'a', 's'}, "SSub", 2},
         {{'a', 'p'}, "Pick Data", 2},
         {{'u', 'a'}, "Add Mask", 3},
-        {{'p', 129, 13}, "Parms", 4},
     };
     for (const auto& c : cases) {
         freshRun(c.keys, [] { TOPMNU(); });
@@ -240,5 +240,14 @@ TEST_F(MenuTest, Plot2FileHardCopyWritesTheConfiguredDevice) {
     EXPECT_EQ(gLastUnavailable, "");
     EXPECT_FALSE(SWITCH.HCOPYON);
     EXPECT_TRUE(hardcopyWritten());
+    EXPECT_TRUE(dropShown(4));
+}
+
+TEST_F(MenuTest, ParmsReportWithoutParametersSaysSo) {
+    installShellHooks();  // the fitting code's messages reach the message row
+    const int bells = host().bells;
+    freshRun({'p', 129, 13}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(host().bells, bells + 1);  // "No parameters have been entered yet!"
     EXPECT_TRUE(dropShown(4));
 }
