@@ -136,29 +136,9 @@ void mcHistograms(int nbin) {
     const int ns = std::clamp(int(m.NSAMP), 0, kMcMaxSamples);
     const int np = std::clamp(int(m.NPAR), 0, kMcMaxPars);
     if (ns < 1) return;
-    const real add = 1.0f / real(ns);
-    for (int j = 1; j <= np; ++j) {
-        real lo = 0, hi = 0;
-        ZNumRange(column(j), ns, lo, hi);
-        if (lo == hi) {
-            lo -= 0.01f;
-            hi += 0.01f;
-        }
-        m.XMIN(j) = lo;
-        m.XMAX(j) = hi;
-        for (int b = 1; b <= kMcBins; ++b) m.HIST(b, j) = 0.0f;
-        const real width = (hi - lo) / real(nbin);
-        const bool wide = !std::isfinite(width);  // a spread beyond the real range
-        for (int k = 1; k <= ns; ++k) {
-            const double pos =
-                wide ? (double(m.SAMPLES(k, j)) - double(lo)) / ((double(hi) - double(lo)) / nbin)
-                     : double((m.SAMPLES(k, j) - lo) / width);
-            // Tested as a number before the conversion to a bin index.
-            int b = !(pos < double(nbin)) ? nbin + 1 : !(pos > 0.0) ? 1 : int(std::lround(pos)) + 1;
-            b = std::clamp(b, 1, nbin);
-            m.HIST(b, j) += add;
-        }
-    }
+    MAKHST(kMcMaxSamples, kMcMaxPars,
+           FView2<const real>(m.SAMPLES.data(), kMcMaxSamples, kMcMaxPars), ns, np, nbin,
+           FView2<real>(m.HIST.data(), kMcBins, kMcMaxPars), m.XMIN, m.XMAX);
 }
 
 int readMonteCarlo(std::string_view name) {

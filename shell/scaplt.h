@@ -1,4 +1,6 @@
 #pragma once
+#include "fitting/fitdata.h"  // kMaxFree: the most free parameters a fit has
+#include "fitting/stomc.h"    // kMcMaxSamples
 // The Monte Carlo plot: SCAPLT reads the Monte Carlo result file named by
 // CFGPTH.MONTE and shows a matrix of small charts, on the diagonal the
 // histogram of each parameter, above it the scatter plot of each pair.  The
@@ -12,8 +14,7 @@
 #include "runtime/ftext.h"
 #include "runtime/real.h"
 
-inline constexpr int kMcMaxSamples = 500;
-inline constexpr int kMcMaxPars = 672;
+inline constexpr int kMcMaxPars = kMaxFree;
 inline constexpr int kMcBins = 50;
 
 // MCPLOT: the samples, names and histograms of the file last read, and the
@@ -35,9 +36,9 @@ extern McplotBlock MCPLOT;
 // parameter count out of range, or no sample at all).
 int readMonteCarlo(std::string_view name);
 
-// The histogram rule: for each parameter j the smallest and largest sample
-// (both widened by 0.01 when equal); each sample adds 1/NSAMP to bin
-// NINT((x - XMIN(j)) / ((XMAX(j) - XMIN(j)) / NBIN)) + 1, held to 1..NBIN.
+// The histograms of the samples through the fit's MAKHST: for each
+// parameter j the smallest and largest sample (both widened by 0.01 when
+// equal); each sample adds 1/NSAMP to the truncated bin, held to 1..NBIN.
 void mcHistograms(int nbin);
 
 // The selection after KEY (131 left, 130 right, 128 up, 129 down); others

@@ -4,7 +4,7 @@
 # Layout: free-format counts; the parameter-file name; (2X,21(A10,3X)) a
 # heading and the names; per sample (1X,20(E12.5,1X)) chi-squared and values.
 # Output on stdout: per parameter "xmin xmax h1 .. h50" of the values as
-# written (rounded to E12.5), bins NINT((x - xmin) / width) + 1 held to 1..50.
+# written (rounded to E12.5), bins INT((x - xmin) / width) + 1 (truncated) held to 1..50.
 import math
 import sys
 
@@ -64,6 +64,6 @@ for j in range(npar):
         lo, hi = np.float32(lo - np.float32(0.01)), np.float32(hi + np.float32(0.01))
     width = (np.float32(hi) - np.float32(lo)) / np.float32(50)
     pos = (x - np.float32(lo)) / np.float32(width)
-    b = np.clip(np.floor(pos.astype(np.float64) + 0.5).astype(int) + 1, 1, 50)
+    b = np.clip(np.floor(pos.astype(np.float64)).astype(int) + 1, 1, 50)
     h = np.bincount(b, minlength=51)[1:] / ns
     print(float(lo), float(hi), *h)
