@@ -1,4 +1,5 @@
 #include "shell/topmnu.h"
+#include "shell/zorva4.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -141,20 +142,22 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'a', 'l'}, "LSub", 2},
         {{'a', 's'}, "SSub", 2},
         {{'a', 'p'}, "Pick Data", 2},
-        {{'a', 'e'}, "Edit Param", 2},
-        {{'a', 'm'}, "MC plot", 2},
-        {{'a', 'q'}, "QSD Plot", 2},
-        {{'a', 'h'}, "HFD Plot", 2},
         {{'u', 'a'}, "Add Mask", 3},
-        {{'p', 'p'}, "Graphics hard copy", 4},
-        {{'p', 129, 13}, "Parms", 4},
-        {{'p', 'c'}, "Custom PS Plot", 4},
     };
     for (const auto& c : cases) {
         freshRun(c.keys, [] { TOPMNU(); });
         EXPECT_EQ(gLastUnavailable, c.what);
         EXPECT_TRUE(dropShown(c.b)) << c.what;  // the same drop-down opens again
     }
+}
+
+TEST_F(MenuTest, EditParamNeedsAParameterSet) {
+    // The editor runs; without a parameter set it says so (one bell) and the
+    // drop-down opens again.
+    freshRun({'a', 'e'}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(host().bells, 1);
+    EXPECT_TRUE(dropShown(2));
 }
 
 TEST_F(MenuTest, DoFitOnAnEmptyListAsksForDataFirst) {
@@ -230,4 +233,21 @@ TEST_F(MenuTest, OptionsFromTheBar) {
     freshRun({'o', 27}, [] { TOPMNU(); });
     EXPECT_EQ(barHighlight(), 1);  // back to the bar loop; the bar item stays where it was
     EXPECT_EQ(trimmed(row(11, 27, 53)), "");
+}
+
+TEST_F(MenuTest, Plot2FileHardCopyWritesTheConfiguredDevice) {
+    freshRun({'p', 'p'}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_FALSE(SWITCH.HCOPYON);
+    EXPECT_TRUE(hardcopyWritten());
+    EXPECT_TRUE(dropShown(4));
+}
+
+TEST_F(MenuTest, ParmsReportWithoutParametersSaysSo) {
+    installShellHooks();  // the fitting code's messages reach the message row
+    const int bells = host().bells;
+    freshRun({'p', 129, 13}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(host().bells, bells + 1);  // "No parameters have been entered yet!"
+    EXPECT_TRUE(dropShown(4));
 }
