@@ -523,6 +523,19 @@ int putG(char* out, int w, int d, int e, int scale, double v, bool single, bool 
 // ---------------------------------------------------------------------------
 // Input conversions.
 
+int storeInt(const IoItem& it, int k, long long v) {
+    if (it.kind == IoItem::kInt4) {
+        if (v < std::numeric_limits<int4>::min() || v > std::numeric_limits<int4>::max())
+            return Io::kConvert;
+        static_cast<int4*>(it.p)[k] = int4(v);
+    } else {
+        if (v < std::numeric_limits<int2>::min() || v > std::numeric_limits<int2>::max())
+            return Io::kConvert;
+        static_cast<int2*>(it.p)[k] = int2(v);
+    }
+    return Io::kOk;
+}
+
 int getInt(std::string_view field, bool blankZero, long long& v) {
     std::size_t i = 0, n = field.size();
     while (i < n && (field[i] == ' ' || field[i] == '\t')) ++i;
@@ -948,16 +961,7 @@ int getField(InCtx& ctx, const FmtOp& op, const IoItem& it, int k, int scale, bo
         if (op.letter != 'I' && op.letter != 'G') return Io::kBadFormat;
         long long v = 0;
         if (int st = getInt(f, blankZero, v)) return st;
-        if (it.kind == IoItem::kInt4) {
-            if (v < std::numeric_limits<int4>::min() || v > std::numeric_limits<int4>::max())
-                return Io::kConvert;
-            static_cast<int4*>(it.p)[k] = int4(v);
-        } else {
-            if (v < std::numeric_limits<int2>::min() || v > std::numeric_limits<int2>::max())
-                return Io::kConvert;
-            static_cast<int2*>(it.p)[k] = int2(v);
-        }
-        return Io::kOk;
+        return storeInt(it, k, v);
     }
     if (op.letter == 'I') return Io::kBadFormat;
     double v = 0;

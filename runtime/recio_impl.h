@@ -43,5 +43,8 @@ int putG(char* out, int w, int d, int e, int scale, double v, bool single, bool 
 // Input: field text as read (blanks included).  Status Io::kOk or Io::kConvert.
 int getInt(std::string_view field, bool blankZero, long long& v);
 int getReal(std::string_view field, int d, int scale, bool blankZero, bool single, double& v);
+// Stores v as element k of an integer item (kInt4 or kInt2); Io::kConvert
+// when v does not fit the element's type.
+int storeInt(const IoItem& it, int k, long long v);
 
 }  // namespace recio_detail

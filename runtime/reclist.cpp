@@ -1,7 +1,6 @@
 // List-directed (free-format) records: reading values separated by blanks,
 // commas and line ends, and writing records that begin with a blank.
 #include <cstring>
-#include <limits>
 
 #include "runtime/recio_impl.h"
 
@@ -132,16 +131,7 @@ int assign(const ListReader& rd, const IoItem& it, int k) {
     if (it.kind == IoItem::kInt4 || it.kind == IoItem::kInt2) {
         long long v = 0;
         if (int st = getInt(rd.text, false, v)) return st;
-        if (it.kind == IoItem::kInt4) {
-            if (v < std::numeric_limits<int4>::min() || v > std::numeric_limits<int4>::max())
-                return Io::kConvert;
-            static_cast<int4*>(it.p)[k] = int4(v);
-        } else {
-            if (v < std::numeric_limits<int2>::min() || v > std::numeric_limits<int2>::max())
-                return Io::kConvert;
-            static_cast<int2*>(it.p)[k] = int2(v);
-        }
-        return Io::kOk;
+        return storeInt(it, k, v);
     }
     if (rd.text.size() > 1000) return Io::kConvert;
     bool single = it.kind == IoItem::kReal4;

@@ -47,8 +47,14 @@ bool entryOk(const Entry& e) {
            e.rhdr.size() >= kHdrLen;
 }
 
-// Scratch starts from the caller's headers, blank comments and zero values.
-void begin(const Entry& e) {
+// Scratch starts from the caller's headers, blank comments and zero values;
+// status 0, or false with St::kInvalidArg when the caller's arrays are short.
+bool begin(const Entry& e, int4& status) {
+    status = 0;
+    if (!entryOk(e)) {
+        status = St::kInvalidArg;
+        return false;
+    }
     for (int j = 1; j <= kHdrLen; ++j) {
         R.ihdr(j) = e.ihdr(j);
         R.rhdr(j) = e.rhdr(j);
@@ -56,6 +62,7 @@ void begin(const Entry& e) {
     for (int l = 1; l <= kCommLines; ++l) R.comm(l) = "";
     for (int i = 1; i <= kMaxChan; ++i) R.y(i) = 0.0f;
     for (int i = 1; i <= kMaxRaw; ++i) R.raw(i) = 0.0f;
+    return true;
 }
 
 void zeroHeaders() {
@@ -88,7 +95,11 @@ void commit(const Entry& e, bool withVel = false) {
 
 int unit() { return IOUNIT.IUNIT; }
 
-int openFile(std::string_view name) { return ioOpen(unit(), name, FileStatus::kOld); }
+// Opens the data file; false with status set when it cannot be opened.
+bool openFile(std::string_view name, int4& status) {
+    status = ioOpen(unit(), name, FileStatus::kOld);
+    return status == 0;
+}
 
 // Closes the data unit; the close status when nothing failed before.
 void closeFile(int4& status) {
@@ -182,12 +193,9 @@ void freeFormat(int kind, std::string_view name, int4 n, FView1<real> vel, const
         status = St::kCancelled;
         return;
     }
-    begin(e);
+    begin(e, status);  // the entry was checked above
     zeroHeaders();
-    if (int st = openFile(name)) {
-        status = st;
-        return;
-    }
+    if (!openFile(name, status)) return;
     if (kind == 4) {
         status = readList(unit(), FView1<real>(R.raw.data(), n));
     } else {
@@ -261,16 +269,8 @@ int readCanberra(int nrec, int ntail) {
 void CAN1024(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/, CommView comm,
              FView1<int4> ihdr, FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
-    status = 0;
-    if (!entryOk(e)) {
-        status = St::kInvalidArg;
-        return;
-    }
-    begin(e);
-    if (int st = openFile(name)) {
-        status = st;
-        return;
-    }
+    if (!begin(e, status)) return;
+    if (!openFile(name, status)) return;
     status = readCanberra(204, 2);
     closeFile(status);
     if (status != 0) return;
@@ -284,18 +284,10 @@ void CAN1024(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*
 void CAN512(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/, CommView comm,
             FView1<int4> ihdr, FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
-    status = 0;
-    if (!entryOk(e)) {
-        status = St::kInvalidArg;
-        return;
-    }
-    begin(e);
+    if (!begin(e, status)) return;
     for (int j = 1; j <= kHdrLen; ++j) R.ihdr(j) = 0;
     R.ihdr(2) = 1;
-    if (int st = openFile(name)) {
-        status = st;
-        return;
-    }
+    if (!openFile(name, status)) return;
     status = readCanberra(102, 1);
     closeFile(status);
     if (status != 0) return;
@@ -309,17 +301,9 @@ void CAN512(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
 void ASC35P(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/, CommView comm,
             FView1<int4> ihdr, FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
-    status = 0;
-    if (!entryOk(e)) {
-        status = St::kInvalidArg;
-        return;
-    }
-    begin(e);
+    if (!begin(e, status)) return;
     R.comm(1) = "Canberra 35P ASCII file";
-    if (int st = openFile(name)) {
-        status = st;
-        return;
-    }
+    if (!openFile(name, status)) return;
     status = skipLines(5);
     FText<5> label;
     for (int r = 1; r <= 64 && status == 0; ++r) {
@@ -383,18 +367,10 @@ void ASC35P(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
 void RGRASC(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/, CommView comm,
             FView1<int4> ihdr, FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
-    status = 0;
-    if (!entryOk(e)) {
-        status = St::kInvalidArg;
-        return;
-    }
-    begin(e);
+    if (!begin(e, status)) return;
     zeroHeaders();
     R.comm(1) = "Ranger ASCII file.";
-    if (int st = openFile(name)) {
-        status = st;
-        return;
-    }
+    if (!openFile(name, status)) return;
     status = skipLines(12);
     std::int64_t nraw = 0;
     FText<4> label;
@@ -439,17 +415,9 @@ void RGRASC(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
 void ASCELS(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/, CommView comm,
             FView1<int4> ihdr, FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
-    status = 0;
-    if (!entryOk(e)) {
-        status = St::kInvalidArg;
-        return;
-    }
-    begin(e);
+    if (!begin(e, status)) return;
     R.comm(2) = "Varadell, SUNY , Elscint format";
-    if (int st = openFile(name)) {
-        status = st;
-        return;
-    }
+    if (!openFile(name, status)) return;
     status = skipLines(16);
     zeroHeaders();
     R.ihdr(1) = 512;
@@ -476,18 +444,9 @@ int readCmu(int nrec, real* dst) {
 }
 
 bool beginCmu(const Entry& e, std::string_view name, int4& status) {
-    status = 0;
-    if (!entryOk(e)) {
-        status = St::kInvalidArg;
-        return false;
-    }
-    begin(e);
+    if (!begin(e, status)) return false;
     zeroHeaders();
-    if (int st = openFile(name)) {
-        status = st;
-        return false;
-    }
-    return true;
+    return openFile(name, status);
 }
 
 }  // namespace
@@ -536,16 +495,8 @@ void ASCCMF(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
 void ASCEMU(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
             FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
-    status = 0;
-    if (!entryOk(e)) {
-        status = St::kInvalidArg;
-        return;
-    }
-    begin(e);
-    if (int st = openFile(name)) {
-        status = st;
-        return;
-    }
+    if (!begin(e, status)) return;
+    if (!openFile(name, status)) return;
     status = readComments(3, 1);
     if (status == 0) status = readComments(1, 2);
     if (status == 0) status = readList(unit(), FView1<real>(R.y.data(), 256));
@@ -558,16 +509,8 @@ void ASCEMU(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
 void VRMASC(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/, CommView comm,
             FView1<int4> ihdr, FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
-    status = 0;
-    if (!entryOk(e)) {
-        status = St::kInvalidArg;
-        return;
-    }
-    begin(e);
-    if (int st = openFile(name)) {
-        status = st;
-        return;
-    }
+    if (!begin(e, status)) return;
+    if (!openFile(name, status)) return;
     status = readComments(1, 2);
     real a = 0.0f, b = 0.0f, c = 0.0f;
     if (status == 0) status = readList(unit(), a, b, c);
@@ -611,16 +554,8 @@ void VRMASC(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
 void MONASI(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
             FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
-    status = 0;
-    if (!entryOk(e)) {
-        status = St::kInvalidArg;
-        return;
-    }
-    begin(e);
-    if (int st = openFile(name)) {
-        status = st;
-        return;
-    }
+    if (!begin(e, status)) return;
+    if (!openFile(name, status)) return;
     status = readComments(1, 4);
     int4 nraw = 0;
     if (status == 0) status = readList(unit(), nraw);
@@ -646,17 +581,9 @@ void ASCMAA(std::string_view name, int4 /*unused1*/, int4 /*nmax*/, int4 /*unuse
             FView1<real> y, int4 /*ncomm*/, CommView comm, int4 /*nih*/, FView1<int4> ihdr,
             int4 /*nrh*/, FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
-    status = 0;
-    if (!entryOk(e)) {
-        status = St::kInvalidArg;
-        return;
-    }
-    begin(e);
+    if (!begin(e, status)) return;
     zeroHeaders();
-    if (int st = openFile(name)) {
-        status = st;
-        return;
-    }
+    if (!openFile(name, status)) return;
     status = skipLines(1);
     if (status == 0) status = readComments(1, 2);
     if (status == 0 && R.comm(1).sub(1, 7) != std::string_view("Maestro")) status = St::kBadArg1;
