@@ -20,6 +20,7 @@
 #include "shell/getscr.h"
 #include "shell/message.h"
 #include "shell/pltlay.h"
+#include "shell/prephooks.h"
 #include "shell/shellblk.h"
 #include "shell/shgraph.h"
 #include "shell/sholst.h"
@@ -268,6 +269,7 @@ void installShellHooks() {
     SPHOOK.message = [](std::string_view text) { MESSAGE(text); };
     SPHOOK.errmsg = [](std::string_view text) { ERRMSG(text); };
     SPHOOK.getyn = [](std::string_view question) { return GETYN(question); };
+    installPrepHooks();
 }
 
 int ZORVA4() {

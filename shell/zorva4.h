@@ -42,7 +42,8 @@ void ENDGR();   // leaves graphics for the 80 x 25 text screen (once)
 void ENDTXT();  // ends the screen library
 
 // Installs the shell's message row, error message and yes/no pop-up as the
-// services the spectra routines call (SPHOOK).
+// services the spectra routines call (SPHOOK), and the services of the
+// instrument readers and the preparation (PREPHOOK, installPrepHooks).
 void installShellHooks();
 
 // The list-panel geometry from ROWS, COLUMNS and BOX_URX (LSTBOT, LSTPAG, LSTCOL).

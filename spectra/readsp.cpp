@@ -8,10 +8,13 @@
 #include "runtime/status.h"
 #include "shell/shellblk.h"
 #include "spectra/ad2lst.h"
+#include "spectra/ascifr.h"
 #include "spectra/ascin.h"
 #include "spectra/binio.h"
+#include "spectra/bioegg.h"
 #include "spectra/fipath.h"
 #include "spectra/mbnorm.h"
+#include "spectra/prephook.h"
 #include "spectra/spclst.h"
 #include "spectra/sphook.h"
 
@@ -24,8 +27,27 @@ struct ReadScratch {
     Arr2<int4, kHdrLen, kMaxSpec> ihdr;
     Arr2<real, kHdrLen, kMaxSpec> rhdr;
     Arr2<real, kMaxChan, kMaxSpec> y;
+    Arr1<real, kMaxChan> vel;  // velocities of input format 6
 };
 ReadScratch SCR;
+
+// The failure message of each instrument format (4..17).
+constexpr std::string_view kInstrFail[] = {
+    "Error loading free format file. INFTYP = 4",
+    "Error loading free format file. INFTYP = 5",
+    "Error loading free format file. INFTYP = 6",
+    "Error loading EG&G MCS+ binary file. INFTYP=7",
+    "Error: Canberra FMS card 1024 file. INFTYP=8",
+    "Error: Canberra FMS card 512 file. INFTYP=9",
+    "Error: Canberra 35 Plus file. INFTYP=10",
+    "Error loading Ranger ASCII file. INFTYP=11",
+    "Error reading Elscint file. INFTYP=12",
+    "Error loading CMU file. INFTYP=13",
+    "Error loading Emory file. INFTYP=14",
+    "Error loading Vermont file. INFTYP=15",
+    "Error: Monash ASCII file. INFTYP=16",
+    "Error: EG&G ASCII Pulse Height Spectrum. INFTYP=17",
+};
 
 constexpr std::string_view kNameTooLong = "~Error~:  File name longer than 40 characters!";
 constexpr std::string_view kMultiWarning = "~Warning~:  Error detected in multi-spectrum file!";
@@ -91,6 +113,79 @@ void exchangeComments(std::string_view fname, bool packed, int istart, int ilast
     if (st != 0) spErrmsg(kNotChanged);
 }
 
+// Reads input formats 4..17 into scratch entry 1 (and SCR.vel).  Status 99
+// for Esc at the channel-count question (formats 4..6), otherwise the
+// reader's; the format's failure message follows a failed read.
+int4 readInstrument(int4 fmt, std::string_view name, int capacity) {
+    FView1<real> y(SCR.y.col(1), kMaxChan);
+    FView1<FText<kCommLen>> comm(SCR.comm.col(1), kCommLines);
+    FView1<int4> ih(SCR.ihdr.col(1), kHdrLen);
+    FView1<real> rh(SCR.rhdr.col(1), kHdrLen);
+    int4 st = St::kOk;
+    int4 npts = 256;
+    if (fmt >= 4 && fmt <= 6) {
+        spMessage("How many points in spectrum?");
+        int4 key = 0;
+        prGeti(0, 0, npts, key, false);
+        if (key == 27) return St::kCancelled;
+    }
+    switch (fmt) {
+        case 4:
+            ASCIFR(name, npts, y, kCommLines, comm, kHdrLen, ih, kHdrLen, rh, st);
+            break;
+        case 5:
+            ASCICC(name, npts, y, kCommLines, comm, kHdrLen, ih, kHdrLen, rh, st);
+            break;
+        case 6:
+            ASCIVP(name, npts, FView1<real>(SCR.vel), y, kCommLines, comm, kHdrLen, ih, kHdrLen, rh,
+                   st);
+            break;
+        case 7: {
+            int4 nread = 0;
+            BIOEGG(name, IOUNIT.IUNIT, 0, capacity, comm, ih, rh, y, nread, st);
+            break;
+        }
+        case 8:
+            CAN1024(name, kMaxChan, y, 2, comm, ih, rh, st);
+            break;
+        case 9:
+            CAN512(name, kMaxChan, y, 2, comm, ih, rh, st);
+            break;
+        case 10:
+            ASC35P(name, kMaxChan, y, 2, comm, ih, rh, st);
+            break;
+        case 11:
+            RGRASC(name, kMaxChan, y, 2, comm, ih, rh, st);
+            break;
+        case 12:
+            ASCELS(name, kMaxChan, y, kCommLines, comm, ih, rh, st);
+            break;
+        case 13:
+            ASCCMR(name, y, comm, ih, rh, st);
+            if (st != St::kOk) ASCCMP(name, y, comm, ih, rh, st);
+            if (st != St::kOk) ASCCMF(name, y, comm, ih, rh, st);
+            if (st == St::kOk) std::swap(comm(1), comm(2));
+            break;
+        case 14:
+            ASCEMU(name, y, comm, ih, rh, st);
+            break;
+        case 15:
+            VRMASC(name, kMaxChan, y, 2, comm, ih, rh, st);
+            break;
+        case 16:
+            MONASI(name, y, comm, ih, rh, st);
+            break;
+        case 17:
+            ASCMAA(name, 0, kMaxChan, 0, y, 3, comm, 3, ih, 0, rh, st);
+            break;
+        default:
+            st = St::kInvalidArg;
+            break;
+    }
+    if (st != St::kOk) spErrmsg(kInstrFail[fmt - 4]);
+    return st;
+}
+
 }  // namespace
 
 void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
@@ -111,11 +206,6 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
     if (fmt < 1 || fmt > kInFormats) {
         spErrmsg("Bad value for Data Load Format switch.");
         status = St::kBadArg1;
-        return;
-    }
-    if (fmt > 3) {
-        spErrmsg("Input format " + std::to_string(fmt) + " is not available yet.");
-        status = St::kInvalidArg;
         return;
     }
     const FText<kSpNameLen> name(trimRight(fname));
@@ -146,6 +236,13 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
             spErrmsg(kMultiWarning);
         }
         whole = st == St::kOk;
+    } else if (fmt >= 4) {
+        st = readInstrument(fmt, name.view(), capacity);
+        if (st != St::kOk) {
+            status = st;
+            return;
+        }
+        nread = 1;
     } else {
         ASCIN(name.view(), kMaxChan, FView1<real>(SCR.y.col(1), kMaxChan), kCommLines,
               FView1<FText<kCommLen>>(SCR.comm.col(1), kCommLines), kHdrLen,
@@ -170,8 +267,13 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
         if (allRead) exchangeComments(name.view(), fmt == 2, ISTART, ILAST);
     }
     s.IHDR(5, ISTART) = fmt;
+    if (fmt == 6)
+        for (int i = 1; i <= s.IHDR(1, ISTART) && i <= kMaxChan; ++i) s.VEL(i, ISTART) = SCR.vel(i);
 
     for (int k = ISTART; k <= ILAST; ++k) {
+        // Instrument formats 4..16 come as counts: normalised here.
+        if (fmt >= 4 && fmt <= 16)
+            MBNORM(s.IHDR(1, k), spY(k), kHdrLen, cview(spIHDR(k)), spRHDR(k));
         if (s.IHDR(5, k) > 3) {
             int4 kk = k;
             spEdtcal(kk, false);

@@ -13,11 +13,18 @@ inline constexpr int kOutFormats = 5;
 // SWITCH.INFTYP into SPCLST from slot ISTART (1..128) on.
 //   Formats 1 and 2 (binary list file, plain or packed) fill as many slots as
 //   the file holds entries, up to slot 128; format 3 (the program's text
-//   format) fills one.  Formats 4..17 are refused: "Input format k is not
-//   available yet." and status 707.
+//   format) fills one.  Formats 4..17 (instrument and laboratory files,
+//   spectra/ascifr.h, spectra/bioegg.h) fill one: formats 4..6 first ask
+//   "How many points in spectrum?" (GETI through PREPHOOK, 256 proposed;
+//   Esc: status 99, nothing read); format 13 tries its three layouts in turn
+//   and exchanges comment lines 1 and 2 of the one that reads; a failure
+//   shows the format's message after the reader's own.  Formats 4..16 are
+//   normalised (MBNORM) before the header editor; format 6 keeps the file's
+//   velocities until CALADJ recomputes them.
 //   ILAST   out: the last slot filled (ISTART when nothing was filled).
 //   status  out: 0; 1 INFTYP outside 1..17; 707 a name longer than 40
-//           characters, ISTART outside 1..128 or a format not available;
+//           characters or ISTART outside 1..128; 99 Esc at the channel-count
+//           question; -999 Esc during the preparation of a raw spectrum;
 //           otherwise the reader's status (99, 706, 707 or a record-file
 //           status).
 // The file is read into scratch storage first: a read that fails leaves the

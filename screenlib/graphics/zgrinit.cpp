@@ -7,6 +7,7 @@
 #include "screenlib/graphics/zgrchar.h"
 #include "screenlib/graphics/zgrclip.h"
 #include "screenlib/graphics/zgrcolour.h"
+#include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrjoin.h"
 #include "screenlib/graphics/zgrlocate.h"
 #include "screenlib/graphics/zgrshape.h"
@@ -133,10 +134,17 @@ void ZGrInit(const char* letters, int nxpix, int nypix, int ncolours) {
         zgrTextSide.errorSetLast(last);
         zgrTextSide.errorMode(mode);
     }
-    // 7.-8. hardcopy in progress ended; hardcopy driver initialised
+    // 7.-8. hardcopy in progress ended; hardcopy driver initialised, its
+    // options kept over it with "P" once a hard copy has started
     hardcopyStop();
+    const bool keep_options = IDEVSEL.IHCDRV != 0 && hasLetter(letters, 'P');
+    const Arr1<int4, 27> kept = s.HCOPT;
+    for (int n = 1; n <= 27; ++n) s.HCOPT(n) = 0;
     IGROPND.I2 = 0;
     GHCDRV(GrOpInit);
+    if (keep_options)
+        for (int n = 1; n <= 27; ++n) ZGrHardcopyOption(n, kept(n));
+    ZGrHardcopySync();
     // 9. units, border, current point, fill
     ZGrUserUnits(0.0f, 0.0f, 1.0f, 1.0f);
     s.IFBORD = true;

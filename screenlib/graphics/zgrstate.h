@@ -117,6 +117,12 @@ struct GrState {
     real UXCUR = 0, UYCUR = 0;  // current point, user units
     real ASPECT = 1.32f;
     bool initialised = false;  // ZGrInit has run
+    // hardcopy options 1..27 and 101..107 (see zgrhardcopy.h for their meaning)
+    Arr1<int4, 27> HCOPT;
+    FArray<int4, Ext<101, 107>> HCOPTX;
+    bool HCPAGE = false;  // the hardcopy driver drew on the current page
+    int4 HCKIND = 0;      // kind of the initialised hardcopy driver: 1 HP-GL, 2 PostScript, raster kinds
+    bool HCSPOOL = false; // the initialised hardcopy driver may be spooled
 };
 extern GrState IGRSTAT;
 
@@ -156,6 +162,16 @@ struct GrDevices {
     int4 hcColours = 2;         // colour count of the hardcopy driver
     int4 hcFontOption = 0;      // hardcopy option 14: hardware font style when > 0
     real hcPaperAspect = 1.0f;  // paper width / height (hardcopy options 1, 2)
+    int4 hcColours2 = 2;        // second colour count of the hardcopy driver
+    int4 hcResX = 0, hcResY = 0;  // hardcopy resolution the driver announces
+    FText<29> hcCapDigits;      // hardcopy capability digits
+    // Hardcopy device selection (zgrhardcopy.h): printer model 1..38, library
+    // plotter driver number 1..10, output format 1..5, and whether each was
+    // chosen explicitly.
+    int4 HCMODEL = 0;
+    int4 HCDRIVER = 0;
+    int4 HCFORMAT = 0;
+    bool modelChosen = false, driverChosen = false, formatChosen = false;
     // Screen capability: character n blank = the screen does not perform op n.
     FText<40> GrCapScreen;  // set by ZGrStateReset
     // Screen capability digits; digit 5 = 1: the library draws the rubber box

@@ -278,20 +278,29 @@ TEST_F(ReadSp, RefusedArguments) {
     EXPECT_EQ(status, St::kInvalidArg);
     READSP("plain1.b", 129, ilast, status);
     EXPECT_EQ(status, St::kInvalidArg);
-    for (int fmt : {4, 6, 13, 17}) {
+    // Instrument formats: Esc at the channel-count question (formats 4 and 6,
+    // no message), a binary file that is no text file of formats 13 and 17
+    // (their failure messages); the slot stays as it was.
+    for (int fmt : {4, 6}) {
         SWITCH.INFTYP = fmt;
         READSP("plain1.b", 3, ilast, status);
-        EXPECT_EQ(status, St::kInvalidArg);
+        EXPECT_EQ(status, St::kCancelled);
+    }
+    for (int fmt : {13, 17}) {
+        SWITCH.INFTYP = fmt;
+        READSP("plain1.b", 3, ilast, status);
+        EXPECT_NE(status, St::kOk);
     }
     for (int fmt : {0, 18}) {
         SWITCH.INFTYP = fmt;
         READSP("plain1.b", 3, ilast, status);
         EXPECT_EQ(status, St::kBadArg1);
     }
-    ASSERT_EQ(log().errmsgs.size(), 9u);
+    ASSERT_EQ(log().errmsgs.size(), 7u);
     EXPECT_EQ(log().errmsgs[0], "~Error~:  File name longer than 40 characters!");
-    EXPECT_EQ(log().errmsgs[3], "Input format 4 is not available yet.");
-    EXPECT_EQ(log().errmsgs[7], "Bad value for Data Load Format switch.");
+    EXPECT_EQ(log().errmsgs[3], "Error loading CMU file. INFTYP=13");
+    EXPECT_EQ(log().errmsgs[4], "Error: EG&G ASCII Pulse Height Spectrum. INFTYP=17");
+    EXPECT_EQ(log().errmsgs[5], "Bad value for Data Load Format switch.");
     EXPECT_TRUE(SPCLST.SPNAME(3).isBlank());
     // a name of exactly 40 characters is taken
     SWITCH.INFTYP = 1;

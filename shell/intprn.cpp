@@ -1,0 +1,222 @@
+#include "shell/intprn.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "screenlib/graphics/zgrchannel.h"
+#include "screenlib/graphics/zgrchar.h"
+#include "screenlib/graphics/zgrhardcopy.h"
+#include "screenlib/graphics/zgrhpgl.h"
+#include "screenlib/graphics/zgrpostscript.h"
+#include "screenlib/graphics/zgrstate.h"
+#include "screenlib/text/zliberrorreport.h"
+#include "screenlib/text/zosdirlist.h"
+#include "screenlib/text/zstate.h"
+#include "shell/message.h"
+#include "shell/shellblk.h"
+
+// The raster printer driver is built apart; it is called when the program
+// has it (a weak reference: replace it by the driver's header once it is
+// part of the library, so that it is linked).
+void ZGrRasterDriver(int op) __attribute__((weak));
+
+void (*gHardcopyMessage)(std::string_view text) = nullptr;
+
+namespace {
+
+int g_driver = 1;  // the shell's hardcopy driver number
+
+void message(std::string_view text) {
+    if (gHardcopyMessage)
+        gHardcopyMessage(text);
+    else
+        ERRMSG(text);
+}
+
+// Paper takes the heavier Roman set under number 1 and the light one under 3.
+// Numbers 2 (the Greek set) and 4 (the heavy Roman lettering font) stay: they
+// are different alphabets here, and exchanging them would letter the paper in
+// Greek.
+void swapFonts() {
+    PltfntBlock& p = PLTFNT;
+    std::swap(p.FONTS(1), p.FONTS(3));
+    if (p.IFONT >= 1 && p.IFONT <= kMaxFonts) ZGrCharSet(p.FONTS(p.IFONT).trimmed());
+}
+
+std::string_view deviceOfKind(int kind) {
+    const CfgpthBlock& c = CFGPTH;
+    switch (kind) {
+        case 1:
+            return c.HPGL.view();
+        case 2:
+            return c.LASERJET.view();
+        case 3:
+            return c.POSTSCRIPT.view();
+        case 4:
+            return c.EPSON.view();
+        default:
+            return {};
+    }
+}
+
+// PostScript in UNIX mode: the prolog "pshead" of the data directory put in
+// front of the plot file.  The joined file is written beside the plot and
+// renamed over it only when complete.
+bool joinHeader(const std::string& plot) {
+    const CfgpthBlock& c = CFGPTH;
+    std::string dir(c.DATADIR.view().substr(0, std::size_t(std::clamp(int(c.LDATA), 0, kDirLen))));
+    std::ifstream head(dir + "pshead", std::ios::binary);
+    std::ifstream body(plot, std::ios::binary);
+    if (!head || !body) return false;
+    const std::string joined = plot + ".join";
+    {
+        std::ofstream out(joined, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << head.rdbuf();
+        out << body.rdbuf();
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            std::filesystem::remove(joined, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(joined, plot, ec);
+    if (ec) {
+        std::filesystem::remove(joined, ec);
+        return false;
+    }
+    return true;
+}
+
+// The print command from the template: "%" stands for the plot file
+// (quoted); with no "%" the template is run as it is.
+std::string printCommand(std::string_view templ, const std::string& plot) {
+    std::string t(trimRight(templ));
+    const std::string q = ZOsShellQuote(plot);
+    const std::size_t pct = t.find('%');
+    if (pct == std::string::npos) return t;
+    return t.substr(0, pct) + q + t.substr(pct + 1);
+}
+
+[[maybe_unused]] const bool g_installed = (installHardcopyDispatch(), true);
+
+}  // namespace
+
+void GHCDRVShell(int OP) {
+    switch (g_driver) {
+        case 2:
+            ZGrPostScriptDriver(OP);
+            break;
+        case 4:
+            if (ZGrRasterDriver) ZGrRasterDriver(OP);
+            break;
+        case 3:
+        case 5:
+        case 6:
+            break;
+        default:
+            ZGrHpglDriver(OP);
+            break;
+    }
+}
+
+int GHCDriverNumber() { return g_driver; }
+
+void installHardcopyDispatch() { ZGrSetHardcopyDispatch(GHCDRVShell); }
+
+void GHCSEL(int ISEL, int IDRIVER) {
+    if (ISEL != 1) return;
+    g_driver = IDRIVER;
+    IGROPND.I2 = 0;  // initialise, not the driver probe
+    GHCDRVShell(ISEL);
+}
+
+void TMPFIL(std::string_view NAME, FTextRef OUT, int& IERR) {
+    OUT = NAME;
+    IERR = 0;
+}
+
+void DELFIL(std::string_view /*NAME*/, int& IERR) { IERR = 0; }
+
+void CHKPRN(std::string_view /*NAME*/, bool& OK) { OK = true; }
+
+void INTPRN() {
+    SwitchBlock& sw = SWITCH;
+    CfgpthBlock& c = CFGPTH;
+    swapFonts();
+    sw.HCOPYON = true;
+    int ierr = 0;
+    TMPFIL(deviceOfKind(sw.SCDUMP), c.PLTFILE, ierr);
+    if (ierr != 0) {
+        message("Could not open temporary file for printing!");
+        return;
+    }
+    switch (sw.SCDUMP) {
+        case 1:
+            ZGrHardcopyDriver(11);
+            GHCSEL(1, 1);
+            ZGrHardcopyOption(5, sw.ROTATEHPGL ? 1 : 0);
+            ZGrHardcopyOption(14, 1);
+            break;
+        case 2:
+            ZGrHardcopyDevice(11);
+            GHCSEL(1, 4);
+            ZGrHardcopyOption(5, 1);
+            ZGrHardcopyOption(13, 1);
+            ZGrHardcopyOption(14, 0);
+            ZGrHardcopyOption(24, sw.LJCOMPRESS ? 2 : 0);
+            break;
+        case 3:
+            GHCSEL(1, 2);
+            ZGrHardcopyOption(5, 1);
+            ZGrHardcopyOption(14, 0);
+            break;
+        case 4:
+            ZGrHardcopyDevice(7);
+            GHCSEL(1, 4);
+            ZGrHardcopyOption(5, 1);
+            ZGrHardcopyOption(13, 1);
+            ZGrHardcopyOption(14, 0);
+            break;
+        default:
+            break;
+    }
+    ZGrHardcopy(c.PLTFILE.view());
+}
+
+void CLSPRN() {
+    SwitchBlock& sw = SWITCH;
+    CfgpthBlock& c = CFGPTH;
+    swapFonts();
+    ZGrHardcopy("S");
+    sw.HCOPYON = false;
+    if (!sw.SYSTEM) return;
+    const std::string plot = c.PLTFILE.trimmed();
+    if (sw.SCDUMP == 3) {
+        FText<kDevLen> second;
+        int ierr = 0;
+        TMPFIL(c.PLTFILE.view(), second, ierr);
+        if (ierr != 0 || !joinHeader(plot)) {
+            message("Could not open temp. file for printing!");
+            return;
+        }
+        int derr = 0;
+        DELFIL(plot, derr);
+        c.PLTFILE = second.view();
+    }
+    gZError.last = 0;
+    ZOsShellCommand(printCommand(c.UNIXGRAPHCMD.view(), c.PLTFILE.trimmed()));
+    int derr = 0;
+    DELFIL(c.PLTFILE.view(), derr);
+    if (ZLibErrorQuery(1) == 13) {
+        ZLibErrorQuery(3);
+        message("Error printing!");
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Graphics hard copy from the shell: the bracket INTPRN ... CLSPRN around a
+// plot drawn again for paper, and the hardcopy dispatch that the screen
+// library hands every hardcopy op to.
+//
+// The kind of hard copy is SWITCH.SCDUMP: 1 HP-GL, 2 LaserJet (raster), 3
+// PostScript, 4 Epson (raster); the output goes to the device or file of
+// that kind's key (CFGPTH.HPGL, LASERJET, POSTSCRIPT, EPSON).  A device name
+// holding " @ " spools: the plot goes to the library's temporary plot file
+// and the command is run through /bin/sh with that file, quoted, in place of
+// the "@".  Printer ports (lpt1..3, prn) go to the default printer.
+//
+// Blocks: SWITCH (SCDUMP, HCOPYON, ROTATEHPGL, LJCOMPRESS, SYSTEM), CFGPTH
+// (device names, PLTFILE, UNIXGRAPHCMD, DATADIR/LDATA), PLTFNT (FONTS, IFONT).
+#include <string_view>
+
+#include "runtime/ftext.h"
+
+// Starts a hard copy: heavier fonts under the same numbers, HCOPYON, the
+// driver and its options by SCDUMP, the library's hard copy to PLTFILE.
+void INTPRN();
+// Ends it: fonts back, the library's hard copy stopped (spooled), HCOPYON
+// off; in UNIX mode the plot file is printed with UNIXGRAPHCMD (PostScript
+// first joined behind DATADIR's "pshead").  Messages: "Could not open temp.
+// file for printing!", "Error printing!".
+void CLSPRN();
+// ISEL 1: IDRIVER (1 HP-GL, 2 PostScript, 4 raster, 3/5/6 none) becomes the
+// shell's driver number and that driver is initialised (op 1).  Other ISEL:
+// nothing.
+void GHCSEL(int ISEL, int IDRIVER);
+// The shell's hardcopy dispatch: op OP to the driver of the selected number
+// (installed on the library's hardcopy channel; GHCDRV of the library calls it).
+void GHCDRVShell(int OP);
+// The shell's driver number (start value 1).
+int GHCDriverNumber();
+// OUT := NAME, IERR := 0.
+void TMPFIL(std::string_view NAME, FTextRef OUT, int& IERR);
+// IERR := 0; deletes nothing.
+void DELFIL(std::string_view NAME, int& IERR);
+// OK := true.
+void CHKPRN(std::string_view NAME, bool& OK);
+
+// Puts the shell's dispatch on the library's hardcopy channel (done once at
+// program load; tests call it again after changing the channel).
+void installHardcopyDispatch();
+// Where INTPRN and CLSPRN show their messages: this hook when set (tests),
+// else the message row (ERRMSG).
+extern void (*gHardcopyMessage)(std::string_view text);

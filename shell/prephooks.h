@@ -1,0 +1,7 @@
+#pragma once
+// Installs the shell's and the screen library's routines as the services the
+// instrument readers, the raw-spectrum preparation and the spectrum
+// arithmetic call (PREPHOOK, spectra/prephook.h).  The calibration services
+// (SELCAL, FIXSPC, NLAPP) and the header check CHKCAL keep their fallbacks
+// until they are built.
+void installPrepHooks();

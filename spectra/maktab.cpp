@@ -1,0 +1,163 @@
+#include "spectra/maktab.h"
+
+#include "fitting/partab.h"
+#include "shell/shellblk.h"
+#include "spectra/fittab.h"
+#include "spectra/prephook.h"
+#include "spectra/spclst.h"
+
+void MAKTAB(int4 N) {
+    auto& s = SPCLST;
+    auto& t = FITTAB;
+    prClrtab();
+    t.NPTS = 0;
+    t.NTAB = 0;
+    if (N != 0) {
+        INTBLA();
+        for (int k = 1; k <= kMaxSpec; ++k) s.INTAB(k) = false;
+        if (N > 0) prSholst();
+    }
+    if (N > 0) {
+        const int want = N < kMaxTab ? N : kMaxTab;
+        int count = 0;
+        do {
+            const int4 k = GETSPC();
+            if (k < 1 || k > s.NSPEC) break;
+            s.PICK(k) = false;
+            s.INTAB(k) = !s.INTAB(k);
+            const bool wasCurrent = k == s.ICUR;
+            if (s.INTAB(k)) {
+                s.ICUR = k;
+                ++count;
+            } else {
+                --count;
+            }
+            prSholst();
+            if (!wasCurrent) prShoact();
+        } while (count < want);
+    }
+    if (N < 0 && -N <= s.NSPEC) s.INTAB(-N) = true;
+    for (int i = 1; i <= s.NSPEC && i <= kMaxSpec; ++i) {
+        if (!s.INTAB(i)) continue;
+        if (t.NTAB == kMaxTab) break;
+        const int k = ++t.NTAB;
+        int n = s.IHDR(1, i);
+        if (n < 0) n = 0;
+        if (n > kMaxChan) n = kMaxChan;
+        t.TNAME(k) = s.SPNAME(i);
+        for (int l = 1; l <= kCommLines; ++l) t.TCOMM(l, k) = s.SPCOMM(l, i);
+        for (int j = 1; j <= kHdrLen; ++j) {
+            t.TRHDR(j, k) = s.RHDR(j, i);
+            t.TIHDR(j, k) = s.IHDR(j, i);
+        }
+        for (int c = 1; c <= n; ++c) {
+            t.TDATA(c, k) = s.Y(c, i);
+            t.TMEAS(c, k) = s.Y(c, i);
+            t.TSIG(c, k) = s.SIG(c, i);
+            t.TVEL(c, k) = s.VEL(c, i);
+            t.TMASK(c, k) = s.MASK(c, i);
+            if (s.MASK(c, i)) ++t.NPTS;
+        }
+    }
+    MAKBAS();
+    SWITCH.HAVETAB = t.NTAB > 0;
+    Arr1<int4, kMaxTab> nch;
+    for (int k = 1; k <= t.NTAB; ++k) nch(k) = t.TIHDR(1, k);
+    MSKAPP(nch, FView2<const real>(t.TSIG.data(), kMaxChan, kMaxTab),
+           FView2<const bool>(t.TMASK.data(), kMaxChan, kMaxTab), t.PACKSG, t.NPTS);
+    if (N > 0) prSholst();
+}
+
+void MSKAPP(FView1<const int4> NCH, FView2<const real> SRC, FView2<const bool> MASK,
+            FView1<real> DST, int4& M) {
+    M = 0;
+    const int ntab = FITTAB.NTAB < NCH.size() ? FITTAB.NTAB : NCH.size();
+    for (int k = 1; k <= ntab && k <= SRC.cols() && k <= MASK.cols(); ++k) {
+        int n = NCH(k);
+        if (n < 0) n = 0;
+        if (n > SRC.ld()) n = SRC.ld();
+        if (n > MASK.ld()) n = MASK.ld();
+        for (int i = 1; i <= n; ++i) {
+            if (!MASK(i, k)) continue;
+            if (M == DST.size()) return;
+            ++M;
+            DST(M) = SRC(i, k);
+        }
+    }
+}
+
+void MAKBAS() {
+    auto& b = BLNBAS.BAS;
+    for (int k = 1; k <= kMaxTab; ++k) {
+        for (int r = 1; r <= kMaxPts; ++r) b(r, k) = 0.0f;
+        for (int i = 1; i <= kMaxChan; ++i) b(kMaxChan * (k - 1) + i, k) = 1.0f;
+    }
+}
+
+void INTBLA() {
+    auto& p = PARTAB;
+    for (int k = 1; k <= kMaxTab; ++k) {
+        p.BASPAR.NAME(1, k) = "Baseline  ";
+        p.BASPAR.VAL(1, k) = 0.0f;
+        p.BASPAR.LOW(1, k) = -1.0f;
+        p.BASPAR.UPP(1, k) = 1.0f;
+        p.BASPAR.SCALE(1, k) = 1.0f;
+        p.BASPAR.KON(1, k) = 100 * k + 1;
+        p.BASPAR.IDX(1, k) = 0;
+        p.BLINT(1, k) = 2;
+        p.BLINT(2, k) = 1;
+        p.GARPAR.NAME(1, k) = "G.Area    ";
+        p.GARPAR.VAL(1, k) = 1.0f;
+        p.GARPAR.LOW(1, k) = 0.8f;
+        p.GARPAR.UPP(1, k) = 1.2f;
+        p.GARPAR.SCALE(1, k) = 1.0f;
+        p.GARPAR.KON(1, k) = 0;
+        p.GARPAR.IDX(1, k) = 0;
+        p.GAINT(1, k) = 2;
+        p.GAINT(2, k) = 1;
+    }
+}
+
+int4 GETSPC() {
+    auto& s = SPCLST;
+    if (s.NSPEC < 1) return -1;
+    const int4 saved = s.ICUR;
+    if (s.ICUR < 1) s.ICUR = 1;
+    if (s.ICUR > s.NSPEC) s.ICUR = s.NSPEC;
+    const int page = TXTSCR.LSTPAG > 0 ? TXTSCR.LSTPAG : 1;
+    for (;;) {
+        const int4 key = prKeyRead();
+        int cur = s.ICUR;
+        switch (key) {
+            case 137:
+            case 162:
+                cur = cur + 1;
+                break;
+            case 136:
+            case 160:
+                cur = cur - 1;
+                break;
+            case 133:
+                cur = cur + page;
+                break;
+            case 132:
+                cur = cur - page;
+                break;
+            case 13:
+            case 166: {
+                const int4 k = s.ICUR;
+                s.PICK(k) = !s.PICK(k);
+                s.ICUR = saved;
+                return k;
+            }
+            case 27:
+                return -1;
+            default:
+                continue;
+        }
+        if (cur > s.NSPEC) cur = s.NSPEC;
+        if (cur < 1) cur = 1;
+        s.ICUR = cur;
+        prSholst();
+    }
+}

@@ -1,0 +1,213 @@
+// Graphics hard copy from the shell: the INTPRN ... CLSPRN bracket by the
+// configured kind, the dispatch by driver number, spooling device names and
+// the UNIX-mode print command.
+#include <sys/stat.h>
+
+#include <string_view>
+
+#include "screenlib/graphics/hcfixture.h"
+#include "screenlib/text/zstate.h"
+#include "shell/intprn.h"
+#include "shell/shellblk.h"
+
+namespace {
+
+std::vector<std::string> g_messages;
+void keepMessage(std::string_view t) { g_messages.emplace_back(t); }
+
+class HcShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetGraphics();
+        resetSwitch();
+        resetCfgpth();
+        resetPltfnt();
+        IPRNMODEL = GrPrinterModel{};
+        IHCTEXT = GrHardcopyTexts{};
+        installHardcopyDispatch();
+        gHardcopyMessage = keepMessage;
+        g_messages.clear();
+        ZGrHardcopySelect(0, 0, 0);
+        ZGrHardcopyTempName();
+        GHCSEL(1, 1);
+        ZGrInit("H");
+        ZGrArea(0, 0, 1, 1);
+        const std::string data = sourceDir() + "/data/";
+        const char* fonts[4] = {"simplexr.chr", "simplexg.chr", "duplexr.chr", "complexg.chr"};
+        for (int i = 1; i <= 4; ++i) PLTFNT.FONTS(i) = data + fonts[i - 1];
+        PLTFNT.IFONT = 4;
+        ZGrCharSet(PLTFNT.FONTS(4).trimmed());
+        SWITCH.ROTATEHPGL = true;
+        CFGPTH.UNIXGRAPHCMD = "LPR";
+    }
+    void TearDown() override {
+        ZGrHardcopy("S");
+        gHardcopyMessage = nullptr;
+        resetGraphics();
+    }
+    void plotSomething() {
+        ZGrUserUnits(0, 0, 1, 1);
+        ZGrLineSegment(0.1f, 0.1f, 0.9f, 0.8f);
+        ZGrCharOut(0.2f, 0.5f, "Velocity");
+    }
+    void makeScript(const fs::path& p, const std::string& body) {
+        writeFile(p, "#!/bin/sh\n" + body);
+        ::chmod(p.c_str(), 0755);
+    }
+    TempDirEnv env;
+};
+
+std::string fontName(int i) { return fs::path(PLTFNT.FONTS(i).trimmed()).filename().string(); }
+
+}  // namespace
+
+TEST_F(HcShellTest, PostScriptBracketWritesTheConfiguredFileWithPaperFonts) {
+    const fs::path out = env.dir() / "plot.ps";
+    SWITCH.SCDUMP = 3;
+    CFGPTH.POSTSCRIPT = out.string();
+    INTPRN();
+    EXPECT_TRUE(SWITCH.HCOPYON);
+    EXPECT_EQ(GHCDriverNumber(), 2);
+    EXPECT_EQ(CFGPTH.PLTFILE.trimmed(), out.string());
+    // The heavier Roman set under number 1; the Greek set (2) and the
+    // lettering font (4) keep their numbers, so paper is lettered in Roman.
+    EXPECT_EQ(fontName(1), "duplexr.chr");
+    EXPECT_EQ(fontName(2), "simplexg.chr");
+    EXPECT_EQ(fontName(3), "simplexr.chr");
+    EXPECT_EQ(fontName(4), "complexg.chr");
+    EXPECT_EQ(IGRTEXT.name.trimmed(), PLTFNT.FONTS(4).trimmed());
+    EXPECT_EQ(IDEVSEL.IHCON, 1);
+    plotSomething();
+    CLSPRN();
+    EXPECT_FALSE(SWITCH.HCOPYON);
+    EXPECT_EQ(IDEVSEL.IHCON, 0);
+    EXPECT_EQ(fontName(1), "simplexr.chr");
+    EXPECT_EQ(fontName(4), "complexg.chr");
+    const std::string ps = readFile(out);
+    EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
+    EXPECT_NE(ps.find("gsave showpage grestore"), std::string::npos);
+    std::string log;
+    EXPECT_EQ(runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r50 -sOutputFile=" +
+                             shq((env.dir() / "p.png").string()) + " " + shq(out.string()),
+                         &log),
+              0);
+    EXPECT_EQ(log, "");
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(HcShellTest, HpglRotationFollowsTheSwitch) {
+    for (bool rotate : {false, true}) {
+        const fs::path out = env.dir() / (rotate ? "r.plt" : "n.plt");
+        SWITCH.SCDUMP = 1;
+        SWITCH.ROTATEHPGL = rotate;
+        CFGPTH.HPGL = out.string();
+        INTPRN();
+        EXPECT_EQ(GHCDriverNumber(), 1);
+        EXPECT_EQ(IDEVSEL.HCDRIVER, 1);
+        EXPECT_EQ(IDEVSEL.HCFORMAT, 1);
+        EXPECT_EQ(ZGrHcOpt(14), 1);
+        plotSomething();
+        CLSPRN();
+        const std::string plt = readFile(out);
+        EXPECT_NE(plt.find(rotate ? "\r\nRO90; IP" : "\r\nRO0; IP"), std::string::npos) << plt;
+        // Hardware font requested: the text goes out as a label.
+        EXPECT_NE(plt.find("LBVelocity\x04"), std::string::npos);
+    }
+}
+
+TEST_F(HcShellTest, RasterKindsSelectTheirPrinterModels) {
+    SWITCH.SCDUMP = 2;
+    SWITCH.LJCOMPRESS = true;
+    CFGPTH.LASERJET = (env.dir() / "lj.prn").string();
+    INTPRN();
+    EXPECT_EQ(GHCDriverNumber(), 4);
+    EXPECT_EQ(IDEVSEL.HCMODEL, 11);
+    EXPECT_EQ(ZGrHcOpt(13), 1);
+    // Model 11's code allows no compression: the request is ignored.
+    EXPECT_EQ(ZGrHcOpt(24), 0);
+    CLSPRN();
+    SWITCH.SCDUMP = 4;
+    INTPRN();
+    EXPECT_EQ(IDEVSEL.HCMODEL, 7);
+    CLSPRN();
+}
+
+TEST_F(HcShellTest, DispatchByDriverNumber) {
+    struct {
+        int driver, answer;
+    } cases[] = {{1, 1}, {2, 2}, {3, -999}, {5, -999}, {6, -999}, {9, 1}};
+    for (auto& c : cases) {
+        GHCSEL(1, c.driver);
+        IGROPND.I2 = -999;
+        GHCDRV(GrOpInit);
+        EXPECT_EQ(IGROPND.I2, c.answer) << c.driver;
+    }
+    GHCSEL(2, 2);  // only ISEL 1 selects
+    EXPECT_EQ(GHCDriverNumber(), 9);
+}
+
+TEST_F(HcShellTest, SpoolingDeviceNameRunsItsCommandOnTheTemporaryFile) {
+    const fs::path dir = env.dir() / "a \"b\" c's";
+    fs::create_directory(dir);
+    ::setenv("TEMP", dir.c_str(), 1);
+    ZGrHardcopyTempName();
+    const fs::path out = env.dir() / "spooled.ps";
+    SWITCH.SCDUMP = 3;
+    CFGPTH.POSTSCRIPT = "cp @ " + out.string();
+    INTPRN();
+    plotSomething();
+    CLSPRN();
+    EXPECT_EQ(readFile(out).rfind("%!PS-Adobe-3.0", 0), 0u);
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(HcShellTest, UnixModeJoinsTheHeaderAndPrintsWithTheQuotedName) {
+    const fs::path bin = env.dir() / "bin";
+    const fs::path data = env.dir() / "d";
+    fs::create_directories(bin);
+    fs::create_directories(data);
+    writeFile(data / "pshead", "%!PS-Adobe-3.0\n%% prolog of the site\n");
+    makeScript(bin / "lpr", "cp \"$1\" \"$ZORVA_LPR_OUT\"\n");
+    const fs::path printed = env.dir() / "printed";
+    ::setenv("ZORVA_LPR_OUT", printed.c_str(), 1);
+    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    SWITCH.SYSTEM = true;
+    SWITCH.SCDUMP = 3;
+    CFGPTH.DATADIR = data.string() + "/";
+    CFGPTH.LDATA = int(data.string().size()) + 1;
+    CFGPTH.UNIXGRAPHCMD = "lpr %";
+    const fs::path out = env.dir() / "my plot's $x.ps";
+    CFGPTH.POSTSCRIPT = out.string();
+    INTPRN();
+    plotSomething();
+    CLSPRN();
+    EXPECT_TRUE(g_messages.empty()) << g_messages.front();
+    const std::string joined = readFile(printed);
+    EXPECT_EQ(joined.rfind("%!PS-Adobe-3.0\n%% prolog of the site\n%!PS-Adobe-3.0\r\n", 0), 0u);
+    // The plot behind the header is whole.
+    EXPECT_NE(joined.find("%%EOF\r\ninitgraphics"), std::string::npos);
+    EXPECT_EQ(readFile(out), joined);
+
+    // Without the header file nothing is printed and the plot stays as written.
+    fs::remove(data / "pshead");
+    fs::remove(printed);
+    CFGPTH.POSTSCRIPT = out.string();
+    INTPRN();
+    plotSomething();
+    CLSPRN();
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0], "Could not open temp. file for printing!");
+    EXPECT_FALSE(fs::exists(printed));
+    EXPECT_EQ(readFile(out).rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
+
+    // A print command that fails is reported.
+    g_messages.clear();
+    SWITCH.SCDUMP = 1;
+    CFGPTH.HPGL = (env.dir() / "x.plt").string();
+    CFGPTH.UNIXGRAPHCMD = "false %";
+    INTPRN();
+    CLSPRN();
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0], "Error printing!");
+    ::unsetenv("ZORVA_LPR_OUT");
+}

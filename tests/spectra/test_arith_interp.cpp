@@ -1,0 +1,284 @@
+// Resampling, Condense by 2, Stretch and Exp. Add.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "prep_testutil.h"
+#include "spectra/ad2lst.h"
+#include "spectra/interp.h"
+#include "spectra/mbnorm.h"
+#include "spectra/spclst.h"
+
+namespace {
+
+using preptest::script;
+
+class Arith : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSpclst();
+        preptest::install();
+    }
+    void TearDown() override {
+        preptest::remove();
+        resetSpclst();
+    }
+    // Entry k: n channels of counts base + dip, measured data, normalised.
+    void makeEntry(int k, int n, real base, real c0, real step, int type = 0) {
+        auto& s = SPCLST;
+        s.IHDR(1, k) = n;
+        s.IHDR(10, k) = type;
+        s.RHDR(6, k) = c0;
+        s.RHDR(7, k) = step;
+        s.SPNAME(k) = "spec" + std::to_string(k);
+        s.SPCOMM(1, k) = "comment of " + std::to_string(k);
+        for (int i = 1; i <= n; ++i) {
+            const real v = (real(i) - c0) * step;
+            s.Y(i, k) = base * (1.0f - 0.05f / (1.0f + v * v));
+            s.SIG(i, k) = 0.001f;
+            s.VEL(i, k) = (real(i) - c0) * step;
+        }
+        MBNORM(n, spY(k), kHdrLen, cview(spIHDR(k)), spRHDR(k));
+    }
+    static double counts(int k) {
+        const auto& s = SPCLST;
+        double sum = 0;
+        for (int i = 1; i <= s.IHDR(1, k); ++i)
+            sum += double(s.RHDR(4, k)) * double(s.Y(i, k)) + double(s.RHDR(3, k));
+        return sum;
+    }
+};
+
+TEST_F(Arith, ResamplingMatchesNumpy) {
+    preptest::Scratch dir;
+    ASSERT_TRUE(preptest::runPython("arith_ref.py", "'" + dir.file("ref.txt") + "'"));
+    std::ifstream f(dir.file("ref.txt"));
+    std::string line;
+    Arr1<int4, 10> ihs, iht;
+    Arr1<real, 10> rhs, rht;
+    Arr1<real, 1024> ys, es, yo, eo;
+    int checked = 0;
+    while (std::getline(f, line)) {
+        std::istringstream is(line);
+        std::string tag;
+        int n;
+        double c, d;
+        is >> tag >> n >> c >> d;
+        if (tag == "src") {
+            ihs(1) = n;
+            rhs(6) = real(c);
+            rhs(7) = real(d);
+            rhs(3) = 1000.0f;
+            for (int i = 1; i <= n; ++i) is >> c, ys(i) = real(c);
+            for (int i = 1; i <= n; ++i) is >> c, es(i) = real(c);
+            continue;
+        }
+        SCOPED_TRACE(line.substr(0, 30));
+        iht(1) = n;
+        rht(6) = real(c);
+        rht(7) = real(d);
+        INTERP(10, ihs, rhs, ys, es, iht, rht, yo, eo);
+        double sum = 0;
+        for (int i = 1; i <= n; ++i) {
+            double y, dummy = 0;
+            is >> y;
+            (void)dummy;
+            ASSERT_NEAR(yo(i), y, 2e-3 * 0.01 + 1e-4 * std::fabs(y)) << i;
+            sum += double(yo(i));
+        }
+        for (int i = 1; i <= n; ++i) {
+            double e;
+            is >> e;
+            ASSERT_NEAR(eo(i), e, 1e-6) << i;
+        }
+        // The baseline per channel scales with the channel width.
+        EXPECT_FLOAT_EQ(rht(3), real(d) * 1000.0f / rhs(7));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 4);
+}
+
+TEST_F(Arith, SameScaleCopiesAndEndsTakeEndValues) {
+    Arr1<int4, 10> ih;
+    Arr1<real, 10> rhs, rht;
+    Arr1<real, 1024> ys, es, yo, eo;
+    ih(1) = 8;
+    rhs(6) = 4.5f;
+    rhs(7) = 0.5f;
+    rhs(3) = 10.0f;
+    for (int i = 1; i <= 8; ++i) {
+        ys(i) = real(i * i);
+        es(i) = real(i);
+    }
+    for (int j = 1; j <= 10; ++j) rht(j) = rhs(j);
+    rht(4) = 77.0f;
+    INTERP(10, ih, rhs, ys, es, ih, rht, yo, eo);
+    for (int i = 1; i <= 8; ++i) {
+        EXPECT_EQ(yo(i), ys(i));
+        EXPECT_EQ(eo(i), es(i));
+    }
+    EXPECT_EQ(rht(4), 77.0f);
+    EXPECT_EQ(rht(3), 10.0f);
+    // Twice the step about the same centre: the outer channels take the end
+    // values; before normalisation channel 8 lies at source channel 11.5.
+    rht(7) = 1.0f;
+    Arr1<real, 1024> raw;
+    INTERP(10, ih, rhs, ys, es, ih, rht, yo, eo);
+    EXPECT_EQ(rht(3), 20.0f);
+    EXPECT_EQ(eo(8), es(8));
+    EXPECT_EQ(eo(1), es(1));
+    EXPECT_EQ(yo(7), yo(8));  // both beyond the last source channel
+    // A source step that is not positive is not resampled from.
+    rhs(7) = 0.0f;
+    rht(3) = -1.0f;
+    INTERP(10, ih, rhs, ys, es, ih, rht, yo, eo);
+    EXPECT_EQ(yo(3), ys(3));
+    EXPECT_EQ(rht(3), -1.0f);
+}
+
+TEST_F(Arith, CondenseKeepsTheCounts) {
+    struct C {
+        int n, m;
+    } cases[] = {{1024, 512}, {255, 127}, {64, 32}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.n);
+        resetSpclst();
+        makeEntry(1, c.n, 50000.0f, 512.0f, 0.02f);
+        SPCLST.RHDR(5, 1) = 511.3f;
+        SPCLST.NSPEC = 1;
+        SPCLST.ICUR = 1;
+        double before = 0;
+        for (int i = 1; i <= 2 * c.m; ++i)
+            before +=
+                double(SPCLST.RHDR(4, 1)) * double(SPCLST.Y(i, 1)) + double(SPCLST.RHDR(3, 1));
+        CNDNS();
+        EXPECT_EQ(SPCLST.IHDR(1, 1), c.m);
+        EXPECT_NEAR(counts(1), before, 1e-5 * before);
+        EXPECT_EQ(SPCLST.RHDR(7, 1), 0.04f);
+        EXPECT_EQ(SPCLST.RHDR(6, 1), 256.25f);
+        EXPECT_EQ(SPCLST.RHDR(5, 1), 0.0f);
+        EXPECT_EQ(SPCLST.Y(c.m + 1, 1), 0.0f);
+        EXPECT_EQ(SPCLST.Y(1024, 1), 0.0f);
+        EXPECT_NEAR(SPCLST.VEL(1, 1), (1.0f - 256.25f) * 0.04f, 1e-5f);
+        EXPECT_GT(SPCLST.SIG(1, 1), 0.0f);
+    }
+    resetSpclst();
+    CNDNS();
+    ASSERT_EQ(script().errmsgs.size(), 1u);
+    EXPECT_EQ(script().errmsgs[0], "No data loaded.");
+}
+
+TEST_F(Arith, AddingKeepsTheCounts) {
+    makeEntry(1, 256, 40000.0f, 128.5f, 0.05f);
+    makeEntry(2, 256, 60000.0f, 128.5f, 0.05f);
+    SPCLST.NSPEC = 2;
+    SPCLST.ICUR = 1;
+    for (int i = 1; i <= kMaxChan; ++i) SPCLST.MASK(i, 3) = false;
+    const double total = counts(1) + counts(2);
+    script().choose = {1, 2};
+    script().texts.push_back("sum");
+    ADDEXP();
+    const auto& s = SPCLST;
+    ASSERT_EQ(s.NSPEC, 3);
+    EXPECT_EQ(s.ICUR, 3);
+    EXPECT_EQ(s.SPNAME(3), "sum");
+    EXPECT_EQ(s.SPCOMM(1, 3), "comment of 1");
+    EXPECT_NEAR(counts(3), total, 1e-6 * total);
+    EXPECT_NEAR(s.RHDR(3, 3), s.RHDR(3, 1) + s.RHDR(3, 2), 1e-5f * s.RHDR(3, 3));
+    EXPECT_FLOAT_EQ(s.SIG(17, 3), std::sqrt(s.RHDR(3, 3)) / s.RHDR(4, 3));
+    EXPECT_TRUE(s.MASK(100, 3));
+    EXPECT_TRUE(script().errmsgs.empty());
+
+    // A spectrum added to itself: the same values, the baseline doubled.
+    preptest::install();
+    script().choose = {1, 1};
+    script().texts.push_back("twice");
+    ADDEXP();
+    ASSERT_EQ(s.NSPEC, 4);
+    for (int i = 1; i <= 256; ++i) ASSERT_NEAR(s.Y(i, 4), s.Y(i, 1), 1e-6f) << i;
+    EXPECT_NEAR(s.RHDR(3, 4), 2.0f * s.RHDR(3, 1), 1.0f);
+}
+
+TEST_F(Arith, AddingRefusalsAndAFullList) {
+    makeEntry(1, 256, 40000.0f, 128.5f, 0.05f);
+    makeEntry(2, 200, 60000.0f, 100.5f, 0.05f);
+    makeEntry(3, 256, 1.0f, 128.5f, 0.05f, 60);
+    SPCLST.NSPEC = 3;
+    script().choose = {3};
+    ADDEXP();
+    EXPECT_EQ(SPCLST.NSPEC, 3);
+    ASSERT_EQ(script().errmsgs.size(), 1u);
+    EXPECT_EQ(script().errmsgs[0], "ADDEXP currently only for Mossbauer data.");
+    preptest::install();
+    script().choose = {1, 2};
+    script().texts.push_back("mixed");
+    ADDEXP();
+    EXPECT_EQ(SPCLST.NSPEC, 4);
+    EXPECT_EQ(SPCLST.IHDR(1, 4), 256);
+    ASSERT_EQ(script().errmsgs.size(), 1u);
+    EXPECT_EQ(script().errmsgs[0], "WARNING: The two spectra are of different lengths!");
+    // Chooser left: nothing made.
+    preptest::install();
+    ADDEXP();
+    EXPECT_EQ(SPCLST.NSPEC, 4);
+
+    // A full list: entry 128 is replaced by the sum of itself and entry 1.
+    for (int k = 5; k <= 128; ++k) makeEntry(k, 256, 1000.0f + real(k), 128.5f, 0.05f);
+    SPCLST.NSPEC = 128;
+    const double total = counts(128) + counts(1);
+    preptest::install();
+    script().choose = {128, 1};
+    script().texts.push_back("last");
+    ADDEXP();
+    EXPECT_EQ(SPCLST.NSPEC, 128);
+    EXPECT_EQ(SPCLST.SPNAME(128), "last");
+    EXPECT_NEAR(counts(128), total, 1e-6 * total);
+    ASSERT_EQ(script().errmsgs.size(), 1u);
+    EXPECT_EQ(script().errmsgs[0], "~Warning~:  The list is full; entry 128 was replaced.");
+}
+
+TEST_F(Arith, StretchMakesANewEntry) {
+    makeEntry(1, 256, 40000.0f, 128.5f, 0.05f);
+    SPCLST.NSPEC = 1;
+    SPCLST.ICUR = 1;
+    for (int i = 1; i <= kMaxChan; ++i) SPCLST.MASK(i, 2) = true;
+    // First a step of 0 (asked again), then 0.1 about the same centre.
+    script().reals = {{0.0f, 13}, {128.5f, 13}, {0.1f, 13}, {128.5f, 13}};
+    script().texts = {"first try", "stretched"};
+    script().choose = {1};
+    STRTCH();
+    const auto& s = SPCLST;
+    ASSERT_EQ(s.NSPEC, 2);
+    EXPECT_EQ(s.ICUR, 2);
+    EXPECT_EQ(s.SPNAME(2), "stretched");
+    EXPECT_EQ(s.RHDR(7, 2), 0.1f);
+    EXPECT_EQ(s.IHDR(1, 2), 256);
+    ASSERT_EQ(script().errmsgs.size(), 2u);
+    EXPECT_EQ(script().errmsgs[0], "Step must be strictly positive!");
+    EXPECT_EQ(script().errmsgs[1], "Invalid calibration information! Try again.");
+    // Velocities from the new scale; the normalised area is the source's.
+    EXPECT_NEAR(s.VEL(1, 2), (1.0f - 128.5f) * 0.1f, 1e-5f);
+    double sum1 = 0, sum2 = 0;
+    for (int i = 1; i <= 256; ++i) {
+        sum1 += double(s.Y(i, 1));
+        sum2 += double(s.Y(i, 2));
+    }
+    EXPECT_NEAR(std::fabs(sum2), std::fabs(sum1), 1e-4);
+    EXPECT_NEAR(s.RHDR(3, 2), 2.0f * s.RHDR(3, 1), 1.0f);
+    // Channel 129 of the new scale (v = 0.05) lies at source channel 129.5.
+    EXPECT_EQ(s.Y(129, 2) != 0.0f, true);
+
+    // Esc at the chooser makes nothing; Esc in a step field with a bad step ends.
+    preptest::install();
+    STRTCH();
+    EXPECT_EQ(s.NSPEC, 2);
+    preptest::install();
+    SPCLST.RHDR(7, 1) = 0.0f;
+    script().choose = {1};
+    STRTCH();
+    EXPECT_EQ(s.NSPEC, 2);
+}
+
+}  // namespace

@@ -1,0 +1,458 @@
+// Instrument and laboratory readers against files written by an independent
+// Python writer from the published column layouts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "prep_testutil.h"
+#include "runtime/recio.h"
+#include "runtime/recio_status.h"
+#include "shell/shellblk.h"
+#include "spectra/ascifr.h"
+#include "spectra/bioegg.h"
+
+namespace {
+
+using preptest::script;
+
+struct Target {
+    Arr1<real, kMaxChan> y, vel;
+    Arr1<FText<kCommLen>, kCommLines> comm;
+    Arr1<int4, kHdrLen> ihdr;
+    Arr1<real, kHdrLen> rhdr;
+    void fill(real yv, int4 iv, real rv, std::string_view c) {
+        for (int i = 1; i <= kMaxChan; ++i) {
+            y(i) = yv;
+            vel(i) = yv;
+        }
+        for (int l = 1; l <= kCommLines; ++l) comm(l) = c;
+        for (int j = 1; j <= kHdrLen; ++j) {
+            ihdr(j) = iv;
+            rhdr(j) = rv;
+        }
+    }
+    bool untouched() const {
+        for (int i = 1; i <= kMaxChan; ++i)
+            if (y(i) != -7.0f || vel(i) != -7.0f) return false;
+        for (int l = 1; l <= kCommLines; ++l)
+            if (!(comm(l) == "old")) return false;
+        for (int j = 1; j <= kHdrLen; ++j)
+            if (ihdr(j) != -3 || rhdr(j) != -5.0f) return false;
+        return true;
+    }
+};
+
+using Reader = std::function<void(const std::string&, Target&, int4&)>;
+
+Reader fmt4(int4 n) {
+    return [n](const std::string& f, Target& t, int4& st) {
+        ASCIFR(f, n, t.y, 6, t.comm, 10, t.ihdr, 10, t.rhdr, st);
+    };
+}
+Reader fmt5(int4 n) {
+    return [n](const std::string& f, Target& t, int4& st) {
+        ASCICC(f, n, t.y, 6, t.comm, 10, t.ihdr, 10, t.rhdr, st);
+    };
+}
+Reader fmt6(int4 n) {
+    return [n](const std::string& f, Target& t, int4& st) {
+        ASCIVP(f, n, t.vel, t.y, 6, t.comm, 10, t.ihdr, 10, t.rhdr, st);
+    };
+}
+#define CANLIKE(R)                                      \
+    [](const std::string& f, Target& t, int4& st) {     \
+        R(f, 1024, t.y, 2, t.comm, t.ihdr, t.rhdr, st); \
+    }
+#define CMULIKE(R) \
+    [](const std::string& f, Target& t, int4& st) { R(f, t.y, t.comm, t.ihdr, t.rhdr, st); }
+const Reader kCan1024 = CANLIKE(CAN1024), kCan512 = CANLIKE(CAN512), kAsc35p = CANLIKE(ASC35P),
+             kRgrasc = CANLIKE(RGRASC), kAscels = CANLIKE(ASCELS), kVrmasc = CANLIKE(VRMASC),
+             kAsccmr = CMULIKE(ASCCMR), kAsccmp = CMULIKE(ASCCMP), kAsccmf = CMULIKE(ASCCMF),
+             kAscemu = CMULIKE(ASCEMU), kMonasi = CMULIKE(MONASI);
+const Reader kAscmaa = [](const std::string& f, Target& t, int4& st) {
+    ASCMAA(f, 0, 1024, 0, t.y, 3, t.comm, 3, t.ihdr, 0, t.rhdr, st);
+};
+Reader egg(int4 room = 1) {
+    return [room](const std::string& f, Target& t, int4& st) {
+        int4 nread = -1;
+        BIOEGG(f, 3, 0, room, t.comm, t.ihdr, t.rhdr, t.y, nread, st);
+        EXPECT_EQ(nread, st == 0 ? 1 : 0);
+    };
+}
+
+class InstrReaders : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = std::make_unique<preptest::Scratch>();
+        ASSERT_TRUE(preptest::runPython("instr_fixtures.py", "'" + dir_->path().string() + "'"));
+    }
+    static void TearDownTestSuite() { dir_.reset(); }
+    void SetUp() override {
+        preptest::install();
+        IOUNIT.IUNIT = 3;
+        SWITCH.XSCALE = 2;
+        SWITCH.NNEGAREAS = true;
+    }
+    void TearDown() override {
+        preptest::remove();
+        ioCloseAll();
+    }
+    static std::string file(const std::string& n) { return dir_->file(n); }
+    static std::unique_ptr<preptest::Scratch> dir_;
+};
+std::unique_ptr<preptest::Scratch> InstrReaders::dir_;
+
+// How the preparation is answered.
+enum class Answer { kSawtooth, kNoFold, kFoldAlways, kNone };
+
+struct Case {
+    const char* file;
+    Reader read;
+    Answer answer;
+    int n;         // channels of the entry
+    int firstRaw;  // first expected value used (1-based), for a half
+};
+
+TEST_F(InstrReaders, ReadExactlyTheWrittenCounts) {
+    const Case cases[] = {
+        {"f4.txt", fmt4(256), Answer::kSawtooth, 256, 1},
+        {"f5.txt", fmt5(128), Answer::kSawtooth, 128, 1},
+        {"f6.txt", fmt6(100), Answer::kSawtooth, 100, 1},
+        {"f8.can", kCan1024, Answer::kSawtooth, 1024, 1},
+        {"f8colon.can", kCan1024, Answer::kSawtooth, 1024, 1},
+        {"f15edge.txt", kVrmasc, Answer::kSawtooth, 256, 1},
+        {"f9.can", kCan512, Answer::kNoFold, 512, 1},
+        {"f10.txt", kAsc35p, Answer::kFoldAlways, 512, 1},
+        {"f10early.txt", kAsc35p, Answer::kFoldAlways, 512, 1},
+        {"f12.txt", kAscels, Answer::kSawtooth, 512, 1},
+        {"f13r.txt", kAsccmr, Answer::kFoldAlways, 512, 1},
+        {"f13p.txt", kAsccmp, Answer::kNone, 256, 1},
+        {"f13f.txt", kAsccmf, Answer::kNone, 256, 1},
+        {"f14.txt", kAscemu, Answer::kNone, 256, 1},
+        {"f15.txt", kVrmasc, Answer::kSawtooth, 256, 1},
+        {"f16.txt", kMonasi, Answer::kFoldAlways, 100, 1},
+        {"f17.txt", kAscmaa, Answer::kNone, 1024, 1},
+        {"f7.mcs", egg(), Answer::kNoFold, 1024, 1},
+        {"f7old.mcs", egg(), Answer::kNoFold, 512, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        preptest::install();
+        if (std::string(c.file).find("f10") == 0) script().ints.push_back({0, 13});
+        switch (c.answer) {
+            case Answer::kSawtooth:
+                preptest::keepSawtooth();
+                break;
+            case Answer::kNoFold:
+                script().yesno.push_back(true);
+                preptest::foldWith(6);
+                break;
+            case Answer::kFoldAlways:
+                preptest::foldWith(6);
+                break;
+            case Answer::kNone:
+                break;
+        }
+        Target t;
+        t.fill(0.0f, 0, 0.0f, "");
+        int4 st = -12345;
+        c.read(file(c.file), t, st);
+        ASSERT_EQ(st, 0);
+        EXPECT_TRUE(script().errmsgs.empty());
+        auto e = preptest::readExpect(file(std::string(c.file) + ".expect"));
+        ASSERT_EQ(t.ihdr(1), c.n);
+        ASSERT_GE(int(e.size()), c.n);
+        for (int i = 1; i <= c.n; ++i) ASSERT_EQ(t.y(i), real(e[std::size_t(i - 1)])) << i;
+        if (c.answer == Answer::kSawtooth) {
+            EXPECT_EQ(t.rhdr(5), -3.0f);
+        }
+        if (c.answer == Answer::kNoFold || c.answer == Answer::kFoldAlways) {
+            EXPECT_EQ(t.rhdr(5), -6.0f);
+        }
+        // The preparation gives the caller's switches back.
+        EXPECT_EQ(SWITCH.XSCALE, 2);
+        EXPECT_TRUE(SWITCH.NNEGAREAS);
+    }
+}
+
+TEST_F(InstrReaders, HeadersAndCommentsOfEachFormat) {
+    Target t;
+    int4 st = 0;
+    auto fresh = [&] {
+        preptest::install();
+        t.fill(0.0f, 9, 9.0f, "x");
+    };
+    fresh();
+    preptest::keepSawtooth();
+    fmt6(100)(file("f6.txt"), t, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(t.ihdr(10), 60);
+    auto v = preptest::readExpect(file("f6.vel.expect"));
+    for (int i = 1; i <= 100; ++i) ASSERT_EQ(t.vel(i), real(v[std::size_t(i - 1)]));
+    EXPECT_TRUE(t.comm(1).isBlank());
+
+    fresh();
+    preptest::keepSawtooth();
+    kCan1024(file("f8.can"), t, st);
+    ASSERT_EQ(st, 0);
+    const int4 ih8[10] = {1024, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int j = 1; j <= 10; ++j) EXPECT_EQ(t.ihdr(j), ih8[j - 1]) << j;
+    for (int j : {1, 2, 3, 4, 8, 9, 10}) EXPECT_EQ(t.rhdr(j), 0.0f) << j;
+    EXPECT_EQ(t.rhdr(6), 9.0f);  // not named by the format: the caller's value
+
+    fresh();
+    script().ints.push_back({0, 13});
+    preptest::foldWith(6);
+    kAsc35p(file("f10.txt"), t, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(t.comm(1), "Canberra 35P ASCII file");
+    EXPECT_EQ(t.ihdr(2), 1);
+    EXPECT_EQ(script().bells.size(), 2u);
+
+    fresh();
+    preptest::keepSawtooth();
+    kAscels(file("f12.txt"), t, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(t.comm(2), "Varadell, SUNY , Elscint format");
+    EXPECT_EQ(t.ihdr(2), 0);
+
+    fresh();
+    kAsccmf(file("f13f.txt"), t, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(t.rhdr(5), 256.75f);
+    EXPECT_EQ(t.rhdr(6), 255.5f);
+    EXPECT_EQ(t.rhdr(7), 0.0421f);
+    EXPECT_EQ(t.comm(2), "cal 2");
+
+    fresh();
+    kAsccmp(file("f13p.txt"), t, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(t.comm(5), "fold 5");
+    EXPECT_EQ(t.rhdr(5), 0.0f);
+
+    fresh();
+    kAscemu(file("f14.txt"), t, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(t.comm(3), "first header");
+    EXPECT_EQ(t.comm(1), "second header");
+    EXPECT_EQ(t.comm(2), "third header");
+
+    fresh();
+    preptest::keepSawtooth();
+    kVrmasc(file("f15.txt"), t, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(t.rhdr(6), 128.5f);
+    EXPECT_EQ(t.rhdr(7), 45.0f / 1000.0f);
+    EXPECT_EQ(t.rhdr(1), 0.0f);
+
+    fresh();
+    kAscmaa(file("f17.txt"), t, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(t.y(1), 4.0f);  // (3 + 5) / 2
+    EXPECT_EQ(t.ihdr(10), 4000);
+    EXPECT_EQ(t.rhdr(9), 2.0f);
+    EXPECT_EQ(t.rhdr(4), 1.0f);
+    EXPECT_EQ(t.rhdr(7), 1.0f);
+    EXPECT_EQ(t.comm(1), "Maestro output of run 3");
+
+    fresh();
+    script().yesno.push_back(true);
+    preptest::foldWith(6);
+    egg()(file("f7.mcs"), t, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(t.comm(1), "Iron foil 25 um, 10 mm/s");
+    EXPECT_EQ(t.comm(2), "12/12/26 12:34:56");
+    EXPECT_EQ(t.ihdr(2), 1);
+    ASSERT_EQ(script().questions.size(), 1u);
+    EXPECT_EQ(script().questions[0], "Fold data ?");
+
+    fresh();
+    script().yesno.push_back(true);
+    preptest::foldWith(6);
+    egg()(file("f7len12.mcs"), t, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(t.comm(1), "Iron foil 25");
+
+    fresh();
+    script().yesno.push_back(true);
+    preptest::foldWith(6);
+    egg()(file("f7len100.mcs"), t, st);
+    ASSERT_EQ(st, 0);
+    std::string all;
+    for (int c = 65; c < 65 + 63; ++c) all += char(c);
+    EXPECT_EQ(t.comm(1).trimmed(), all);
+
+    fresh();  // the single-ramp answer leaves both comment lines blank
+    preptest::keepSawtooth();
+    egg()(file("f7.mcs"), t, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_TRUE(t.comm(1).isBlank());
+    EXPECT_TRUE(t.comm(2).isBlank());
+    EXPECT_EQ(t.ihdr(2), 0);
+}
+
+TEST_F(InstrReaders, OverflowsAddTheCounterRange) {
+    preptest::install();
+    script().ints.push_back({3, 13});
+    script().ints.push_back({36, 13});  // neither series: asked again
+    script().ints.push_back({35, 13});
+    preptest::foldWith(6);
+    Target t;
+    t.fill(0.0f, 0, 0.0f, "");
+    int4 st = 0;
+    kAsc35p(file("f10.txt"), t, st);
+    ASSERT_EQ(st, 0);
+    auto e = preptest::readExpect(file("f10ov35.txt.expect"));
+    for (int i = 1; i <= 512; ++i) ASSERT_EQ(t.y(i), real(e[std::size_t(i - 1)]));
+}
+
+TEST_F(InstrReaders, LongRawSpectrumIsFoldedNotKeptWhole) {
+    // 1040 raw channels: "No Fold" would need 1040 channels in the entry; the
+    // window says so and asks again; the second half is then kept.
+    preptest::install();
+    script().yesno.push_back(true);
+    preptest::foldWith(6);
+    script().folds.push_back(4);
+    Target t;
+    t.fill(0.0f, 0, 0.0f, "");
+    int4 st = 0;
+    kRgrasc(file("f11.txt"), t, st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(script().errmsgs.size(), 1u);
+    EXPECT_EQ(t.ihdr(1), 520);
+    EXPECT_EQ(t.rhdr(5), -2.0f);
+    EXPECT_EQ(t.comm(1), "Ranger ASCII file.");
+    auto e = preptest::readExpect(file("f11.txt.expect"));
+    for (int i = 1; i <= 520; ++i) ASSERT_EQ(t.y(i), real(e[std::size_t(520 + i - 1)]));
+
+    // Answered with the single-ramp path, the spectrum is too long for an entry.
+    preptest::install();
+    t.fill(-7.0f, -3, -5.0f, "old");
+    kRgrasc(file("f11.txt"), t, st);
+    EXPECT_EQ(st, 706);
+    EXPECT_TRUE(t.untouched());
+}
+
+TEST_F(InstrReaders, MissingAcquisitionTimeIsOne) {
+    for (const char* f : {"f17notime.txt", "f17zero.txt"}) {
+        SCOPED_TRACE(f);
+        preptest::install();
+        Target t;
+        t.fill(0.0f, 0, 0.0f, "");
+        int4 st = 0;
+        kAscmaa(file(f), t, st);
+        ASSERT_EQ(st, 0);
+        ASSERT_EQ(script().errmsgs.size(), 1u);
+        EXPECT_EQ(script().errmsgs[0], "No aquisition time information. Set Taq = 1");
+        EXPECT_EQ(t.rhdr(9), 1.0f);
+        auto e = preptest::readExpect(file("f17notime.txt.expect"));
+        for (int i = 1; i <= 1024; ++i) ASSERT_EQ(t.y(i), real(e[std::size_t(i - 1)]));
+    }
+}
+
+struct Fail {
+    const char* file;
+    Reader read;
+    int status;
+    const char* message;  // the reader's message, or null
+};
+
+TEST_F(InstrReaders, MalformedFilesFailAndLeaveTheEntry) {
+    const Fail cases[] = {
+        {"missing.txt", fmt4(10), Io::kOpenFail, nullptr},
+        {"f4.txt", fmt4(300), Io::kEof, nullptr},
+        {"f4.txt", fmt4(0), 99, "Number of points must lie within 1..2048."},
+        {"f4.txt", fmt4(2049), 99, "Number of points must lie within 1..2048."},
+        {"f6.txt", fmt6(1025), 99, "Number of points must lie within 1..1024."},
+        {"f17.txt", fmt5(10), Io::kConvert, nullptr},
+        {"f8short.can", kCan1024, Io::kEof, nullptr},
+        {"f4.txt", kCan512, Io::kEof, nullptr},
+        {"f10bad.txt", kAsc35p, -889, nullptr},
+        {"f11big.txt", kRgrasc, -2056, nullptr},
+        {"f11bad.txt", kRgrasc, -889, nullptr},
+        {"f4.txt", kAscels, Io::kConvert, nullptr},
+        {"f13p.txt", kAsccmr, Io::kConvert, nullptr},
+        {"f13r.txt", kAsccmf, Io::kConvert, nullptr},
+        {"f15bad.txt", kVrmasc, -882, nullptr},
+        {"f16n0.txt", kMonasi, 1, "Impoper value for Nchan in Monash file."},
+        {"f16n1025.txt", kMonasi, 1, "Impoper value for Nchan in Monash file."},
+        {"f17bad.txt", kAscmaa, 1, nullptr},
+        {"f7tag.mcs", egg(), 706, "This file is not a EG&G MCS+ file."},
+        {"f7long.mcs", egg(), 706, "~WARNING~:  EG&G binary file too long."},
+        {"f7neg.mcs", egg(), 706, "~WARNING~:  EG&G binary file too long."},
+        {"f7short.mcs", egg(), Io::kEof, nullptr},
+        {"f7head.mcs", egg(), Io::kEof, "Error reading header in routine BIOEGG."},
+        {"f7.mcs", egg(0), -2, "In routine BIOEGG: inout .lt. 1"},
+        {"empty.txt", kAscmaa, Io::kEof, nullptr},
+        {"empty.txt", kMonasi, Io::kEof, nullptr},
+        {"empty.txt", kAsccmf, Io::kEof, nullptr},
+        {"empty.txt", fmt4(3), Io::kEof, nullptr},
+        {"empty.txt", egg(), Io::kEof, "Error reading header in routine BIOEGG."},
+    };
+    for (const Fail& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.status));
+        preptest::install();
+        preptest::keepSawtooth();
+        Target t;
+        t.fill(-7.0f, -3, -5.0f, "old");
+        int4 st = 0;
+        c.read(file(c.file), t, st);
+        EXPECT_EQ(st, c.status);
+        EXPECT_TRUE(t.untouched());
+        if (c.message) {
+            ASSERT_EQ(script().errmsgs.size(), 1u);
+            EXPECT_EQ(script().errmsgs[0], c.message);
+        }
+        EXPECT_FALSE(ioConnected(3));
+    }
+}
+
+TEST_F(InstrReaders, EscapeDuringPreparationCancels) {
+    Target t;
+    int4 st = 0;
+    // Esc at the overflow question.
+    preptest::install();
+    t.fill(-7.0f, -3, -5.0f, "old");
+    kAsc35p(file("f10.txt"), t, st);
+    EXPECT_EQ(st, -999);
+    EXPECT_TRUE(t.untouched());
+    // Esc in the fold window of a scaler file: the fold error message.
+    preptest::install();
+    script().yesno.push_back(true);
+    for (int k : {'n', 'n', 'n'}) script().keys.push_back(k);
+    t.fill(-7.0f, -3, -5.0f, "old");
+    egg()(file("f7.mcs"), t, st);
+    EXPECT_EQ(st, -999);
+    EXPECT_TRUE(t.untouched());
+    ASSERT_EQ(script().errmsgs.size(), 1u);
+    EXPECT_EQ(script().errmsgs[0], "BIOEGG: FALT: error!");
+    // Esc at the first single-ramp question.
+    preptest::install();
+    script().keys.push_back(27);
+    t.fill(-7.0f, -3, -5.0f, "old");
+    kAscels(file("f12.txt"), t, st);
+    EXPECT_EQ(st, -999);
+    EXPECT_TRUE(t.untouched());
+}
+
+TEST_F(InstrReaders, NonFiniteNumbersAreRefused) {
+    preptest::Scratch s;
+    for (const char* bad : {"1 2 nan 4", "1 2 inf 4", "1 2 1e40 4"}) {
+        SCOPED_TRACE(bad);
+        {
+            std::ofstream f(s.file("nf.txt"));
+            f << bad << "\n";
+        }
+        preptest::install();
+        Target t;
+        t.fill(-7.0f, -3, -5.0f, "old");
+        int4 st = 0;
+        fmt4(4)(s.file("nf.txt"), t, st);
+        EXPECT_EQ(st, Io::kConvert);
+        EXPECT_TRUE(t.untouched());
+    }
+}
+
+}  // namespace
