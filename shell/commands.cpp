@@ -5,6 +5,7 @@
 #include "shell/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/zoom.h"
+#include "spectra/list.h"
 #include "spectra/spclst.h"
 
 std::string gLastUnavailable;
@@ -46,21 +47,8 @@ void runFiles(int code) {
 void runFiliop() {}
 void runFiloop() {}
 void runSavelist() { notYet("List Save"); }
-void runList(int mode) {
-    static const char* const what[] = {"Zoom", "Delete", "Add Mask", "Pick Data"};
-    if (mode == 1) {
-        // Zoom: a box when the whole range shows, else back to the whole range.
-        if (SPCLST.NSPEC < 1) return;
-        if (SWITCH.NOTZOOMED) {
-            ZOOM();
-        } else {
-            SWITCH.NOTZOOMED = true;
-        }
-        SHOACT(false);
-        return;
-    }
-    if (mode >= 2 && mode <= 4) notYet(what[mode - 1]);
-}
+// LIST: 1 Zoom (a box, or back to the whole range), 2 Delete, 3 Add Mask, 4 Pick Data.
+void runList(int mode) { LIST(mode); }
 void runAnalyze(int mode) {
     static const char* const what[] = {"Flash", "LSub", "SSub", "Do Fit"};
     if (mode >= 1 && mode <= 4) notYet(what[mode - 1]);

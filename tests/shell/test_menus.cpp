@@ -147,13 +147,13 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'a', 'f'}, "Flash", 2},
         {{'a', 'l'}, "LSub", 2},
         {{'a', 's'}, "SSub", 2},
-        {{'a', 'p'}, "Pick Data", 2},
+        {{'a', 'p'}, "", 2},  // Pick Data on an empty list: nothing to choose
         {{'a', 'e'}, "Edit Param", 2},
         {{'a', 'd'}, "Do Fit", 2},
         {{'a', 'm'}, "MC plot", 2},
         {{'a', 'q'}, "QSD Plot", 2},
         {{'a', 'h'}, "HFD Plot", 2},
-        {{'u', 'a'}, "Add Mask", 3},
+        {{'u', 'a'}, "", 3},  // Add Mask on an empty list: nothing happens
         {{'p', 'p'}, "Graphics hard copy", 4},
         {{'p', 129, 13}, "Parms", 4},
         {{'p', 'c'}, "Custom PS Plot", 4},

@@ -126,7 +126,7 @@ TEST_F(PanelTest, HotKeysTable) {
     };
     const Case cases[] = {{172, "Data Load"}, {173, "Data Save"},         {174, "Parm Load"},
                           {175, "Parm Save"}, {176, "Change Dir"},        {178, ""},
-                          {143, "Delete"},    {16, "Graphics hard copy"}, {171, ""},
+                          {143, ""},          {16, "Graphics hard copy"}, {171, ""},
                           {'x', ""}};
     for (const auto& c : cases) {
         gLastUnavailable.clear();
