@@ -5,6 +5,9 @@
 #include "shell/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/zoom.h"
+#include "shell/zorva4.h"
+#include "spectra/analyze.h"
+#include "spectra/anhook.h"
 #include "spectra/list.h"
 #include "spectra/spclst.h"
 
@@ -49,9 +52,20 @@ void runFiloop() {}
 void runSavelist() { notYet("List Save"); }
 // LIST: 1 Zoom (a box, or back to the whole range), 2 Delete, 3 Add Mask, 4 Pick Data.
 void runList(int mode) { LIST(mode); }
+// ANALYZE: 2 line and 3 spectrum subtraction run; Flash and the fit are not there yet.
 void runAnalyze(int mode) {
     static const char* const what[] = {"Flash", "LSub", "SSub", "Do Fit"};
-    if (mode >= 1 && mode <= 4) notYet(what[mode - 1]);
+    if (mode == 2 || mode == 3)
+        ANALYZE(mode);
+    else if (mode >= 1 && mode <= 4)
+        notYet(what[mode - 1]);
+}
+
+void installAnalysisHooks() {
+    ANHOOK.files = [](int code) { runFiles(code); };
+    ANHOOK.intprn = [] { runIntprn(); };
+    ANHOOK.clsprn = [] { runClsprn(); };
+    ANHOOK.clrall = [] { CLRALL(); };
 }
 void runCndns() { notYet("Condense by 2"); }
 void runStrtch() { notYet("Stretch"); }

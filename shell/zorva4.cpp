@@ -270,6 +270,7 @@ void installShellHooks() {
     SPHOOK.errmsg = [](std::string_view text) { ERRMSG(text); };
     SPHOOK.getyn = [](std::string_view question) { return GETYN(question); };
     installPrepHooks();
+    installAnalysisHooks();
 }
 
 int ZORVA4() {

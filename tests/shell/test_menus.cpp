@@ -145,8 +145,8 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'f', 'c'}, "Change Dir", 1},
         {{'f', 'l'}, "List Save", 1},
         {{'a', 'f'}, "Flash", 2},
-        {{'a', 'l'}, "LSub", 2},
-        {{'a', 's'}, "SSub", 2},
+        {{'a', 'l'}, "Data Load", 2},  // LSub on an empty list asks for data
+        {{'a', 's'}, "Data Load", 2},  // so does SSub
         {{'a', 'p'}, "", 2},  // Pick Data on an empty list: nothing to choose
         {{'a', 'e'}, "Edit Param", 2},
         {{'a', 'd'}, "Do Fit", 2},
@@ -158,6 +158,7 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'p', 129, 13}, "Parms", 4},
         {{'p', 'c'}, "Custom PS Plot", 4},
     };
+    installAnalysisHooks();
     for (const auto& c : cases) {
         freshRun(c.keys, [] { TOPMNU(); });
         EXPECT_EQ(gLastUnavailable, c.what);
