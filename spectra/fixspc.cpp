@@ -177,7 +177,7 @@ void FIXSPC(std::string_view name, int4 parts, int4 n, FView1<real> y, real& fp,
         INTBLA();
         // A one-spectrum fit table: velocity of table channel k = raw channel.
         FITTAB.TNAME(1) = name;
-        FITTAB.TCOMM(1, 1) = parts == 1     ? "Fit to determine calibration"
+        FITTAB.TCOMM(1, 1) = parts == 1  ? "Fit to determine calibration"
                              : part == 1 ? "Fit to determine calibration for first half"
                                          : "Fit to determine calibration for second half";
         for (int l = 2; l <= kCommLines; ++l) FITTAB.TCOMM(l, 1) = "";
@@ -196,8 +196,10 @@ void FIXSPC(std::string_view name, int4 parts, int4 n, FView1<real> y, real& fp,
         }
         MESSAGE("Add mask to this half (~Y~/~N~) ?");
         if (ZKeyYesNo(0)) {
-            MARK(FView1<real>(&FITTAB.TDATA(1, 1), kMaxChan), FView1<real>(&FITTAB.TSIG(1, 1), kMaxChan),
-                 FView1<real>(&FITTAB.TVEL(1, 1), kMaxChan), FView1<real>(&FITTAB.TRHDR(1, 1), kHdrLen),
+            MARK(FView1<real>(&FITTAB.TDATA(1, 1), kMaxChan),
+                 FView1<real>(&FITTAB.TSIG(1, 1), kMaxChan),
+                 FView1<real>(&FITTAB.TVEL(1, 1), kMaxChan),
+                 FView1<real>(&FITTAB.TRHDR(1, 1), kHdrLen),
                  FView1<int4>(&FITTAB.TIHDR(1, 1), kHdrLen),
                  FView1<bool>(&FITTAB.TMASK(1, 1), kMaxChan), name, FITTAB.TCOMM(1, 1).view());
         }

@@ -188,8 +188,9 @@ void LSUB() {
     bool boxOpen = false;
     for (;;) {
         // (re)start: help text, curves, box
-        MESSAGE("~Lft~/~Rt~=Position, ~Ctrl~-~Lft~/~Rt~=Width, ~Up~/~Dn~=Area, "
-                "~Ctrl~-~Up~/~Dn~=Baseline, ~ESC~=Exit.");
+        MESSAGE(
+            "~Lft~/~Rt~=Position, ~Ctrl~-~Lft~/~Rt~=Width, ~Up~/~Dn~=Area, "
+            "~Ctrl~-~Up~/~Dn~=Baseline, ~ESC~=Exit.");
         drawLine(s, false);
         ZWinOptions("C");
         BRIGHT();

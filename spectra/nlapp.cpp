@@ -160,7 +160,8 @@ void NLAPP(int4 parts, int4 n, FView1<real> y, int4 nl, FView1<const real> lines
     fp = f.fp;
     if (show) {
         const int off = nl == 4 ? 1 : 0;
-        showResiduals(nl, f, 1, off, "First-Half", "Error in velocity at iron peaks for first half.");
+        showResiduals(nl, f, 1, off, "First-Half",
+                      "Error in velocity at iron peaks for first half.");
         if (parts == 2)
             showResiduals(nl, f, 7, off, "Second-Half",
                           "Error in velocity at iron peaks for second half.");

@@ -21,7 +21,7 @@ struct NlappFit {
     real step = 0.0f;                      // |slope|, averaged over the halves
     real fp = 0.0f;                        // folding point (c1 + c2) / 2, 0 for one part
     Arr1<real, 12> resid;                  // velocity residuals, mm/s, line layout
-    bool ok = false;  // every slope non-zero and every value finite
+    bool ok = false;                       // every slope non-zero and every value finite
 };
 
 // The line fits: velocity against position over lines 1..nl (first half)
@@ -60,4 +60,5 @@ void SHOCBR(int4 parts, int4 nl, FView1<const real> lines, real fp, int4 n);
 // stand out by more than a fifth of the range, are the highest of their
 // nine neighbours and fall off by that much on both sides before a higher
 // value; at most six.  lpos(1..6) := nint(x(i)), nl the count.
-void callinSearch(int4 n, FView1<const real> y, FView1<const real> x, int4& nl, Arr1<int4, 6>& lpos);
+void callinSearch(int4 n, FView1<const real> y, FView1<const real> x, int4& nl,
+                  Arr1<int4, 6>& lpos);

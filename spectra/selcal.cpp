@@ -66,8 +66,8 @@ int4 readCalLog(int4 unit, FView1<CalRecord> cal, int4& count) {
     while (count < cap) {
         CalRecord c;
         int4 yy = 0;
-        int st = readFmt(unit, headerFmt(), yy, c.month, c.day, c.name, c.scale, c.zero, c.step,
-                         c.fp);
+        int st =
+            readFmt(unit, headerFmt(), yy, c.month, c.day, c.name, c.scale, c.zero, c.step, c.fp);
         if (st == Io::kEof) return 0;
         if (st != Io::kOk) return st;
         c.year = yy;
@@ -128,7 +128,8 @@ void WRTCAL(std::string_view name, real fp, real zero, real step, FView1<const r
         return;
     }
     const std::string r = calHeaderRecord(c);
-    if (writeFmt(unit, "(A)", r) != Io::kOk) ERRMSG("ERROR:  Cannot write calibration file ~CAL.HST~!");
+    if (writeFmt(unit, "(A)", r) != Io::kOk)
+        ERRMSG("ERROR:  Cannot write calibration file ~CAL.HST~!");
     (void)ioClose(unit);
     MESSAGE(" ");
 }
@@ -161,8 +162,8 @@ void SELCAL(real& fp, real& zero, real& step, FView1<real> lines, int4& status) 
                           std::string(s.view()) + " " + std::string(fpt.view());
         rows(i) = row;
     }
-    const int pick = ZMenuSelect(ZTextList(&rows(1)), count, 0, 0, " ", std::min(count, 16), 1,
-                                 count);
+    const int pick =
+        ZMenuSelect(ZTextList(&rows(1)), count, 0, 0, " ", std::min(count, 16), 1, count);
     if (ZLibQuery(55) != 21 || pick < 1 || pick > count) {
         status = -999;
         return;

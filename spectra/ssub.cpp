@@ -113,8 +113,8 @@ void finish(SsubState& s) {
     GETS(10, 1, comm, kCommLen, key, false);
     MESSAGE(" ");
     if (key == 27) return SHOACT(false);
-    ssubStore(s.K1, s.K2, FView1<const real>(s.y2.data(), s.n), FView1<const real>(s.e2.data(), s.n),
-              s.a, s.A, name.view(), comm.view());
+    ssubStore(s.K1, s.K2, FView1<const real>(s.y2.data(), s.n),
+              FView1<const real>(s.e2.data(), s.n), s.a, s.A, name.view(), comm.view());
     SHOLST();
     SHOACT(false);
 }

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "fitting/fitdata.h"
-#include "runtime/recio_status.h"
 #include "fitting/partab.h"
+#include "runtime/recio_status.h"
 #include "spectra/anhook.h"
 #include "spectra/fixspc.h"
 #include "spectra/nlapp.h"
@@ -72,7 +72,10 @@ protected:
             for (int l = 1; l <= 12; ++l) {
                 const real d = (real(k) - truePos(l)) / 0.7f;
                 const int depthIdx = l <= 6 ? l : 13 - l;
-                c -= 1500.0f * real(depthIdx == 3 || depthIdx == 4 ? 1 : depthIdx == 2 || depthIdx == 5 ? 2 : 3) /
+                c -= 1500.0f *
+                     real(depthIdx == 3 || depthIdx == 4   ? 1
+                          : depthIdx == 2 || depthIdx == 5 ? 2
+                                                           : 3) /
                      (1.0f + d * d);
             }
             y(k) = orig(k) = c;
@@ -87,7 +90,8 @@ protected:
     }
     void run(int4& st, real& fp, real& zero, real& step) {
         st = 12345;
-        runDry([&] { FIXSPC("/runs/fe.b", 2, kN, FView1<real>(y.data(), kN), fp, zero, step, st); });
+        runDry(
+            [&] { FIXSPC("/runs/fe.b", 2, kN, FView1<real>(y.data(), kN), fp, zero, step, st); });
     }
     void expectRestored() {
         EXPECT_EQ(SWITCH.XSCALE, 2);

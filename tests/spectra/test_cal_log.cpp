@@ -44,7 +44,8 @@ protected:
         std::filesystem::create_directories(std::string(trimRight(CFGPTH.DATADIR.view())));
         log = dataFile("cal.log");
         hst = dataFile("cal.hst");
-        const real pos[12] = {10.5f, 50.25f, 90, 110, 150.125f, 190, 300, 340, 380, 400, 440, 480.75f};
+        const real pos[12] = {10.5f, 50.25f, 90,  110, 150.125f, 190,
+                              300,   340,    380, 400, 440,      480.75f};
         for (int i = 1; i <= 12; ++i) lines(i) = pos[i - 1];
     }
     // One calibration logged with the keys given for the scale question.
@@ -55,8 +56,10 @@ protected:
         prepare();
         press(keys);
         st = -12345;
-        runDry([&] { WRTCAL("/data/runs/fe_foil_2026_long.b", fp, zero, step,
-                            FView1<const real>(lines.data(), 12), st); });
+        runDry([&] {
+            WRTCAL("/data/runs/fe_foil_2026_long.b", fp, zero, step,
+                   FView1<const real>(lines.data(), 12), st);
+        });
     }
 };
 

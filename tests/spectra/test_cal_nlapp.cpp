@@ -96,7 +96,8 @@ TEST(CalNlapp, FitsAndResamplingAgreeWithNumpy) {
         for (int i = 1; i <= 12; ++i)
             if (L(i) != 0.0f) L(i) += jitter(rng);  // a nonlinear drive
         std::vector<real> y(c.n);
-        for (int k = 0; k < c.n; ++k) y[k] = 1000.0f + 50.0f * std::sin(0.05f * real(k)) + real(k % 7);
+        for (int k = 0; k < c.n; ++k)
+            y[k] = 1000.0f + 50.0f * std::sin(0.05f * real(k)) + real(k % 7);
         {
             std::ofstream o(dir.file("in.txt"));
             o.precision(9);
@@ -105,7 +106,8 @@ TEST(CalNlapp, FitsAndResamplingAgreeWithNumpy) {
             o << '\n';
             for (real v : y) o << v << '\n';
         }
-        ASSERT_TRUE(spectest::runPython("cal_ref.py", dir.file("in.txt") + " " + dir.file("out.txt")));
+        ASSERT_TRUE(
+            spectest::runPython("cal_ref.py", dir.file("in.txt") + " " + dir.file("out.txt")));
         std::ifstream r(dir.file("out.txt"));
         double c1, c2, step, fp, zero;
         r >> c1 >> c2 >> step >> fp >> zero;
@@ -114,8 +116,8 @@ TEST(CalNlapp, FitsAndResamplingAgreeWithNumpy) {
         EXPECT_NEAR(f.c1, c1, 0.02);
         EXPECT_NEAR(f.step, step, 2e-6);
         real rfp, rzero, rstep;
-        NLAPP(c.parts, c.n, FView1<real>(y.data(), c.n), c.nl, FView1<const real>(L.data(), 12), rfp,
-              rzero, rstep, false);
+        NLAPP(c.parts, c.n, FView1<real>(y.data(), c.n), c.nl, FView1<const real>(L.data(), 12),
+              rfp, rzero, rstep, false);
         EXPECT_NEAR(rfp, fp, 0.02);
         EXPECT_NEAR(rzero, zero, 0.02);
         // Resampled values: the reference interpolates at positions from its

@@ -58,11 +58,11 @@ TEST_F(ListCmd, DeletingTheCurrentLastEntryMovesToTheNewLast) {
         int nspec, icurAfter;
     };
     const Case cases[] = {
-        {3, 3, {13, 27}, 2, 2},            // the last entry, current
-        {3, 2, {13, 27}, 2, 2},            // a middle entry: the next one takes its place
-        {1, 1, {13, 27}, 0, 0},            // the only entry
-        {4, 1, {13, 13, 27}, 4, 1},        // picked twice: not deleted
-        {4, 4, {27}, 4, 4},                // nothing picked
+        {3, 3, {13, 27}, 2, 2},      // the last entry, current
+        {3, 2, {13, 27}, 2, 2},      // a middle entry: the next one takes its place
+        {1, 1, {13, 27}, 0, 0},      // the only entry
+        {4, 1, {13, 13, 27}, 4, 1},  // picked twice: not deleted
+        {4, 4, {27}, 4, 4},          // nothing picked
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " entries, current " << c.icur);

@@ -87,7 +87,7 @@ TEST_F(Lsub, StoredDifferenceMatchesNumpyAndKeepsTheEntry) {
         // the line peaks at 0.13; the FFT line of LNORM agrees to 0.2 %
         EXPECT_NEAR(SPCLST.Y(i, 2), d, 3e-4) << i;
         EXPECT_EQ(SPCLST.Y(i, 1), before(i));  // the entry itself is unchanged
-        EXPECT_TRUE(SPCLST.MASK(i, 2));          // every channel of the result used
+        EXPECT_TRUE(SPCLST.MASK(i, 2));        // every channel of the result used
         EXPECT_EQ(SPCLST.VEL(i, 2), SPCLST.VEL(i, 1));
     }
     for (int i = 1; i <= n; ++i) {

@@ -112,8 +112,8 @@ TEST_F(Ssub, ScaledAreaAndItsNoise) {
     std::vector<real> y2 = col(SPCLST.Y, 2), e2 = col(SPCLST.SIG, 2);
     for (int i = 0; i < n; ++i) y2[std::size_t(i)] *= 0.9f;
     const real a = 1.234f, A = 1.7f * 0.9f;
-    const int slot = ssubStore(1, 2, FView1<const real>(y2.data(), n), FView1<const real>(e2.data(), n),
-                               a, A, "scaled", "");
+    const int slot = ssubStore(1, 2, FView1<const real>(y2.data(), n),
+                               FView1<const real>(e2.data(), n), a, A, "scaled", "");
     EXPECT_EQ(slot, 3);
     compare(3, 1, y2, e2, a, A);
     EXPECT_EQ(SPCLST.IHDR(10, 3), 1);  // neither has type 0
