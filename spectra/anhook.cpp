@@ -2,6 +2,7 @@
 
 #include "fitting/fitdata.h"
 #include "screenlib/text/ztext.h"
+#include "shell/message.h"
 
 AnalysisHooks ANHOOK;
 
@@ -11,8 +12,10 @@ void anFiles(int code) {
 void anDofit(int mode) {
     if (ANHOOK.dofit)
         ANHOOK.dofit(mode);
-    else
+    else {
+        ERRMSG("The fit is not available yet.");
         FITSTA.FITSTA = 4;
+    }
 }
 void anFlasher() {
     if (ANHOOK.flasher) ANHOOK.flasher();

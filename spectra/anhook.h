@@ -8,7 +8,7 @@ struct AnalysisHooks {
     // FILES(code): 1 Data Load, 5 parameter load, 7 parameter save.
     // Fallback: nothing happens.
     void (*files)(int code) = nullptr;
-    // DOFIT(mode).  Fallback: FITSTA := 4 (the fit cannot run).
+    // DOFIT(mode).  Fallback: "The fit is not available yet.", FITSTA := 4.
     void (*dofit)(int mode) = nullptr;
     // FLASHER.  Fallback: nothing.
     void (*flasher)() = nullptr;
