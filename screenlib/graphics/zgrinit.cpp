@@ -13,6 +13,7 @@
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/graphics/zgrtextside.h"
+#include "screenlib/graphics/zpgchart.h"
 #include "screenlib/text/zstate.h"
 
 namespace {
@@ -153,6 +154,8 @@ void ZGrInit(const char* letters, int nxpix, int nypix, int ncolours) {
     s.IFLREQ(1) = s.IFLREQ(2) = 0;
     // 10. locator device
     ZGrLocatorDevice(" ");
+    // 11. chart state
+    ZPgReset();
 }
 
 void ZGrEnd() {

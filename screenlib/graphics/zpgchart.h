@@ -1,0 +1,110 @@
+#pragma once
+// Presentation charts over the graphics core: a chart area inside the current
+// graphics area, data ranges mapped onto it, a chart type with options and up
+// to 256 data sets with their own styles and colours.
+//
+// IPGSTAT is written only by the set-up routines of zpgchart.cpp and by
+// ZPgReset (graphics start-up); plotting (zpgplot.cpp), axes (zpgaxis.cpp)
+// and titles (zpgtitle.cpp) read it.  Errors go through the library error
+// reporting: 16 an empty data range (replaced by 0..1), 24 too many values
+// for a stacked chart (cut to 1024), 21 a three-dimensional bar face of no
+// length.
+#include <climits>
+#include <string_view>
+
+#include "runtime/farray.h"
+#include "runtime/ftext.h"
+#include "runtime/real.h"
+
+inline constexpr int kPgMaxSets = 256;
+inline constexpr int kPgStackMax = 1024;
+inline constexpr int kPgBarsMax = 1986;  // bars kept for the outline pass
+inline constexpr int kPgOmit = INT_MIN;  // an omitted integer argument
+
+struct PgState {
+    // chart area, fractions of the user-unit ranges
+    real XLEFT = 0.1f, XRIGHT = 0.9f, YLOWER = 0.1f, YUPPER = 0.9f;
+    real XRANGE = 1, YRANGE = 1;  // signed
+    real XMIN = 0, XMAX = 1, YMIN = 0, YMAX = 1;
+    real XLOW = 0, XHIGH = 1, YLOW = 0, YHIGH = 1;
+    real BARDEPTH = 0.25f;
+    Arr1<real, kPgStackMax> STACKSUM;
+    FArray<int4, Ext<1, 3>, Ext<1, kPgMaxSets>> SETSTYLE;
+    FArray<int4, Ext<1, 2>, Ext<1, kPgMaxSets>> SETCOLOUR;
+    int4 OUTLINECOL = 223;
+    int4 NVALUES = 1, NY = 1, NZ = 1;
+    real RNVAL = 1, RNVAL1 = 0, RNY = 1, RNY1 = 0;
+    real SPLIT = 0.5f;  // projection split between the grid directions (3-D look)
+    int4 NSETS = kPgMaxSets;
+    int4 CHTYPE = 4;
+    int4 CURSET = 0;
+    int4 OPTFLAGS = 0;
+    bool THREED = false, STACKED = false, FULLBARS = false, VALUELABELS = false;
+    bool LONGSERIES = false, OPTH = false, OPTF = false, POLAR = false;
+    bool THREEDSPACE = false;
+    int4 FILLMODE = 0;
+    // fixed layout values
+    real TICKDIV = 80.0f;
+    real TICKFAC[3] = {1.0f, 1.0f, 1.0f};
+    real LABELGAP = 1.5f, LABELOFF = 0.38f;
+    real TITLEX = 0.7f, TITLEY = 0.8f, TITLEMAIN = 0.5f;
+    real LABELANG = 0.0f;
+    // kept by ZPgDrawBegin for ZPgDrawEnd
+    bool keptBorder = true;
+    int4 keptJustify = 0;
+    real keptSlant = 0;
+    FText<160> keptSetName;  // ZPgSymbolSet
+};
+extern PgState IPGSTAT;
+
+// Start values (graphics start-up and tests).
+void ZPgReset();
+
+// Chart area as fractions of the graphics area; each value taken on its own
+// (left, lower in [0, 1), right, upper in (0, 1]); others ignored silently.
+void ZPgArea(real xleft, real ylower, real xright, real yupper);
+// Data ranges; an empty range becomes 0..1 with error 16 (X checked first).
+void ZPgDataUnits(real xmin, real ymin, real xmax, real ymax);
+// Chart type ("HBPLFXSCTV"), options ("3ACFGHPSTV"), EXTRA "C" stacked;
+// restarts the set counter.  NVALUES is a list of counts for the grid types
+// (COUNT entries readable; a single count is a list of one).
+void ZPgChartType(int nsets, const int* nvalues, int count, std::string_view extra,
+                  std::string_view options, std::string_view type);
+inline void ZPgChartType(int nsets, int nvalues, std::string_view extra, std::string_view options,
+                         std::string_view type) {
+    ZPgChartType(nsets, &nvalues, 1, extra, options, type);
+}
+// Chart frame on every active device.
+void ZPgBegin();
+// Styles and colours of set ISET (1..256); kPgOmit keeps a value.
+void ZPgDataStyle(int iset, int istyle1 = kPgOmit, int istyle2 = kPgOmit, int istyle3 = kPgOmit,
+                  int icolour1 = kPgOmit, int icolour2 = kPgOmit);
+
+// Data value to user units.
+real ZPgMapX(real x);
+real ZPgMapY(real y);
+void ZPgMapXY(real x, real y, real& ux, real& uy);
+// Bracket of every plotting call: colours, line type, vertical text, fill
+// border, justification and slant kept and put back.
+void ZPgDrawBegin();
+void ZPgDrawEnd();
+// 1: select "symbols.chr", remembering the current set; other: back.
+void ZPgSymbolSet(int mode);
+
+// Scatter set (type 7) and histogram set (type 1), the next set each call.
+void ZPgPlotXY(const real* x, const real* y);
+void ZPgPlotValues(const real* values);
+
+// Axes: options "N" numbers, "T" ticks out, "I" ticks in; blank = "NT".
+void ZPgAxisX(std::string_view options);
+void ZPgAxisY(std::string_view options);
+// Tick scale of LO..HI (category axis of NVAL categories when CATEGORY).
+void ZPgTickScale(real lo, real hi, bool category, int nval, int axis, real& first, real& step,
+                  int& count, int& decade, real& label1, real& labelstep);
+// Label text of V into BUF (13 characters); FIRST..LAST (1-based) shown.
+void ZPgLabelText(real v, int decade, bool category, FText<13>& buf, int& first, int& last);
+
+// Titles: main (above), X (below), Y (left).
+void ZPgTitle(std::string_view title, std::string_view options);
+void ZPgTitleX(std::string_view title, std::string_view options);
+void ZPgTitleY(std::string_view title, std::string_view options);
