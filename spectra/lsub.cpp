@@ -150,7 +150,11 @@ void LSUB() {
     const bool vel = SWITCH.XSCALE == 2;
     const real widdef = PHYCON.WIDDEF > 0.0f ? PHYCON.WIDDEF : 0.19f;
     s.g = widdef / s.d;
-    const real bstep = std::fabs(SPCLST.RHDR(3, k) * 0.0001f / SPCLST.RHDR(4, k));
+    // The spectrum's baseline in normalised units; 0 when the header has no
+    // usable area (the baseline questions then change nothing).
+    real blNorm = std::fabs(SPCLST.RHDR(3, k) / SPCLST.RHDR(4, k));
+    if (!std::isfinite(blNorm)) blNorm = 0.0f;
+    const real bstep = blNorm * 0.0001f;
     s.b = 0.0f;
     s.w = 1.0f;
     s.p = vel ? 0.0f : real(s.n / 2);
@@ -168,7 +172,7 @@ void LSUB() {
     if (!askReal(s.w)) return SHOACT(false);
     MESSAGE("Initial Baseline [pct] ? ");
     if (!askReal(s.b)) return SHOACT(false);
-    s.b = std::fabs(SPCLST.RHDR(3, k) / SPCLST.RHDR(4, k)) * s.b * 0.01f;
+    s.b = blNorm * s.b * 0.01f;
     if (vel) s.w = s.w / s.d;
 
     FView1<real> L(s.L.data(), s.n);

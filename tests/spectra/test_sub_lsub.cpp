@@ -177,3 +177,25 @@ TEST_F(Lsub, FullListReplacesEntry128) {
     // the difference was taken from the entry before it was replaced
     EXPECT_GT(SPCLST.Y(120, kMaxSpec), SPCLST.Y(120, 1));
 }
+
+TEST_F(Lsub, HeaderWithoutAreaOrStepIsHandled) {
+    startScreens();
+    fill(1);
+    SPCLST.RHDR(4, 1) = 0.0f;  // no area: the baseline percentage means nothing
+    typeLine("120");
+    typeLine("2");
+    typeLine("50");
+    typeLine("0.5");
+    esc();
+    type("y");
+    typeLine("d");
+    typeLine("");
+    EXPECT_FALSE(runDry([] { LSUB(); }));
+    ASSERT_EQ(SPCLST.NSPEC, 2);
+    for (int i = 1; i <= n; ++i) EXPECT_TRUE(std::isfinite(SPCLST.Y(i, 2))) << i;
+    // a zero step is refused before any question
+    SPCLST.RHDR(7, 1) = 0.0f;
+    SPCLST.ICUR = 1;
+    LSUB();
+    EXPECT_EQ(SPCLST.NSPEC, 2);
+}
