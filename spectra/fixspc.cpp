@@ -161,7 +161,12 @@ void FIXSPC(std::string_view name, int4 parts, int4 n, FView1<real> y, real& fp,
         }
 
         const std::string file = dataFile(nl == 4 ? "femetl4.spi" : "femetl6.spi");
-        PARTAB.PARIN = file;
+        // The name shown and offered for saving; a path too long for it is
+        // never cut (a cut name is another file): the bare file name instead.
+        if (int(file.size()) <= PARTAB.PARIN.length)
+            PARTAB.PARIN = file;
+        else
+            PARTAB.PARIN = nl == 4 ? "femetl4.spi" : "femetl6.spi";
         int st = ioOpen(IOUNIT.IUNIT, file, FileStatus::kOld);
         if (st == 0) {
             GETPAR(st);
