@@ -186,3 +186,18 @@ TEST_F(Fixspc, SaveQuestionWhenParametersAreLoaded) {
     EXPECT_EQ(st, -999);
     EXPECT_EQ(saved, 0);
 }
+
+TEST_F(Fixspc, ResultWindowShowsThePairValues) {
+    Arr1<real, 12> L;
+    for (int l = 1; l <= 12; ++l) L(l) = truePos(l);
+    EXPECT_TRUE(runDry([&] { SHOCBR(2, 6, FView1<const real>(L.data(), 12), 256.59f, kN); }));
+    std::string all;
+    for (int r = 1; r <= 25; ++r) all += row(r) + "\n";
+    EXPECT_NE(all.find("Fe Metal Calibration:   Fold.Pt.= 256.59"), std::string::npos) << all;
+    EXPECT_NE(all.find("Pair mm/s   Pave    dV"), std::string::npos) << all;
+    EXPECT_NE(all.find("1-6 10.66"), std::string::npos) << all;
+    // Avg row: ((c1 - c2) / 2) + 256.5 and the step
+    char avg[64];
+    std::snprintf(avg, sizeof avg, "Avg       %6.2f %7.5f", (kC1 - kC2) / 2 + 256.5, kStep);
+    EXPECT_NE(all.find(avg), std::string::npos) << avg << "\n" << all;
+}
