@@ -8,6 +8,7 @@
 #include "shell/zorva4.h"
 #include "spectra/analyze.h"
 #include "spectra/anhook.h"
+#include "spectra/files.h"
 #include "spectra/list.h"
 #include "spectra/spclst.h"
 
@@ -23,33 +24,25 @@ void notYet(const char* what) {
 void runFiles(int code) {
     switch (code) {
         case 1:
-            notYet("Data Load");
-            break;
         case 2:
-            notYet("Edit Data Header");
-            break;
         case 3:
-            notYet("Data Save");
-            break;
         case 5:
-            notYet("Parm Load");
+        case 7:
+        case 9: {
+            int4 iopt = code;
+            FILES(iopt);
             break;
+        }
         case 6:
             notYet("Edit Param");
-            break;
-        case 7:
-            notYet("Parm Save");
-            break;
-        case 9:
-            notYet("Change Dir");
             break;
         default:
             break;
     }
 }
-void runFiliop() {}
-void runFiloop() {}
-void runSavelist() { notYet("List Save"); }
+void runFiliop() { FILIOP(); }
+void runFiloop() { FILOOP(); }
+void runSavelist() { SAVELIST(); }
 // LIST: 1 Zoom (a box, or back to the whole range), 2 Delete, 3 Add Mask, 4 Pick Data.
 void runList(int mode) { LIST(mode); }
 // ANALYZE: 2 line and 3 spectrum subtraction run; Flash and the fit are not there yet.

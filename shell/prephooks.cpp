@@ -14,7 +14,9 @@
 #include "shell/sholst.h"
 #include "shell/zoom.h"
 #include "shell/zorva4.h"
+#include "spectra/edtcal.h"
 #include "spectra/prephook.h"
+#include "spectra/spclst.h"
 
 namespace {
 
@@ -54,6 +56,16 @@ void installPrepHooks() {
     h.sholst = [] { SHOLST(); };
     h.shoact = [] { SHOACT(false); };
     h.clrmsk = [](int4 k) { CLRMSK(k); };
+    h.chkcal = [](int4 k, int4& status) {
+        if (k < 1 || k > kMaxSpec) {
+            status = 707;
+            return;
+        }
+        bool bad = false;
+        int col = 0, row = 0;
+        CHKCAL(k, bad, col, row);
+        status = bad ? 1 : 0;
+    };
     h.endgr = [] { ENDGR(); };
     h.intgra = [] { INTGRA(); };
     h.screenClear = [] { ZScreenClear(); };

@@ -5,6 +5,7 @@
 
 #include "Lib1Dir/ranmar.h"
 #include "fitting/fitdata.h"
+#include "fitting/fitshell.h"
 #include "fitting/partab.h"
 #include "physics/fftwrk.h"
 #include "runtime/fftpack.h"
@@ -15,6 +16,7 @@
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
 #include "shell/commands.h"
+#include "shell/convrt.h"
 #include "shell/getcfg.h"
 #include "shell/geti.h"
 #include "shell/getscr.h"
@@ -25,6 +27,7 @@
 #include "shell/shgraph.h"
 #include "shell/sholst.h"
 #include "shell/topmnu.h"
+#include "spectra/edtcal.h"
 #include "spectra/fittab.h"
 #include "spectra/spclst.h"
 #include "spectra/sphook.h"
@@ -269,6 +272,13 @@ void installShellHooks() {
     SPHOOK.message = [](std::string_view text) { MESSAGE(text); };
     SPHOOK.errmsg = [](std::string_view text) { ERRMSG(text); };
     SPHOOK.getyn = [](std::string_view question) { return GETYN(question); };
+    SPHOOK.edtcal = [](int4& k, bool paging) { EDTCAL(k, paging); };
+    SPHOOK.shoact = [] { runShoact(false); };
+    SPHOOK.maktab = [](int4 n) { runMaktab(n); };
+    FitShell fit;
+    fit.errmsg = [](std::string_view text) { ERRMSG(text); };
+    fit.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };
+    fitSetShell(fit);
     installPrepHooks();
     installAnalysisHooks();
 }

@@ -31,3 +31,11 @@ bool spGetyn(std::string_view question) { return SPHOOK.getyn ? SPHOOK.getyn(que
 void spEdtcal(int4& k, bool paging) {
     if (SPHOOK.edtcal) SPHOOK.edtcal(k, paging);
 }
+
+void spShoact() {
+    if (SPHOOK.shoact) SPHOOK.shoact();
+}
+
+void spMaktab(int4 n) {
+    if (SPHOOK.maktab) SPHOOK.maktab(n);
+}

@@ -4,7 +4,8 @@
 // installs its routines here at start-up; until then (and in tests that do
 // not install their own) the fallbacks below stand in: messages go to the
 // standard error stream, every yes/no question is answered "no" (nothing is
-// changed), and the header editor leaves the entry as it is.
+// changed), the header editor leaves the entry as it is, and the plot and
+// fit-table refreshes do nothing.
 #include <string_view>
 
 #include "runtime/real.h"
@@ -18,6 +19,10 @@ struct SpectraHooks {
     bool (*getyn)(std::string_view question) = nullptr;
     // EDTCAL: the header editor on entry k; with paging k may change.
     void (*edtcal)(int4& k, bool paging) = nullptr;
+    // SHOACT: the plot of the current entry drawn anew.
+    void (*shoact)() = nullptr;
+    // MAKTAB: the fit table rebuilt (n as MAKTAB takes it).
+    void (*maktab)(int4 n) = nullptr;
 };
 
 extern SpectraHooks SPHOOK;
@@ -27,3 +32,5 @@ void spMessage(std::string_view text);
 void spErrmsg(std::string_view text);
 bool spGetyn(std::string_view question);
 void spEdtcal(int4& k, bool paging);
+void spShoact();
+void spMaktab(int4 n);

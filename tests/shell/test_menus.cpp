@@ -137,16 +137,7 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         int b;
     };
     const Case cases[] = {
-        {{'f', 'd'}, "Data Load", 1},
-        {{'f', 't'}, "Data Save", 1},
-        {{'f', 'e'}, "Edit Data Header", 1},
-        {{'f', 'r'}, "Parm Load", 1},
-        {{'f', 's'}, "Parm Save", 1},
-        {{'f', 'c'}, "Change Dir", 1},
-        {{'f', 'l'}, "List Save", 1},
         {{'a', 'f'}, "Flash", 2},
-        {{'a', 'l'}, "Data Load", 2},  // LSub on an empty list asks for data
-        {{'a', 's'}, "Data Load", 2},  // so does SSub
         {{'a', 'p'}, "", 2},  // Pick Data on an empty list: nothing to choose
         {{'a', 'e'}, "Edit Param", 2},
         {{'a', 'd'}, "Do Fit", 2},
@@ -158,12 +149,30 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'p', 129, 13}, "Parms", 4},
         {{'p', 'c'}, "Custom PS Plot", 4},
     };
-    installAnalysisHooks();
     for (const auto& c : cases) {
         freshRun(c.keys, [] { TOPMNU(); });
         EXPECT_EQ(gLastUnavailable, c.what);
         EXPECT_TRUE(dropShown(c.b)) << c.what;  // the same drop-down opens again
     }
+}
+
+TEST_F(MenuTest, FileCommandsRunTheirDialogs) {
+    // Data Load and Data Save first show their format windows.
+    freshRun({'f', 'd'}, [] { TOPMNU(); });
+    EXPECT_NE(row(5, 9, 70).find("Data Load Format"), std::string::npos);
+    freshRun({'f', 't'}, [] { TOPMNU(); });
+    EXPECT_NE(row(11, 20, 59).find("Data Save Format"), std::string::npos);
+    // Change Dir asks for the directory on the message row.
+    freshRun({'f', 'c'}, [] { TOPMNU(); });
+    EXPECT_EQ(row(1, 1, 15), "New Directory: ");
+    // With an empty list Edit Data Header does nothing and List Save refuses
+    // with a bell; the drop-down opens again after each.
+    freshRun({'f', 'e'}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_TRUE(dropShown(1));
+    freshRun({'f', 'l'}, [] { TOPMNU(); });
+    EXPECT_EQ(host().bells, 1);
+    EXPECT_TRUE(dropShown(1));
 }
 
 TEST_F(MenuTest, UtilitiesNeedACurrentEntry) {
@@ -196,9 +205,12 @@ TEST_F(MenuTest, ClearMaskMarksEveryChannel) {
 }
 
 TEST_F(MenuTest, HotKeysInsideADropDownReopenIt) {
-    freshRun({'a', 171 + 1}, [] { TOPMNU(); });  // F2 loads without asking the format
-    EXPECT_EQ(gLastUnavailable, "Data Load");
+    // F2 loads without asking the format: the name prompt at once, left by Esc.
+    freshRun({'a', 171 + 1, 27}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
     EXPECT_TRUE(dropShown(2));
+    freshRun({'a', 171 + 1}, [] { TOPMNU(); });
+    EXPECT_EQ(row(1, 1, 40), "Enter the name(s) of the spectra to load");
     freshRun({'u', '7'}, [] { TOPMNU(); });  // a digit goes to the hot keys (nothing) and back
     EXPECT_TRUE(dropShown(3));
 }

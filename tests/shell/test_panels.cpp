@@ -123,13 +123,15 @@ TEST_F(PanelTest, HotKeysTable) {
     struct Case {
         int key;
         const char* unavailable;
+        bool esc;  // the command asks for a name: Esc leaves it
     };
-    const Case cases[] = {{172, "Data Load"}, {173, "Data Save"},         {174, "Parm Load"},
-                          {175, "Parm Save"}, {176, "Change Dir"},        {178, ""},
-                          {143, ""},          {16, "Graphics hard copy"}, {171, ""},
-                          {'x', ""}};
+    const Case cases[] = {
+        {172, "", true},  {173, "", false}, {174, "", true},  {175, "", false},
+        {176, "", true},  {178, "", false}, {143, "", false}, {16, "Graphics hard copy", false},
+        {171, "", false}, {'x', "", false}};
     for (const auto& c : cases) {
         gLastUnavailable.clear();
+        if (c.esc) esc();
         HOTKEY(c.key);
         EXPECT_EQ(gLastUnavailable, c.unavailable) << c.key;
     }
@@ -155,8 +157,9 @@ TEST_F(PanelTest, HotKeysTable) {
 }
 
 TEST_F(PanelTest, HotKeysFromTheBar) {
-    freshRun({171 + 2}, [] { TOPMNU(); });  // F3 on the bar
-    EXPECT_EQ(gLastUnavailable, "Data Save");
+    freshRun({171 + 2}, [] { TOPMNU(); });  // F3 on the bar: nothing to save, with a bell
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(host().bells, 1);
     freshRun({16}, [] { TOPMNU(); });
     EXPECT_EQ(gLastUnavailable, "Graphics hard copy");
 }

@@ -49,7 +49,9 @@ TEST_F(Analyze, PreconditionsLeadIntoTheirCommands) {
     ANALYZE(4);  // no data: Pick Data finds nothing; the command ends
     EXPECT_EQ(gCalls, V{});
     ANALYZE(1);  // Flash: Data Load, still empty: end
-    EXPECT_EQ(gCalls, V{"files1"});
+    ANALYZE(2);  // so LSub
+    ANALYZE(3);  // and SSub
+    EXPECT_EQ(gCalls, (V{"files1", "files1", "files1"}));
     gCalls.clear();
     fill(2);
     ANALYZE(1);  // data, no parameters: parameter load, still none: end

@@ -1,0 +1,212 @@
+#include "spectra/getfil.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "runtime/farray.h"
+#include "screenlib/text/zkey.h"
+#include "screenlib/text/zlibinit.h"
+#include "screenlib/text/zmenu.h"
+#include "screenlib/text/ztext.h"
+#include "screenlib/text/zwin.h"
+#include "shell/geti.h"
+#include "shell/message.h"
+#include "shell/shellblk.h"
+#include "spectra/fipath.h"
+
+namespace {
+constexpr int kNameLen = 40;     // file names of the dialogs
+constexpr int kListMax = 128;    // names in the selection window
+constexpr int kParamMax = 12;    // parameter files offered
+constexpr int kColRows = 32;     // rows of one column of the window
+constexpr int kColWidth = 25;    // columns of one column of the window
+constexpr int kDirNameLen = 60;  // names in the directory browser
+constexpr int kDirMax = 200;     // directories in the browser
+constexpr int kPathLen = 255;    // a directory path
+
+bool fileExists(std::string_view name) {
+    std::error_code ec;
+    const std::filesystem::path p{std::string(trimRight(name))};
+    return std::filesystem::exists(p, ec) && !std::filesystem::is_directory(p, ec);
+}
+}  // namespace
+
+bool isPattern(std::string_view name) {
+    return trimRight(name).find_first_of("*?") != std::string_view::npos;
+}
+
+void GETFIL(std::string_view PROMPT, bool WRITE, FTextRef FNAME, int4& LENGTH) {
+    FTextRef field(FNAME.data(), std::min(FNAME.len(), kNameLen));
+    for (;;) {
+        MESSAGE(PROMPT);
+        int key = 0;
+        GETS(ZTextCursorQuery(1) + 1, ZTextCursorQuery(2), field, kNameLen, key, false);
+        LENGTH = field.lenTrim();
+        if (key == 27 || LENGTH == 0) {
+            LENGTH = 0;
+            break;
+        }
+        if (isPattern(field.view())) {
+            if (!WRITE) break;
+            FText<kNameLen> chosen;
+            int4 n = 1;
+            FILLST(trimRight(field.view()), ZTextArray(chosen.data(), kNameLen, 1), n, false);
+            if (n == 0) continue;
+            field = chosen.view();
+            LENGTH = field.lenTrim();
+        }
+        const bool exists = fileExists(field.view());
+        if (!WRITE) {
+            if (!exists) {
+                ERRMSG("~Error~:  No such file exists!");
+                continue;
+            }
+            break;
+        }
+        if (exists) {
+            MESSAGE("Write over existing file? (~Y~/~N~) ");
+            if (ZKeyYesNo(2))
+                MESSAGE(" file updated ");
+            else
+                LENGTH = 0;
+        }
+        break;
+    }
+    MESSAGE(" ");
+}
+
+void FILLST(std::string_view PATTERN, ZTextArray NAMES, int4& N, bool PARAMS) {
+    static Arr1<FText<kNameLen>, kListMax> list;
+    static Arr1<FText<kNameLen>, kParamMax> params;
+    static Arr1<bool, kListMax> chosen;
+    ZOsDirFilter("FD");
+    const char mark = SWITCH.SYSTEM ? '>' : char(16);
+    const int want = std::clamp(N, 1, NAMES.size);
+    MESSAGE(want < 2 ? "~ENTER~ to select the file."
+                     : "~ENTER~ to select/deselect files, ~ESC~ when done.");
+    for (int i = 1; i <= kListMax; ++i) chosen(i) = false;
+
+    int np = 0;
+    if (PARAMS) {
+        np = kParamMax;
+        ZOsDirList(trimRight(CFGPTH.DATADIR.view()), "*.spi", ZTextArray(params), np);
+    }
+    int nm = kListMax - np;
+    ZOsDirList("", PATTERN, ZTextArray(list), nm);
+    for (int i = 1; i <= np; ++i) list(nm + i) = params(i);
+    const int count = nm + np;
+    if (count == 0) {
+        ERRMSG("No matching files!");
+        N = 0;
+        return;
+    }
+
+    NORMAL();
+    ZWinOptions("FP");
+    ZWinOpenTitled(5, 5, kColWidth * ((count - 1) / kColRows) + kColWidth,
+                   std::min(count, kColRows), PATTERN);
+    ZWinClear();
+    auto draw = [&](int i, bool cursor) {  // i counted from 0
+        if (cursor)
+            chosen(i + 1) ? INEMPH() : INVERT();
+        else
+            chosen(i + 1) ? EMPHSZ() : NORMAL();
+        std::string t(1, chosen(i + 1) ? mark : ' ');
+        t += list(i + 1).sub(1, 20);
+        ZWinWriteAt(kColWidth * (i / kColRows) + 1, i % kColRows + 1, t);
+    };
+    for (int i = 0; i < count; ++i) draw(i, false);
+    int cur = 0, nchosen = 0;
+    for (;;) {
+        draw(cur, true);
+        NORMAL();
+        int key = 0;
+        ZKeyRead(key);
+        int next = cur;
+        if (key == 13) {
+            chosen(cur + 1) = !chosen(cur + 1);
+            nchosen += chosen(cur + 1) ? 1 : -1;
+            draw(cur, true);
+            if (nchosen >= want) break;
+            continue;
+        }
+        if (key == 27) break;
+        if (key == 129 && cur < count - 1) next = cur + 1;
+        if (key == 128 && cur > 0) next = cur - 1;
+        if (key == 130 && cur + kColRows < count) next = cur + kColRows;
+        if (key == 131 && cur >= kColRows) next = cur - kColRows;
+        if (next != cur) {
+            draw(cur, false);
+            cur = next;
+        }
+    }
+    NORMAL();
+
+    FText<kNameLen> path;
+    int4 lpath = 0;
+    FIPATH(PATTERN, path, lpath);
+    const std::string dir(path.view().substr(0, std::size_t(lpath)));
+    const std::string data(CFGPTH.DATADIR.sub(1, std::max(CFGPTH.LDATA, 0)));
+    int n = 0;
+    for (int i = 1; i <= count && n < want; ++i) {
+        if (!chosen(i)) continue;
+        const std::string full = (i <= nm ? dir : data) + list(i).trimmed();
+        if (int(full.size()) > NAMES.elem_len) {
+            ERRMSG("~Error~:  Name too long: " + full);
+            continue;
+        }
+        NAMES(++n) = full;
+    }
+    N = n;
+    ZWinClose(1);
+}
+
+void CHGDIR() {
+    static FText<kPathLen> name;
+    static Arr1<FText<kDirNameLen>, kDirMax> dirs;
+    name = "*";
+    MESSAGE("New Directory: ");
+    int key = 0;
+    GETS(ZTextCursorQuery(1), ZTextCursorQuery(2), name, kDirNameLen, key, false);
+    MESSAGE(" ");
+    if (key == 27) return;
+    if (name(1) == '*' && name.lenTrim() < 2) {
+        ZOsDirFilter("D");
+        for (;;) {
+            ZOsDirCurrent(name);
+            int count = kDirMax;
+            ZOsDirList("", "", ZTextArray(dirs), count);
+            bool up = false;
+            for (int i = 1; i <= count; ++i) up = up || dirs(i) == "..";
+            if (!up) {
+                for (int i = std::min(count + 1, kDirMax); i >= 2; --i) dirs(i) = dirs(i - 1);
+                dirs(1) = "..";
+                count = std::min(count + 1, kDirMax);
+            }
+            for (int i = 1; i <= count; ++i) {
+                if (dirs(i) == ".") {
+                    for (int j = i; j < count; ++j) dirs(j) = dirs(j + 1);
+                    --count;
+                    break;
+                }
+            }
+            if (count == 0) {
+                MESSAGE("No directories found?");
+                break;
+            }
+            const int item = ZMenuSelect(ZTextList(&dirs(1)), count, 0, 0, name.trimmed(),
+                                         std::min(count, 18), 1, 1);
+            if (ZLibQuery(55) != 21 || item < 1) break;
+            ZOsDirChange(dirs(item).trimmed());
+        }
+        ZOsDirFilter("Files");
+    } else {
+        ZOsDirChange(name.trimmed());
+    }
+    ZOsDirCurrent(name);
+    MESSAGE("Now in: " + name.trimmed());
+    ZOsDelay(10);
+    MESSAGE(" ");
+}

@@ -1,0 +1,179 @@
+// The file-name prompt, the selection window and the directory change,
+// driven by keys on the headless host.
+#include "filecmd_fixture.h"
+#include "spectra/getfil.h"
+
+namespace {
+struct Got {
+    FText<40> name;
+    int4 length = -1;
+};
+}  // namespace
+
+class DialogFiles : public FileCmdTest {
+protected:
+    static Got getfil(bool write, std::string_view proposal) {
+        Got g;
+        g.name = proposal;
+        GETFIL("Name:", write, g.name, g.length);
+        return g;
+    }
+    // FILLST on PATTERN for up to N names.
+    static std::vector<std::string> fillst(std::string_view pattern, int n, bool params = false) {
+        static Arr1<FText<40>, 128> names;
+        int4 got = n;
+        FILLST(pattern, ZTextArray(names), got, params);
+        std::vector<std::string> r;
+        for (int i = 1; i <= got; ++i) r.push_back(names(i).trimmed());
+        return r;
+    }
+};
+
+TEST_F(DialogFiles, GetfilReadMode) {
+    // Esc returns 0 whatever the field holds; Enter on an existing name its length.
+    type("plain1.b");
+    esc();
+    EXPECT_EQ(getfil(false, "x").length, 0);
+    enter();
+    auto g = getfil(false, "plain1.b");
+    EXPECT_EQ(g.length, 8);
+    EXPECT_EQ(g.name, "plain1.b");
+    // A pattern comes back as typed, unchecked.
+    enter();
+    g = getfil(false, "*.b");
+    EXPECT_EQ(g.length, 3);
+    EXPECT_EQ(g.name, "*.b");
+    // A missing file: the error, then the prompt again with the typed name.
+    const int bells = host().bells;
+    typeLine("nosuch.b");
+    EXPECT_TRUE(runDry([] { getfil(false, ""); }));
+    EXPECT_EQ(host().bells, bells + 1);
+    EXPECT_EQ(trimmed(row(1)).substr(0, 5), "Name:");
+    EXPECT_NE(row(1).find("nosuch.b"), std::string::npos);
+    // The message row is cleared at the end.
+    enter();
+    getfil(false, "plain1.b");
+    EXPECT_EQ(trimmed(row(1)), "");
+}
+
+TEST_F(DialogFiles, GetfilWriteMode) {
+    // A new name needs no question.
+    typeLine("new.b");
+    auto g = getfil(true, "");
+    EXPECT_EQ(g.length, 5);
+    // An existing one asks; No gives 0, Yes the length.
+    typeLine("plain1.b");
+    type("n");
+    EXPECT_EQ(getfil(true, "").length, 0);
+    typeLine("plain1.b");
+    type("y");
+    EXPECT_EQ(getfil(true, "").length, 8);
+    // A pattern opens the selection window with single choice: the first Enter
+    // picks, then the overwrite question for the picked name.
+    typeLine("pl*1.b");
+    enter();
+    EXPECT_TRUE(runDry([] { getfil(true, ""); }));
+    EXPECT_NE(row(1).find("Write over existing file?"), std::string::npos);
+    typeLine("pl*1.b");
+    press({13, 'y'});
+    g = getfil(true, "");
+    EXPECT_EQ(g.name, "plain1.b");
+    EXPECT_EQ(g.length, 8);
+    // Esc in the window (nothing chosen) shows the prompt again.
+    typeLine("pl*1.b");
+    esc();
+    EXPECT_TRUE(runDry([] { getfil(true, ""); }));
+    EXPECT_EQ(trimmed(row(1)).substr(0, 5), "Name:");
+}
+
+TEST_F(DialogFiles, SelectionWindowColumnsAndKeys) {
+    namespace fs = std::filesystem;
+    fs::create_directory(dir / "many");
+    for (int i = 0; i < 40; ++i) {
+        char nm[32];
+        std::snprintf(nm, sizeof nm, "many/f%02d.b", i);
+        std::ofstream(dir / nm) << "x";
+    }
+    SWITCH.SYSTEM = true;
+    // 40 names: two columns of 32 and 8; Right from entry 5 goes to entry 37,
+    // Right from entry 10 stays.
+    press({129, 129, 129, 129, 129, 130, 13});
+    EXPECT_EQ(fillst("many/*.b", 1), std::vector<std::string>{"many/f37.b"});
+    press({129, 129, 129, 129, 129, 129, 129, 129, 129, 129, 130, 13});
+    EXPECT_EQ(fillst("many/*.b", 1), std::vector<std::string>{"many/f10.b"});
+    // Left back from the second column; Up on entry 0 stays.
+    press({130, 131, 128, 13});
+    EXPECT_EQ(fillst("many/*.b", 1), std::vector<std::string>{"many/f00.b"});
+    // Several names: Enter on a chosen one unchooses it; listing order.
+    press({129, 129, 13, 128, 13, 129, 13, 27});
+    EXPECT_EQ(fillst("many/*.b", 128), std::vector<std::string>{"many/f01.b"});
+    // The window before the choice ends: the marks and names of both columns.
+    press({13, 129});
+    EXPECT_TRUE(runDry([] { fillst("many/*.b", 128); }));
+    EXPECT_TRUE(onScreen(">f00.b"));
+    EXPECT_TRUE(onScreen(" f39.b"));
+    EXPECT_TRUE(onScreen("many/*.b"));
+    // Nothing matching: no window, none chosen.
+    EXPECT_TRUE(fillst("many/*.zz", 5).empty());
+}
+
+// More names than the window holds: the first 128 in sorted order, in a
+// window wider and higher than the screen, which the library fits.
+TEST_F(DialogFiles, SelectionWindowKeepsTheFirst128) {
+    namespace fs = std::filesystem;
+    fs::create_directory(dir / "lots");
+    for (int i = 0; i < 140; ++i) {
+        char nm[32];
+        std::snprintf(nm, sizeof nm, "lots/g%03d.b", i);
+        std::ofstream(dir / nm) << "x";
+    }
+    press({130, 130, 130, 129, 13});
+    EXPECT_EQ(fillst("lots/*.b", 1), std::vector<std::string>{"lots/g097.b"});
+    press({130, 130, 130, 130, 13});
+    EXPECT_EQ(fillst("lots/*.b", 1), std::vector<std::string>{"lots/g096.b"});
+}
+
+TEST_F(DialogFiles, SelectionWindowOffersParameterFiles) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "data");
+    for (const char* p : {"a.spi", "b.spi", "c.SPI"}) std::ofstream(dir / "data" / p) << "x";
+    CFGPTH.DATADIR = "data/";
+    CFGPTH.LDATA = 5;
+    enter();
+    EXPECT_EQ(fillst("plain1.b", 1, true), std::vector<std::string>{"plain1.b"});
+    press({129, 129, 129, 13});
+    EXPECT_EQ(fillst("plain1.b", 1, true), std::vector<std::string>{"data/c.SPI"});
+}
+
+TEST_F(DialogFiles, ChangeDirTypedAndBrowsed) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "sub" / "deeper");
+    fs::create_directories(dir / "two");
+    const auto base = fs::current_path();
+    // A typed name.
+    typeLine("sub");
+    CHGDIR();
+    EXPECT_EQ(fs::current_path(), base / "sub");
+    // The browser: ".." first; choosing it goes up and the browser opens again.
+    press({13, 13, 27});
+    CHGDIR();
+    EXPECT_EQ(fs::current_path(), base);
+    // In the base directory: "..", "sub", "two"; pick "two".
+    press({13, 129, 129, 13});
+    EXPECT_TRUE(runDry([] { CHGDIR(); }));
+    EXPECT_EQ(fs::current_path(), base / "two");
+    EXPECT_TRUE(onScreen(".."));
+    EXPECT_FALSE(onScreen("deeper"));
+    // Esc at the field changes nothing; a directory that does not exist neither.
+    fs::current_path(base);
+    esc();
+    CHGDIR();
+    EXPECT_EQ(fs::current_path(), base);
+    typeLine("nowhere");
+    CHGDIR();
+    EXPECT_EQ(fs::current_path(), base);
+    // Files stay out of the browser, and listings return files only afterwards.
+    press({13, 27});
+    CHGDIR();
+    EXPECT_EQ(fs::current_path(), base);
+}

@@ -1,0 +1,110 @@
+// Parm Load and Parm Save driven by keys on the headless host, on the
+// program's supplied iron-calibration parameter file.
+#include "filecmd_fixture.h"
+#include "fitting/partab.h"
+
+class ParmCmdTest : public FileCmdTest {
+protected:
+    void SetUp() override {
+        FileCmdTest::SetUp();
+        std::filesystem::copy_file(spectest::sourceDir() + "/data/femetl4.spi", dir / "fe4.spi");
+        std::ofstream(dir / "bad.spi") << "this is not a parameter file\n";
+    }
+};
+
+TEST_F(ParmCmdTest, LoadSaveAndLoadAgain) {
+    auto& p = PARTAB;
+    // Nothing to save yet.
+    const int bells = host().bells;
+    files(7);
+    EXPECT_EQ(host().bells, bells + 1);
+    typeLine("fe4.spi");
+    files(5);
+    ASSERT_TRUE(SWITCH.HAVEPAR);
+    EXPECT_EQ(p.PARIN, "fe4.spi");
+    const int nsub = p.NSUB();
+    const real v = p.LOCPAR.VAL(1, 1);
+    const auto name = p.LOCPAR.NAME(1, 1);
+    EXPECT_GT(nsub, 0);
+    // Save under a new name (proposal: the loaded file), then load that.
+    typeLine("copy.spi");
+    files(7);
+    EXPECT_EQ(p.PARIN, "copy.spi");
+    ASSERT_TRUE(std::filesystem::exists(dir / "copy.spi"));
+    p.LOCPAR.VAL(1, 1) = -123.0f;
+    typeLine("copy.spi");
+    files(5);
+    EXPECT_EQ(p.NSUB(), nsub);
+    EXPECT_EQ(p.LOCPAR.VAL(1, 1), v);
+    EXPECT_EQ(p.LOCPAR.NAME(1, 1), name);
+    // Saving over the loaded file asks; No leaves it and the name.
+    const auto before = spectest::readBytes((dir / "copy.spi").string());
+    enter();
+    type("n");
+    files(7);
+    EXPECT_EQ(spectest::readBytes((dir / "copy.spi").string()), before);
+}
+
+// A file that cannot be read: no parameter set, no table, and the prompt again
+// with the failed name; Esc leaves.
+TEST_F(ParmCmdTest, UnreadableFileClearsTheSet) {
+    SWITCH.HAVEPAR = true;
+    SWITCH.HAVETAB = true;
+    FITTAB.NTAB = 2;
+    SPCLST.INTAB(1) = SPCLST.INTAB(2) = true;
+    typeLine("bad.spi");
+    EXPECT_TRUE(runDry([] { files(5); }));
+    EXPECT_FALSE(SWITCH.HAVEPAR);
+    EXPECT_FALSE(SWITCH.HAVETAB);
+    EXPECT_EQ(FITTAB.NTAB, 0);
+    EXPECT_FALSE(SPCLST.INTAB(1));
+    EXPECT_FALSE(SPCLST.INTAB(2));
+    EXPECT_NE(row(1).find("bad.spi"), std::string::npos);
+    // A directory picked in the window counts as a file that cannot be read.
+    std::filesystem::create_directory(dir / "dir.spi");
+    typeLine("d*.spi");
+    press({13, 27});
+    files(5);
+    EXPECT_FALSE(SWITCH.HAVEPAR);
+}
+
+// With a fit table the baselines keep their values, codes and names; the
+// table is rebuilt.
+TEST_F(ParmCmdTest, TableBaselinesSurviveTheLoad) {
+    auto& p = PARTAB;
+    SWITCH.HAVETAB = true;
+    for (int s = 1; s <= 2; ++s) {
+        p.BASPAR.VAL(1, s) = 0.25f * real(s);
+        p.BASPAR.KON(1, s) = s;
+        p.BASPAR.NAME(1, s) = "base" + std::to_string(s);
+    }
+    typeLine("fe4.spi");
+    files(5);
+    ASSERT_TRUE(SWITCH.HAVEPAR);
+    EXPECT_EQ(gMaktabCalls, std::vector<int>{0});
+    for (int s = 1; s <= 2; ++s) {
+        EXPECT_EQ(p.BASPAR.VAL(1, s), 0.25f * real(s));
+        EXPECT_EQ(p.BASPAR.KON(1, s), s);
+        EXPECT_EQ(p.BASPAR.NAME(1, s), "base" + std::to_string(s));
+    }
+}
+
+// A pattern offers the parameter files of the data directory after the
+// matching names; the chosen one loads with its directory.
+TEST_F(ParmCmdTest, PatternOffersTheDataDirectory) {
+    std::filesystem::create_directory(dir / "qor");
+    std::filesystem::copy_file(dir / "fe4.spi", dir / "qor" / "iron.spi");
+    CFGPTH.DATADIR = "qor/";
+    CFGPTH.LDATA = 4;
+    // Matches: bad.spi, fe4.spi; then qor/iron.spi.
+    // The proposal "*.pi" matches nothing here, but the window still offers
+    // the data directory's files; Esc chooses none and nothing is loaded.
+    press({13, 27});
+    files(5);
+    EXPECT_FALSE(SWITCH.HAVEPAR);
+    typeLine("*.spi");
+    press({129, 129, 13});
+    files(5);
+    ASSERT_TRUE(SWITCH.HAVEPAR);
+    EXPECT_EQ(PARTAB.PARIN, "qor/iron.spi");
+}
