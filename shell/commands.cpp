@@ -10,6 +10,7 @@
 #include "spectra/anhook.h"
 #include "spectra/files.h"
 #include "spectra/list.h"
+#include "spectra/maktab.h"
 #include "spectra/spclst.h"
 
 std::string gLastUnavailable;
@@ -63,7 +64,7 @@ void installAnalysisHooks() {
 void runCndns() { notYet("Condense by 2"); }
 void runStrtch() { notYet("Stretch"); }
 void runAddexp() { notYet("Exp. Add"); }
-void runMaktab(int) {}
+void runMaktab(int n) { MAKTAB(n); }
 void runLstpar() { notYet("Parms"); }
 void runScaplt() { notYet("MC plot"); }
 void runQsdplt() { notYet("QSD Plot"); }
