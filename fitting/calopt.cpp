@@ -1,8 +1,333 @@
 #include "fitting/calopt.h"
 
+#include <cmath>
+#include <limits>
+
+#include "Lib1Dir/ivset.h"
+#include "fitting/calgl.h"
+#include "fitting/cnstrn.h"
 #include "fitting/fitdata.h"
+#include "fitting/fitmsg.h"
+#include "fitting/linfit.h"
+#include "fitting/partab.h"
+#include "fitting/report.h"
+#include "fitting/soptmz.h"
+#include "fitting/store.h"
+#include "runtime/status.h"
+#include "spectra/fittab.h"
+
+namespace {
+constexpr int kLevels = 3;
+constexpr int kBatch = 2 * kMaxFree + 1;
+constexpr int kLwa = kMaxPts * kMaxFree + 5 * kMaxFree + kMaxPts;  // 4,138,272
+static_assert(kLwa == 4138272);
+
+// Work arrays of one level's CALOPT.
+struct CaloptWork {
+    Arr1<real, kLwa> WA;
+    Arr1<int, kMaxFree> IWA;
+    Arr2<real, kMaxChan, kMaxTab> resid;
+};
+CaloptWork gOpt[kLevels];
+
+// Work arrays of one activation of CALFUN (one per level, by nesting depth).
+struct CalfunWork {
+    Arr2<real, kMaxFree, kBatch> XP;
+    Arr1<real, kBatch> W;
+    Arr1<real, kBatch> FV;
+};
+CalfunWork gFun[kLevels];
+int gFunDepth = 0;
+
+// Per level and adapter: a residual array where the optimizer supplies none,
+// a gradient array.
+struct AdapterWork {
+    Arr1<real, kMaxPts> fvec;
+    Arr1<real, kMaxFree> grad;
+};
+AdapterWork gAd[kLevels];
+
+constexpr FitObjective kObjective[kLevels] = {CALGL, CALLC, CALGA};
+
+template <class T>
+FView1<const T> cv(FView1<T> v) {
+    return FView1<const T>(v.data(), v.size());
+}
+FView1<const real> cv(const Arr1<real, kMaxFree>& a) { return FView1<const real>(a); }
+
+// Adapter 1: the simplex (and CALOPT itself with no free variable).
+template <int L>
+void adapter1(FView1<real> X, int N, FView1<const real>, FView1<const real>, real& F) {
+    int ierr = 0;
+    const int pen = L == 1 ? 1 : -1;
+    CALFUN(kObjective[L - 1], N, cv(X), cv(OPTVEC(L).XL), cv(OPTVEC(L).XU), pen, 0, FITTAB.NPTS, F,
+           gAd[L - 1].grad, gAd[L - 1].fvec, ierr);
+}
+
+// Adapter 2: LMDIF1.
+template <int L>
+void adapter2(int M, int N, real* X, real* FVEC, int& IFLAG) {
+    int ierr = 0;
+    real f = 0.0f;
+    const int pen = FITCTL.METHOD() < 0 ? 0 : 1;
+    CALFUN(kObjective[L - 1], N, FView1<const real>(X, N), cv(OPTVEC(L).XL), cv(OPTVEC(L).XU), pen,
+           0, M, f, gAd[L - 1].grad, FView1<real>(FVEC, M), ierr);
+    if (ierr != 0 || FITSTA.FITSTA != 0) IFLAG = St::kFitError;
+}
+
+// Adapter 3: the bounded minimiser.  A value that is not finite is reported
+// as an evaluation that could not be made (NF := 0).
+template <int L>
+void adapter3(int N, FView1<real> X, int& NF, real& F, FView1<int4>, FView1<real>, void*) {
+    int ierr = 0;
+    CALFUN(kObjective[L - 1], N, cv(X), cv(OPTVEC(L).XL), cv(OPTVEC(L).XU), 0, 0, FITTAB.NPTS, F,
+           gAd[L - 1].grad, gAd[L - 1].fvec, ierr);
+    if (!(F < kRealMax)) NF = 0;
+}
+
+// Adapter 5: the bounded least-squares driver (N residuals, P parameters).
+template <int L>
+void adapter5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4>, FView1<real>,
+              void*) {
+    int ierr = 0;
+    real f = 0.0f;
+    CALFUN(kObjective[L - 1], P, cv(X), cv(OPTVEC(L).XL), cv(OPTVEC(L).XU), 0, 0, N, f,
+           gAd[L - 1].grad, R, ierr);
+    bool finite = f < kRealMax;
+    for (int i = 1; i <= N && finite; ++i) finite = std::isfinite(R(i));
+    if (!finite) NF = 0;
+}
+
+// Work arrays of the optimizer library for one level.
+constexpr int kLiv = 82 + 4 * kMaxFree;
+constexpr int kLv = 105 + 2 * kMaxFree * kMaxFree + 21 * kMaxFree + kMaxPts * (kMaxFree + 2);
+static_assert(kLiv == 2770 && kLv == 5058441);
+struct LibraryWork {
+    Arr1<real, kMaxFree> D;
+    Arr2<real, 2, kMaxFree> B;
+    Arr1<int4, kLiv> IV;
+    Arr1<real, kLv> V;
+    Arr1<int4, 1> UIPARM;
+    Arr1<real, 1> URPARM;
+};
+LibraryWork gLib[kLevels];
+
+// Runs method 3 (bounded minimiser) or 5 (bounded least squares) of the
+// optimizer library on one level; XWORK holds the final point.
+void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> XL,
+                     FView1<const real> XU, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter3 F3,
+                     Adapter5 F5, FView1<real> XWORK) {
+    LibraryWork& w = gLib[LEVEL - 1];
+    for (int i = 1; i <= N; ++i) {
+        w.B(1, i) = XL(i);
+        w.B(2, i) = XU(i);
+        XWORK(i) = X(i);
+        w.D(i) = XU(i) <= XL(i) ? 1.0f : 1.0f / (XU(i) - XL(i));
+    }
+    const FView1<int4> iv(w.IV);
+    const FView1<real> v(w.V);
+    IVSET(METHOD == 3 ? 2 : 1, iv, kLiv, kLv, v);
+    const int lim = MAXIT > 0 && MAXIT < std::numeric_limits<int>::max() / 674 ? 674 * MAXIT : 674;
+    w.IV(FEVLIM) = lim;
+    w.IV(ITLIM) = lim;
+    w.IV(PUNIT) = 0;
+    const FView2<real> b(w.B.data(), 2, N);
+    void* uf = reinterpret_cast<void*>(F1);
+    if (METHOD == 3)
+        MNFB(N, FView1<real>(w.D.data(), N), FView1<real>(XWORK.data(), N), b, F3, iv, kLiv, kLv, v,
+             FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf);
+    else
+        N2FB(M, N, FView1<real>(XWORK.data(), N), b, F5, iv, kLiv, kLv, v, FView1<int4>(w.UIPARM),
+             FView1<real>(w.URPARM), uf);
+}
+
+void resetLevel(int level) {
+    constexpr real kStart = 1.7014030e38f;
+    if (level == 1) {
+        PARWRK.BSTGL = kStart;
+        PARWRK.NEVGL = 0;
+    } else if (level == 2) {
+        PARWRK.BSTLC = kStart;
+        PARWRK.NEVLC = 0;
+    } else {
+        PARWRK.BSTGA = kStart;
+        PARWRK.NEVGA = 0;
+    }
+}
+}  // namespace
 
 bool STOPX(int& IDUMMY) {
     (void)IDUMMY;
     return FITSTA.FITSTA > 0;
+}
+
+void CALGL1(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL, real& F) {
+    adapter1<1>(X, N, XU, XL, F);
+}
+void CALGL2(int M, int N, real* X, real* FVEC, int& IFLAG) { adapter2<1>(M, N, X, FVEC, IFLAG); }
+void CALGL3(int N, FView1<real> X, int& NF, real& F, FView1<int4> UI, FView1<real> UR, void* UF) {
+    adapter3<1>(N, X, NF, F, UI, UR, UF);
+}
+void CALGL5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UI, FView1<real> UR,
+            void* UF) {
+    adapter5<1>(N, P, X, NF, R, UI, UR, UF);
+}
+void CALLC1(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL, real& F) {
+    adapter1<2>(X, N, XU, XL, F);
+}
+void CALLC2(int M, int N, real* X, real* FVEC, int& IFLAG) { adapter2<2>(M, N, X, FVEC, IFLAG); }
+void CALLC3(int N, FView1<real> X, int& NF, real& F, FView1<int4> UI, FView1<real> UR, void* UF) {
+    adapter3<2>(N, X, NF, F, UI, UR, UF);
+}
+void CALLC5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UI, FView1<real> UR,
+            void* UF) {
+    adapter5<2>(N, P, X, NF, R, UI, UR, UF);
+}
+void CALGA1(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL, real& F) {
+    adapter1<3>(X, N, XU, XL, F);
+}
+void CALGA2(int M, int N, real* X, real* FVEC, int& IFLAG) { adapter2<3>(M, N, X, FVEC, IFLAG); }
+void CALGA3(int N, FView1<real> X, int& NF, real& F, FView1<int4> UI, FView1<real> UR, void* UF) {
+    adapter3<3>(N, X, NF, F, UI, UR, UF);
+}
+void CALGA5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UI, FView1<real> UR,
+            void* UF) {
+    adapter5<3>(N, P, X, NF, R, UI, UR, UF);
+}
+
+void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> XL,
+            FView1<const real> XU, int PEN, int GRAD, int M, real& F, FView1<real> G,
+            FView1<real> FVEC, int& IERR) {
+    IERR = 0;
+    if (gFunDepth >= kLevels || N > kMaxFree) {
+        fitNotice("Too many nested optimizations!  Aborting.");
+        FITSTA.FITSTA = kFsError;
+        IERR = St::kFitError;
+        F = kRealMax;
+        return;
+    }
+    CalfunWork& w = gFun[gFunDepth];
+    int np = 1;
+    for (int i = 1; i <= N; ++i) w.XP(i, 1) = X(i);
+    constexpr real kStep = 1.0e-4f;
+    if (GRAD == 1 || GRAD == 2) {
+        for (int j = 1; j <= N; ++j) {
+            if (GRAD == 2) {
+                ++np;
+                for (int i = 1; i <= N; ++i) w.XP(i, np) = X(i);
+                w.XP(j, np) = X(j) - kStep;
+            }
+            ++np;
+            for (int i = 1; i <= N; ++i) w.XP(i, np) = X(i);
+            w.XP(j, np) = X(j) + kStep;
+        }
+    }
+    for (int p = 1; p <= np; ++p) {
+        FView1<real> pt(w.XP.col(p), N);
+        bool inside = true;
+        if (PEN != 0) TESTIN(N, cv(pt), XU, XL, inside);
+        if (inside || PEN == 0) {
+            w.W(p) = 1.0f;
+        } else if (PEN < 0) {
+            F = 1.0e10f;
+            return;
+        } else {
+            real sum = 0.0f;
+            FORCIN(N, pt, XU, XL, PEN, sum);
+            w.W(p) = 1.0f + sum;
+        }
+    }
+    ++gFunDepth;
+    FUNC(N, kMaxFree, np, FView2<real>(w.XP.data(), kMaxFree, np), M,
+         FView1<const real>(w.W.data(), np), FView1<real>(w.FV.data(), np), FVEC, IERR);
+    --gFunDepth;
+    F = std::isfinite(w.FV(1)) ? w.FV(1) : kRealMax;
+    if (FITSTA.FITSTA < 2 && IERR == 0) {
+        if (GRAD == 1)
+            for (int j = 1; j <= N; ++j) G(j) = (w.FV(j + 1) - w.FV(1)) / kStep;
+        if (GRAD == 2)
+            for (int j = 1; j <= N; ++j) G(j) = (w.FV(2 * j + 1) - w.FV(2 * j)) / (2.0f * kStep);
+    }
+}
+
+void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const real> XU, int M,
+            int MAXIT, int LEVEL, int METHOD, Adapter1 F1, Adapter2 F2, Adapter3 F3, Adapter4,
+            Adapter5 F5, FView1<real> XWORK, real& F, FView1<real> FVEC, int& IERR) {
+    F = 1.0e38f;
+    IERR = 0;
+    if (LEVEL < 1 || LEVEL > kLevels) {
+        fitNotice("Bad level argument to CALOPT!");
+        IERR = St::kInvalidArg;
+        FITSTA.FITSTA = kFsError;
+        return;
+    }
+    resetLevel(LEVEL);
+    CaloptWork& w = gOpt[LEVEL - 1];
+    if (N < 1) {
+        F1(XWORK, N, XU, XL, F);
+    } else if (METHOD == 1) {
+        SOPTMZ(XU, XL, X, XWORK, N, F1, F, MAXIT);
+    } else if (METHOD == 2 || METHOD == -2) {
+        for (int i = 1; i <= N; ++i) XWORK(i) = X(i);
+        int info = 0;
+        LMDIF1(F2, M, N, XWORK.data(), FVEC.data(), 0.001f, info, w.IWA.data(), w.WA.data(), kLwa);
+    } else if (METHOD == 3 || METHOD == 5) {
+        libraryOptimize(N, METHOD, X, XL, XU, M, MAXIT, LEVEL, F1, F3, F5, XWORK);
+    } else if (METHOD == 4) {
+        fitNoticeOnce("Optimizer VE08AD (method 4) is not available!");
+    } else {
+        fitNotice("Bad Optimization method to CALOPT!");
+        IERR = St::kInvalidArg;
+        FITSTA.FITSTA = kFsError;
+        return;
+    }
+    if (FITSTA.FITSTA == kFsError) {
+        IERR = St::kFitError;
+        return;
+    }
+    if (FITSTA.FITSTA < 2) FITSTA.FITSTA = kFsRunning;
+    IERR = 0;
+
+    const int ntab = fitTabCount();
+    for (int k = 1; k <= ntab; ++k) {
+        const int nch = fitChannels(k);
+        for (int i = 1; i <= nch; ++i) {
+            real r = FITTAB.TDATA(i, k) - MODSPC.THEO(i, k, 0, LEVEL);
+            if (FITTAB.TSIG(i, k) > 0.0f) r /= FITTAB.TSIG(i, k);
+            w.resid(i, k) = r;
+        }
+    }
+    const int packed =
+        M > 0 ? packMasked(fitChannelCounts(), w.resid.data(), kMaxChan, FVEC.data()) : 0;
+    F = 0.0f;
+    for (int i = 1; i <= std::min(M, packed); ++i) F += FVEC(i) * FVEC(i);
+
+    if (LEVEL == 1) {
+        const real dof = reducedDof(M, 0x1f);
+        REPORT(1, PARWRK.NEVGL, PARWRK.BSTGL / dof, PARWRK.BSTGL / dof);
+        FITSTA.IREPLT(1) = 0;
+    } else if (LEVEL == 2) {
+        const real dof = reducedDof(M, 0x1e);
+        REPORT(2, PARWRK.NEVLC, PARWRK.BSTLC / dof, PARWRK.BSTLC / dof);
+        FITSTA.IREPLT(2) = 0;
+    }
+}
+
+void caloptLevel(int L, int N, FView1<const real> X, FView1<const real> XL, FView1<const real> XU,
+                 int M, int MAXIT, int METHOD, FView1<real> XWORK, real& F, FView1<real> FVEC,
+                 int& IERR) {
+    switch (L) {
+        case 1:
+            CALOPT(N, X, XL, XU, M, MAXIT, 1, METHOD, CALGL1, CALGL2, CALGL3, nullptr, CALGL5,
+                   XWORK, F, FVEC, IERR);
+            break;
+        case 2:
+            CALOPT(N, X, XL, XU, M, MAXIT, 2, METHOD, CALLC1, CALLC2, CALLC3, nullptr, CALLC5,
+                   XWORK, F, FVEC, IERR);
+            break;
+        default:
+            CALOPT(N, X, XL, XU, M, MAXIT, L, METHOD, CALGA1, CALGA2, CALGA3, nullptr, CALGA5,
+                   XWORK, F, FVEC, IERR);
+            break;
+    }
 }

@@ -1,8 +1,89 @@
 #pragma once
-// Optimizer dispatch of the fit engine.  For now this holds only the
-// interrupt hook that the optimizer library polls.
+// Optimizer dispatch of the fit engine: CALOPT optimises one level of the
+// nested fit with the optimizer of METHOD; CALFUN is the common wrapper that
+// applies the bound policy and calls the level's objective; five adapters per
+// level turn the optimizers' calling forms into CALFUN calls.
+//
+// METHOD: 1 the bounded simplex (SOPTMZ), 2 LMDIF1 (-2: no bound test in the
+// adapters), 3 the optimizer library's bounded minimiser, 5 its bounded
+// least-squares driver, 4 not available (notice, nothing optimised).
+// Methods 3 and 5 run with the library's defaults except the evaluation and
+// iteration limits (674 x the level's limit) and no printing; the library's
+// work arrays IV (2770) and V (5,058,441) exist once per level.
+//
+// Every level owns its work arrays (LMDIF1's, the library's, CALFUN's batch,
+// the residual tables), so an inner optimisation leaves the outer one as it
+// was.  The stop request is read from FITSTA.FITSTA only.
+#include "Lib1Dir/mnfb.h"
+#include "Lib1Dir/n2fb.h"
+#include "runtime/farray.h"
+#include "runtime/minpack.h"
+#include "runtime/real.h"
 
-// True when the fit status word FITSTA.FITSTA is above 0 (a level's evaluation
-// limit, an abort requested from the in-fit menu, or an error).  IDUMMY is
-// not used.  The one place where the optimizers' stop request is read.
+// The objective form of the three levels (CALGL, CALLC, CALGA): FV(p) of the
+// NP trial points XP(., p) (leading dimension LD) with weights W(p); FVEC(M)
+// the weighted residuals of point 1; IERR 0 or the status of a failed step.
+using FitObjective = void (*)(int N, int LD, int NP, FView2<real> XP, int M, FView1<const real> W,
+                              FView1<real> FV, FView1<real> FVEC, int& IERR);
+
+// Adapter forms: 1 the simplex's, 2 LMDIF1's, 3 the bounded minimiser's
+// function routine, 5 the bounded least-squares driver's residual routine
+// (UFPARM carries adapter 1, never called by the library).  Method 4 has no
+// optimizer in the program; its adapter slot is unused.
+using Adapter1 = void (*)(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL,
+                          real& F);
+using Adapter2 = Lmdif1Fcn;
+using Adapter3 = OptCalcf;
+using Adapter4 = void (*)();
+using Adapter5 = OptCalcr;
+
+// CALOPT: N free variables, start X, bounds XL/XU, M residuals, MAXIT the
+// level's evaluation limit, LEVEL 1..3, the level's five adapters; XWORK out
+// the optimizer's final point; F out the chi-squared of the level's best
+// model, FVEC(M) out its packed residuals; IERR out 0, -708 (FITSTA was 4) or
+// 707 (bad level or method, FITSTA := 4).  Resets the level's best value and
+// count first; afterwards FITSTA 1 goes back to 0, 3 stays; reports the end
+// of levels 1 and 2 to the progress panel.
+void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const real> XU, int M,
+            int MAXIT, int LEVEL, int METHOD, Adapter1 F1, Adapter2 F2, Adapter3 F3, Adapter4 F4,
+            Adapter5 F5, FView1<real> XWORK, real& F, FView1<real> FVEC, int& IERR);
+
+// CALFUN: one evaluation of FUNC at X.  PEN 0: no bound test; < 0 (wall): a
+// point outside the bounds gets F = 1e10 without an evaluation; > 0: the
+// point is moved inside (FORCIN) and weighted 1 + penalty.  GRAD 1/2 adds
+// forward/central difference points (step 1e-4) and forms G below status 2.
+// An objective value that is not finite comes back as the largest real
+// (a failed evaluation).
+void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> XL,
+            FView1<const real> XU, int PEN, int GRAD, int M, real& F, FView1<real> G,
+            FView1<real> FVEC, int& IERR);
+
+// The adapters of the three levels.
+void CALGL1(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL, real& F);
+void CALGL2(int M, int N, real* X, real* FVEC, int& IFLAG);
+void CALGL3(int N, FView1<real> X, int& NF, real& F, FView1<int4> UIPARM, FView1<real> URPARM,
+            void* UFPARM);
+void CALGL5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UIPARM,
+            FView1<real> URPARM, void* UFPARM);
+void CALLC1(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL, real& F);
+void CALLC2(int M, int N, real* X, real* FVEC, int& IFLAG);
+void CALLC3(int N, FView1<real> X, int& NF, real& F, FView1<int4> UIPARM, FView1<real> URPARM,
+            void* UFPARM);
+void CALLC5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UIPARM,
+            FView1<real> URPARM, void* UFPARM);
+void CALGA1(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL, real& F);
+void CALGA2(int M, int N, real* X, real* FVEC, int& IFLAG);
+void CALGA3(int N, FView1<real> X, int& NF, real& F, FView1<int4> UIPARM, FView1<real> URPARM,
+            void* UFPARM);
+void CALGA5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UIPARM,
+            FView1<real> URPARM, void* UFPARM);
+
+// CALOPT for level L (1..3) with the level's adapters.
+void caloptLevel(int L, int N, FView1<const real> X, FView1<const real> XL, FView1<const real> XU,
+                 int M, int MAXIT, int METHOD, FView1<real> XWORK, real& F, FView1<real> FVEC,
+                 int& IERR);
+
+// STOPX: true when the fit status word FITSTA.FITSTA is above 0 (a level's
+// evaluation limit, an abort requested from the in-fit menu, or an error).
+// IDUMMY is not used.  The optimizer library asks it once per iteration.
 bool STOPX(int& IDUMMY);

@@ -1,5 +1,8 @@
 #include "shell/commands.h"
 
+#include "fitting/dofit.h"
+#include "spectra/maktab.h"
+#include "shell/intprn.h"
 #include "shell/message.h"
 #include "shell/repplt.h"
 #include "shell/shellblk.h"
@@ -46,17 +49,38 @@ void runFiloop() { FILOOP(); }
 void runSavelist() { SAVELIST(); }
 // LIST: 1 Zoom (a box, or back to the whole range), 2 Delete, 3 Add Mask, 4 Pick Data.
 void runList(int mode) { LIST(mode); }
-// ANALYZE: 2 line and 3 spectrum subtraction run; Flash and the fit are not there yet.
+// ANALYZE: 2 line and 3 spectrum subtraction, 4 the fit; Flash is not there yet.
 void runAnalyze(int mode) {
     static const char* const what[] = {"Flash", "LSub", "SSub", "Do Fit"};
+    if (mode == 4) {
+        if (SPCLST.NSPEC < 1) {
+            ERRMSG("Please load some data first!");
+            runFiles(1);
+            if (SPCLST.NSPEC < 1) return;
+        }
+        if (!SWITCH.HAVEPAR) {
+            ERRMSG("No parameters have been entered yet!");
+            runFiles(5);
+            if (!SWITCH.HAVEPAR) return;
+        }
+        if (!SWITCH.HAVETAB) {
+            ERRMSG("Please choose some data!");
+            runList(4);
+            if (!SWITCH.HAVETAB) return;
+        }
+        MAKTAB(0);
+        DOFIT(1);
+        return;
+    }
     if (mode == 2 || mode == 3)
         ANALYZE(mode);
-    else if (mode >= 1 && mode <= 4)
-        notYet(what[mode - 1]);
+    else if (mode == 1)
+        notYet(what[0]);
 }
 
 void installAnalysisHooks() {
     ANHOOK.files = [](int code) { runFiles(code); };
+    ANHOOK.dofit = [](int mode) { DOFIT(mode); };
     ANHOOK.intprn = [] { runIntprn(); };
     ANHOOK.clsprn = [] { runClsprn(); };
     ANHOOK.clrall = [] { CLRALL(); };
@@ -70,8 +94,8 @@ void runScaplt() { notYet("MC plot"); }
 void runQsdplt() { notYet("QSD Plot"); }
 void runHfdplt() { notYet("HFD Plot"); }
 void runPlot(int) { notYet("Custom PS Plot"); }
-void runIntprn() { notYet("Graphics hard copy"); }
-void runClsprn() {}
+void runIntprn() { INTPRN(); }
+void runClsprn() { CLSPRN(); }
 void runZoom() { ZOOM(); }
 void runShoact(bool hardcopy) { SHOACT(hardcopy); }
 void runRepplt(bool hardcopy) { REPPLT(hardcopy); }

@@ -12,17 +12,13 @@
 #include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrhpgl.h"
 #include "screenlib/graphics/zgrpostscript.h"
+#include "screenlib/graphics/zgrraster.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstate.h"
 #include "shell/message.h"
 #include "shell/shellblk.h"
-
-// The raster printer driver is built apart; it is called when the program
-// has it (a weak reference: replace it by the driver's header once it is
-// part of the library, so that it is linked).
-void ZGrRasterDriver(int op) __attribute__((weak));
 
 void (*gHardcopyMessage)(std::string_view text) = nullptr;
 
@@ -115,7 +111,7 @@ void GHCDRVShell(int OP) {
             ZGrPostScriptDriver(OP);
             break;
         case 4:
-            if (ZGrRasterDriver) ZGrRasterDriver(OP);
+            ZGrRasterDriver(OP);
             break;
         case 3:
         case 5:

@@ -9,6 +9,7 @@
 
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrinit.h"
+#include "screenlib/graphics/zgrraster.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/graphics/zgrtextside.h"
 #include "screenlib/graphics/zplotfile.h"
@@ -141,7 +142,7 @@ void ZGrHardcopyOption(int n, int v) {
         case 13:
             if (v < 1 || v > IPRNMODEL.resCount) return;
             s.HCOPT(13) = v;
-            IPRNMODEL.resNumber = v;
+            IRASTER.resNumber = v;
             break;
         case 14:
             if (v < 0 || v > 8) return;

@@ -15,6 +15,7 @@
 //   7     1 = monochrome (every colour but the background drawn as foreground)
 //   8     copies; 9 line width in tenths of a point; 10 line join; 11 line cap
 //   12    pen thickness of HP-GL fills (1/7200 inch); 13 raster resolution choice
+//         (also the raster driver's current resolution IRASTER.resNumber)
 //   14    hardware font 1..8, 0 = follow the graphics font
 //   15    end a PostScript job with the end-of-job character
 //   16    PostScript path length (segments before a stroke)
@@ -45,7 +46,6 @@ struct GrPrinterModel {
     int4 compressionSetting = 0;
     Arr1<int4, 4> res;  // resolutions in dots per inch, best first
     int4 resCount = 0;
-    int4 resNumber = 1;             // current resolution (option 13)
     int4 rasterA = 0, rasterB = 0;  // the two class values (23 and 8 by default)
     int4 rasterC = 0, rasterD = 0;  // 2 and 3, or 0 and 1 in reverse video
     int4 rasterE = 3, rasterF = 0, rasterG = 0;

@@ -10,80 +10,45 @@
 #include "platform/cellfont.h"
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrcolour.h"
+#include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/graphics/zgrtextside.h"
+#include "screenlib/graphics/zplotfile.h"
 
 RasterState IRASTER;
-RasterLink zgrRasterLink;
 
-// ---------------------------------------------------------------------------
-// Stand-ins of the hardcopy side
+bool operator==(const RasterModel& a, const RasterModel& b) {
+    return a.number == b.number && a.cls == b.cls && a.nres == b.nres &&
+           std::equal(a.res, a.res + 4, b.res) && a.planes == b.planes &&
+           a.coding == b.coding && a.complimit == b.complimit && a.lfstep == b.lfstep &&
+           a.pins == b.pins;
+}
+
+RasterModel ZRasterModel() {
+    const GrPrinterModel& p = IPRNMODEL;
+    RasterModel m;
+    m.number = IDEVSEL.HCMODEL;
+    m.cls = p.resClass;
+    m.nres = p.resCount;
+    for (int i = 0; i < 4; ++i) m.res[i] = p.res(i + 1);
+    m.planes = p.planes;
+    m.coding = p.coding;
+    m.complimit = p.compression;
+    m.lfstep = p.rasterA;
+    m.pins = p.rasterB;
+    return m;
+}
+
 namespace {
-
-std::array<int, 28> g_options{};
-RasterModel g_model;
 long long g_word_limit = 1LL << 26;  // 256 MB of bitmap
-std::FILE* g_file = nullptr;
-bool g_failed = false;
-
-int standInOption(int n) { return (n >= 1 && n <= 27) ? g_options[std::size_t(n)] : 0; }
-void standInSetOption(int n, int v) {
-    if (n >= 1 && n <= 27) g_options[std::size_t(n)] = v;
-}
-void standInDefaults() {
-    g_options[6] = zgrRasterLink.reverseVideo() ? 0 : 2;
-    g_options[7] = 1;
-    g_options[8] = 1;
-    g_options[9] = 5;
-    for (int n : {10, 11, 14, 17, 25}) g_options[std::size_t(n)] = 0;
-}
-const RasterModel& standInModel() { return g_model; }
-bool standInReverse() { return false; }
-bool standInOpen(int) {
-    if (g_file) std::fclose(g_file);
-    g_failed = false;
-    std::string name = IPATHBF.buf.trimmed();
-    g_file = name.empty() ? nullptr : std::fopen(name.c_str(), "wb");
-    if (!g_file) {
-        zgrTextSide.error(1);
-        return false;
-    }
-    return true;
-}
-void standInClose(int) {
-    if (!g_file) return;
-    if (std::fclose(g_file) != 0 && !g_failed) {
-        g_failed = true;
-        zgrTextSide.error(2);
-    }
-    g_file = nullptr;
-}
-void standInWrite(int, const unsigned char* bytes, int n) {
-    if (g_failed || n <= 0) return;
-    if (!g_file || std::fwrite(bytes, 1, std::size_t(n), g_file) != std::size_t(n)) {
-        g_failed = true;
-        zgrTextSide.error(2);
-    }
-}
-bool standInFailed(int) { return g_failed; }
-
 }  // namespace
 
-void ZRasterLinkDefaults() {
-    zgrRasterLink =
-        RasterLink{standInOption, standInSetOption, standInDefaults, standInModel, standInReverse,
-                   standInOpen,   standInClose,     standInWrite,    standInFailed};
-}
-void ZRasterSetModel(const RasterModel& m) { g_model = m; }
 void ZRasterSetWordLimit(long long words) { g_word_limit = words; }
 
 namespace {
-struct LinkInit {
-    LinkInit() { ZRasterLinkDefaults(); }
-} g_link_init;
 
-int opt(int n) { return zgrRasterLink.option(n); }
-const RasterModel& model() { return zgrRasterLink.model(); }
+int opt(int n) { return ZGrHcOpt(n); }
+RasterModel model() { return ZRasterModel(); }
 
 // Red, green, blue of the current (WHICH 2) or previous (1) colour.
 void colourRgb(int which, int& r, int& g, int& b) {
@@ -449,7 +414,7 @@ void colourOp() {
         if (opt(6) == 2) v = v == 0 ? 7 : v == 7 ? 0 : v;
         R.lineValue = v;
     } else {
-        const int excluded = (zgrRasterLink.reverseVideo() != (opt(6) != 0)) ? 0 : 223;
+        const int excluded = (zgrConfig.reverse != (opt(6) != 0)) ? 0 : 223;
         R.lineValue = IGRSTAT.IGRCOL(2, 1) == excluded ? 0 : 1;
     }
 }
@@ -458,7 +423,7 @@ void fillOp(int op) {
     RasterState& R = IRASTER;
     GrState& s = IGRSTAT;
     if (IGROPND.I1 == -1) return;
-    R.pageDrawn = true;
+    IGRSTAT.HCPAGE = true;
     const int style = s.IFSTYL;
     if (style <= 2) {
         if (op == 5) IGROPND.I1 = -1;
@@ -570,7 +535,7 @@ void fillOp(int op) {
 void textOp() {
     RasterState& R = IRASTER;
     const GrText& t = IGRTEXT;
-    R.pageDrawn = true;
+    IGRSTAT.HCPAGE = true;
     const int font = opt(14) >= 1 ? opt(14) : t.IHWFNT;
     const long long turn = ((long long)ZGrTrunc(t.TXANG) + 45) / 90 * 90;
     const int a = int((turn % 360 + 360) % 360);
@@ -682,7 +647,7 @@ void ZRasterRender(int op) {
     GrState& s = IGRSTAT;
     switch (op) {
         case 2: {
-            R.pageDrawn = true;
+            IGRSTAT.HCPAGE = true;
             const int x1 = scaleX(IGROPND.RX(1)), y1 = scaleY(IGROPND.RY(1));
             const int x2 = scaleX(IGROPND.RX(2)), y2 = scaleY(IGROPND.RY(2));
             if (s.IFLREQ(2) != 0) {
@@ -712,7 +677,8 @@ void ZRasterRender(int op) {
             return;
         case 18:
             if (IGROPND.I1 > 0) {
-                if (!zgrRasterLink.open(2)) {
+                ZPlotFileOpen(2);
+                if (gZPlotIo.status != 0) {
                     IDEVSEL.IHCON = 0;
                     return;
                 }
@@ -730,7 +696,8 @@ void ZRasterRender(int op) {
             IDEVSEL.hcScale(2) = R.scaley;
             return;
         case 19:
-            zgrRasterLink.close(2);
+            ZPlotFileClose(2);
+            IGRSTAT.HCPAGE = false;
             R.bitmap.clear();
             R.bitmap.shrink_to_fit();
             R.width = R.height = 0;
@@ -749,7 +716,7 @@ void ZRasterRender(int op) {
             R.clipT = std::min(R.ymax, scaleY(s.CLIPY2));
             return;
         case 26: {
-            R.pageDrawn = true;
+            IGRSTAT.HCPAGE = true;
             const int x = scaleX(IGROPND.RX(1)), y = scaleY(IGROPND.RY(1));
             if (y < R.clipB || y > R.clipT) return;
             ZRasterSpan(R.lineValue, std::max(R.clipL, x - R.halfX), y,
@@ -763,7 +730,7 @@ void ZRasterRender(int op) {
             penOp();
             return;
         case 32: {
-            R.pageDrawn = true;
+            IGRSTAT.HCPAGE = true;
             const int n = std::clamp(int(IGROPND.I2), 0, kGrMaxPoints);
             for (int i = 1; i < n; ++i) {
                 const int x1 = scaleX(IGRPOINTS.PX(i)), y1 = scaleY(IGRPOINTS.PY(i));
@@ -777,7 +744,7 @@ void ZRasterRender(int op) {
         }
         default:
             if (op == 1 || op < 1 || op > 35) {
-                zgrRasterLink.defaults();
+                ZGrHardcopyDefaults();
                 IDEVSEL.angleStep(2) = 4;
                 IDEVSEL.wideLines(2) = 2;
                 IDEVSEL.manyColours(2) = 1;
@@ -876,6 +843,7 @@ void beginOp() {
         return;
     }
     ZRasterRender(17);
+    IGRSTAT.HCPAGE = false;
 }
 
 }  // namespace
@@ -890,7 +858,7 @@ void ZGrRasterDriver(int op) {
                 return;
             }
             ZRasterRender(1);
-            auto set = zgrRasterLink.setOption;
+            auto set = [](int n, int v) { ZGrHcOpt(n) = v; };
             set(1, 576);
             set(2, 432);
             if (m.cls > 5) {
@@ -907,11 +875,12 @@ void ZGrRasterDriver(int op) {
             set(19, 3);
             set(20, 0);
             set(24, std::clamp(m.complimit, 0, 2));
-            R.colours = 1 << (m.planes == 3 ? 3 : 1);
-            IDEVSEL.hcColours = R.colours;
-            R.colours2 = 8;
-            R.spool = 1;
-            R.kind = 4;
+            IDEVSEL.hcColours = 1 << (m.planes == 3 ? 3 : 1);
+            IDEVSEL.hcColours2 = 8;
+            IDEVSEL.hcCapDigits = "00000111111111110010011011000";
+            IGRSTAT.HCSPOOL = true;
+            IGRSTAT.HCKIND = 4;
+            ZGrHardcopySync();
             return;
         }
         case 3:
@@ -922,10 +891,10 @@ void ZGrRasterDriver(int op) {
             beginOp();
             return;
         case 20:
-            if (R.pageDrawn && !R.bitmap.empty()) {
+            if (IGRSTAT.HCPAGE && !R.bitmap.empty()) {
                 ZRasterCommands(R.outW, R.outH);
                 ZRasterPageOut(2, 1, 1, ZRasterReaderFor());
-                R.pageDrawn = false;
+                IGRSTAT.HCPAGE = false;
                 ZRasterRender(17);
             }
             return;

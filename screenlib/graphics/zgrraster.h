@@ -10,10 +10,14 @@
 // a pixel value v (0-7) puts bit p of v into plane p.  One extra word at the
 // end.  Every pixel write is checked against the bitmap.
 //
-// The driver reads the printer model and the hardcopy options and writes the
-// plot file through RasterLink, which the hardcopy side fills; until it does,
-// stand-ins of its own serve (an option table, the model set by
-// ZRasterSetModel, the plot file named in IPATHBF written with stdio).
+// The driver belongs to the hardcopy control (zgrhardcopy.h): it reads and
+// sets the hardcopy options IGRSTAT.HCOPT(1..27), starts from
+// ZGrHardcopyDefaults, reads the printer model decoded into IPRNMODEL (and
+// its number IDEVSEL.HCMODEL), the REVERSE setting of the library
+// configuration, and writes the plot file on unit 2 (zplotfile.h).  At op 1
+// it answers the capability fields of IDEVSEL (colour counts, capability
+// digits) and IGRSTAT.HCSPOOL, HCKIND = 4; it keeps IGRSTAT.HCPAGE (page
+// drawn), which the hardcopy stop asks before it finishes the page.
 //
 // Errors (library numbers): 5 model without resolutions, 34 page too large
 // for the bitmap at every resolution (also a page of no size); a plot file
@@ -23,7 +27,8 @@
 
 #include "runtime/real.h"
 
-// Printer model values the driver reads.
+// Printer model values the driver reads: a view of IPRNMODEL and
+// IDEVSEL.HCMODEL made at each call (ZRasterModel), never stored.
 struct RasterModel {
     int number = 1;                  // model number 1..38
     int cls = 1;                     // resolution class: 1-5 dot matrix, 6 row printer, 7-10 PCL
@@ -36,22 +41,9 @@ struct RasterModel {
     int pins = 8;                    // dot matrix: pins per pass (8 or 24)
 };
 
-struct RasterLink {
-    int (*option)(int n);             // hardcopy option n (1..27)
-    void (*setOption)(int n, int v);  // stored as given
-    void (*defaults)();               // the options all file drivers share
-    const RasterModel& (*model)();    // the selected printer model
-    bool (*reverseVideo)();           // the display mode is in reverse video
-    bool (*open)(int unit);           // plot file named in IPATHBF; false: failed (reported)
-    void (*close)(int unit);
-    void (*write)(int unit, const unsigned char* bytes, int n);  // sets the failure flag
-    bool (*failed)(int unit);                                    // failure flag of the plot file
-};
-extern RasterLink zgrRasterLink;
-// Puts the stand-ins back (start-up and tests).
-void ZRasterLinkDefaults();
-// Model of the stand-in link.
-void ZRasterSetModel(const RasterModel& m);
+bool operator==(const RasterModel& a, const RasterModel& b);
+// The selected printer model as the driver reads it.
+RasterModel ZRasterModel();
 // Largest bitmap in 32-bit words (stand-in for the memory the machine has).
 void ZRasterSetWordLimit(long long words);
 
@@ -64,7 +56,7 @@ struct RasterState {
     int hres = 0, vres = 0;
     real scalex = 0, scaley = 0;
     int outW = 0, outH = 0;
-    int resNumber = 1;
+    int resNumber = 1;  // current resolution; option 13 sets it (ZGrHardcopyOption)
     std::uint32_t pat[3] = {}, prevPat[3] = {};
     int lineValue = 1, prevLineValue = 1;
     bool mixed = false;
@@ -73,10 +65,6 @@ struct RasterState {
     int penX = 0, penY = 0, halfX = 0, halfY = 0;
     int ltPattern = 4095, ltBit = 0, ltStep = 1, segX = 1, segY = 1;
     int lastX = -9999, lastY = -9999;
-    bool pageDrawn = false;
-    // capabilities answered at op 1
-    int colours = 2, colours2 = 8, spool = 1, kind = 4;
-    const char* capability = "00000111111111110010011011000";
 };
 extern RasterState IRASTER;
 

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 
+#include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrraster.h"
 #include "screenlib/graphics/zgrtextside.h"
+#include "screenlib/graphics/zplotfile.h"
 
 namespace {
 
-constexpr int kLineBuffer = 32760;
+constexpr int kLineBuffer = kPlotLineBytes;
 
 using Bytes = std::basic_string<unsigned char>;
 
@@ -26,11 +29,12 @@ struct RasterCommands {
 RasterCommands IRASCMD;
 
 int g_pass = -1;  // colour pass of the readers: plane 0-2, -1 black
-std::array<unsigned char, kLineBuffer> g_line;
 std::array<unsigned char, 2 * kLineBuffer + 16> g_packed;
 
-const RasterModel& model() { return zgrRasterLink.model(); }
-int opt(int n) { return zgrRasterLink.option(n); }
+RasterModel model() { return ZRasterModel(); }
+// The line buffer of the plot-file layer holds one row of dots at a time.
+unsigned char* lineBuf() { return IPLTLINE.bytes.data(); }
+int opt(int n) { return ZGrHcOpt(n); }
 
 void append(Bytes& s, std::initializer_list<int> bytes) {
     for (int b : bytes) s.push_back(static_cast<unsigned char>(b & 0xFF));
@@ -46,15 +50,15 @@ std::string digits(int v, int width) {
 
 // Writes and tells whether the page may go on.
 bool put(const unsigned char* b, int n) {
-    zgrRasterLink.write(2, b, n);
-    return !zgrRasterLink.failed(2);
+    if (n > 0) ZPlotFileWriteBytes(2, std::span<const unsigned char>(b, std::size_t(n)), false);
+    return !gZPlotIo.writeFailed[1];
 }
 bool put(const Bytes& s) { return put(s.data(), int(s.size())); }
 
 // Pixel of the bitmap at output column a of output row b.
 inline void outputToBitmap(int a, int b, int& x, int& y) {
     const RasterState& R = IRASTER;
-    if (zgrRasterLink.option(5) != 0) {
+    if (opt(5) != 0) {
         x = R.xmax - b;
         y = R.ymax - a;
     } else {
@@ -147,7 +151,7 @@ int ZRasterCountBytes(int& n) {
     const RasterModel& m = model();
     if (m.cls == 4) return n + 1;
     if (m.pins == 24) {
-        while (n % 3 != 0 && n < kLineBuffer) g_line[std::size_t(n++)] = 0;
+        while (n % 3 != 0 && n < kLineBuffer) lineBuf()[std::size_t(n++)] = 0;
         return n / 3;
     }
     return n;
@@ -279,7 +283,7 @@ void ZRasterPageOut(int unit, int page, int pages, RasterReader reader) {
                     const long long total = (long long)c.marginBytes + (long long)c.W * groups;
                     const bool fits = total <= kLineBuffer;
                     int n = 0;
-                    std::fill(g_line.begin(), g_line.begin() + c.marginBytes, 0);
+                    std::fill(lineBuf(), lineBuf() + c.marginBytes, 0);
                     n = c.marginBytes;
                     if (!fits && !put(c.row[0])) return;
                     for (int a = 0; a < c.W; ++a) {
@@ -290,14 +294,14 @@ void ZRasterPageOut(int unit, int page, int pages, RasterReader reader) {
                                 if (row < c.H && g_reader(a, row)) byte |= 0x80 >> j;
                             }
                             if (n == kLineBuffer) {
-                                if (!put(g_line.data(), n)) return;
+                                if (!put(lineBuf(), n)) return;
                                 n = 0;
                             }
-                            g_line[std::size_t(n++)] = static_cast<unsigned char>(byte);
+                            lineBuf()[std::size_t(n++)] = static_cast<unsigned char>(byte);
                         }
                     }
                     if (fits) {
-                        while (n > 0 && g_line[std::size_t(n - 1)] == 0) --n;
+                        while (n > 0 && lineBuf()[std::size_t(n - 1)] == 0) --n;
                         const int count = ZRasterCountBytes(n);
                         Bytes rc = c.row[0];
                         const std::size_t at = rc.size() - (m.cls == 4 ? 3 : 2);
@@ -305,7 +309,7 @@ void ZRasterPageOut(int unit, int page, int pages, RasterReader reader) {
                         rc[at + 1] = static_cast<unsigned char>((count >> 8) & 255);
                         if (!put(rc)) return;
                     }
-                    if (!put(g_line.data(), n)) return;
+                    if (!put(lineBuf(), n)) return;
                     const bool last = cp == colour_passes - 1;
                     if (!put(crlf, last ? 2 : 1)) return;
                 }
@@ -322,13 +326,13 @@ void ZRasterPageOut(int unit, int page, int pages, RasterReader reader) {
                 } else {
                     g_pass = -1;
                 }
-                std::fill(g_line.begin(), g_line.begin() + nbytes, 0);
+                std::fill(lineBuf(), lineBuf() + nbytes, 0);
                 for (int a = 0; a < std::min(c.W, 8 * nbytes); ++a)
                     if (g_reader(a, b))
-                        g_line[std::size_t(a / 8)] |= static_cast<unsigned char>(0x80 >> (a % 8));
+                        lineBuf()[std::size_t(a / 8)] |= static_cast<unsigned char>(0x80 >> (a % 8));
                 int n = nbytes;
-                while (n > 0 && g_line[std::size_t(n - 1)] == 0) --n;
-                const int packed = ZRasterCompressEsc(n, g_line.data(), g_packed.data());
+                while (n > 0 && lineBuf()[std::size_t(n - 1)] == 0) --n;
+                const int packed = ZRasterCompressEsc(n, lineBuf(), g_packed.data());
                 const bool comp = packed < n;
                 Bytes rc = c.row[0];
                 const int dots = n * 8;
@@ -336,7 +340,7 @@ void ZRasterPageOut(int unit, int page, int pages, RasterReader reader) {
                 rc[10] = static_cast<unsigned char>(dots & 255);
                 rc[11] = static_cast<unsigned char>((dots >> 8) & 255);
                 if (!put(rc)) return;
-                if (!put(comp ? g_packed.data() : g_line.data(), comp ? packed : n)) return;
+                if (!put(comp ? g_packed.data() : lineBuf(), comp ? packed : n)) return;
                 if (!put(crlf, 1)) return;
             }
             if (!put(c.lineFeed)) return;
@@ -346,25 +350,25 @@ void ZRasterPageOut(int unit, int page, int pages, RasterReader reader) {
         for (int b = 0; b < c.H; ++b) {
             for (int p = 0; p < c.planes; ++p) {
                 g_pass = p;
-                std::fill(g_line.begin(), g_line.begin() + nbytes, 0);
+                std::fill(lineBuf(), lineBuf() + nbytes, 0);
                 for (int a = 0; a < std::min(c.W, 8 * nbytes); ++a)
                     if (g_reader(a, b))
-                        g_line[std::size_t(a / 8)] |= static_cast<unsigned char>(0x80 >> (a % 8));
+                        lineBuf()[std::size_t(a / 8)] |= static_cast<unsigned char>(0x80 >> (a % 8));
                 if (c.planes == 3 && m.coding == 1 && c.W % 8 != 0 && nbytes > 0)
-                    g_line[std::size_t(nbytes - 1)] |=
+                    lineBuf()[std::size_t(nbytes - 1)] |=
                         static_cast<unsigned char>(0xFF >> (c.W % 8));
                 const char final = p == c.planes - 1 ? 'W' : 'V';
                 Bytes rc;
                 append(rc, {ESC, '*', 'b'});
                 if (c.compression == 0) {
                     int n = nbytes;
-                    while (n > 0 && g_line[std::size_t(n - 1)] == 0) --n;
+                    while (n > 0 && lineBuf()[std::size_t(n - 1)] == 0) --n;
                     appendText(rc, digits(n, 3));
                     rc.push_back(static_cast<unsigned char>(final));
-                    if (!put(rc) || !put(g_line.data(), n)) return;
+                    if (!put(rc) || !put(lineBuf(), n)) return;
                 } else {
                     const int packed =
-                        ZRasterCompressRow(nbytes, c.compression, g_line.data(), g_packed.data());
+                        ZRasterCompressRow(nbytes, c.compression, lineBuf(), g_packed.data());
                     appendText(rc, std::to_string(packed));
                     rc.push_back(static_cast<unsigned char>(final));
                     if (!put(rc) || !put(g_packed.data(), packed)) return;

@@ -84,8 +84,20 @@ protected:
         INTTXT();
         INTGRA();
         INTCOM();
+        // Hard copies go to files of the test directory, never to a printer.
+        CFGPTH.HPGL = (dir / "hardcopy.hgl").string();
+        CFGPTH.LASERJET = (dir / "hardcopy.pcl").string();
+        CFGPTH.POSTSCRIPT = (dir / "hardcopy.ps").string();
+        CFGPTH.EPSON = (dir / "hardcopy.prn").string();
     }
     HeadlessHost& host() { return hh.host; }
+    // A hard copy went to one of the test directory's device files.
+    bool hardcopyWritten() const {
+        for (const char* f : {"hardcopy.hgl", "hardcopy.pcl", "hardcopy.ps", "hardcopy.prn"})
+            if (std::filesystem::exists(dir / f) && std::filesystem::file_size(dir / f) > 0)
+                return true;
+        return false;
+    }
     static std::string row(int r, int c1 = 1, int c2 = 80) { return ZTextRowText(r, c1, c2); }
     static std::string trimmed(const std::string& s) { return std::string(trimRight(s)); }
     // Runs F until the key script is used up; true when F ran dry (rather than returning).

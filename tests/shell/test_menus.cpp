@@ -140,12 +140,10 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         {{'a', 'f'}, "Flash", 2},
         {{'a', 'p'}, "", 2},  // Pick Data on an empty list: nothing to choose
         {{'a', 'e'}, "Edit Param", 2},
-        {{'a', 'd'}, "Do Fit", 2},
         {{'a', 'm'}, "MC plot", 2},
         {{'a', 'q'}, "QSD Plot", 2},
         {{'a', 'h'}, "HFD Plot", 2},
         {{'u', 'a'}, "", 3},  // Add Mask on an empty list: nothing happens
-        {{'p', 'p'}, "Graphics hard copy", 4},
         {{'p', 129, 13}, "Parms", 4},
         {{'p', 'c'}, "Custom PS Plot", 4},
     };
@@ -154,6 +152,13 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         EXPECT_EQ(gLastUnavailable, c.what);
         EXPECT_TRUE(dropShown(c.b)) << c.what;  // the same drop-down opens again
     }
+}
+
+TEST_F(MenuTest, DoFitOnAnEmptyListAsksForDataFirst) {
+    const int bells = host().bells;
+    freshRun({'a', 'd'}, [] { TOPMNU(); });
+    EXPECT_EQ(host().bells, bells + 1);  // "Please load some data first!"
+    EXPECT_EQ(gLastUnavailable, "");     // then the data-load command runs
 }
 
 TEST_F(MenuTest, FileCommandsRunTheirDialogs) {
@@ -222,4 +227,12 @@ TEST_F(MenuTest, OptionsFromTheBar) {
     freshRun({'o', 27}, [] { TOPMNU(); });
     EXPECT_EQ(barHighlight(), 1);  // back to the bar loop; the bar item stays where it was
     EXPECT_EQ(trimmed(row(11, 27, 53)), "");
+}
+
+TEST_F(MenuTest, Plot2FileHardCopyWritesTheConfiguredDevice) {
+    freshRun({'p', 'p'}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_FALSE(SWITCH.HCOPYON);
+    EXPECT_TRUE(hardcopyWritten());
+    EXPECT_TRUE(dropShown(4));
 }

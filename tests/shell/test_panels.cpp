@@ -125,10 +125,11 @@ TEST_F(PanelTest, HotKeysTable) {
         const char* unavailable;
         bool esc;  // the command asks for a name: Esc leaves it
     };
-    const Case cases[] = {
-        {172, "", true},  {173, "", false}, {174, "", true},  {175, "", false},
-        {176, "", true},  {178, "", false}, {143, "", false}, {16, "Graphics hard copy", false},
-        {171, "", false}, {'x', "", false}};
+    const Case cases[] = {{172, "", true},  {173, "", false},
+                          {174, "", true},  {175, "", false},
+                          {176, "", true},  {178, "", false},
+                          {143, "", false}, {16, "", false},
+                          {171, "", false}, {'x', "", false}};
     for (const auto& c : cases) {
         gLastUnavailable.clear();
         if (c.esc) esc();
@@ -160,6 +161,7 @@ TEST_F(PanelTest, HotKeysFromTheBar) {
     freshRun({171 + 2}, [] { TOPMNU(); });  // F3 on the bar: nothing to save, with a bell
     EXPECT_EQ(gLastUnavailable, "");
     EXPECT_EQ(host().bells, 1);
-    freshRun({16}, [] { TOPMNU(); });
-    EXPECT_EQ(gLastUnavailable, "Graphics hard copy");
+    freshRun({16}, [] { TOPMNU(); });  // Ctrl+P on the bar prints
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_TRUE(hardcopyWritten());
 }

@@ -15,6 +15,13 @@
       it with the page the bitmap should give.  Prints one line per file:
       "<name> <inked dots> <mismatches>" or "<name> ERROR <reason>".
 
+  rp_ref.py page <plot> <class> <pins> <coding> <left> <W> <H> <planes> <rotated> <boxes file>
+      Decodes the plot file alone into the printed page of a bitmap W wide
+      and H high, turns it back to the drawing's orientation and prints, for
+      each line "x0 y0 x1 y1" of the boxes file (fractions of the page, y from
+      the bottom), the fraction of inked dots inside the box: "<fraction>",
+      or "ERROR <reason>" once when the stream does not decode.
+
 Page bitmap file: one text line "width height planes words_per_row
 plane_size rotated", then the 32-bit little-endian words.  Bitmap pixel
 (x, y), y from the bottom, is bit x % 32 of word y * wpr + x // 32 + plane *
@@ -338,8 +345,40 @@ def decode(list_path):
             print(name, "ERROR", str(e).replace(" ", "_"))
 
 
+def page(args):
+    plot, cls, pins, coding, left, w, h, planes, rot, boxes = args
+    cls, pins, coding, left = int(cls), int(pins), int(coding), int(left)
+    w, h, planes, rot = int(w), int(h), int(planes), int(rot)
+    try:
+        out = printed(np.zeros((planes, h, w), dtype=bool), rot)
+        data = open(plot, "rb").read()
+        if cls >= 7:
+            got = decode_pcl(data, out, coding)
+        elif cls <= 5:
+            got = decode_dotmatrix(data, out, cls, pins, left)
+        else:
+            got = decode_row720(data, out)
+    except Exception as e:  # noqa: BLE001 - reported to the test
+        print("ERROR", str(e).replace(" ", "_"))
+        return
+    ink = got.any(axis=0)  # printed rows b, columns a
+    # back to bitmap pixels (x, y), y from the bottom
+    pix = ink[::-1, ::-1].T if rot else ink[::-1, :]
+    for line in open(boxes):
+        f = line.split()
+        if len(f) != 4:
+            continue
+        x0, y0, x1, y1 = (float(v) for v in f)
+        xa, xb = int(round(x0 * w)), int(round(x1 * w))
+        ya, yb = int(round(y0 * h)), int(round(y1 * h))
+        box = pix[ya:yb, xa:xb]
+        print("%.6f" % (box.mean() if box.size else -1.0))
+
+
 if __name__ == "__main__":
-    if sys.argv[1] == "shapes":
+    if sys.argv[1] == "page":
+        page(sys.argv[2:])
+    elif sys.argv[1] == "shapes":
         shapes(sys.argv[2], sys.argv[3])
     else:
         decode(sys.argv[2])

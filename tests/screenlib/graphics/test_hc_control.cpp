@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "hcfixture.h"
+#include "screenlib/graphics/zgrraster.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
 
@@ -147,7 +148,7 @@ TEST_F(HcTest, OptionValueRules) {
     // Raster compression up to the model's limit; resolution up to its count.
     ZGrHardcopyDevice(11);
     ZGrHardcopyOption(13, 4);
-    EXPECT_EQ(IPRNMODEL.resNumber, 4);
+    EXPECT_EQ(IRASTER.resNumber, 4);
     ZGrHardcopyOption(13, 5);
     EXPECT_EQ(ZGrHcOpt(13), 4);
     ZGrHardcopyDevice(29);

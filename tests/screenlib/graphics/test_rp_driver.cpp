@@ -10,7 +10,9 @@
 #include <string>
 
 #include "grfixture.h"
+#include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrraster.h"
+#include "screenlib/graphics/zplotfile.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +64,20 @@ RasterModel decodeModel(int number) {
     return m;
 }
 
+// Puts model M where the driver reads it (the hardcopy side's decoded model).
+void setModel(const RasterModel& m) {
+    IDEVSEL.HCMODEL = m.number;
+    GrPrinterModel& p = IPRNMODEL;
+    p.resClass = m.cls;
+    p.resCount = m.nres;
+    for (int i = 0; i < 4; ++i) p.res(i + 1) = m.res[i];
+    p.planes = m.planes;
+    p.coding = m.coding;
+    p.compression = m.complimit;
+    p.rasterA = m.lfstep;
+    p.rasterB = m.pins;
+}
+
 std::string run(const std::string& cmd) {
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
@@ -78,7 +94,6 @@ class RasterPrinter : public RecordingTest {
 protected:
     void SetUp() override {
         RecordingTest::SetUp();
-        ZRasterLinkDefaults();
         ZRasterSetWordLimit(1LL << 26);
         dir = fs::temp_directory_path() /
               ("zorva_rp_" + std::to_string(::getpid()) + "_" +
@@ -95,14 +110,14 @@ protected:
     // Driver defaults for model M, then OVERRIDES, then the plot begins.
     bool start(const RasterModel& m, const std::map<int, int>& overrides = {},
                const std::string& name = "page.prn") {
-        ZRasterSetModel(m);
+        setModel(m);
         ZGrSetHardcopyDispatch(ZGrRasterDriver);
         IGROPND.I2 = -999;
         GHCDRV(GrOpInit);
         EXPECT_EQ(IGROPND.I2, 4);
         IGROPND.I2 = 0;
         GHCDRV(GrOpInit);
-        for (auto [n, v] : overrides) zgrRasterLink.setOption(n, v);
+        for (auto [n, v] : overrides) ZGrHcOpt(n) = v;
         if (overrides.count(13)) IRASTER.resNumber = overrides.at(13);
         path = (dir / name).string();
         IPATHBF.buf = path;
@@ -125,7 +140,7 @@ protected:
         const RasterState& R = IRASTER;
         std::ofstream f(file, std::ios::binary);
         f << R.width << " " << R.height << " " << R.planes << " " << R.wordsPerRow << " "
-          << R.planeSize << " " << (zgrRasterLink.option(5) != 0 ? 1 : 0) << "\n";
+          << R.planeSize << " " << (ZGrHcOpt(5) != 0 ? 1 : 0) << "\n";
         f.write(reinterpret_cast<const char*>(R.bitmap.data()),
                 std::streamsize(R.bitmap.size() * sizeof(std::uint32_t)));
     }
@@ -146,11 +161,11 @@ protected:
 TEST_F(RasterPrinter, LaserPageGeometry) {
     ASSERT_TRUE(start(decodeModel(11)));
     const RasterState& R = IRASTER;
-    EXPECT_EQ(zgrRasterLink.option(1), 576);
-    EXPECT_EQ(zgrRasterLink.option(2), 432);
-    EXPECT_EQ(zgrRasterLink.option(5), 1);
-    EXPECT_EQ(zgrRasterLink.option(13), 2);
-    EXPECT_EQ(zgrRasterLink.option(19), 3);
+    EXPECT_EQ(ZGrHcOpt(1), 576);
+    EXPECT_EQ(ZGrHcOpt(2), 432);
+    EXPECT_EQ(ZGrHcOpt(5), 1);
+    EXPECT_EQ(ZGrHcOpt(13), 2);
+    EXPECT_EQ(ZGrHcOpt(19), 3);
     EXPECT_EQ(R.hres, 150);
     EXPECT_EQ(R.width, 1200);
     EXPECT_EQ(R.height, 900);
@@ -168,7 +183,7 @@ TEST_F(RasterPrinter, LaserPageGeometry) {
 TEST_F(RasterPrinter, DotMatrixGeometry) {
     RasterModel m = decodeModel(2);  // 8 pins, 240/120/60, line-feed step 23
     ASSERT_TRUE(start(m));
-    EXPECT_EQ(zgrRasterLink.option(5), 0);
+    EXPECT_EQ(ZGrHcOpt(5), 0);
     EXPECT_EQ(IRASTER.hres, 120);
     EXPECT_EQ(IRASTER.vres, 8 * 216 / 23 * 2);
     EXPECT_EQ(IRASTER.width, 576 * 120 / 72);
@@ -220,7 +235,7 @@ TEST_F(RasterPrinter, ConfiguredSizesAreCheckedBeforeUse) {
 }
 
 TEST_F(RasterPrinter, PlotFileThatDoesNotOpen) {
-    ZRasterSetModel(decodeModel(11));
+    setModel(decodeModel(11));
     int before = errors();
     EXPECT_FALSE(start(decodeModel(11), {}, "no/such/dir/page.prn"));
     EXPECT_EQ(errors(), before + 1);
@@ -233,8 +248,9 @@ TEST_F(RasterPrinter, FailedWriteIsReportedAndStopsThePage) {
     ASSERT_TRUE(start(decodeModel(11)));
     IPATHBF.buf = "/dev/full";
     // reopen on the full device
-    zgrRasterLink.close(2);
-    ASSERT_TRUE(zgrRasterLink.open(2));
+    ZPlotFileClose(2);
+    ZPlotFileOpen(2);
+    ASSERT_EQ(gZPlotIo.status, 0);
     ZGrFillStyle(4);
     ZGrRectangle(0.1f, 0.1f, 0.9f, 0.9f);
     int before = errors();
@@ -408,7 +424,7 @@ TEST_F(RasterPrinter, MixedFillOnOnePlaneAlternatesColumns) {
 
 TEST_F(RasterPrinter, ExchangeKeepsMiddleGreys) {
     ASSERT_TRUE(start(decodeModel(11)));  // option 6 = 2 by default
-    EXPECT_EQ(zgrRasterLink.option(6), 2);
+    EXPECT_EQ(ZGrHcOpt(6), 2);
     struct Case {
         int r, g, b;
         int lo, hi;  // inked bits of the 32-bit cell
@@ -605,14 +621,14 @@ TEST_F(RasterPrinter, CompressionAndCounts) {
     ASSERT_EQ(n, 7);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(out[i], want[i]) << i;
     // a 24-pin row of 10 bytes goes as 12, counted as 4 columns
-    ZRasterSetModel(decodeModel(25));  // class 5, 24 pins
+    setModel(decodeModel(25));  // class 5, 24 pins
     int bytes = 10;
     EXPECT_EQ(ZRasterCountBytes(bytes), 4);
     EXPECT_EQ(bytes, 12);
-    ZRasterSetModel(decodeModel(2));
+    setModel(decodeModel(2));
     bytes = 10;
     EXPECT_EQ(ZRasterCountBytes(bytes), 10);
-    ZRasterSetModel(decodeModel(19));  // class 4
+    setModel(decodeModel(19));  // class 4
     bytes = 9;
     EXPECT_EQ(ZRasterCountBytes(bytes), 10);
 }

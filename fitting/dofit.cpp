@@ -1,0 +1,321 @@
+#include "fitting/dofit.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Lib1Dir/ranmar.h"
+#include "fitting/calopt.h"
+#include "fitting/cnstrn.h"
+#include "fitting/fitdata.h"
+#include "fitting/fitmsg.h"
+#include "fitting/fitshell.h"
+#include "fitting/makvec.h"
+#include "fitting/partab.h"
+#include "fitting/prtpar.h"
+#include "fitting/pwrite.h"
+#include "fitting/report.h"
+#include "fitting/stomc.h"
+#include "fitting/store.h"
+#include "physics/intfun.h"
+#include "runtime/recio.h"
+#include "runtime/status.h"
+#include "shell/commands.h"
+#include "shell/convrt.h"
+#include "shell/message.h"
+#include "shell/options41.h"
+#include "shell/shellblk.h"
+#include "shell/sholst.h"
+#include "shell/zorva4.h"
+#include "spectra/ad2lst.h"
+#include "spectra/fittab.h"
+#include "spectra/maktab.h"
+#include "spectra/spclst.h"
+
+McsampBlock MCSAMP;
+
+namespace {
+Arr2<real, kMaxFree, kNumClasses> gBestPass;  // level-1 best vectors of the best pass
+Arr1<real, kMaxPts> gResid;
+
+const char* const kCycleMsg[kNumClasses] = {
+    "Error:  Invalid global constraint!", "Error:  Invalid local constraint!",
+    "Error:  Invalid global area constraint!", "Error:  Invalid area fraction constraint!",
+    "Error:  Invalid baseline constraint!"};
+
+bool isOwn(int kon, int i, int j) { return kon == 100 * j + i; }
+
+void addName(int c, int pos, const FText<10>& name) {
+    if (MCSAMP.NP >= 672) return;
+    ++MCSAMP.NP;
+    MCSAMP.NAMES(MCSAMP.NP) = name;
+    MCSAMP.CLS(MCSAMP.NP) = c;
+    MCSAMP.POS(MCSAMP.NP) = pos;
+}
+
+void buildMcNames() {
+    MCSAMP.NP = 0;
+    for (int j = 1; j <= std::min<int>(PARTAB.NGLOB, kMaxGloBlk); ++j)
+        for (int i = 1; i <= kMaxGloPar; ++i)
+            if (isOwn(PARTAB.GLOPAR.KON(i, j), i, j))
+                addName(1, PARTAB.GLOPAR.IDX(i, j), PARTAB.GLOPAR.NAME(i, j));
+    for (int s = 1; s <= fitSiteCount(); ++s) {
+        for (int i = 1; i <= kMaxLocPar; ++i)
+            if (isOwn(PARTAB.LOCPAR.KON(i, s), i, s))
+                addName(2, PARTAB.LOCPAR.IDX(i, s), PARTAB.LOCPAR.NAME(i, s));
+        if (isOwn(PARTAB.AFRPAR.KON(1, s), 1, s))
+            addName(4, PARTAB.AFRPAR.IDX(1, s), PARTAB.AFRPAR.NAME(1, s));
+    }
+    for (int k = 1; k <= fitTabCount(); ++k) {
+        if (isOwn(PARTAB.GARPAR.KON(1, k), 1, k))
+            addName(3, PARTAB.GARPAR.IDX(1, k), PARTAB.GARPAR.NAME(1, k));
+        if (isOwn(PARTAB.BASPAR.KON(1, k), 1, k))
+            addName(5, PARTAB.BASPAR.IDX(1, k), PARTAB.BASPAR.NAME(1, k));
+    }
+}
+
+FView1<const real> bestOf(int c, int level) {
+    return FView1<const real>(BSTVEC.PBEST.col(c, level), OPTVEC(c).NFREE);
+}
+
+// Fit-log lines of one pass.
+void logPass(int unit, int pass, real rchpas, bool first) {
+    if (first) (void)writeList(unit, "Annealing Log:");
+    (void)writeFmt(unit, "(/A,I5)", "ineal =", pass);
+    (void)writeFmt(unit, "(1X,' this chi^2 = ',F10.3)", rchpas);
+}
+
+void logBest(int unit) {
+    (void)writeFmt(unit, "(1X,' best chi^2 = ',F10.3/'  global = ',25F10.3)", PARWRK.RCHMIN,
+                   bestOf(1, 1));
+    (void)writeFmt(unit, "(1X,' local  = ',25F10.3)", bestOf(2, 1));
+    (void)writeFmt(unit, "(1X,' g area =',25F10.3)", bestOf(3, 1));
+    (void)writeFmt(unit, "(1X,' linear = ',25F10.3)", bestOf(4, 1));
+    (void)writeFmt(unit, "(1X,' blines = ',25F10.3)", bestOf(5, 1));
+}
+
+void logEnd(int unit) {
+    for (int k = 1; k <= fitTabCount(); ++k)
+        for (int i = 1; i <= std::min<int>(PARTAB.GAINT(2, k), 1); ++i)
+            (void)writeFmt(unit, "(5X,I5,1X,A10,1X,F8.3,1X,I5,1X,F8.3,1X,F8.3)", 100 * k + i,
+                           PARTAB.GARPAR.NAME(i, k), PARTAB.GARPAR.VAL(i, k),
+                           PARTAB.GARPAR.KON(i, k), PARTAB.GARPAR.LOW(i, k),
+                           PARTAB.GARPAR.UPP(i, k));
+    for (int k = 1; k <= fitTabCount(); ++k)
+        for (int i = 1; i <= std::min<int>(PARTAB.BLINT(2, k), 1); ++i)
+            (void)writeFmt(unit, "(5X,I5,1X,A10,1X,F8.3,1X,I5)", 100 * k + i,
+                           PARTAB.BASPAR.NAME(i, k), PARTAB.BASPAR.VAL(i, k),
+                           PARTAB.BASPAR.KON(i, k));
+    if (!SWITCH.SYSTEM) (void)writeFmt(unit, "(A)", "\f");
+}
+
+void writeBack() {
+    for (int c = 1; c <= kNumClasses; ++c)
+        cnsappClass(c, FView1<const real>(gBestPass.col(c), kMaxFree), OPTVEC(c).NFREE);
+    for (int j = 1; j <= std::min<int>(PARTAB.NGLOB, kMaxGloBlk); ++j)
+        for (int i = 1; i <= std::clamp<int>(PARTAB.GLOINT(2, j), 0, kMaxGloPar); ++i)
+            PARTAB.GLOPAR.VAL(i, j) = PARWRK.PGLO(i, j);
+    for (int k = 1; k <= fitTabCount(); ++k) {
+        if (PARTAB.GAINT(2, k) >= 1) PARTAB.GARPAR.VAL(1, k) = PARWRK.PGAREA(1, k);
+        if (PARTAB.BLINT(2, k) >= 1) PARTAB.BASPAR.VAL(1, k) = PARWRK.PBASE(1, k);
+    }
+    for (int s = 1; s <= fitSiteCount(); ++s) {
+        for (int i = 1; i <= std::clamp<int>(PARTAB.LOCINT(2, s), 0, kMaxLocPar); ++i)
+            PARTAB.LOCPAR.VAL(i, s) = PARWRK.PLOC(i, s);
+        if (PARTAB.LOCINT(3, s) >= 1) PARTAB.AFRPAR.VAL(1, s) = PARWRK.PFRAC(1, s);
+    }
+}
+}  // namespace
+
+void POSTOP() {}
+
+void NUDATA(bool SYNTH) {
+    int idum = 0;
+    for (int k = 1; k <= fitTabCount(); ++k) {
+        const int nch = fitChannels(k);
+        for (int i = 1; i <= nch; ++i) {
+            if (SYNTH)
+                FITTAB.TDATA(i, k) = MODSPC.THEO(i, k, 0, 0) + GASDEV(idum) * FITTAB.TSIG(i, k);
+            else
+                FITTAB.TDATA(i, k) = FITTAB.TMEAS(i, k);
+        }
+    }
+}
+
+void PSUBAY(int& IERR) {
+    IERR = 0;
+    fitRearmNotices();
+    INTFUN(0, IERR);
+    if (IERR != 0) {
+        IERR = -1;
+        return;
+    }
+    for (int c = 1; c <= kNumClasses; ++c) {
+        int4 ierr = 0;
+        cnstrnClass(c, ierr);
+        if (ierr != 0) {
+            fitNotice(kCycleMsg[c - 1]);
+            IERR = -1;
+            return;
+        }
+    }
+    bool logOn = false, wasOpen = false;
+    const int logu = IOUNIT.ITXT;
+    if (FITCTL(kFcLog) != 0) {
+        (void)fitChkprn(CFGPTH.TEXT);
+        IOUNIT.LOGU = IOUNIT.ITXT;
+        int ierr = 0;
+        fitOpntxt(wasOpen, ierr);
+        logOn = ierr == 0;
+    }
+    MCSAMP.NS = 0;
+    for (int c = 1; c <= 3; ++c) vboundClass(c);
+    const bool monte = FITCTL(kFcMonte) != 0;
+    if (FITCTL(kFcMonte) > 0) {
+        buildMcNames();
+    } else {
+        MCSAMP.NP = 0;
+    }
+    PARWRK.RCHMIN = 1.7e38f;
+    FITCTL(kFcPass) = 0;
+    const int passes = std::max<int>(FITCTL(kFcPasses), 0);
+    real rchfst = 0.0f;
+    bool aborted = false;
+    for (int pass = 0; pass <= passes; ++pass) {
+        FITCTL(kFcPass) = pass;
+        FITSTA.FITSTA = kFsRunning;
+        for (int c = 1; c <= 3; ++c) intvarClass(c, !monte && pass > 0);
+        NUDATA(pass > 0 && monte);
+        runRepplt(false);
+        FITSTA.IREPLT(1) = -1;
+        FITSTA.IREPLT(2) = -1;
+        OptvecRecord& gl = OPTVEC(1);
+        real f = 0.0f;
+        int ierr = 0;
+        caloptLevel(1, gl.NFREE, FView1<const real>(gl.X), FView1<const real>(gl.XL),
+                    FView1<const real>(gl.XU), FITTAB.NPTS, FITCTL(kFcEvalGlo), FITCTL.METHOD(),
+                    gl.XWORK, f, gResid, ierr);
+        if (FITSTA.FITSTA == kFsError) {
+            IERR = St::kFitError;
+            if (logOn) fitClstxt(wasOpen);
+            NUDATA(false);
+            return;
+        }
+        const int dof = FITTAB.NPTS - OPTVEC(1).NFREE - OPTVEC(2).NFREE - OPTVEC(4).NFREE;
+        const real rchpas = f / static_cast<real>(dof < 1 ? 1 : dof);
+        if (pass == 0) rchfst = rchpas;
+        if (logOn) logPass(logu, pass, rchpas, pass == 0);
+        if (pass == 0 || (rchpas < PARWRK.RCHMIN && !monte)) {
+            for (int c = 1; c <= kNumClasses; ++c)
+                for (int i = 1; i <= kMaxFree; ++i)
+                    gBestPass(i, c) = i <= OPTVEC(c).NFREE ? BSTVEC.PBEST(i, c, 1) : 0.0f;
+            for (int k = 1; k <= fitTabCount(); ++k)
+                for (int s = 0; s <= fitSiteCount(); ++s)
+                    for (int ch = 1; ch <= fitChannels(k); ++ch)
+                        MODSPC.THEO(ch, k, s, 0) = MODSPC.THEO(ch, k, s, 1);
+            PARWRK.RCHMIN = rchpas;
+        }
+        if (logOn && passes > 0) logBest(logu);
+        if (monte && rchpas - rchfst < 2.0f && MCSAMP.NS < kMcSamples) {
+            ++MCSAMP.NS;
+            for (int q = 1; q <= MCSAMP.NP; ++q) {
+                const int pos = MCSAMP.POS(q);
+                MCSAMP.VAL(q, MCSAMP.NS) =
+                    pos >= 1 && pos <= kMaxFree ? BSTVEC.PBEST(pos, MCSAMP.CLS(q), 1) : 0.0f;
+            }
+            MCSAMP.RCHI(MCSAMP.NS) = rchpas;
+        }
+        if (FITSTA.FITSTA == kFsAbort) {
+            aborted = true;
+            break;
+        }
+    }
+    if (!aborted) FITCTL(kFcPass) = passes;
+    writeBack();
+    POSTOP();
+    PARTAB.PARTTL(3) = std::string("Reduced Chi squared = ") +
+                       std::string(convrtText(PARWRK.RCHMIN, false).view()) + " for fit to data:";
+    {
+        int ierr = 0;
+        PWRITE(trimRight(PARTAB.PAROUT.view()), ierr);
+        if (ierr != 0) fitNotice("Error:  Could not save parameters!");
+    }
+    if (monte)
+        STOMC(MCSAMP.NS, 672, MCSAMP.NP, FView2<const real>(MCSAMP.VAL.data(), 672, kMcSamples),
+              FView1<const real>(MCSAMP.RCHI), FView1<const FText<10>>(MCSAMP.NAMES));
+    NUDATA(false);
+    REPORT(1, PARWRK.NEVGL, PARWRK.RCHMIN, PARWRK.RCHMIN);
+    if (logOn) {
+        PRTPAR(false);
+        logEnd(logu);
+        fitClstxt(wasOpen);
+    }
+}
+
+void DOFIT(int MODE) {
+    if (MODE < 1 || MODE > 3) {
+        fitNotice("~Internal Error~:  Bad argument to DOFIT!");
+        return;
+    }
+    CLRALL();
+    NORMAL();
+    SPCLST.ITAB = 1;
+    SWITCH.FITRUN = true;
+    std::string t4;
+    for (int k = 1; k <= fitTabCount(); ++k)
+        t4 += " " + std::string(FITTAB.TNAME(k).view().substr(0, 8));
+    PARTAB.PARTTL(4) = t4;
+    PARTAB.PARTTL(3) = "Best chi-squared undetermined.";
+    if (MODE == 1) {
+        MAKTAB(0);
+        NUDATA(false);
+    }
+    int ierr = 0;
+    PSUBAY(ierr);
+    if (ierr != 0) {
+        SWITCH.FITRUN = false;
+        return;
+    }
+    if (MODE == 1) {
+        MAKVEC();
+        static Arr1<real, kMaxChan> zeros;
+        static Arr1<bool, kMaxChan> used;
+        used.fill(true);
+        bool full = false;
+        for (int k = 1; k <= fitTabCount() && !full; ++k) {
+            const FView1<const FText<kCommLen>> comm(FITTAB.TCOMM.col(k), kCommLines);
+            const FView1<const real> vel(FITTAB.TVEL.col(k), kMaxChan);
+            const FView1<const real> rh(FITTAB.TRHDR.col(k), kHdrLen);
+            const FView1<const int4> ih(FITTAB.TIHDR.col(k), kHdrLen);
+            const std::string tname(trimRight(FITTAB.TNAME(k).view()));
+            for (int s = 0; s <= (SWITCH.KEEPSUBS ? fitSiteCount() : 0); ++s) {
+                if (SPCLST.NSPEC >= kMaxSpec) {
+                    full = true;
+                    break;
+                }
+                std::string name;
+                if (s == 0) {
+                    name = "Th " + tname;
+                } else {
+                    name =
+                        std::string("Sub") + (s < 10 ? " " : "") + std::to_string(s) + ":" + tname;
+                }
+                if (name.size() > std::size_t(kSpNameLen)) name.resize(std::size_t(kSpNameLen));
+                ++SPCLST.NSPEC;
+                AD2LST(SPCLST.NSPEC, name, comm,
+                       FView1<const real>(MODSPC.THEO.col(k, s, 0), kMaxChan),
+                       FView1<const real>(zeros), vel, FView1<const bool>(used), rh, ih);
+                const int type = SPCLST.IHDR(10, SPCLST.NSPEC);
+                SPCLST.IHDR(10, SPCLST.NSPEC) = 1000 * (type / 1000) + 100 + FITCTL.MODEL();
+            }
+        }
+        runRepplt(false);
+        runSimplt(0, false);
+        PFMENU();
+    }
+    SWITCH.FITRUN = false;
+    if (MODE == 1) {
+        CLRALL();
+        SHOLST();
+        runShoact(false);
+    }
+}

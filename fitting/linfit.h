@@ -1,0 +1,51 @@
+#pragma once
+// Linear sub-fit: the free area fractions (class 4) and free baselines
+// (class 5) that minimise the weighted squared residual over the unmasked
+// channels of every fitted spectrum, by one SVD least-squares solve (SGELSS,
+// relative singular-value cut 1e-4, minimum-norm solution).  With
+// SWITCH.NNEGAREAS on, negative area coefficients are dropped and the rest
+// solved again.  Reads FITTAB (NTAB, TMASK, PACKSG), BLNBAS, PARTAB (AFRPAR,
+// BASPAR: values, scales, KON, IDX), OPTVEC(4).NFREE; writes FITTAB.NPTS,
+// the total model, PARWRK.PFRAC/PBASE and PBEST level 4.
+#include "runtime/farray.h"
+#include "runtime/real.h"
+#include "spectra/fittab.h"
+
+inline constexpr int kLinCols = kMaxSites + kMaxTab;  // 20 linear columns at most
+
+using ChanTab = Arr2<real, kMaxChan, kMaxTab>;
+using SiteTab = Arr3<real, kMaxChan, kMaxTab, kMaxSites>;
+using BasisTab = Arr3<real, kMaxChan, kMaxTab, kLinCols>;
+using BasisPack = Arr2<real, kMaxPts, kLinCols>;
+using PackVec = Arr1<real, kMaxPts>;
+using ChanCounts = Arr1<int4, kMaxTab>;
+
+// The basis routine: fills YPACK (data minus the fixed part, packed), BASIS
+// (unpacked columns), BASPCK (packed columns) and FIXED (the part no free
+// linear parameter multiplies).
+using BasisFn = void (*)(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS,
+                         PackVec& YPACK, BasisTab& BASIS, BasisPack& BASPCK, ChanTab& FIXED);
+
+// LINFIT: A(1..NA), B(1..NB) out, the coefficients; CHI2 out (not reduced;
+// a channel with SIGMA <= 0 counts unweighted); TOTAL out, the model at every
+// channel.  With no unmasked channel the coefficients are 0 and CHI2 is 0.
+// A basis or data value that is not finite skips the solve (coefficients 0);
+// the chi-squared then comes out non-finite, a failed evaluation.
+void LINFIT(int NA, FView1<real> A, int NB, FView1<real> B, const ChanCounts& NCH,
+            const ChanTab& DATA, const SiteTab& SUBS, const ChanTab& SIGMA, BasisFn BASFUN,
+            real& CHI2, ChanTab& TOTAL);
+
+void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, PackVec& YPACK,
+            BasisTab& BASIS, BasisPack& BASPCK, ChanTab& FIXED);
+
+// CALXI2: TOTAL and CHI2 for the coefficients; then the working area
+// fractions and baselines (CNSAPP of classes 4 and 5).
+void CALXI2(int NA, FView1<const real> A, int NB, FView1<const real> B, const ChanTab& FIXED,
+            const BasisTab& BASIS, const ChanTab& SIGMA, ChanTab& TOTAL, real& CHI2);
+
+// Packs SRC(ch, k) of the unmasked channels (TMASK) of spectra 1..NTAB, each
+// over its NCH(k) channels, into DST; returns the count.
+int packMasked(const ChanCounts& NCH, const real* SRC, int ldSrc, real* DST);
+
+// Channel counts of the fitted spectra (TIHDR slot 1, held to 0..1024).
+ChanCounts fitChannelCounts();

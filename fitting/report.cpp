@@ -1,0 +1,59 @@
+#include "fitting/report.h"
+
+#include "fitting/cnstrn.h"
+#include "fitting/fitdata.h"
+#include "fitting/partab.h"
+#include "screenlib/text/zkey.h"
+#include "screenlib/text/ztext.h"
+#include "shell/commands.h"
+#include "shell/message.h"
+#include "shell/options41.h"
+#include "shell/shellblk.h"
+
+real reducedDof(int M, unsigned CLASSES) {
+    int dof = M;
+    for (int c = 1; c <= kNumClasses; ++c)
+        if (CLASSES & (1u << (c - 1))) dof -= OPTVEC(c).NFREE;
+    return dof < 1 ? 1.0f : static_cast<real>(dof);
+}
+
+namespace {
+bool isEventCode(int key) { return key >= 251 && key <= 260; }
+}  // namespace
+
+void REPORT(int LEVEL, int ITER, real RBEST, real RLAST) {
+    if (LEVEL != 1 && LEVEL != 2) return;
+    const int C = TXTSCR.COLUMNS;
+    NORMAL();
+    ZTextWriteAt(C - 9, 4, "Annealing");
+    ZTextWriteIntAt(C - 9, 5, FITCTL(kFcPass), 3);
+    ZTextWriteAt(C - 6, 5, "/");
+    ZTextWriteIntAt(C - 5, 5, FITCTL(kFcPasses), 3);
+    const int r0 = LEVEL == 1 ? 7 : 19;
+    if (LEVEL == 1) {
+        ZTextWriteAt(C - 8, 19, "LOCAL");
+        BRIGHT();
+        ZTextWriteAt(C - 8, 7, "GLOBAL");
+    } else {
+        if (FITCTL(kFcEvalGlo) > 0) ZTextWriteAt(C - 8, 7, "GLOBAL");
+        BRIGHT();
+        ZTextWriteAt(C - 8, 19, "LOCAL");
+    }
+    NORMAL();
+    ZTextWriteAt(C - 8, r0 + 2, "ITER:");
+    ZTextWriteIntAt(C - 5, r0 + 3, ITER, 5);
+    ZTextWriteAt(C - 8, r0 + 4, "OF:");
+    ZTextWriteIntAt(C - 5, r0 + 5, FITCTL(LEVEL == 1 ? kFcEvalGlo : kFcEvalLoc), 5);
+    ZTextWriteAt(C - 8, r0 + 6, "rChiSQ:");
+    PUTR(C - 8, r0 + 7, RBEST);
+    ZTextWriteAt(C - 8, r0 + 8, LEVEL == 1 ? "LAST:" : "TO:");
+    PUTR(C - 8, r0 + 9, RLAST);
+    if (FITSTA.IREPLT(LEVEL) != 0) {
+        runSimplt(LEVEL, false);
+        FITSTA.IREPLT(LEVEL) = 0;
+    }
+    int key = -999;
+    ZKeyPoll(key);
+    if (key > 0 && !isEventCode(key)) REPMNU(LEVEL, RBEST);
+    MESSAGE("Calculating...");
+}

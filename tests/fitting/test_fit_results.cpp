@@ -1,0 +1,286 @@
+// Results of a fit: Monte Carlo samples and their file, histograms, the
+// parameter file, the fit log, the entries appended to the list, and values
+// that are not numbers inside the optimizers.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "fit_fixture.h"
+#include "fitting/calopt.h"
+#include "fitting/report.h"
+#include "fitting/stomc.h"
+#include "runtime/minpack.h"
+#include "shell/shellblk.h"
+#include "spectra/spclst.h"
+
+class FitResults : public FitTest {
+protected:
+    void doublet() {
+        FITCTL.MODEL() = 3;
+        addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
+        addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
+        PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+        synthesise();
+        bounds(1, 1, -0.5f, 1.0f);
+        bounds(2, 1, 0.5f, 2.0f);
+        bounds(3, 1, 0.15f, 0.8f);
+        bounds(4, 1, 0.15f, 0.8f);
+        PARTAB.LOCPAR.KON(4, 1) = 103;
+        PARTAB.LOCPAR.VAL(1, 1) = 0.25f;
+        PARTAB.BASPAR.VAL(1, 1) = 0.95f;
+        FITTAB.TNAME(1) = "iron foil";
+    }
+};
+
+TEST_F(FitResults, MonteCarloSamplesAndTheirFile) {
+    doublet();
+    CFGPTH.MONTE = "monte.out";
+    FITCTL.METHOD() = 2;
+    FITCTL(kFcPasses) = 4;
+    FITCTL(kFcMonte) = 1;
+    DOFIT(3);
+    ASSERT_EQ(FITSTA.FITSTA, 0);
+    // Names: the free local parameters of the site, its area, then the baseline.
+    ASSERT_EQ(MCSAMP.NP, 5);
+    EXPECT_EQ(MCSAMP.NAMES(1), "p1");
+    EXPECT_EQ(MCSAMP.NAMES(4), "area");
+    EXPECT_GE(MCSAMP.NS, 3);
+    EXPECT_LE(MCSAMP.NS, 5);
+    // Pass 0 is sample 1 and its values are the ones written back.
+    EXPECT_EQ(MCSAMP.VAL(1, 1), PARTAB.LOCPAR.VAL(1, 1));
+    EXPECT_EQ(MCSAMP.RCHI(1), PARWRK.RCHMIN);
+    // The samples scatter about the true centre by about its error.
+    real lo = 1e9f, hi = -1e9f;
+    for (int s = 1; s <= MCSAMP.NS; ++s) {
+        lo = std::min(lo, MCSAMP.VAL(1, s));
+        hi = std::max(hi, MCSAMP.VAL(1, s));
+        EXPECT_NEAR(MCSAMP.VAL(1, s), 0.3f, 0.02f);
+    }
+    EXPECT_GT(hi - lo, 0.0f);
+    // Read back independently, by columns.
+    const auto back = pythonLines("read_monte.py", "monte.out");
+    ASSERT_EQ(back.size(), std::size_t(2 + MCSAMP.NS));
+    EXPECT_EQ(back[0], std::to_string(MCSAMP.NS) + " 5");
+    EXPECT_EQ(back[1], "p1|p2|p3|area|par");
+    for (int s = 1; s <= MCSAMP.NS; ++s) {
+        std::istringstream in(back[std::size_t(s + 1)]);
+        double v = 0;
+        in >> v;
+        EXPECT_NEAR(v, MCSAMP.RCHI(s), 6e-5 * std::fabs(v));
+        for (int j = 1; j <= 5; ++j) {
+            in >> v;
+            EXPECT_NEAR(v, MCSAMP.VAL(j, s), 6e-5 * std::fabs(v) + 1e-30);
+        }
+    }
+}
+
+TEST_F(FitResults, MonteCarloFileLayout) {
+    CFGPTH.MONTE = "mc.out";
+    PARTAB.PAROUT = "a_rather_long_output_name.spi";
+    Arr2<real, 672, 2> v;
+    Arr1<real, 2> chi;
+    Arr1<FText<10>, 672> names;
+    for (int j = 1; j <= 21; ++j) {
+        names(j) = "n" + std::to_string(j);
+        v(j, 1) = real(j) * 0.5f;
+        v(j, 2) = -real(j) * 1e-3f;
+    }
+    chi(1) = 1.25f;
+    chi(2) = 0.0f;
+    STOMC(2, 672, 21, FView2<const real>(v.data(), 672, 2), FView1<const real>(chi),
+          FView1<const FText<10>>(names));
+    std::ifstream f("mc.out");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u + 2u + 2u * 2u);
+    EXPECT_EQ(lines[0], "           2,         21, ");
+    EXPECT_EQ(lines[1], "  a_rather_long_output");
+    EXPECT_EQ(lines[2].substr(0, 15), "  Red. xi2     ");
+    EXPECT_EQ(lines[2].size(), 2u + 21u * 13u - 3u);  // trailing skip blanks are not written
+    EXPECT_EQ(lines[3], "n21       ");                // the continuation record has no indent
+    EXPECT_EQ(lines[4].substr(0, 27), "  0.12500E+01, 0.50000E+00,");
+    EXPECT_EQ(lines[4].size(), 1u + 20u * 13u);
+    EXPECT_EQ(lines[5], " 0.10000E+02, 0.10500E+02,");  // values 20 and 21, no indent
+    // A file that cannot be opened is left alone without a notice.
+    CFGPTH.MONTE = "no/such/dir/mc.out";
+    STOMC(2, 672, 21, FView2<const real>(v.data(), 672, 2), FView1<const real>(chi),
+          FView1<const FText<10>>(names));
+    EXPECT_FALSE(std::filesystem::exists("no/such/dir/mc.out"));
+}
+
+TEST_F(FitResults, HistogramsBinByTruncation) {
+    Arr2<real, 500, 672> smp;
+    Arr2<real, 50, 672> hist;
+    Arr1<real, 672> xmin, xmax;
+    // Parameter 1: 0, 1, ..., 10 in 10 bins of width 1; 10 (the maximum) goes to bin 10.
+    for (int s = 1; s <= 11; ++s) smp(s, 1) = real(s - 1);
+    // Parameter 2: one value repeated: range +-0.01, all in the middle bin.
+    for (int s = 1; s <= 11; ++s) smp(s, 2) = 3.0f;
+    // Parameter 3: 0.99 lies in bin 1 (truncation), 1.0 in bin 2.
+    for (int s = 1; s <= 11; ++s)
+        smp(s, 3) = s == 1 ? 0.0f : (s == 2 ? 0.99f : (s == 3 ? 1.0f : 10.0f));
+    smp(4, 3) = std::nanf("");  // left out
+    MAKHST(500, 672, FView2<const real>(smp.data(), 500, 672), 11, 3, 10,
+           FView2<real>(hist.data(), 50, 672), xmin, xmax);
+    const real w = 1.0f / 11.0f;
+    EXPECT_EQ(xmin(1), 0.0f);
+    EXPECT_EQ(xmax(1), 10.0f);
+    for (int b = 1; b <= 9; ++b) EXPECT_FLOAT_EQ(hist(b, 1), w) << b;
+    EXPECT_FLOAT_EQ(hist(10, 1), 2 * w);
+    EXPECT_FLOAT_EQ(xmin(2), 2.99f);
+    EXPECT_FLOAT_EQ(xmax(2), 3.01f);
+    real total = 0.0f;
+    for (int b = 1; b <= 10; ++b) total += hist(b, 2);
+    EXPECT_NEAR(total, 1.0f, 1e-5f);
+    EXPECT_NEAR(hist(5, 2) + hist(6, 2), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(hist(1, 3), 2 * w);
+    EXPECT_FLOAT_EQ(hist(2, 3), w);
+    EXPECT_FLOAT_EQ(hist(10, 3), 7 * w);
+}
+
+TEST_F(FitResults, ParameterFileAndFitLog) {
+    doublet();
+    CFGPTH.TEXT = "fitlog.txt";
+    FITCTL.METHOD() = 2;
+    FITCTL(kFcLog) = 1;
+    FITCTL(kFcPasses) = 1;
+    DOFIT(3);
+    ASSERT_EQ(FITSTA.FITSTA, 0);
+    EXPECT_EQ(FITCTL(kFcPass), 1);
+    EXPECT_EQ(PARTAB.PARTTL(3).view().substr(0, 22), "Reduced Chi squared = ");
+    std::ifstream par("fitout.spi");
+    ASSERT_TRUE(par.good());
+    std::stringstream ps;
+    ps << par.rdbuf();
+    EXPECT_NE(ps.str().find("Reduced Chi squared"), std::string::npos);
+    std::ifstream logf("fitlog.txt");
+    ASSERT_TRUE(logf.good());
+    std::stringstream ls;
+    ls << logf.rdbuf();
+    const std::string log = ls.str();
+    EXPECT_NE(log.find(" Annealing Log:"), std::string::npos);
+    EXPECT_NE(log.find("ineal =    0"), std::string::npos);
+    EXPECT_NE(log.find("ineal =    1"), std::string::npos);
+    EXPECT_NE(log.find("  this chi^2 = "), std::string::npos);
+    EXPECT_NE(log.find("  best chi^2 = "), std::string::npos);
+    EXPECT_NE(log.find("  local  = "), std::string::npos);
+    EXPECT_NE(log.find("  linear = "), std::string::npos);
+}
+
+TEST_F(FitResults, DoFitAppendsTheModelsToTheList) {
+    doublet();
+    // The spectrum as list entry 1, flagged for the table that Do Fit rebuilds.
+    for (int i = 1; i <= 256; ++i) {
+        SPCLST.Y(i, 1) = FITTAB.TMEAS(i, 1);
+        SPCLST.SIG(i, 1) = FITTAB.TSIG(i, 1);
+        SPCLST.VEL(i, 1) = FITTAB.TVEL(i, 1);
+        SPCLST.MASK(i, 1) = true;
+    }
+    SPCLST.RHDR(6, 1) = FITTAB.TRHDR(6, 1);
+    SPCLST.RHDR(7, 1) = FITTAB.TRHDR(7, 1);
+    SPCLST.IHDR(1, 1) = 256;
+    SPCLST.IHDR(10, 1) = 2001;
+    SPCLST.SPNAME(1) = "iron foil";
+    SPCLST.INTAB(1) = true;
+    SPCLST.NSPEC = 3;
+    FITTAB.NTAB = 0;
+    SWITCH.KEEPSUBS = true;
+    FITCTL.METHOD() = 2;
+    PARTAB.LOCPAR.VAL(1, 1) = 0.25f;
+    host().throw_when_starved = true;
+    press({'x', 'c'});  // a key opens the in-fit menu at the first report; Continue
+    EXPECT_TRUE(runDry([] { DOFIT(1); }));  // ends waiting in the post-fit menu
+    EXPECT_TRUE(SWITCH.FITRUN);
+    EXPECT_EQ(FITSTA.FITSTA, 0);
+    ASSERT_EQ(SPCLST.NSPEC, 5);
+    EXPECT_EQ(SPCLST.SPNAME(4), "Th iron foil");
+    EXPECT_EQ(SPCLST.SPNAME(5), "Sub 1:iron foil");
+    EXPECT_EQ(SPCLST.IHDR(10, 4), 2103);
+    EXPECT_EQ(SPCLST.IHDR(1, 4), 256);
+    for (int i = 1; i <= 256; ++i) {
+        EXPECT_EQ(SPCLST.Y(i, 4), MODSPC.THEO(i, 1, 0, 0));
+        EXPECT_EQ(SPCLST.SIG(i, 4), 0.0f);
+    }
+    EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, 1), 0.3f, 0.02f);
+}
+
+namespace {
+int gNanEvals = 0;
+// Residuals r_i = x1 - 0.3 and x2 - 0.2 (weighted 10), not numbers wherever x1 > 0.5.
+void holedObjective(int N, int, int NP, FView2<real> XP, int M, FView1<const real> W,
+                    FView1<real> FV, FView1<real> FVEC, int& IERR) {
+    IERR = 0;
+    for (int p = 1; p <= NP; ++p) {
+        const real a = XP(1, p) - 0.6f, b = N > 1 ? XP(2, p) - 0.2f : 0.0f;
+        const bool hole = XP(1, p) > 0.5f;
+        if (hole) ++gNanEvals;
+        FV(p) = hole ? std::nanf("") : W(p) * W(p) * (a * a + b * b);
+        if (p == 1) {
+            FVEC(1) = hole ? std::nanf("") : a;
+            for (int i = 2; i <= M; ++i) FVEC(i) = hole ? std::nanf("") : b;
+        }
+    }
+}
+void lmAdapter(int M, int N, real* X, real* FVEC, int& IFLAG) {
+    Arr1<real, 2> lo, hi, g;
+    lo.fill(-1.0f);
+    hi.fill(1.0f);
+    real f = 0.0f;
+    int ierr = 0;
+    CALFUN(holedObjective, N, FView1<const real>(X, N), FView1<const real>(lo),
+           FView1<const real>(hi), 0, 0, M, f, g, FView1<real>(FVEC, M), ierr);
+    (void)IFLAG;
+}
+}  // namespace
+
+TEST_F(FitResults, ValuesThatAreNotNumbersFailTheEvaluation) {
+    Arr1<real, 2> x, lo, hi, g;
+    Arr1<real, 4> fvec;
+    lo.fill(-1.0f);
+    hi.fill(1.0f);
+    x(1) = 0.7f;
+    x(2) = 0.0f;
+    real f = 0.0f;
+    int ierr = 0;
+    CALFUN(holedObjective, 2, FView1<const real>(x), FView1<const real>(lo), FView1<const real>(hi),
+           0, 0, 2, f, g, fvec, ierr);
+    EXPECT_EQ(f, kRealMax);  // the worst value, never a NaN
+    // LMDIF1 steps back out of the hole and ends on its edge.
+    x(1) = 0.0f;
+    Arr1<int, 2> iwa;
+    static Arr1<real, 100> wa;
+    int info = 0;
+    gNanEvals = 0;
+    LMDIF1(lmAdapter, 3, 2, x.data(), fvec.data(), 1e-4f, info, iwa.data(), wa.data(), 100);
+    EXPECT_GT(gNanEvals, 0);
+    EXPECT_TRUE(std::isfinite(x(1)));
+    EXPECT_LE(x(1), 0.5f);
+    real ss = 0.0f;
+    for (int i = 1; i <= 3; ++i) ss += fvec(i) * fvec(i);
+    EXPECT_LT(ss, 0.05f);  // from 0.44 at the start
+}
+
+TEST_F(FitResults, ProgressPanelLayout) {
+    ASSERT_EQ(TXTSCR.COLUMNS, 80);
+    FITCTL(kFcPass) = 0;
+    FITCTL(kFcPasses) = 2;
+    FITCTL(kFcEvalGlo) = 0;
+    FITCTL(kFcEvalLoc) = 300;
+    REPORT(3, 1, 1.0f, 1.0f);
+    EXPECT_EQ(trimmed(row(4, 71, 80)), "");  // level 3: nothing
+    REPORT(2, 42, 1.5f, 2.25f);
+    EXPECT_EQ(trimmed(row(4, 71, 80)), "Annealing");
+    EXPECT_EQ(row(5, 71, 77), "  0/  2");
+    EXPECT_EQ(trimmed(row(7, 72, 80)), "");  // global limit 0: no "GLOBAL" title
+    EXPECT_EQ(trimmed(row(19, 72, 80)), "LOCAL");
+    EXPECT_EQ(trimmed(row(21, 72, 80)), "ITER:");
+    EXPECT_EQ(row(22, 75, 79), "   42");
+    EXPECT_EQ(row(24, 75, 79), "  300");
+    // (rows 25 to 28 of the local block lie below this 25-row screen)
+    EXPECT_EQ(trimmed(row(1)), "Calculating...");
+    FITCTL(kFcEvalGlo) = 10;
+    REPORT(1, 7, 1.5f, 2.25f);
+    EXPECT_EQ(trimmed(row(7, 72, 80)), "GLOBAL");
+    EXPECT_EQ(trimmed(row(15, 72, 80)), "LAST:");
+    EXPECT_EQ(row(10, 75, 79), "    7");
+}

@@ -1,0 +1,261 @@
+// Whole fits of synthetic spectra (physics models plus GASDEV noise at a fixed
+// seed) through DOFIT(3), checked against the true parameters and against
+// scipy's curve_fit of analytic Lorentzians on the same data.
+#include <cmath>
+
+#include "fit_fixture.h"
+#include "runtime/status.h"
+
+namespace {
+struct Doublet {
+    real c = 0.3f, q = 1.2f, g = 0.3f, a = 2.0f, base = 1.0f;
+};
+}  // namespace
+
+class FitSynthetic : public FitTest {
+protected:
+    // One spectrum of 512 channels, 0.04 mm/s each, and a model-3 doublet
+    // whose second width is tied to the first.
+    void doublet(const Doublet& t) {
+        FITCTL.MODEL() = 3;
+        addSpectrum(1, 512, 256.5f, 0.04f, 0.01f);
+        addSite(1, {t.c, t.q, t.g, t.g}, t.a);
+        PARTAB.BASPAR.VAL(1, 1) = t.base;
+        synthesise();
+        PARTAB.LOCPAR.VAL(1, 1) = 0.25f;
+        PARTAB.LOCPAR.VAL(2, 1) = 1.1f;
+        PARTAB.LOCPAR.VAL(3, 1) = 0.35f;
+        PARTAB.LOCPAR.VAL(4, 1) = 0.35f;
+        bounds(1, 1, -0.5f, 1.0f);
+        bounds(2, 1, 0.5f, 2.0f);
+        bounds(3, 1, 0.15f, 0.8f);
+        bounds(4, 1, 0.15f, 0.8f);
+        PARTAB.LOCPAR.KON(4, 1) = 103;
+        PARTAB.AFRPAR.VAL(1, 1) = 1.0f;
+        PARTAB.BASPAR.VAL(1, 1) = 0.9f;
+    }
+};
+
+TEST_F(FitSynthetic, DoubletEveryMethod) {
+    for (int method : {2, -2, 1, 3, 5}) {
+        SCOPED_TRACE(method);
+        freshTables();
+        const Doublet t;
+        doublet(t);
+        const auto ref = python(
+            "ref_fit.py", "doublet " + dumpSpectrum(1, "doublet.dat") + " 0.9 0.08 0.25 1.1 0.35");
+        ASSERT_EQ(ref.size(), 11u);
+        FITCTL.METHOD() = method;
+        DOFIT(3);
+        EXPECT_EQ(FITSTA.FITSTA, 0);
+        const real c = PARTAB.LOCPAR.VAL(1, 1), q = PARTAB.LOCPAR.VAL(2, 1),
+                   g = PARTAB.LOCPAR.VAL(3, 1);
+        const double ec = ref[7], eq = ref[8], eg = ref[9];
+        // Within the errors of the truth, and close to the reference estimate.
+        EXPECT_NEAR(c, t.c, 4 * ec);
+        EXPECT_NEAR(q, t.q, 4 * eq);
+        EXPECT_NEAR(g, t.g, 4 * eg);
+        const double tol = method == 1 ? 2.0 : 0.5;
+        EXPECT_NEAR(c, ref[2], tol * ec);
+        EXPECT_NEAR(q, ref[3], tol * eq);
+        EXPECT_NEAR(g, ref[4], tol * eg);
+        EXPECT_EQ(PARTAB.LOCPAR.VAL(4, 1), g);  // the tie holds
+        EXPECT_NEAR(PARTAB.BASPAR.VAL(1, 1), ref[0], 3 * ref[5]);
+        // Areas: ours in value x channels, the reference in value x mm/s.
+        EXPECT_NEAR(PARTAB.AFRPAR.VAL(1, 1) * 0.04, ref[1], 3 * ref[6]);
+        EXPECT_NEAR(reducedChi2(), 1.0, 0.2);
+        EXPECT_NEAR(reducedChi2(), ref[10], 0.05);
+    }
+}
+
+namespace {
+const real kSextetPos[6] = {-5.33f, -3.08f, -0.84f, 0.84f, 3.08f, 5.33f};
+const real kSextetArea[6] = {3.0f, 2.0f, 1.0f, 1.0f, 2.0f, 3.0f};
+}  // namespace
+
+class FitSextet : public FitTest {
+protected:
+    // Six model-2 lines on 1024 channels of 0.025 mm/s; every width tied to
+    // the first line's.
+    void sextet() {
+        FITCTL.MODEL() = 2;
+        addSpectrum(1, 1024, 512.5f, 0.025f, 0.01f);
+        for (int s = 1; s <= 6; ++s) {
+            addSite(s, {kSextetPos[s - 1], 0.28f}, 0.8f * kSextetArea[s - 1]);
+            if (s > 1) PARTAB.LOCPAR.KON(2, s) = 102;
+        }
+        PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+        synthesise();
+        for (int s = 1; s <= 6; ++s) {
+            PARTAB.LOCPAR.VAL(1, s) = kSextetPos[s - 1] + 0.05f * real(s % 3 - 1);
+            PARTAB.LOCPAR.VAL(2, s) = 0.33f;
+            bounds(1, s, kSextetPos[s - 1] - 0.5f, kSextetPos[s - 1] + 0.5f);
+            bounds(2, s, 0.1f, 0.8f);
+            PARTAB.AFRPAR.VAL(1, s) = 1.0f;
+        }
+    }
+};
+
+TEST_F(FitSextet, EveryMethodRecoversTheLines) {
+    for (int method : {2, -2, 1, 3, 5}) {
+        SCOPED_TRACE(method);
+        freshTables();
+        sextet();
+        std::string args = "sextet " + dumpSpectrum(1, "sextet.dat") + " 1.0 0.33";
+        for (int s = 0; s < 6; ++s) args += " 0.02";
+        for (int s = 0; s < 6; ++s) args += " " + std::to_string(PARTAB.LOCPAR.VAL(1, s + 1));
+        const auto ref = python("ref_fit.py", args);
+        ASSERT_EQ(ref.size(), 29u);
+        FITCTL.METHOD() = method;
+        DOFIT(3);
+        EXPECT_EQ(FITSTA.FITSTA, 0);
+        const double tol = method == 1 ? 2.5 : 0.5;
+        for (int s = 1; s <= 6; ++s) {
+            const double e = ref[14 + 7 + s];
+            EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, s), kSextetPos[s - 1], 4 * e) << s;
+            EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, s), ref[7 + s], tol * e) << s;
+            EXPECT_EQ(PARTAB.LOCPAR.VAL(2, s), PARTAB.LOCPAR.VAL(2, 1));  // tied widths
+            EXPECT_NEAR(PARTAB.AFRPAR.VAL(1, s) * 0.025, ref[1 + s], 4 * ref[15 + s]) << s;
+        }
+        EXPECT_NEAR(PARTAB.LOCPAR.VAL(2, 1), 0.28, 4 * ref[15]);
+        EXPECT_NEAR(PARTAB.LOCPAR.VAL(2, 1), ref[1], tol * ref[15]);
+        EXPECT_NEAR(reducedChi2(), 1.0, 0.2);
+        EXPECT_NEAR(reducedChi2(), ref[28], 0.05);
+    }
+}
+
+TEST_F(FitSextet, BoundsAndFixedParametersHold) {
+    for (int method : {1, 2, 3, 5}) {
+        SCOPED_TRACE(method);
+        freshTables();
+        sextet();
+        // Line 6 may not reach its true position; line 3 is fixed off it.
+        bounds(1, 6, 5.4f, 6.0f);
+        PARTAB.LOCPAR.VAL(1, 6) = 5.6f;
+        PARTAB.LOCPAR.KON(1, 3) = 0;
+        PARTAB.LOCPAR.VAL(1, 3) = -0.8f;
+        FITCTL.METHOD() = method;
+        DOFIT(3);
+        EXPECT_EQ(FITSTA.FITSTA, 0);
+        EXPECT_GE(PARTAB.LOCPAR.VAL(1, 6), 5.4f);
+        EXPECT_LE(PARTAB.LOCPAR.VAL(1, 6), 6.0f);
+        EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, 6), 5.4f, 0.02f);  // pressed against its bound
+        EXPECT_EQ(PARTAB.LOCPAR.VAL(1, 3), -0.8f);
+        for (int s = 1; s <= 6; ++s) {
+            EXPECT_GE(PARTAB.LOCPAR.VAL(2, s), 0.1f);
+            EXPECT_LE(PARTAB.LOCPAR.VAL(2, s), 0.8f);
+        }
+    }
+}
+
+TEST_F(FitSextet, AbortFromTheInFitMenuStopsEveryLevel) {
+    sextet();
+    FITCTL.METHOD() = 1;
+    FITCTL(kFcPasses) = 2;
+    FITCTL(kFcRepLoc) = 5;   // a report, and a key poll, every five local evaluations
+    press({'x', 'a', 'y'});  // any key opens the menu; Abort; yes
+    DOFIT(3);
+    EXPECT_EQ(FITSTA.FITSTA, kFsAbort);
+    EXPECT_EQ(PARWRK.NEVLC, 5);     // the local level stopped right after the report
+    EXPECT_EQ(FITCTL(kFcPass), 0);  // no further pass
+    EXPECT_EQ(PARWRK.NEVGL, 1);
+    // Pass 0's best so far is written back.
+    EXPECT_NE(PARTAB.AFRPAR.VAL(1, 1), 1.0f);
+    EXPECT_TRUE(std::isfinite(PARTAB.LOCPAR.VAL(1, 1)));
+}
+
+TEST_F(FitSextet, AbortStopsTheLibraryOptimizers) {
+    for (int method : {3, 5}) {
+        SCOPED_TRACE(method);
+        freshTables();
+        sextet();
+        FITCTL.METHOD() = method;
+        FITCTL(kFcPasses) = 1;
+        FITCTL(kFcRepLoc) = 4;
+        press({'x', 'a', 'y'});
+        DOFIT(3);
+        EXPECT_EQ(FITSTA.FITSTA, kFsAbort);
+        // The library asks the status once an iteration: at most one more
+        // finite-difference sweep runs after the request.
+        EXPECT_GE(PARWRK.NEVLC, 4);
+        EXPECT_LE(PARWRK.NEVLC, 4 + 2 * OPTVEC(2).NFREE + 2);
+        EXPECT_EQ(FITCTL(kFcPass), 0);
+    }
+}
+
+TEST_F(FitSextet, MouseEventsDoNotOpenTheMenu) {
+    sextet();
+    FITCTL.METHOD() = 2;
+    FITCTL(kFcRepLoc) = 1;
+    host().moveMouse(10, 10);
+    DOFIT(3);
+    EXPECT_EQ(FITSTA.FITSTA, 0);
+    EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, 1), kSextetPos[0], 0.05f);
+}
+
+TEST_F(FitSynthetic, TwoSpectraShareTheDoublet) {
+    // The same doublet in two spectra of different scales; the second has its
+    // own global area (fitted at the area level) and its own baseline.
+    const Doublet t;
+    FITCTL.MODEL() = 3;
+    addSpectrum(1, 512, 256.5f, 0.04f, 0.01f);
+    addSpectrum(2, 400, 180.5f, -0.05f, 0.008f);
+    addSite(1, {t.c, t.q, t.g, t.g}, t.a);
+    PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+    PARTAB.BASPAR.VAL(1, 2) = 0.95f;
+    PARTAB.GARPAR.VAL(1, 2) = 0.7f;
+    synthesise();
+    PARTAB.LOCPAR.VAL(1, 1) = 0.2f;
+    PARTAB.LOCPAR.VAL(2, 1) = 1.3f;
+    PARTAB.LOCPAR.VAL(3, 1) = 0.35f;
+    bounds(1, 1, -0.5f, 1.0f);
+    bounds(2, 1, 0.5f, 2.0f);
+    bounds(3, 1, 0.15f, 0.8f);
+    bounds(4, 1, 0.15f, 0.8f);
+    PARTAB.LOCPAR.KON(4, 1) = 103;
+    setPar(PARTAB.GARPAR, 1, 2, 1.0f, 0.3f, 1.5f, 201);
+    PARTAB.BASPAR.VAL(1, 1) = 0.9f;
+    PARTAB.BASPAR.VAL(1, 2) = 0.9f;
+    for (int method : {1, 2, 3, 5}) {
+        SCOPED_TRACE(method);
+        FITCTL.METHOD() = method;
+        DOFIT(3);
+        EXPECT_EQ(FITSTA.FITSTA, 0);
+        EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, 1), t.c, 0.01f);
+        EXPECT_NEAR(PARTAB.LOCPAR.VAL(2, 1), t.q, 0.02f);
+        EXPECT_NEAR(PARTAB.LOCPAR.VAL(3, 1), t.g, 0.05f);
+        EXPECT_NEAR(PARTAB.GARPAR.VAL(1, 2), 0.7f, 0.03f);
+        EXPECT_NEAR(PARTAB.BASPAR.VAL(1, 1), 1.0f, 0.003f);
+        EXPECT_NEAR(PARTAB.BASPAR.VAL(1, 2), 0.95f, 0.003f);
+        EXPECT_NEAR(reducedChi2(), 1.0, 0.2);
+        // Restart from the same start values for the next method.
+        PARTAB.LOCPAR.VAL(1, 1) = 0.2f;
+        PARTAB.LOCPAR.VAL(2, 1) = 1.3f;
+        PARTAB.LOCPAR.VAL(3, 1) = 0.35f;
+        PARTAB.GARPAR.VAL(1, 2) = 1.0f;
+    }
+}
+
+TEST_F(FitSynthetic, ConstraintCycleEndsTheFitUntouched) {
+    const Doublet t;
+    doublet(t);
+    PARTAB.LOCPAR.KON(3, 1) = 104;
+    PARTAB.LOCPAR.KON(4, 1) = 103;
+    const real before = PARTAB.LOCPAR.VAL(1, 1);
+    FITCTL.METHOD() = 2;
+    int ierr = 0;
+    PSUBAY(ierr);
+    EXPECT_EQ(ierr, -1);
+    EXPECT_EQ(PARTAB.LOCPAR.VAL(1, 1), before);
+    EXPECT_EQ(PARWRK.NEVGL, 0);  // nothing evaluated
+}
+
+TEST_F(FitSynthetic, BadMethodIsAnError) {
+    const Doublet t;
+    doublet(t);
+    FITCTL.METHOD() = 9;
+    int ierr = 0;
+    PSUBAY(ierr);
+    EXPECT_EQ(ierr, St::kFitError);
+    EXPECT_EQ(FITSTA.FITSTA, kFsError);
+}
