@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fitting/dofit.h"
 #include "fitting/fitdata.h"
 #include "fitting/partab.h"
 #include "runtime/recio_status.h"
@@ -200,4 +201,44 @@ TEST_F(Fixspc, ResultWindowShowsThePairValues) {
     char avg[64];
     std::snprintf(avg, sizeof avg, "Avg       %6.2f %7.5f", (kC1 - kC2) / 2 + 256.5, kStep);
     EXPECT_NE(all.find(avg), std::string::npos) << avg << "\n" << all;
+}
+
+// The keys of the next stage are queued only after each fit, since the fit
+// reads waiting keys as a request for its menu.
+HeadlessHost* gHost = nullptr;
+int gFits = 0;
+
+TEST_F(Fixspc, RealFitRefinesTheMarkedLines) {
+    gHost = &host();
+    gFits = 0;
+    ANHOOK.dofit = [](int mode) {
+        DOFIT(mode);
+        ++gFits;
+        auto keyCh = [](int vk, char c) { gHost->pressKey(vk, c); };
+        if (gFits == 1) {
+            gHost->typeText("yn");  // second half: accept, no mask
+        } else {
+            keyCh(VK::Space, ' ');  // the residual plots
+            keyCh(VK::Space, ' ');
+            gHost->typeText("fe");  // scale name
+            gHost->pressKey(VK::Return, 13);
+            keyCh(VK::Space, ' ');  // the result window
+        }
+    };
+    press({'y', 'n'});
+    int4 st;
+    real fp = 0, zero = 0, step = 0;
+    run(st, fp, zero, step);
+    EXPECT_EQ(gFits, 2);
+    EXPECT_EQ(st, 0);
+    EXPECT_LT(FITSTA.FITSTA, 2);
+    // End to end through the fit engine and the installed iron file: the
+    // fitted positions (second half) stay within a channel of the true ones
+    // (the fit with the file's controls refines them only so far: about half
+    // a channel for the inner lines), the scale within 0.3 channel.
+    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, k), truePos(6 + k), 1.0f) << k;
+    EXPECT_NEAR(step, kStep, 5e-4f);
+    EXPECT_NEAR(fp, (kC1 + kC2) / 2, 0.3f);
+    EXPECT_NEAR(zero, real(kN + 1) / 2 + kC1 - (kC1 + kC2) / 2, 0.3f);
+    expectRestored();
 }
