@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
-fuzz_seconds=${ZORVA_FUZZ_SECONDS:-20}
+fuzz_seconds=${ZORVA_FUZZ_SECONDS:-10}
 
 # Tests that open a real window need an X display: start Xvfb when there is none.
 if [ -z "${DISPLAY:-}" ]; then

@@ -1,17 +1,24 @@
 #include "shell/commands.h"
 
 #include "fitting/dofit.h"
-#include "spectra/maktab.h"
+#include "fitting/edtpar.h"
+#include "fitting/makvec.h"
+#include "fitting/prtpar.h"
 #include "shell/intprn.h"
 #include "shell/message.h"
+#include "shell/pspm.h"
+#include "shell/qsdplt.h"
 #include "shell/repplt.h"
+#include "shell/scaplt.h"
 #include "shell/shellblk.h"
 #include "shell/shodat.h"
+#include "shell/sholst.h"
 #include "shell/zoom.h"
 #include "shell/zorva4.h"
 #include "spectra/analyze.h"
 #include "spectra/anhook.h"
 #include "spectra/files.h"
+#include "spectra/fittab.h"
 #include "spectra/list.h"
 #include "spectra/maktab.h"
 #include "spectra/spclst.h"
@@ -23,6 +30,29 @@ void notYet(const char* what) {
     gLastUnavailable = what;
     ERRMSG(std::string(what) + ": this command is not available yet.");
 }
+// Parameter editor of the File menu: needs a parameter set and a fit table;
+// one list entry alone becomes the table, otherwise the user picks the
+// spectra first.  The flat parameter vector is rebuilt afterwards.
+void editParameters() {
+    if (!SWITCH.HAVEPAR) {
+        ERRMSG("No parameters have been entered yet!");
+        return;
+    }
+    if (!SWITCH.HAVETAB || FITTAB.NTAB < 1) {
+        if (SPCLST.NSPEC == 1) {
+            MAKTAB(-1);
+            SWITCH.HAVETAB = true;
+            SHOLST();
+        } else {
+            ERRMSG("Please choose some data!");
+            runList(4);
+            if (!SWITCH.HAVETAB || FITTAB.NTAB < 1) return;
+        }
+    }
+    EDTPAR();
+    MAKVEC();
+}
+
 }  // namespace
 
 void runFiles(int code) {
@@ -38,7 +68,7 @@ void runFiles(int code) {
             break;
         }
         case 6:
-            notYet("Edit Param");
+            editParameters();
             break;
         default:
             break;
@@ -89,11 +119,11 @@ void runCndns() { notYet("Condense by 2"); }
 void runStrtch() { notYet("Stretch"); }
 void runAddexp() { notYet("Exp. Add"); }
 void runMaktab(int n) { MAKTAB(n); }
-void runLstpar() { notYet("Parms"); }
-void runScaplt() { notYet("MC plot"); }
-void runQsdplt() { notYet("QSD Plot"); }
-void runHfdplt() { notYet("HFD Plot"); }
-void runPlot(int) { notYet("Custom PS Plot"); }
+void runLstpar() { LSTPAR(); }
+void runScaplt() { SCAPLT(); }
+void runQsdplt() { QSDPLT(); }
+void runHfdplt() { HFDPLT(); }
+void runPlot(int mode) { PLOT(mode); }
 void runIntprn() { INTPRN(); }
 void runClsprn() { CLSPRN(); }
 void runZoom() { ZOOM(); }

@@ -20,7 +20,9 @@
 #include "shell/getcfg.h"
 #include "shell/geti.h"
 #include "shell/getscr.h"
+#include "shell/intprn.h"
 #include "shell/message.h"
+#include "shell/opntxt.h"
 #include "shell/pltlay.h"
 #include "shell/prephooks.h"
 #include "shell/shellblk.h"
@@ -277,6 +279,9 @@ void installShellHooks() {
     SPHOOK.maktab = [](int4 n) { runMaktab(n); };
     FitShell fit;
     fit.errmsg = [](std::string_view text) { ERRMSG(text); };
+    fit.opntxt = [](bool& opened, int& ierr) { OPNTXT(opened, ierr); };
+    fit.clstxt = [](bool keep) { CLSTXT(keep); };
+    fit.chkprn = [](FTextRef device, bool& ok) { CHKPRN(device.view(), ok); };
     fit.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };
     fitSetShell(fit);
     installPrepHooks();

@@ -1,4 +1,5 @@
 #include "shell/topmnu.h"
+#include "shell/zorva4.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -139,19 +140,22 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
     const Case cases[] = {
         {{'a', 'f'}, "Flash", 2},
         {{'a', 'p'}, "", 2},  // Pick Data on an empty list: nothing to choose
-        {{'a', 'e'}, "Edit Param", 2},
-        {{'a', 'm'}, "MC plot", 2},
-        {{'a', 'q'}, "QSD Plot", 2},
-        {{'a', 'h'}, "HFD Plot", 2},
         {{'u', 'a'}, "", 3},  // Add Mask on an empty list: nothing happens
-        {{'p', 129, 13}, "Parms", 4},
-        {{'p', 'c'}, "Custom PS Plot", 4},
     };
     for (const auto& c : cases) {
         freshRun(c.keys, [] { TOPMNU(); });
         EXPECT_EQ(gLastUnavailable, c.what);
         EXPECT_TRUE(dropShown(c.b)) << c.what;  // the same drop-down opens again
     }
+}
+
+TEST_F(MenuTest, EditParamNeedsAParameterSet) {
+    // The editor runs; without a parameter set it says so (one bell) and the
+    // drop-down opens again.
+    freshRun({'a', 'e'}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(host().bells, 1);
+    EXPECT_TRUE(dropShown(2));
 }
 
 TEST_F(MenuTest, DoFitOnAnEmptyListAsksForDataFirst) {
@@ -234,5 +238,14 @@ TEST_F(MenuTest, Plot2FileHardCopyWritesTheConfiguredDevice) {
     EXPECT_EQ(gLastUnavailable, "");
     EXPECT_FALSE(SWITCH.HCOPYON);
     EXPECT_TRUE(hardcopyWritten());
+    EXPECT_TRUE(dropShown(4));
+}
+
+TEST_F(MenuTest, ParmsReportWithoutParametersSaysSo) {
+    installShellHooks();  // the fitting code's messages reach the message row
+    const int bells = host().bells;
+    freshRun({'p', 129, 13}, [] { TOPMNU(); });
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(host().bells, bells + 1);  // "No parameters have been entered yet!"
     EXPECT_TRUE(dropShown(4));
 }

@@ -1,0 +1,108 @@
+#include "shell/opntxt.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "runtime/recio.h"
+#include "screenlib/text/zliberrorreport.h"
+#include "screenlib/text/zosdirlist.h"
+#include "shell/message.h"
+#include "shell/plotmsg.h"
+#include "shell/shellblk.h"
+
+namespace {
+
+// What the open report is written to: the file the unit writes, and whether
+// that is a temporary file standing for the default printer.
+struct ReportTarget {
+    std::string file;
+    bool printer = false;
+};
+ReportTarget gTarget;
+int gPrintSerial = 0;
+
+std::string printerTempFile() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path dir = fs::temp_directory_path(ec);
+    if (ec) dir = ".";
+    ++gPrintSerial;
+    return (dir / ("zorva_report_" + std::to_string(::getpid()) + "_" +
+                   std::to_string(gPrintSerial) + ".txt"))
+        .string();
+}
+
+// A word for ZOsRunProgram: in double quotes when it holds a blank.
+std::string programWord(const std::string& s) {
+    return s.find(' ') == std::string::npos ? s : "\"" + s + "\"";
+}
+
+}  // namespace
+
+bool isPrinterPort(std::string_view name) {
+    std::string s(trimRight(name));
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s == "lpt1" || s == "lpt2" || s == "lpt3" || s == "prn";
+}
+
+std::string printCommand(std::string_view templ, std::string_view file) {
+    std::string_view t = trimRight(templ);
+    const std::size_t p = t.find('%');
+    if (p == std::string_view::npos) return std::string(t);
+    return std::string(t.substr(0, p)) + std::string(file) + std::string(t.substr(p + 1));
+}
+
+void OPNTXT(bool& OPENED, int& IERR) {
+    const int u = IOUNIT.ITXT;
+    OPENED = ioConnected(u);
+    if (OPENED) {
+        IERR = writeList(u, "\f");
+        return;
+    }
+    const std::string_view dev = trimRight(CFGPTH.TEXT.view());
+    if (isPrinterPort(dev)) {
+        gTarget = {printerTempFile(), true};
+        IERR = ioOpen(u, gTarget.file, FileStatus::kReplace);
+    } else {
+        gTarget = {std::string(dev), false};
+        IERR = ioOpen(u, dev, FileStatus::kReplace);
+    }
+}
+
+void CLSTXT(bool KEEP) {
+    if (KEEP) return;
+    const int u = IOUNIT.ITXT;
+    if (!ioConnected(u)) return;
+    const int st = ioClose(u);
+    const ReportTarget t = gTarget;
+    gTarget = {};
+    if (st != Io::kOk) {
+        plotErrmsg("Error: report ~NOT~ written to " +
+                   (t.printer ? std::string("the printer") : t.file));
+        if (t.printer) {
+            std::error_code ec;
+            std::filesystem::remove(t.file, ec);
+        }
+        return;
+    }
+    bool failed = false;
+    (void)ZLibErrorQuery(1);  // a stale error is not this command's
+    if (SWITCH.SYSTEM) {
+        // The configured print command, through the shell, the file quoted.
+        const std::string cmd = printCommand(CFGPTH.UNIXTEXTCMD.view(), ZOsShellQuote(t.file));
+        ZOsShellCommand(cmd);
+        failed = ZLibErrorQuery(1) == 13;
+    } else if (t.printer) {
+        ZOsRunProgram("lp " + programWord(t.file));
+        failed = ZLibErrorQuery(1) == 13;
+    }
+    if (t.printer) {
+        std::error_code ec;
+        std::filesystem::remove(t.file, ec);
+    }
+    if (failed) plotErrmsg("Error printing text!");
+}

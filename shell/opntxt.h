@@ -1,0 +1,32 @@
+#pragma once
+// Text reports: the parameter report and the fit log are written as text
+// records on the report unit IOUNIT.ITXT, connected to the device or file
+// named by CFGPTH.TEXT.  A report begun while another is being written goes
+// into the same output after a record of a blank and a form feed; the output
+// is closed once, by the report that opened it.
+//
+// Devices: "lpt1", "lpt2", "lpt3" and "prn" (any case) are the default
+// printer: the report is written to a temporary file of this run and handed
+// to `lp` when closed, then the temporary file is deleted.  Any other name is
+// a file, written safely: the records go to a temporary file beside it that
+// replaces the old file only when every record was written; a failed write
+// leaves the old file whole and is reported on the message row.
+// In the UNIX mode (SWITCH.SYSTEM) the closed report is handed to the print
+// command CFGPTH.UNIXTEXTCMD, whose "%" stands for the report file.
+#include <string>
+#include <string_view>
+
+// OPNTXT: OPENED := whether ITXT was connected before; not connected: connects
+// it (IERR the open status); connected: writes the separator record (IERR the
+// write status).  Status codes are those of runtime/recio_status.h.
+void OPNTXT(bool& OPENED, int& IERR);
+// CLSTXT: KEEP is the OPENED value OPNTXT gave this report; false closes the
+// unit and finishes the output (rename, printer or print command).
+// Messages: "Error printing text!"; "Error: report ~NOT~ written to <name>".
+void CLSTXT(bool KEEP);
+
+// Whether NAME (trailing blanks ignored) names a printer port.
+bool isPrinterPort(std::string_view name);
+// The print command of TEMPLATE with FILE put in place of its "%" (the
+// template alone when it holds none).
+std::string printCommand(std::string_view templ, std::string_view file);

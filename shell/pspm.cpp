@@ -1,0 +1,431 @@
+#include "shell/pspm.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "runtime/recio.h"
+#include "screenlib/text/zliberrorreport.h"
+#include "screenlib/text/zosdirlist.h"
+#include "screenlib/text/ztext.h"
+#include "shell/geti.h"
+#include "shell/intprn.h"
+#include "shell/message.h"
+#include "shell/opntxt.h"
+#include "shell/plotmsg.h"
+#include "shell/psfile.h"
+#include "shell/scldat.h"
+#include "shell/shellblk.h"
+#include "shell/shodat.h"
+#include "shell/zorva4.h"
+#include "spectra/spclst.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+PsPlot gPlot;
+PsSpectrum gSpec;
+Arr1<bool, kMaxChan> gMp;
+std::vector<std::string> gTemps;  // temporary copies made by this dialog
+
+constexpr int kEsc = 27;
+
+// Ends the dialog early: Esc at a question.
+struct EscEnd {};
+
+// The output name as typed, and the file the plot is built in: the output
+// file itself, or for a printer port a temporary file of this run that is
+// handed to the printer when the plot is finished.
+std::string typedName() { return std::string(trimRight(gPlot.NAME.view())); }
+std::string gWork;
+bool gPrinter = false;
+std::string outName() { return gWork; }
+
+// "tmp" + NN + "_" + the output name, beside the output file.
+std::string tempName(int piece) {
+    const fs::path out(outName());
+    std::string nn = std::to_string(piece);
+    if (nn.size() < 2) nn = "0" + nn;
+    return (out.parent_path() / ("tmp" + nn + "_" + out.filename().string())).string();
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+// A copy that this run made (and so deletes at the end).
+bool snapshot(const std::string& from, int piece) {
+    const std::string t = tempName(piece);
+    if (std::find(gTemps.begin(), gTemps.end(), t) == gTemps.end()) gTemps.push_back(t);
+    return copyFile(from, t);
+}
+
+void deleteTemps() {
+    for (const std::string& t : gTemps) {
+        std::error_code ec;
+        fs::remove(t, ec);
+    }
+}
+
+// The prolog followed by the header piece, as piece 00.
+bool joinProlog(const std::string& prolog) {
+    const std::string t = tempName(0);
+    if (std::find(gTemps.begin(), gTemps.end(), t) == gTemps.end()) gTemps.push_back(t);
+    std::ifstream a(prolog, std::ios::binary), b(outName(), std::ios::binary);
+    std::ofstream o(t, std::ios::binary | std::ios::trunc);
+    if (!a || !b || !o) return false;
+    o << a.rdbuf();
+    o << b.rdbuf();
+    return bool(o);
+}
+
+bool onPath(const std::string& prog) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string p = path;
+    std::size_t start = 0;
+    while (start <= p.size()) {
+        std::size_t end = p.find(':', start);
+        if (end == std::string::npos) end = p.size();
+        std::string dir = p.substr(start, end - start);
+        if (dir.empty()) dir = ".";
+        if (::access((dir + "/" + prog).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+void (*gViewerHook)(const std::string&) = nullptr;
+
+void view() {
+    if (gViewerHook)
+        gViewerHook(outName());
+    else
+        psRunViewer(outName());
+}
+
+// The next question at column 1 of the row below the cursor; the field
+// follows it on the same row.
+void question(std::string_view q) {
+    const int row = std::min(ZTextCursorQuery(2) + 1, TXTSCR.ROWS > 0 ? TXTSCR.ROWS : 25);
+    ZTextWriteAt(1, row, q);
+}
+// A two-row question.
+void question2(std::string_view q1, std::string_view q2) {
+    question(q1);
+    question(q2);
+}
+void checkEsc(int key) {
+    if (key == kEsc) throw EscEnd{};
+}
+void askL(std::string_view q, bool& v) {
+    question(q);
+    int key = 0;
+    GETL(0, 0, v, "Y", "N", key, false);
+    checkEsc(key);
+}
+void askR(std::string_view q, real& v) {
+    question(q);
+    int key = 0;
+    GETR(0, 0, v, key, false);
+    checkEsc(key);
+}
+void askI(int& v) {
+    int key = 0;
+    GETI(0, 0, v, key, false);
+    checkEsc(key);
+}
+// A yes/no question two rows below the cursor, default No.
+bool askYesNo2(std::string_view q) {
+    ZTextCursorMove(1, ZTextCursorQuery(2) + 1);
+    bool v = false;
+    askL(q, v);
+    return v;
+}
+
+// Writes a piece on unit 5 (opened for appending); false when a write failed.
+template <class F>
+bool appendPiece(F write) {
+    if (ioOpen(kPsUnit, outName(), FileStatus::kUnknown, FileAccess::kAppend) != 0) return false;
+    const int st = write();
+    const int cl = ioClose(kPsUnit);
+    return st == 0 && cl == 0;
+}
+
+void writeFailed() { plotErrmsg("Error writing the plot file " + typedName()); }
+
+// The finished plot to the default printer (PostScript as it is).
+void toPrinter() {
+    (void)ZLibErrorQuery(1);  // a stale error is not this command's
+    const std::string w = gWork;
+    ZOsRunProgram("lp -o raw " + (w.find(' ') == std::string::npos ? w : "\"" + w + "\""));
+    if (ZLibErrorQuery(1) == 13) plotErrmsg("Error printing!");
+}
+
+// The references of the first spectrum; a flat or empty spectrum gets unit
+// spans so that no position divides by zero.
+void takeReferences(int n, real ymin, real ymax, real xmin, real xmax) {
+    PsPlot& P = gPlot;
+    P.NFIRST = n;
+    P.XMIN = xmin;
+    P.XMAX = xmax;
+    P.XSPAN = xmax - xmin;
+    if (!(P.XSPAN > 0.0f) || !std::isfinite(P.XSPAN)) P.XSPAN = 1.0f;
+    const real sp1 = std::isfinite(gSpec.SP(1)) ? gSpec.SP(1) : 0.0f;
+    P.YLOW = ymin - sp1;
+    P.YHIGH = ymax + sp1;
+    P.YSPAN = P.YHIGH - P.YLOW;
+    if (!(P.YSPAN > 0.0f) || !std::isfinite(P.YSPAN)) P.YSPAN = 1.0f;
+    psTicks(std::fabs(ymin), P.NT, P.STEP);
+}
+
+// One spectrum cycle up to its closed section; false when a write failed.
+bool spectrumCycle(int cnt, int& first, bool& scaleFirst) {
+    PsPlot& P = gPlot;
+    PsSpectrum& S = gSpec;
+    ZTextCursorRestore();
+    const int top = ZTextCursorQuery(2);
+    ZTextAreaClear(1, top, TXTSCR.COLUMNS, TXTSCR.ROWS);
+    const int isp = CHUSPC("SPECTRA");
+    if (isp <= 0 || isp > SPCLST.NSPEC) throw EscEnd{};
+    if (first == 0) first = isp;
+    S.isp = isp;
+    S.colour = 0;
+    S.symbol = 0;
+    NORMAL();
+    ZTextCursorMove(1, top);
+    do {
+        question2("Plotting Symbol:   0=vbar; 1=cross;  2=line; 3=open circle; 4=closed circle;",
+                  "5=open square; 6=closed square; 7=dashed line : ");
+        askI(S.symbol);
+    } while (S.symbol < 0 || S.symbol > 7);
+    do {
+        NORMAL();
+        ZTextAreaClear(1, top + 1, TXTSCR.COLUMNS, top + 2);
+        ZTextCursorMove(1, top);
+        question2("Set Color: 0=Black; 1=Blue; 2=Red;  3=Green; 4=Brown; 5=Gold; 6=Orange;     ",
+                  " 7=Cadet; 8=Turquoise; 9=Violet   : ");
+        askI(S.colour);
+    } while (S.colour < 0 || S.colour > 9);
+    if (isp != first)
+        askL("Scale to % Absorption scale of 1st spectrum (like SSUB) [Y/N] ?", scaleFirst);
+    S.n = cnt;
+    bool ok = true;
+    if (!appendPiece([&] { return psWriteIdent(kPsUnit, S); })) ok = false;
+    if (S.n == 1) {
+        bool channels = SWITCH.XSCALE == 1;
+        askL("Plot by Channel numbers    (Y/N) ? ", channels);
+        P.XS = channels ? 1 : 2;
+    }
+    S.ypos = P.DY + P.Y0DATA - P.Y0AXIS;
+    askR("Enter position above bottom axis of highest data [inches]  :  ", S.ypos);
+    real w = 1.0f;
+    if (S.n == 1) {
+        S.showScale = true;
+    } else {
+        S.showScale = false;
+        if (!P.STANDARD) askL("Show absorption scale   (Y/N) ? ", S.showScale);
+        askR("Weighting factor (>0=area, <0=height)  :  ", w);
+    }
+    if (!appendPiece([&] { return psWriteWeight(kPsUnit, w); })) ok = false;
+    if (!P.STANDARD) {
+        FText<40> label;
+        question("Label for this spectrum:  ");
+        int key = 0;
+        GETS(0, 0, label, 40, key, false);
+        checkEsc(key);
+        if (!appendPiece([&] { return psWriteLabel(kPsUnit, label); })) ok = false;
+    }
+    if (!appendPiece([&] { return psWriteNames(kPsUnit, isp); })) ok = false;
+
+    const int n = std::clamp(int(SPCLST.IHDR(1, isp)), 0, kMaxChan);
+    const int hdr = scaleFirst ? first : isp;
+    SCLDAT(SPCLST.IHDR(10, isp), n, FView1<const real>(&SPCLST.VEL(1, isp), kMaxChan),
+           FView1<const real>(&SPCLST.Y(1, isp), kMaxChan),
+           FView1<const real>(&SPCLST.SIG(1, isp), kMaxChan),
+           FView1<const bool>(&SPCLST.MASK(1, isp), kMaxChan),
+           FView1<const real>(&SPCLST.RHDR(1, hdr), kHdrLen), P.XS, 2,
+           FView1<real>(S.XP.data(), kMaxChan), FView1<real>(S.YP.data(), kMaxChan),
+           FView1<real>(S.SP.data(), kMaxChan), FView1<bool>(gMp.data(), kMaxChan));
+    S.np = n;
+    real ymin = 0.0f, ymax = 0.0f, xmin = 0.0f, xmax = 1.0f;
+    if (!finiteRange(FView1<const real>(S.YP.data(), kMaxChan), n, ymin, ymax)) ymin = ymax = 0.0f;
+    if (!finiteRange(FView1<const real>(S.XP.data(), kMaxChan), n, xmin, xmax)) {
+        xmin = 0.0f;
+        xmax = 1.0f;
+    }
+    if (S.n == 1) takeReferences(n, ymin, ymax, xmin, xmax);
+    if (w <= 0.0f) {
+        const real sp1 = std::isfinite(S.SP(1)) ? S.SP(1) : 0.0f;
+        w = ymin == 0.0f ? 0.0f : -w * (sp1 + P.YLOW) / ymin;
+    }
+    S.w = w;
+    if (!appendPiece([&] { return psWriteBody(kPsUnit, P, S); })) ok = false;
+    return ok;
+}
+
+void dialogAndFile() {
+    PsPlot& P = gPlot;
+    P = PsPlot{};
+    NORMAL();
+    ZTextWriteAt(1, 1, "Mossbauer PostScript Plot");
+    P.NAME = CFGPTH.POSTSCRIPT.view().substr(0, 40);
+    question("Output to:  ");
+    int key = 0;
+    GETS(0, 0, P.NAME, 40, key, false);
+    if (key == kEsc || typedName().empty()) return;
+    gPrinter = isPrinterPort(typedName());
+    if (gPrinter) {
+        std::error_code ec;
+        fs::path tmp = fs::temp_directory_path(ec);
+        if (ec) tmp = ".";
+        gWork = (tmp / ("zorva_psplot_" + std::to_string(::getpid()) + ".ps")).string();
+    } else {
+        gWork = typedName();
+    }
+    P.RESET = true;
+    askL("Reset printer before & after plot (Y/N) ? ", P.RESET);
+    P.STANDARD = true;
+    askL("Standard plot              (Y/N) ? ", P.STANDARD);
+    P.FILECMT = true;
+    if (!P.STANDARD) askL("Print filename and comment (Y/N) ? ", P.FILECMT);
+    P.PARAMS = SWITCH.HAVEPAR;
+    if (SWITCH.HAVEPAR) askL("Print current parameters   (Y/N) ? ", P.PARAMS);
+    P.LANDSCAPE = true;
+    if (!P.STANDARD) {
+        askL("Landscape orientation      (Y/N) ? ", P.LANDSCAPE);
+        P.AX = 8.0f;
+        askR("Enter horizontal size of axes [inches] :  ", P.AX);
+        P.AY = 5.5f;
+        askR("Enter vertical size of axes   [inches] :  ", P.AY);
+        P.DX = 7.6f;
+        askR("Enter horizontal size of data [inches] :  ", P.DX);
+        P.DY = 5.1f;
+        askR("Enter vertical size of data   [inches] :  ", P.DY);
+    }
+    ZTextCursorMove(1, ZTextCursorQuery(2) + 2);
+    ZTextCursorSave();
+    psGeometry(P);
+
+    // The prolog must be there before anything is written.
+    const std::string prolog(trimRight(CFGPTH.PSINIT.view()));
+    if (!std::ifstream(prolog)) {
+        plotErrmsg("Unable to open file " + prolog);
+        return;
+    }
+    // Header piece, then the prolog put in front of it as piece 00.
+    bool ok = ioOpen(kPsUnit, outName(), FileStatus::kReplace) == 0;
+    if (ok) {
+        const int st = psWriteHeader(kPsUnit, P);
+        ok = ioClose(kPsUnit, st == 0 ? CloseMode::kKeep : CloseMode::kDelete) == 0 && st == 0;
+    }
+    if (!ok || !joinProlog(prolog)) {
+        writeFailed();
+        return;
+    }
+    for (;;) {  // set-up piece; a plot whose only spectrum is removed starts here again
+        if (!copyFile(tempName(0), outName()) ||
+            !appendPiece([&] { return psWriteSetup(kPsUnit, P); })) {
+            writeFailed();
+            return;
+        }
+        int first = 0;
+        bool scaleFirst = true;
+        int cnt = 0;
+        bool restart = false;
+        bool more = true;
+        while (more) {
+            ++cnt;
+            if (!spectrumCycle(cnt, first, scaleFirst) || !snapshot(outName(), cnt)) {
+                writeFailed();
+                return;
+            }
+            for (;;) {  // show the latest snapshot; take spectra back on request
+                copyFile(tempName(cnt), outName());
+                view();
+                if (!askYesNo2("Remove last spectrum (Y/N) ? ")) break;
+                if (cnt == 1) {
+                    restart = true;
+                    break;
+                }
+                --cnt;
+            }
+            if (restart) break;
+            if (cnt >= kPsMaxSpectra) {
+                plotErrmsg("A plot holds at most 19 spectra.");
+                more = false;
+            } else {
+                more = askYesNo2("Add another spectrum (Y/N) ? ");
+            }
+        }
+        if (!restart) break;
+    }
+    if (!appendPiece([&] {
+            int st = P.PARAMS ? psWriteParams(kPsUnit) : 0;
+            const int t = psWriteTrailer(kPsUnit, P);
+            return st != 0 ? st : t;
+        })) {
+        writeFailed();
+        return;
+    }
+    ZScreenClear();
+    view();
+    ZTextWriteAt(1, 1, "Copying to the printer, please wait...");
+    if (gPrinter) toPrinter();
+}
+
+}  // namespace
+
+const std::vector<std::string>& psTemporaryFiles() { return gTemps; }
+
+void psSetViewerHook(void (*hook)(const std::string& file)) { gViewerHook = hook; }
+
+void psRunViewer(const std::string& file) {
+    if (!onPath("gv")) {
+        plotErrmsg("PostScript viewer gv not found; the plot is written to " + file);
+        return;
+    }
+    ZOsRunProgram("gv " + (file.find(' ') == std::string::npos ? file : "\"" + file + "\""));
+}
+
+void PSPM() {
+    gTemps.clear();
+    gWork.clear();
+    gPrinter = false;
+    try {
+        dialogAndFile();
+    } catch (const EscEnd&) {
+        // The file keeps what has been written; nothing is shown.
+    } catch (...) {
+        if (ioConnected(kPsUnit)) ioClose(kPsUnit);
+        deleteTemps();
+        throw;
+    }
+    if (ioConnected(kPsUnit)) ioClose(kPsUnit);
+    deleteTemps();
+    if (gPrinter) {  // the printer's copy is a temporary file of this run too
+        std::error_code ec;
+        fs::remove(gWork, ec);
+    }
+}
+
+void PLOT(int MODE) {
+    if (MODE != 2) return;
+    if (SPCLST.NSPEC == 0) {
+        plotErrmsg("There are no spectra to plot!");
+        return;
+    }
+    bool ok = true;
+    CHKPRN(CFGPTH.POSTSCRIPT.view(), ok);
+    ENDGR();
+    ZScreenClear();
+    PSPM();
+    INTGRA();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The custom PostScript plot: PLOT(2) from the Plot2File menu runs PSPM, a
+// dialog on the text screen that writes a publication plot of list entries
+// as an Encapsulated PostScript file (records in shell/psfile.h) behind the
+// prolog CFGPTH.PSINIT.  After every spectrum the file is kept as a numbered
+// temporary copy "tmpNN_<name>" beside it (so the last spectrum can be taken
+// back) and shown with the viewer `gv`; the copies this run made are deleted
+// at the end, whatever way the dialog ends.  Copies and the join with the
+// prolog are file operations of the program; the viewer is started without
+// a shell, and when it is missing the message row says so and the plot is
+// written all the same.
+#include <string>
+#include <vector>
+
+// PLOT: MODE 2 starts the custom plot ("There are no spectra to plot!" with
+// an empty list); any other MODE does nothing.
+void PLOT(int MODE);
+// PSPM: the dialog and the file.
+void PSPM();
+
+// The temporary copies the last PSPM made (all deleted when it returned).
+const std::vector<std::string>& psTemporaryFiles();
+
+// Shows FILE with `gv` (looked up on PATH, started without a shell, waited
+// for); when gv is missing the message row says so.
+void psRunViewer(const std::string& file);
+// Tests: every view goes to HOOK instead (null: psRunViewer again).  The
+// program runner drops the keys queued while a program runs, so a scripted
+// dialog cannot go on past a real viewer.
+void psSetViewerHook(void (*hook)(const std::string& file));

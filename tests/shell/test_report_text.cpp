@@ -1,0 +1,228 @@
+// Text reports: nested reports share the output with form feeds, separate
+// reports replace the file, a failed write keeps the old file and says so,
+// printer ports go to `lp`, the UNIX-mode print command; the fitting code's
+// seam reaches the shell's routines.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "fitting/fitshell.h"
+#include "runtime/recio.h"
+#include "shell/opntxt.h"
+#include "shell/plotmsg.h"
+#include "shell_fixture.h"
+
+namespace {
+std::vector<std::string> gMsgs;
+void collect(std::string_view t, bool error) {
+    if (error) gMsgs.emplace_back(t);
+}
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+int fileCount(const std::filesystem::path& d) {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(d)) n += e.is_regular_file() ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+class ReportTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        gMsgs.clear();
+        plotSetMessageHook(collect);
+        IOUNIT.ITXT = 12;
+        CFGPTH.TEXT = "report.txt";
+        CFGPTH.UNIXTEXTCMD = "LPR";
+    }
+    void TearDown() override {
+        ioCloseAll();
+        plotSetMessageHook(nullptr);
+        ShellTest::TearDown();
+    }
+    static void report(const std::string& text) {
+        bool opened = true;
+        int ierr = -1;
+        OPNTXT(opened, ierr);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(ierr, 0);
+        EXPECT_EQ(writeFmt(12, "(A)", text), 0);
+        CLSTXT(opened);
+    }
+};
+
+TEST_F(ReportTest, NestedReportsShareTheOutputWithFormFeeds) {
+    bool outer = true, inner = false, third = false;
+    int ierr = -1;
+    OPNTXT(outer, ierr);
+    EXPECT_FALSE(outer);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(writeFmt(12, "(A)", "fit log"), 0);
+    OPNTXT(inner, ierr);
+    EXPECT_TRUE(inner);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(writeFmt(12, "(A)", "parameters"), 0);
+    CLSTXT(inner);
+    EXPECT_TRUE(ioConnected(12));  // the inner report leaves it open
+    OPNTXT(third, ierr);
+    EXPECT_TRUE(third);
+    EXPECT_EQ(writeFmt(12, "(A)", "more"), 0);
+    CLSTXT(third);
+    EXPECT_EQ(writeFmt(12, "(A)", "end of log"), 0);
+    CLSTXT(outer);
+    EXPECT_FALSE(ioConnected(12));
+    EXPECT_EQ(slurp(dir / "report.txt"), "fit log\n \f\nparameters\n \f\nmore\nend of log\n");
+    EXPECT_TRUE(gMsgs.empty());
+}
+
+TEST_F(ReportTest, SeparateReportsReplaceTheFile) {
+    std::ofstream(dir / "report.txt") << "an old report that is longer than the new one\n";
+    report("first");
+    EXPECT_EQ(slurp(dir / "report.txt"), "first\n");
+    report("second");
+    EXPECT_EQ(slurp(dir / "report.txt"), "second\n");
+    EXPECT_EQ(fileCount(dir), 2);  // the report and the layout file of the fixture
+}
+
+TEST_F(ReportTest, FailedWriteKeepsTheOldFileAndSaysSo) {
+    std::ofstream(dir / "report.txt") << "kept\n";
+    const std::string big(3000, 'x');
+    auto old = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit lim = saved;
+    lim.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    bool opened = true;
+    int ierr = -1;
+    OPNTXT(opened, ierr);
+    for (int k = 0; k < 4; ++k) (void)writeFmt(12, "(A)", big);
+    CLSTXT(opened);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_FALSE(ioConnected(12));
+    EXPECT_EQ(slurp(dir / "report.txt"), "kept\n");
+    EXPECT_EQ(fileCount(dir), 2);  // no temporary file left behind
+    EXPECT_EQ(gMsgs, std::vector<std::string>{"Error: report ~NOT~ written to report.txt"});
+}
+
+TEST_F(ReportTest, OpenFailureIsReturned) {
+    CFGPTH.TEXT = "no/such/dir/report.txt";
+    bool opened = true;
+    int ierr = 0;
+    OPNTXT(opened, ierr);
+    EXPECT_FALSE(opened);
+    EXPECT_NE(ierr, 0);
+    EXPECT_FALSE(ioConnected(12));
+    EXPECT_NE(writeFmt(12, "(A)", "lost"), 0);
+    CLSTXT(opened);
+    EXPECT_TRUE(gMsgs.empty());
+}
+
+// A fake `lp` first in PATH copies what it is given.
+class PrinterReportTest : public ReportTest {
+protected:
+    std::string oldPath;
+    void SetUp() override {
+        ReportTest::SetUp();
+        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        std::filesystem::create_directories(dir / "bin");
+        {
+            std::ofstream f(dir / "bin" / "lp");
+            f << "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\n"
+              << "cat \"$last\" >> '" << (dir / "printed.txt").string() << "'\n"
+              << "echo \"$@\" >> '" << (dir / "lpargs.txt").string() << "'\n";
+        }
+        std::filesystem::permissions(dir / "bin" / "lp", std::filesystem::perms::owner_all);
+        ::setenv("PATH", ((dir / "bin").string() + ":" + oldPath).c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", oldPath.c_str(), 1);
+        ReportTest::TearDown();
+    }
+};
+
+TEST_F(PrinterReportTest, PrinterPortsGoToLpAndLeaveNoTemporaryFile) {
+    const auto tmp = std::filesystem::temp_directory_path();
+    auto ours = [&] {
+        int n = 0;
+        const std::string pre = "zorva_report_" + std::to_string(::getpid()) + "_";
+        for (auto& e : std::filesystem::directory_iterator(tmp))
+            n += e.path().filename().string().rfind(pre, 0) == 0 ? 1 : 0;
+        return n;
+    };
+    for (const char* dev : {"lpt1", "LPT2", "prn", "Lpt3"}) {
+        std::filesystem::remove(dir / "printed.txt");
+        CFGPTH.TEXT = dev;
+        report(std::string("to ") + dev);
+        EXPECT_EQ(slurp(dir / "printed.txt"), std::string("to ") + dev + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / dev));  // not a file of that name
+        EXPECT_EQ(ours(), 0);
+    }
+    EXPECT_TRUE(gMsgs.empty());
+}
+
+TEST_F(PrinterReportTest, FailingPrinterIsReported) {
+    std::ofstream(dir / "bin" / "lp") << "#!/bin/sh\nexit 3\n";
+    CFGPTH.TEXT = "lpt1";
+    report("x");
+    EXPECT_EQ(gMsgs, std::vector<std::string>{"Error printing text!"});
+}
+
+TEST_F(PrinterReportTest, UnixModeRunsThePrintCommand) {
+    SWITCH.SYSTEM = true;
+    CFGPTH.TEXT = "my report's.txt";
+    CFGPTH.UNIXTEXTCMD = "cp % copy.txt";
+    report("unix");
+    EXPECT_EQ(slurp(dir / "copy.txt"), "unix\n");
+    EXPECT_EQ(slurp(dir / "my report's.txt"), "unix\n");  // the report itself stays
+    // No "%": the template alone; a failing command is reported.
+    CFGPTH.UNIXTEXTCMD = "false";
+    report("again");
+    EXPECT_EQ(gMsgs, std::vector<std::string>{"Error printing text!"});
+    // Outside the UNIX mode nothing is run after a file report.
+    SWITCH.SYSTEM = false;
+    gMsgs.clear();
+    report("plain");
+    EXPECT_TRUE(gMsgs.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "lpargs.txt"));
+}
+
+TEST(ReportCommand, PrintCommandTemplates) {
+    EXPECT_EQ(printCommand("LPR", "f.txt"), "LPR");
+    EXPECT_EQ(printCommand("%lpr", "f.txt"), "f.txtlpr");
+    EXPECT_EQ(printCommand("lpr -P x %   ", "f.txt"), "lpr -P x f.txt");
+    EXPECT_EQ(printCommand("a % b", "f.txt"), "a f.txt b");
+    EXPECT_TRUE(isPrinterPort(" LPT1  "));
+    EXPECT_FALSE(isPrinterPort("lpt4"));
+    EXPECT_FALSE(isPrinterPort("lpt1.txt"));
+}
+
+TEST_F(ReportTest, StartUpInstallsTheSeam) {
+    fitResetShell();
+    installShellHooks();
+    bool opened = true;
+    int ierr = -1;
+    fitOpntxt(opened, ierr);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(writeFmt(12, "(A)", "a"), 0);
+    fitOpntxt(opened, ierr);
+    EXPECT_TRUE(opened);
+    fitClstxt(true);
+    fitClstxt(false);
+    EXPECT_EQ(slurp(dir / "report.txt"), "a\n \f\n");
+    EXPECT_TRUE(fitChkprn(CFGPTH.TEXT));
+    FText<8> s;
+    fitConvrt(1.5f, s, true);
+    EXPECT_EQ(trimmed(std::string(s.view())).find("1.5"), 0u);
+    fitResetShell();
+}
