@@ -1,21 +1,25 @@
 #include "shell/commands.h"
 
 #include "fitting/dofit.h"
-#include "fitting/prtpar.h"
 #include "fitting/edtpar.h"
 #include "fitting/makvec.h"
+#include "fitting/prtpar.h"
 #include "shell/intprn.h"
 #include "shell/message.h"
 #include "shell/pspm.h"
 #include "shell/qsdplt.h"
-#include "shell/scaplt.h"
 #include "shell/repplt.h"
+#include "shell/scaplt.h"
 #include "shell/shellblk.h"
 #include "shell/shodat.h"
-#include "shell/zoom.h"
 #include "shell/sholst.h"
+#include "shell/zoom.h"
+#include "shell/zorva4.h"
+#include "spectra/analyze.h"
+#include "spectra/anhook.h"
 #include "spectra/files.h"
 #include "spectra/fittab.h"
+#include "spectra/list.h"
 #include "spectra/maktab.h"
 #include "spectra/spclst.h"
 
@@ -73,21 +77,9 @@ void runFiles(int code) {
 void runFiliop() { FILIOP(); }
 void runFiloop() { FILOOP(); }
 void runSavelist() { SAVELIST(); }
-void runList(int mode) {
-    static const char* const what[] = {"Zoom", "Delete", "Add Mask", "Pick Data"};
-    if (mode == 1) {
-        // Zoom: a box when the whole range shows, else back to the whole range.
-        if (SPCLST.NSPEC < 1) return;
-        if (SWITCH.NOTZOOMED) {
-            ZOOM();
-        } else {
-            SWITCH.NOTZOOMED = true;
-        }
-        SHOACT(false);
-        return;
-    }
-    if (mode >= 2 && mode <= 4) notYet(what[mode - 1]);
-}
+// LIST: 1 Zoom (a box, or back to the whole range), 2 Delete, 3 Add Mask, 4 Pick Data.
+void runList(int mode) { LIST(mode); }
+// ANALYZE: 2 line and 3 spectrum subtraction, 4 the fit; Flash is not there yet.
 void runAnalyze(int mode) {
     static const char* const what[] = {"Flash", "LSub", "SSub", "Do Fit"};
     if (mode == 4) {
@@ -110,7 +102,18 @@ void runAnalyze(int mode) {
         DOFIT(1);
         return;
     }
-    if (mode >= 1 && mode <= 3) notYet(what[mode - 1]);
+    if (mode == 2 || mode == 3)
+        ANALYZE(mode);
+    else if (mode == 1)
+        notYet(what[0]);
+}
+
+void installAnalysisHooks() {
+    ANHOOK.files = [](int code) { runFiles(code); };
+    ANHOOK.dofit = [](int mode) { DOFIT(mode); };
+    ANHOOK.intprn = [] { runIntprn(); };
+    ANHOOK.clsprn = [] { runClsprn(); };
+    ANHOOK.clrall = [] { CLRALL(); };
 }
 void runCndns() { notYet("Condense by 2"); }
 void runStrtch() { notYet("Stretch"); }

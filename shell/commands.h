@@ -33,3 +33,7 @@ void runSimplt(int level, bool hardcopy);  // SIMPLT: model curves of that slot
 
 // The text of the last "not available" answer (tests).
 extern std::string gLastUnavailable;
+
+// Puts the File commands, the graphics hard copy and CLRALL into ANHOOK
+// (spectra/anhook.h) for the list, analysis and calibration commands.
+void installAnalysisHooks();

@@ -253,6 +253,7 @@ void installShellHooks() {
     fit.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };
     fitSetShell(fit);
     installPrepHooks();
+    installAnalysisHooks();
 }
 
 int ZORVA4() {

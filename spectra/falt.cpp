@@ -339,7 +339,7 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
                     int4 st = 0;
                     real f = fp, z = zero, d = step;
                     SWITCH.XSCALE = saved.xscale;
-                    prFixspc(2, n, raw, f, z, d, st);
+                    prFixspc(name, 2, n, raw, f, z, d, st);
                     SWITCH.XSCALE = 1;
                     if (st != 0) break;
                     fp = f;
@@ -483,7 +483,7 @@ void FIXSAWTH(std::string_view name, FView1<real> raw, FView1<real> out, int4& n
                     int4 st = 0;
                     real f = fp, z = zero, d = step;
                     SWITCH.XSCALE = saved.xscale;
-                    prFixspc(1, n, raw, f, z, d, st);
+                    prFixspc(name, 1, n, raw, f, z, d, st);
                     SWITCH.XSCALE = 1;
                     if (st == -999) break;
                     W.comm(1) = "Sawtooth spec. corrected for nonlinear scale.";

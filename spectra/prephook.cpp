@@ -8,6 +8,9 @@
 #include "spectra/falt.h"
 #include "spectra/fittab.h"
 #include "spectra/fixbl.h"
+#include "spectra/fixspc.h"
+#include "spectra/nlapp.h"
+#include "spectra/selcal.h"
 
 PrepHooks PREPHOOK;
 
@@ -69,18 +72,21 @@ void prSelcal(real& fp, real& zero, real& step, FView1<real> pos, int4& status) 
     if (PREPHOOK.selcal)
         PREPHOOK.selcal(fp, zero, step, pos, status);
     else
-        status = -999;
+        SELCAL(fp, zero, step, pos, status);
 }
-void prFixspc(int4 parts, int4 n, FView1<real> raw, real& fp, real& zero, real& step,
-              int4& status) {
+void prFixspc(std::string_view name, int4 parts, int4 n, FView1<real> raw, real& fp, real& zero,
+              real& step, int4& status) {
     if (PREPHOOK.fixspc)
         PREPHOOK.fixspc(parts, n, raw, fp, zero, step, status);
     else
-        status = -999;
+        FIXSPC(name, parts, n, raw, fp, zero, step, status);
 }
 void prNlapp(int4 parts, int4 n, FView1<real> raw, int4 nlines, FView1<const real> pos, real& fp,
              real& zero, real& step) {
-    if (PREPHOOK.nlapp) PREPHOOK.nlapp(parts, n, raw, nlines, pos, fp, zero, step);
+    if (PREPHOOK.nlapp)
+        PREPHOOK.nlapp(parts, n, raw, nlines, pos, fp, zero, step);
+    else
+        NLAPP(parts, n, raw, nlines, pos, fp, zero, step, false);
 }
 void prMark(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, FView1<int4> ihdr,
             FView1<bool> mask, std::string_view name, std::string_view comment) {

@@ -55,14 +55,16 @@ struct PrepHooks {
     // FOLDOP window: choice 1..6, 0 for Esc.  Fallback: FOLDOP.
     int4 (*foldop)() = nullptr;
     // SELCAL: a calibration from the log: folding point, zero channel, step
-    // and its 12 line positions.  Fallback: status -999 (nothing chosen).
+    // and its 12 line positions.  Fallback: SELCAL (spectra/selcal.h).
     void (*selcal)(real& fp, real& zero, real& step, FView1<real> pos, int4& status) = nullptr;
     // FIXSPC: iron calibration of the raw spectrum in `parts` parts (1 or 2);
-    // sets fp, zero, step and resamples raw.  Fallback: status -999.
+    // sets fp, zero, step and resamples raw.  Fallback: FIXSPC
+    // (spectra/fixspc.h) with the spectrum's name.
     void (*fixspc)(int4 parts, int4 n, FView1<real> raw, real& fp, real& zero, real& step,
                    int4& status) = nullptr;
     // NLAPP: correction of a nonlinear velocity scale from `nlines` line
-    // positions; resamples raw and sets fp, zero, step.  Fallback: nothing.
+    // positions; resamples raw and sets fp, zero, step.  Fallback: NLAPP
+    // (spectra/nlapp.h) without its plots.
     void (*nlapp)(int4 parts, int4 n, FView1<real> raw, int4 nlines, FView1<const real> pos,
                   real& fp, real& zero, real& step) = nullptr;
     // MARK on a part of a spectrum (the mask editor).  Fallback: MARK.
@@ -119,7 +121,8 @@ void prShodat(const PlotCall& call);
 void prPrintPlot();
 int4 prFoldop();
 void prSelcal(real& fp, real& zero, real& step, FView1<real> pos, int4& status);
-void prFixspc(int4 parts, int4 n, FView1<real> raw, real& fp, real& zero, real& step, int4& status);
+void prFixspc(std::string_view name, int4 parts, int4 n, FView1<real> raw, real& fp, real& zero,
+              real& step, int4& status);
 void prNlapp(int4 parts, int4 n, FView1<real> raw, int4 nlines, FView1<const real> pos, real& fp,
              real& zero, real& step);
 void prMark(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, FView1<int4> ihdr,

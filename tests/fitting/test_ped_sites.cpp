@@ -244,8 +244,10 @@ TEST_F(PedSites, CommandNeedsParametersAndATable) {
     SWITCH.HAVEPAR = true;
     SWITCH.HAVETAB = false;
     SPCLST.NSPEC = 2;
+    press({27});  // Pick Data: left without a choice
     EXPECT_FALSE(dry([] { runFiles(6); }));
     EXPECT_EQ(rec.messages.at(1), "Please choose some data!");
+    EXPECT_FALSE(SWITCH.HAVETAB);
 }
 
 TEST_F(PedSites, CommandRebuildsTheFlatVector) {

@@ -139,10 +139,8 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
     };
     const Case cases[] = {
         {{'a', 'f'}, "Flash", 2},
-        {{'a', 'l'}, "LSub", 2},
-        {{'a', 's'}, "SSub", 2},
-        {{'a', 'p'}, "Pick Data", 2},
-        {{'u', 'a'}, "Add Mask", 3},
+        {{'a', 'p'}, "", 2},  // Pick Data on an empty list: nothing to choose
+        {{'u', 'a'}, "", 3},  // Add Mask on an empty list: nothing happens
     };
     for (const auto& c : cases) {
         freshRun(c.keys, [] { TOPMNU(); });

@@ -125,11 +125,11 @@ TEST_F(PanelTest, HotKeysTable) {
         const char* unavailable;
         bool esc;  // the command asks for a name: Esc leaves it
     };
-    const Case cases[] = {{172, "", true},        {173, "", false},
-                          {174, "", true},        {175, "", false},
-                          {176, "", true},        {178, "", false},
-                          {143, "Delete", false}, {16, "", false},
-                          {171, "", false},       {'x', "", false}};
+    const Case cases[] = {{172, "", true},  {173, "", false},
+                          {174, "", true},  {175, "", false},
+                          {176, "", true},  {178, "", false},
+                          {143, "", false}, {16, "", false},
+                          {171, "", false}, {'x', "", false}};
     for (const auto& c : cases) {
         gLastUnavailable.clear();
         if (c.esc) esc();

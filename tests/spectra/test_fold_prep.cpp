@@ -238,7 +238,8 @@ TEST_F(Fold, ExchangeOfHalvesAndEscape) {
 }
 
 TEST_F(Fold, StartingPointZeroBecomesHalfTheCount) {
-    preptest::foldWith(5);  // "Iron Cal" without a calibration service: back to the window
+    preptest::foldWith(5);  // "Iron Cal" cancelled: back to the window
+    PREPHOOK.fixspc = [](int4, int4, FView1<real>, real&, real&, real&, int4& st) { st = -999; };
     script().folds.push_back(2);
     Spec s;
     for (int i = 1; i <= 512; ++i) s.raw(i) = 1000.0f;

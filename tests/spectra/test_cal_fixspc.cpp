@@ -1,0 +1,244 @@
+// The iron calibration's dialog on the headless host: marked lines, the
+// one-spectrum fit table, the fit through DOFIT(3), the scale, the log, and
+// every way out with the switches and the spectrum as they were.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fitting/dofit.h"
+#include "fitting/fitdata.h"
+#include "fitting/partab.h"
+#include "runtime/recio_status.h"
+#include "spectra/anhook.h"
+#include "spectra/fixspc.h"
+#include "spectra/nlapp.h"
+#include "spectra/selcal.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/spectra/spectest.h"
+
+namespace {
+
+constexpr int kN = 512;
+constexpr real kC1 = 128.37f, kC2 = 384.81f, kStep = 0.0613f;
+
+// True line positions of both halves.
+real truePos(int line) {  // 1..12
+    return line <= 6 ? kC1 + feVel(line) / kStep : kC2 - feVel(line) / kStep;
+}
+
+struct FitSeen {
+    int calls = 0, mode = 0, ntab = 0, nch = 0;
+    real zeroHdr = 0;
+    std::string comment;
+    Arr1<real, 6> start;
+    int kon = 0;
+};
+FitSeen gSeen;
+int gFitStatus = 0;
+
+// The fit: puts the true positions of the table's half into the sites.
+void fakeDofit(int mode) {
+    ++gSeen.calls;
+    gSeen.mode = mode;
+    gSeen.ntab = FITTAB.NTAB;
+    gSeen.nch = FITTAB.TIHDR(1, 1);
+    gSeen.zeroHdr = FITTAB.TRHDR(6, 1);
+    gSeen.comment = std::string(trimRight(FITTAB.TCOMM(1, 1).view()));
+    gSeen.kon = PARTAB.BASPAR.KON(1, 1);
+    const int p = 1 - int(FITTAB.TRHDR(6, 1));
+    for (int k = 1; k <= 6; ++k) {
+        gSeen.start(k) = PARTAB.LOCPAR.VAL(1, k);
+        PARTAB.LOCPAR.VAL(1, k) = truePos((p == 1 ? 0 : 6) + k);
+    }
+    FITSTA.FITSTA = gFitStatus;
+}
+
+class Fixspc : public ShellKeys {
+protected:
+    Arr1<real, 2048> y, orig;
+    void SetUp() override {
+        ShellKeys::SetUp();
+        startScreens();
+        namespace fs = std::filesystem;
+        const fs::path data(std::string(trimRight(CFGPTH.DATADIR.view())));
+        fs::create_directories(data);
+        fs::copy_file(spectest::sourceDir() + "/data/femetl6.spi", data / "femetl6.spi");
+        ANHOOK = AnalysisHooks{};
+        ANHOOK.dofit = fakeDofit;
+        gSeen = FitSeen{};
+        gFitStatus = 0;
+        // counts of a Lorentzian sextet per half on a flat line
+        for (int k = 1; k <= kN; ++k) {
+            real c = 100000.0f;
+            for (int l = 1; l <= 12; ++l) {
+                const real d = (real(k) - truePos(l)) / 0.7f;
+                const int depthIdx = l <= 6 ? l : 13 - l;
+                c -= 1500.0f *
+                     real(depthIdx == 3 || depthIdx == 4   ? 1
+                          : depthIdx == 2 || depthIdx == 5 ? 2
+                                                           : 3) /
+                     (1.0f + d * d);
+            }
+            y(k) = orig(k) = c;
+        }
+        SWITCH.XSCALE = 2;
+        SWITCH.YSCALE = 1;
+        SWITCH.CALMODE = false;
+    }
+    void TearDown() override {
+        ANHOOK = AnalysisHooks{};
+        ShellKeys::TearDown();
+    }
+    void run(int4& st, real& fp, real& zero, real& step) {
+        st = 12345;
+        runDry(
+            [&] { FIXSPC("/runs/fe.b", 2, kN, FView1<real>(y.data(), kN), fp, zero, step, st); });
+    }
+    void expectRestored() {
+        EXPECT_EQ(SWITCH.XSCALE, 2);
+        EXPECT_EQ(SWITCH.YSCALE, 1);
+        EXPECT_FALSE(SWITCH.CALMODE);
+        EXPECT_FALSE(SWITCH.HAVETAB);
+    }
+};
+
+}  // namespace
+
+TEST_F(Fixspc, TwoHalvesGiveTheScaleAndTheLog) {
+    // accept the automatic lines, no mask, for each half; two residual
+    // plots; the scale name; the result window
+    press({'y', 'n', 'y', 'n', ' ', ' ', 'f', 'e', 13, ' '});
+    for (int k = 1; k <= kMaxSpec; ++k) SPCLST.INTAB(k) = true;
+    int4 st;
+    real fp = 0, zero = 0, step = 0;
+    run(st, fp, zero, step);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(gSeen.calls, 2);
+    EXPECT_EQ(gSeen.mode, 3);  // nothing shown, nothing added
+    EXPECT_EQ(gSeen.ntab, 1);
+    EXPECT_EQ(gSeen.nch, kN / 2);
+    EXPECT_EQ(gSeen.zeroHdr, real(1 - (kN / 2 + 1)));  // second half: channel k at raw k + 256
+    EXPECT_EQ(gSeen.comment, "Fit to determine calibration for second half");
+    EXPECT_EQ(gSeen.kon, 101);
+    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(gSeen.start(k), truePos(6 + k), 0.51f) << k;
+    EXPECT_NEAR(step, kStep, 1e-5f);
+    EXPECT_NEAR(fp, (kC1 + kC2) / 2, 0.01f);
+    EXPECT_NEAR(zero, real(kN + 1) / 2 + kC1 - (kC1 + kC2) / 2, 0.01f);
+    expectRestored();
+    for (int k = 1; k <= kMaxSpec; ++k) EXPECT_FALSE(SPCLST.INTAB(k));
+    EXPECT_TRUE(SWITCH.HAVEPAR);
+    EXPECT_TRUE(textEq(PARTAB.PARIN.view(), dataFile("femetl6.spi")));
+    // counts come back with their own sign, resampled
+    for (int k = 1; k <= kN; ++k) EXPECT_GT(y(k), 90000.0f) << k;
+    std::ifstream log(dataFile("cal.log"));
+    std::string h;
+    std::getline(log, h);
+    EXPECT_EQ(h.substr(7, 12), "fe.b        ");
+    EXPECT_EQ(h.substr(20, 2), "FE");
+}
+
+TEST_F(Fixspc, EveryWayOutRestoresSwitchesAndSpectrum) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        int fitStatus;
+        bool removeParams;
+        int4 status;
+    };
+    const Case cases[] = {
+        {"Esc at the first question", {27}, 0, false, -999},
+        {"Esc at the second half", {'y', 'n', 27}, 0, false, -999},
+        {"fit aborted", {'y', 'n'}, 3, false, -1},
+        {"fit failed", {'y', 'n'}, 4, false, -1},
+        {"no parameter file", {'y'}, 0, true, Io::kOpenFail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k = 1; k <= kN; ++k) y(k) = orig(k);
+        gFitStatus = c.fitStatus;
+        SWITCH.HAVEPAR = false;  // no save question
+        if (c.removeParams) std::filesystem::remove(dataFile("femetl6.spi"));
+        for (int k : c.keys) pressCode(k);
+        int4 st;
+        real fp = -5, zero = -5, step = -5;
+        run(st, fp, zero, step);
+        EXPECT_EQ(st, c.status);
+        expectRestored();
+        for (int k = 1; k <= kN; ++k) ASSERT_EQ(y(k), orig(k)) << k;
+        EXPECT_EQ(fp, -5.0f);
+        EXPECT_FALSE(std::filesystem::exists(dataFile("cal.log")));
+    }
+}
+
+TEST_F(Fixspc, SaveQuestionWhenParametersAreLoaded) {
+    SWITCH.HAVEPAR = true;
+    static int saved = 0;
+    saved = 0;
+    ANHOOK.files = [](int code) { saved = code; };
+    press({'x', 'y', 27});  // another key is read again; yes saves; Esc in CALLIN
+    int4 st;
+    real fp, zero, step;
+    run(st, fp, zero, step);
+    EXPECT_EQ(saved, 7);
+    EXPECT_EQ(st, -999);
+    saved = 0;
+    press({27});
+    run(st, fp, zero, step);
+    EXPECT_EQ(st, -999);
+    EXPECT_EQ(saved, 0);
+}
+
+TEST_F(Fixspc, ResultWindowShowsThePairValues) {
+    Arr1<real, 12> L;
+    for (int l = 1; l <= 12; ++l) L(l) = truePos(l);
+    EXPECT_TRUE(runDry([&] { SHOCBR(2, 6, FView1<const real>(L.data(), 12), 256.59f, kN); }));
+    std::string all;
+    for (int r = 1; r <= 25; ++r) all += row(r) + "\n";
+    EXPECT_NE(all.find("Fe Metal Calibration:   Fold.Pt.= 256.59"), std::string::npos) << all;
+    EXPECT_NE(all.find("Pair mm/s   Pave    dV"), std::string::npos) << all;
+    EXPECT_NE(all.find("1-6 10.66"), std::string::npos) << all;
+    // Avg row: ((c1 - c2) / 2) + 256.5 and the step
+    char avg[64];
+    std::snprintf(avg, sizeof avg, "Avg       %6.2f %7.5f", (kC1 - kC2) / 2 + 256.5, kStep);
+    EXPECT_NE(all.find(avg), std::string::npos) << avg << "\n" << all;
+}
+
+// The keys of the next stage are queued only after each fit, since the fit
+// reads waiting keys as a request for its menu.
+HeadlessHost* gHost = nullptr;
+int gFits = 0;
+
+TEST_F(Fixspc, RealFitRefinesTheMarkedLines) {
+    gHost = &host();
+    gFits = 0;
+    ANHOOK.dofit = [](int mode) {
+        DOFIT(mode);
+        ++gFits;
+        auto keyCh = [](int vk, char c) { gHost->pressKey(vk, c); };
+        if (gFits == 1) {
+            gHost->typeText("yn");  // second half: accept, no mask
+        } else {
+            keyCh(VK::Space, ' ');  // the residual plots
+            keyCh(VK::Space, ' ');
+            gHost->typeText("fe");  // scale name
+            gHost->pressKey(VK::Return, 13);
+            keyCh(VK::Space, ' ');  // the result window
+        }
+    };
+    press({'y', 'n'});
+    int4 st;
+    real fp = 0, zero = 0, step = 0;
+    run(st, fp, zero, step);
+    EXPECT_EQ(gFits, 2);
+    EXPECT_EQ(st, 0);
+    EXPECT_LT(FITSTA.FITSTA, 2);
+    // End to end through the fit engine and the installed iron file: the
+    // fitted positions (second half) stay within a channel of the true ones
+    // (the fit with the file's controls refines them only so far: about half
+    // a channel for the inner lines), the scale within 0.3 channel.
+    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, k), truePos(6 + k), 1.0f) << k;
+    EXPECT_NEAR(step, kStep, 5e-4f);
+    EXPECT_NEAR(fp, (kC1 + kC2) / 2, 0.3f);
+    EXPECT_NEAR(zero, real(kN + 1) / 2 + kC1 - (kC1 + kC2) / 2, 0.3f);
+    expectRestored();
+}
