@@ -81,31 +81,10 @@ void runSavelist() { SAVELIST(); }
 void runList(int mode) { LIST(mode); }
 // ANALYZE: 2 line and 3 spectrum subtraction, 4 the fit; Flash is not there yet.
 void runAnalyze(int mode) {
-    static const char* const what[] = {"Flash", "LSub", "SSub", "Do Fit"};
-    if (mode == 4) {
-        if (SPCLST.NSPEC < 1) {
-            ERRMSG("Please load some data first!");
-            runFiles(1);
-            if (SPCLST.NSPEC < 1) return;
-        }
-        if (!SWITCH.HAVEPAR) {
-            ERRMSG("No parameters have been entered yet!");
-            runFiles(5);
-            if (!SWITCH.HAVEPAR) return;
-        }
-        if (!SWITCH.HAVETAB) {
-            ERRMSG("Please choose some data!");
-            runList(4);
-            if (!SWITCH.HAVETAB) return;
-        }
-        MAKTAB(0);
-        DOFIT(1);
-        return;
-    }
-    if (mode == 2 || mode == 3)
+    if (mode == 1)
+        notYet("Flash");
+    else
         ANALYZE(mode);
-    else if (mode == 1)
-        notYet(what[0]);
 }
 
 void installAnalysisHooks() {

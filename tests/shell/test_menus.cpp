@@ -158,11 +158,14 @@ TEST_F(MenuTest, EditParamNeedsAParameterSet) {
     EXPECT_TRUE(dropShown(2));
 }
 
-TEST_F(MenuTest, DoFitOnAnEmptyListAsksForDataFirst) {
+TEST_F(MenuTest, DoFitOnAnEmptyListLeadsIntoPickData) {
+    // With no data at all Do Fit asks for spectra to be chosen, and Pick Data
+    // finds none: two messages, and the command ends.
     const int bells = host().bells;
     freshRun({'a', 'd'}, [] { TOPMNU(); });
-    EXPECT_EQ(host().bells, bells + 1);  // "Please load some data first!"
-    EXPECT_EQ(gLastUnavailable, "");     // then the data-load command runs
+    EXPECT_EQ(host().bells, bells + 2);
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_TRUE(dropShown(2));
 }
 
 TEST_F(MenuTest, FileCommandsRunTheirDialogs) {
