@@ -3,6 +3,7 @@
 #include "fitting/dofit.h"
 #include "fitting/prtpar.h"
 #include "fitting/edtpar.h"
+#include "fitting/flasher.h"
 #include "fitting/makvec.h"
 #include "shell/intprn.h"
 #include "shell/message.h"
@@ -110,7 +111,24 @@ void runAnalyze(int mode) {
         DOFIT(1);
         return;
     }
-    if (mode >= 1 && mode <= 3) notYet(what[mode - 1]);
+    if (mode == 1) {
+        if (SPCLST.NSPEC < 1) {
+            ERRMSG("Please load some data first!");
+            runFiles(1);
+            if (SPCLST.NSPEC < 1) return;
+        }
+        if (!SWITCH.HAVEPAR) {
+            ERRMSG("No parameters have been entered yet!");
+            runFiles(5);
+            if (!SWITCH.HAVEPAR) return;
+        }
+        MAKTAB(-SPCLST.ICUR);
+        MAKVEC();
+        FLASHER();
+        MAKTAB(-SPCLST.ICUR);
+        return;
+    }
+    if (mode >= 2 && mode <= 3) notYet(what[mode - 1]);
 }
 void runCndns() { notYet("Condense by 2"); }
 void runStrtch() { notYet("Stretch"); }

@@ -138,7 +138,6 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         int b;
     };
     const Case cases[] = {
-        {{'a', 'f'}, "Flash", 2},
         {{'a', 'l'}, "LSub", 2},
         {{'a', 's'}, "SSub", 2},
         {{'a', 'p'}, "Pick Data", 2},
