@@ -422,6 +422,7 @@ void FLASHER() {
         real& field = column == 1 ? PARVEC.PVVAL(s) : column == 2 ? PARVEC.PVLOW(s) : PARVEC.PVUPP(s);
         const real old = field;
         int key = 0;
+        BRIGHT();
         GETR(fieldCol, g.rows, field, key, true);
         if (column == 1 && field != old && PARVEC.PVKIND(s) >= 0)
             level = std::min(level, static_cast<int>(PARVEC.PVKIND(s)));

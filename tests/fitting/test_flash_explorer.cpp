@@ -15,6 +15,7 @@
 #include "screenlib/text/zstate.h"
 #include "shell/sholst.h"
 #include "shell/shodat.h"
+#include "spectra/maktab.h"
 
 namespace {
 // A headless host that hands out its scripted keys a stage at a time.
@@ -267,5 +268,69 @@ TEST_F(FlashTest, ClearAndBrowsingMoveTheShownCurve) {
     EXPECT_TRUE(flash({129, 's', 'c'}));
     EXPECT_EQ(FLSTAT.FLCUR, 1);
     EXPECT_EQ(FLSTAT.FLLAST, 1);
+}
+}  // namespace
+
+namespace {
+class CalserTest : public FlashTest {
+protected:
+    void SetUp() override {
+        FlashTest::SetUp();
+        MAKTAB(-1);
+        MAKVEC();
+        // Baseline 1 in the plotted scale of this entry (no count base: -1).
+        for (int k = 1; k <= PARVEC.PVNUM; ++k)
+            if (PARVEC.PVKIND(k) == kPvBase) PARVEC.PVVAL(k) = -1.0f;
+    }
+    // CALSER on site 1's isomer shift; returns IERR.
+    int series(int nser, real val, real lo, real hi, int& level) {
+        const int k = shiftEntry();
+        int ierr = 0;
+        CALSER(nser, PARVEC.PVNAME(k), val, lo, hi, PARVEC.PVKIND(k), PARVEC.PVID(k), k, level,
+               ierr);
+        return ierr;
+    }
+};
+
+TEST_F(CalserTest, SeriesValuesAndSlots) {
+    struct Case {
+        int nser;
+        real val, lo, hi;
+        std::vector<real> values;
+    };
+    const Case cases[] = {
+        {1, 0.4f, -0.5f, 1.0f, {0.4f}},
+        {3, 0.4f, 0.6f, 0.0f, {0.6f, 0.3f, 0.0f}},  // downwards
+        {3, 0.4f, 0.3f, 0.3f, {0.3f, 0.3f, 0.3f}},  // equal bounds
+        {0, 0.4f, 0.0f, 1.0f, {}},
+    };
+    for (const Case& c : cases) {
+        int level = 0;
+        ASSERT_EQ(series(c.nser, c.val, c.lo, c.hi, level), 0);
+        ASSERT_EQ(FLSTAT.FLLAST, 1 + int(c.values.size())) << c.nser;
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            EXPECT_NEAR(FLSTAT.FLPVAL(int(i) + 2), c.values[i], 1e-6f);
+            EXPECT_EQ(FLSTAT.FLPIDX(int(i) + 2), shiftEntry());
+        }
+        EXPECT_EQ(level, c.nser >= 2 ? kPvLocal : 0);
+        EXPECT_EQ(SPCLST.NSPEC, 1);
+    }
+    // Equal bounds: identical curves.
+    for (int i = 1; i <= 256; ++i) ASSERT_EQ(SPCLST.Y(i, 2), SPCLST.Y(i, 3));
+}
+
+TEST_F(CalserTest, TheTrueValueReproducesTheDataAndCodesComeBack) {
+    PARTAB.AFRPAR.KON(1, 1) = 0;  // a fixed area fraction stays fixed
+    PARTAB.BASPAR.KON(1, 1) = 0;  // a fixed baseline comes back free
+    int level = 0;
+    ASSERT_EQ(series(1, 0.3f, 0.0f, 1.0f, level), 0);
+    for (int i = 1; i <= 256; ++i) ASSERT_NEAR(SPCLST.Y(i, 2), FITTAB.TDATA(i, 1), 1e-5f) << i;
+    EXPECT_EQ(SPCLST.IHDR(10, 2), 2103);
+    EXPECT_EQ(PARTAB.AFRPAR.KON(1, 1), 0);
+    EXPECT_EQ(PARTAB.BASPAR.KON(1, 1), 101);
+    // A free area fraction gets its own code back.
+    PARTAB.AFRPAR.KON(1, 1) = 101;
+    ASSERT_EQ(series(1, 0.3f, 0.0f, 1.0f, level), 0);
+    EXPECT_EQ(PARTAB.AFRPAR.KON(1, 1), 101);
 }
 }  // namespace
