@@ -77,7 +77,7 @@ protected:
         FITCTL.MODEL() = 3;
         addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
         addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
-        PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+        PARTAB.BASPAR.VAL(1, 1) = 0.0f;  // normalised units: absorption below 0
         synthesise(false);
         bounds(1, 1, -0.5f, 1.0f);
         PARTAB.LOCPAR.VAL(1, 1) = 0.25f;
@@ -90,7 +90,9 @@ protected:
         SPCLST.RHDR(6, 1) = FITTAB.TRHDR(6, 1);
         SPCLST.RHDR(7, 1) = FITTAB.TRHDR(7, 1);
         SPCLST.IHDR(1, 1) = 256;
-        SPCLST.IHDR(10, 1) = 2001;
+        SPCLST.IHDR(10, 1) = 1;  // a spectrum in normalised units
+        SPCLST.RHDR(3, 1) = 1.0e6f;  // counts base
+        SPCLST.RHDR(4, 1) = 4.0e4f;  // area
         SPCLST.SPNAME(1) = "iron foil";
         SPCLST.NSPEC = 1;
         SPCLST.ICUR = 1;
@@ -155,7 +157,7 @@ TEST_F(FlashTest, EntryComputesTheModelAndEscLeavesTheScreenAsItWas) {
     EXPECT_FALSE(SWITCH.FLASHON);
     EXPECT_EQ(SPCLST.NSPEC, 1);  // the computed curve is not counted
     ASSERT_EQ(FLSTAT.FLLAST, 2);
-    EXPECT_EQ(SPCLST.IHDR(10, 2), 2000 + 3 + 100);
+    EXPECT_EQ(SPCLST.IHDR(10, 2), 3 + 100);
     // The model at the start values reproduces the synthetic data up to the
     // changed isomer shift: the centre lies 0.05 below the data's.
     EXPECT_NEAR(centre(1) - centre(2), 0.05, 0.005);
@@ -244,6 +246,22 @@ TEST_F(FlashTest, SeriesRunsOverTheBoundsAndKeepAddsAListEntry) {
     for (int i = 1; i <= 256; ++i) ASSERT_EQ(SPCLST.Y(i, 2), SPCLST.Y(i, 3)) << i;
 }
 
+TEST_F(FlashTest, SiteCurvesAndResidualFollowTheirSwitches) {
+    // Each switch adds its curve to the plot; with both off the screen is
+    // the frame, the data and the model alone.
+    std::vector<std::vector<std::uint32_t>> shots;
+    for (int c = 0; c < 3; ++c) {
+        prepare();
+        SWITCH.PLOTSUBS = c == 1;
+        SWITCH.DIFFSPEC = c == 2;
+        EXPECT_TRUE(flash({}));
+        shots.push_back(pixels());
+    }
+    EXPECT_NE(shots[0], shots[1]);
+    EXPECT_NE(shots[0], shots[2]);
+    EXPECT_NE(shots[1], shots[2]);
+}
+
 TEST_F(FlashTest, AFullListKeepsItsEntries) {
     // No slot is free for a curve: Flash computes nothing and ends at once.
     for (int k = 2; k <= kMaxSpec; ++k) SPCLST.SPNAME(k) = "entry " + std::to_string(k);
@@ -278,9 +296,9 @@ protected:
         FlashTest::SetUp();
         MAKTAB(-1);
         MAKVEC();
-        // Baseline 1 in the plotted scale of this entry (no count base: -1).
+        // A baseline of 0.01 in the plotted scale of this entry: -(0.01 x area x 100 / base).
         for (int k = 1; k <= PARVEC.PVNUM; ++k)
-            if (PARVEC.PVKIND(k) == kPvBase) PARVEC.PVVAL(k) = -1.0f;
+            if (PARVEC.PVKIND(k) == kPvBase) PARVEC.PVVAL(k) = -0.04f;
     }
     // CALSER on site 1's isomer shift; returns IERR.
     int series(int nser, real val, real lo, real hi, int& level) {
@@ -324,8 +342,9 @@ TEST_F(CalserTest, TheTrueValueReproducesTheDataAndCodesComeBack) {
     PARTAB.BASPAR.KON(1, 1) = 0;  // a fixed baseline comes back free
     int level = 0;
     ASSERT_EQ(series(1, 0.3f, 0.0f, 1.0f, level), 0);
-    for (int i = 1; i <= 256; ++i) ASSERT_NEAR(SPCLST.Y(i, 2), FITTAB.TDATA(i, 1), 1e-5f) << i;
-    EXPECT_EQ(SPCLST.IHDR(10, 2), 2103);
+    for (int i = 1; i <= 256; ++i)
+        ASSERT_NEAR(SPCLST.Y(i, 2), FITTAB.TDATA(i, 1) + 0.01f, 1e-6f) << i;
+    EXPECT_EQ(SPCLST.IHDR(10, 2), 103);
     EXPECT_EQ(PARTAB.AFRPAR.KON(1, 1), 0);
     EXPECT_EQ(PARTAB.BASPAR.KON(1, 1), 101);
     // A free area fraction gets its own code back.
