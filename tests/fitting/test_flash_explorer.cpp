@@ -269,6 +269,17 @@ TEST_F(FlashTest, AFullListKeepsItsEntries) {
     EXPECT_FALSE(flash({}));
     EXPECT_FALSE(SWITCH.FLASHON);
     EXPECT_EQ(SPCLST.SPNAME(kMaxSpec), "entry 128");
+    // An invalid model ends Flash at once too, with the screen as it was.
+    prepare();
+    const auto before = pixels();
+    FITCTL.MODEL() = 999;
+    EXPECT_FALSE(flash({}));
+    EXPECT_FALSE(SWITCH.FLASHON);
+    EXPECT_EQ(SPCLST.NSPEC, 1);
+    EXPECT_EQ(pixels(), before);
+    // CALSER itself stores nothing into a full list.
+    for (int k = 2; k <= kMaxSpec; ++k) SPCLST.SPNAME(k) = "entry " + std::to_string(k);
+    SPCLST.NSPEC = kMaxSpec;
     FText<10> name("x");
     int level = 99999, ierr = 0;
     CALSER(3, name, 1.0f, 0.0f, 2.0f, 0, 0, 1, level, ierr);
