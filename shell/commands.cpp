@@ -2,6 +2,7 @@
 
 #include "fitting/dofit.h"
 #include "fitting/edtpar.h"
+#include "fitting/flasher.h"
 #include "fitting/makvec.h"
 #include "fitting/prtpar.h"
 #include "shell/intprn.h"
@@ -20,6 +21,7 @@
 #include "spectra/files.h"
 #include "spectra/fittab.h"
 #include "spectra/list.h"
+#include "spectra/interp.h"
 #include "spectra/maktab.h"
 #include "spectra/spclst.h"
 
@@ -79,24 +81,22 @@ void runFiloop() { FILOOP(); }
 void runSavelist() { SAVELIST(); }
 // LIST: 1 Zoom (a box, or back to the whole range), 2 Delete, 3 Add Mask, 4 Pick Data.
 void runList(int mode) { LIST(mode); }
-// ANALYZE: 2 line and 3 spectrum subtraction, 4 the fit; Flash is not there yet.
+// ANALYZE: 1 Flash, 2 line and 3 spectrum subtraction, 4 the fit.
 void runAnalyze(int mode) {
-    if (mode == 1)
-        notYet("Flash");
-    else
-        ANALYZE(mode);
+    ANALYZE(mode);
 }
 
 void installAnalysisHooks() {
     ANHOOK.files = [](int code) { runFiles(code); };
     ANHOOK.dofit = [](int mode) { DOFIT(mode); };
+    ANHOOK.flasher = [] { FLASHER(); };
     ANHOOK.intprn = [] { runIntprn(); };
     ANHOOK.clsprn = [] { runClsprn(); };
     ANHOOK.clrall = [] { CLRALL(); };
 }
-void runCndns() { notYet("Condense by 2"); }
-void runStrtch() { notYet("Stretch"); }
-void runAddexp() { notYet("Exp. Add"); }
+void runCndns() { CNDNS(); }
+void runStrtch() { STRTCH(); }
+void runAddexp() { ADDEXP(); }
 void runMaktab(int n) { MAKTAB(n); }
 void runLstpar() { LSTPAR(); }
 void runScaplt() { SCAPLT(); }

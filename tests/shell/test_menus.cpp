@@ -138,7 +138,6 @@ TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
         int b;
     };
     const Case cases[] = {
-        {{'a', 'f'}, "Flash", 2},
         {{'a', 'p'}, "", 2},  // Pick Data on an empty list: nothing to choose
         {{'u', 'a'}, "", 3},  // Add Mask on an empty list: nothing happens
     };
@@ -199,9 +198,15 @@ TEST_F(MenuTest, UtilitiesNeedACurrentEntry) {
     startScreens();
     SPCLST.NSPEC = 1;
     SPCLST.ICUR = 1;
+    SPCLST.IHDR(1, 1) = 8;
+    SPCLST.RHDR(4, 1) = 1.0f;  // area
+    SPCLST.RHDR(7, 1) = 0.1f;  // step
+    for (int i = 1; i <= 8; ++i) SPCLST.Y(i, 1) = 100.0f;
     press({'u', 'o'});
     EXPECT_TRUE(runDry([] { TOPMNU(); }));
-    EXPECT_EQ(gLastUnavailable, "Condense by 2");
+    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(SPCLST.IHDR(1, 1), 4);                  // condensed by 2
+    EXPECT_FLOAT_EQ(SPCLST.RHDR(7, 1), 0.2f);         // step doubled
 }
 
 TEST_F(MenuTest, ClearMaskMarksEveryChannel) {
