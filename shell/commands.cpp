@@ -28,10 +28,6 @@
 std::string gLastUnavailable;
 
 namespace {
-void notYet(const char* what) {
-    gLastUnavailable = what;
-    ERRMSG(std::string(what) + ": this command is not available yet.");
-}
 // Parameter editor of the File menu: needs a parameter set and a fit table;
 // one list entry alone becomes the table, otherwise the user picks the
 // spectra first.  The flat parameter vector is rebuilt afterwards.
