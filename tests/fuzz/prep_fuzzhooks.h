@@ -48,6 +48,12 @@ inline void install(const std::uint8_t* p, std::size_t n) {
         key = 13;
         if (++answers().keys > 200) v = 1.0f;  // a point inside every spectrum
     };
+    // The iron calibration and the calibration log are dialogues of their
+    // own (with their own fit); here they are left with Esc.
+    PREPHOOK.fixspc = [](int4, int4, FView1<real>, real&, real&, real&, int4& status) {
+        status = -999;
+    };
+    PREPHOOK.selcal = [](real&, real&, real&, FView1<real>, int4& status) { status = -999; };
     MSGTAP.errmsg = [](std::string_view) {};
     MSGTAP.message = [](std::string_view) {};
 }
