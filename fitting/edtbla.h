@@ -20,5 +20,5 @@
 //     within 1..GAINT(2, s) (cursor on the code);
 //   baseline with a code: the same two against NTAB and BLINT(2, s).
 // A failed check shows its message (ERRMSG) and editing goes on.
-// Returns -1, +1 or 0 (Part 4.130's step).  Reads FITTAB (NTAB, TRHDR, TNAME).
+// Returns -1, +1 or 0 (the page step of the editor loop).  Reads FITTAB (NTAB, TRHDR, TNAME).
 int EDTBLA();
