@@ -10,7 +10,7 @@ class PanelTest : public ShellKeys {
 protected:
     void fillList(int n) {
         SPCLST.NSPEC = n;
-        for (int k = 1; k <= n; ++k) SPCLST.SPNAME(k) = "/data/run/spec" + std::to_string(k) + ".b";
+        for (int k = 1; k <= n; ++k) SPCLST.SPNAME(k) = "/data/run/scan" + std::to_string(k) + ".b";
     }
     // The list panel row of entry row I (1..LSTPAG).
     std::string entryRow(int i) { return trimmed(row(TXTSCR.LSTTOP + i, TXTSCR.LSTCOL, 80)); }
@@ -38,16 +38,16 @@ TEST_F(PanelTest, EntriesMarkersAndStyles) {
     SPCLST.INTAB(1) = true;
     SWITCH.SHOWPATHS = false;
     SHOLST();
-    EXPECT_EQ(entryRow(1), " spec1.b");
-    EXPECT_EQ(entryRow(2), "@spec2.b");
-    EXPECT_EQ(entryRow(3), ">spec3.b");
+    EXPECT_EQ(entryRow(1), " scan1.b");
+    EXPECT_EQ(entryRow(2), "@scan2.b");
+    EXPECT_EQ(entryRow(3), ">scan3.b");
     EXPECT_EQ(colour(TXTSCR.LSTCOL + 1, TXTSCR.LSTTOP + 2), kColEmphsz);
     EXPECT_EQ(attr(TXTSCR.LSTCOL + 1, TXTSCR.LSTTOP + 1), 32);  // in the fit table: underlined blue
     EXPECT_EQ(colour(TXTSCR.LSTCOL + 1, TXTSCR.LSTTOP + 1), 113);
     SWITCH.SHOWPATHS = true;
     SHOLST();
     // The names are cut at the right edge of the screen.
-    EXPECT_EQ(entryRow(1), " /data/run/sp");
+    EXPECT_EQ(entryRow(1), " /data/run/sc");
     EXPECT_EQ(entryRow(2), "@/data/run/s");
 }
 
@@ -68,7 +68,7 @@ TEST_F(PanelTest, PagingAndMoreMarkers) {
     SHOLST();
     EXPECT_EQ(moreTop(), "[MORE]");
     EXPECT_EQ(moreBottom(), "      ");
-    EXPECT_EQ(entryRow(1), "@spec" + std::to_string(pag + 1) + ".b");
+    EXPECT_EQ(entryRow(1), "@scan" + std::to_string(pag + 1) + ".b");
     EXPECT_EQ(entryRow(2), "");
 }
 
@@ -154,7 +154,7 @@ TEST_F(PanelTest, HotKeysTable) {
     fillList(1);
     HOTKEY(594);
     EXPECT_EQ(trimmed(row(20, 1, 60)), "");
-    EXPECT_EQ(entryRow(1), " /data/run/sp");
+    EXPECT_EQ(entryRow(1), " /data/run/sc");
 }
 
 TEST_F(PanelTest, HotKeysFromTheBar) {

@@ -32,7 +32,7 @@ protected:
         s.IHDR(10, k) = type;
         s.RHDR(6, k) = c0;
         s.RHDR(7, k) = step;
-        s.SPNAME(k) = "spec" + std::to_string(k);
+        s.SPNAME(k) = "scan" + std::to_string(k);
         s.SPCOMM(1, k) = "comment of " + std::to_string(k);
         for (int i = 1; i <= n; ++i) {
             const real v = (real(i) - c0) * step;
