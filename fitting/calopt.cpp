@@ -163,6 +163,12 @@ void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real>
     }
 }
 
+// LMDIF1's tolerance of the relative reduction of chi-squared and of the
+// step.  At 1e-3 a run could stop a few chi-squared units above the minimum
+// of a spectrum with some 500 channels (0.1 % of chi-squared is half a unit,
+// and the test is passed step by step); 1e-4 ends within about 0.05.
+constexpr real kLmTol = 1.0e-4f;
+
 void resetLevel(int level) {
     constexpr real kStart = 1.7014030e38f;
     if (level == 1) {
@@ -298,7 +304,7 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
             w.span(i) = XU(i) - XL(i);
         }
         int info = 0;
-        LMDIF1(F2, M, N, XWORK.data(), FVEC.data(), 0.001f, info, w.IWA.data(), w.WA.data(), kLwa,
+        LMDIF1(F2, M, N, XWORK.data(), FVEC.data(), kLmTol, info, w.IWA.data(), w.WA.data(), kLwa,
                w.span.data());
     } else if (METHOD == 3 || METHOD == 5) {
         libraryOptimize(N, METHOD, X, XL, XU, M, MAXIT, LEVEL, F1, F3, F5, XWORK);
