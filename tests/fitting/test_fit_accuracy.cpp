@@ -15,7 +15,12 @@ TEST_F(FitAccuracy, EveryMethodReachesTheReferenceMinimum) {
     // its restart, with a warning): it is held to 2 % of chi-squared.  The
     // simplex stops when 10 N evaluations gain less than 1 % of chi-squared
     // and may stall more than once on the way: it is held to 3 %.
-    const char* cases[] = {"fe", "hem", "fehem", "dbl2", "qsd"};
+#if defined(__SANITIZE_ADDRESS__) || defined(ZORVA_BOUNDS_CHECK)
+    // The sanitizer build runs ten times slower: two cases there.
+    const std::vector<const char*> cases = {"fe", "dbl2"};
+#else
+    const std::vector<const char*> cases = {"fe", "hem", "fehem", "dbl2", "qsd"};
+#endif
     const std::vector<int> methods = {2, -2, 3, 5, 1};
     for (const char* name : cases) {
         SCOPED_TRACE(name);
