@@ -217,6 +217,7 @@ TEST_F(Arith, AddingRefusalsAndAFullList) {
     script().texts.push_back("mixed");
     ADDEXP();
     EXPECT_EQ(SPCLST.NSPEC, 4);
+    EXPECT_EQ(SPCLST.IHDR(1, 4), 200);  // the channels both have
     ASSERT_EQ(script().errmsgs.size(), 1u);
     EXPECT_EQ(script().errmsgs[0], "WARNING: The two spectra are of different lengths!");
     // Chooser left: nothing made.
