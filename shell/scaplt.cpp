@@ -17,7 +17,7 @@
 #include "shell/shodat.h"
 #include "shell/zorva4.h"
 
-McplotBlock MCPLOT;
+constinit McplotBlock MCPLOT;
 
 namespace {
 
