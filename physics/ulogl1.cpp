@@ -21,6 +21,7 @@ constexpr int kLd = kMaxSt1;
 // Work space of one evaluation.
 struct Work {
     Spin1Mat gH, gZ;                          // Hamiltonian, eigenvectors
+    Spin1Mat dZfs;                            // D times the zero-field part
     Arr2<real, kLd, kLd> gAR, gAI, gZR, gZI;  // XCH: parts of H and of Z
     Arr1<real, kLd> gFV1, gFV2;
     Arr2<real, 2, kLd> gFM1;
@@ -62,6 +63,13 @@ void ULOGL1(int4& IERR) {
     exs1Terms(o.OPX1.data(), n, kLd, tx);
     exs1Terms(o.OPY1.data(), n, kLd, ty);
     exs1Terms(o.OPZ1.data(), n, kLd, tz);
+    // D times the zero-field part, the same for every direction.
+    for (int cc = 1; cc <= n; ++cc)
+        for (int r = 1; r <= n; ++r) {
+            cplx zfs = o.OPZZ1(r, cc) + ed * (o.OPXX1(r, cc) - o.OPYY1(r, cc));
+            if (r == cc) zfs -= c;
+            wk.dZfs(r, cc) = d * zfs;
+        }
     bool havePrev = false;
     real bprev = 0.0f;
     for (int k = 1; k <= ntab; ++k) {
@@ -82,9 +90,7 @@ void ULOGL1(int4& IERR) {
                     for (int r = 1; r <= n; ++r) {
                         const cplx zee =
                             fx * o.OPX1(r, cc) + fy * o.OPY1(r, cc) + fz * o.OPZ1(r, cc);
-                        cplx zfs = o.OPZZ1(r, cc) + ed * (o.OPXX1(r, cc) - o.OPYY1(r, cc));
-                        if (r == cc) zfs -= c;
-                        gH(r, cc) = h * zee + d * zfs;
+                        gH(r, cc) = h * zee + wk.dZfs(r, cc);
                     }
                 real* w = &el.E(1, dd, k);
                 if (SWITCH.DIAG == 2) {

@@ -7,14 +7,20 @@
 #include "runtime/farray.h"
 
 namespace {
-// Work space on the stack for the orders the models use, on the heap beyond.
+// Up to this order the loops run in their plain order (row by row, vector by
+// vector), which is faster for short loops; above it the reordered loops
+// that the compiler vectorises.  Both orders give the same bits.
+constexpr int kSmallOrder = 8;
+
+// Work space on the stack for the orders the models use (up to 64), on the
+// heap beyond.
+template <std::size_t kStack>
 class Buffer {
 public:
     explicit Buffer(std::size_t n) : p_(n <= kStack ? stack_ : (heap_ = std::make_unique<real[]>(n)).get()) {}
     real* data() { return p_; }
 
 private:
-    static constexpr std::size_t kStack = 2 * 64 * 64 + 2 * 64;
     real stack_[kStack];
     std::unique_ptr<real[]> heap_;
     real* p_;
@@ -31,7 +37,7 @@ struct Scratch {
         fr = gi + s;
         fi = fr + s;
     }
-    Buffer b;
+    Buffer<6 * 65> b;
     real *ur, *ui, *gr, *gi, *fr, *fi;
 };
 }  // namespace
@@ -99,7 +105,39 @@ void XHTRIDI(int4 NM, int4 N, real* AR_, real* AI_, real* D_, real* E_, real* E2
                 ai(i, l) = g * ai(i, l);
                 if (l == 1) update = false;
             }
-            if (update) {
+            if (update && N <= kSmallOrder) {
+                f = 0.0f;
+                for (int j = 1; j <= l; ++j) {
+                    g = 0.0f;
+                    real gi = 0.0f;
+                    for (int k = 1; k <= j; ++k) {
+                        g = g + ar(j, k) * ar(i, k) + ai(j, k) * ai(i, k);
+                        gi = gi - ar(j, k) * ai(i, k) + ai(j, k) * ar(i, k);
+                    }
+                    for (int k = j + 1; k <= l; ++k) {
+                        g = g + ar(k, j) * ar(i, k) - ai(k, j) * ai(i, k);
+                        gi = gi - ar(k, j) * ai(i, k) - ai(k, j) * ar(i, k);
+                    }
+                    e(j) = g / h;
+                    tau(2, j) = gi / h;
+                    f = f + e(j) * ar(i, j) - tau(2, j) * ai(i, j);
+                }
+                const real hh = f / (h + h);
+                for (int j = 1; j <= l; ++j) {
+                    f = ar(i, j);
+                    g = e(j) - hh * f;
+                    e(j) = g;
+                    const real fi = -ai(i, j);
+                    const real gi = tau(2, j) - hh * fi;
+                    tau(2, j) = -gi;
+                    for (int k = 1; k <= j; ++k) {
+                        ar(j, k) =
+                            ar(j, k) - f * e(k) - g * ar(i, k) + fi * tau(2, k) + gi * ai(i, k);
+                        ai(j, k) =
+                            ai(j, k) - f * tau(2, k) - g * ai(i, k) - fi * e(k) - gi * ar(i, k);
+                    }
+                }
+            } else if (update) {
                 // A·u for the Hermitian A of rows and columns 1..l (lower
                 // triangle stored), u = row i.  The loops run k outside and j
                 // inside so that the inner loop walks down column k; every
@@ -268,11 +306,38 @@ void HTRIBK(int4 NM, int4 N, const real* AR_, const real* AI_, const real* TAU_,
     if (M == 0) return;
     FView2<const real> ar(AR_, NM, N), ai(AI_, NM, N), tau(TAU_, 2, N);
     FView2<real> zr(ZR_, NM, M), zi(ZI_, NM, M);
+    if (N <= kSmallOrder) {
+        for (int k = 1; k <= N; ++k)
+            for (int j = 1; j <= M; ++j) {
+                zi(k, j) = -zr(k, j) * tau(2, k);
+                zr(k, j) = zr(k, j) * tau(1, k);
+            }
+        for (int i = 2; i <= N; ++i) {
+            const int l = i - 1;
+            const real h = ai(i, i);
+            if (h == 0.0f) continue;
+            const real hh = h * h;
+            for (int j = 1; j <= M; ++j) {
+                real s = 0.0f, si = 0.0f;
+                for (int k = 1; k <= l; ++k) {
+                    s = s + ar(i, k) * zr(k, j) - ai(i, k) * zi(k, j);
+                    si = si + ar(i, k) * zi(k, j) + ai(i, k) * zr(k, j);
+                }
+                s = s / hh;
+                si = si / hh;
+                for (int k = 1; k <= l; ++k) {
+                    zr(k, j) = zr(k, j) - s * ar(i, k) - si * ai(i, k);
+                    zi(k, j) = zi(k, j) - si * ar(i, k) + s * ai(i, k);
+                }
+            }
+        }
+        return;
+    }
     // The vectors are worked on by rows (component k of every vector side
     // by side), so that each step runs over the M vectors at once; every
     // vector sees the same operations in the same order as one at a time.
     const std::size_t m = std::size_t(M);
-    Buffer buf(2 * std::size_t(N) * m + 2 * m);
+    Buffer<2 * 64 * 64 + 2 * 64> buf(2 * std::size_t(N) * m + 2 * m);
     real* const tr = buf.data();             // tr[(k-1)·M + (j-1)] = zr(k, j)
     real* const ti = tr + std::size_t(N) * m;  // the same for zi
     real* const sr = ti + std::size_t(N) * m;
