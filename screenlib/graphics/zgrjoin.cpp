@@ -18,6 +18,7 @@ namespace {
 bool g_joined = false;
 int g_saved_mode = 0;
 int g_kept_flags = 0;
+int g_kept_tracking = 0;
 
 // Sends one op to the screen driver whatever the screen switch says (the
 // text side switches the display itself).
@@ -123,12 +124,18 @@ void locatorLimits() {
 void mouseOp(int op) {
     if (op == 2) {
         g_kept_flags = gZIn.event_flags;
+        g_kept_tracking = gZIn.move_tracking;
         gZIn.event_flags &= ~15;
+        // A rubber box follows the pointer: the host reports moves while it runs.
+        if (IGRLOC.boxMode != 0) gZIn.move_tracking = 1;
         locatorLimits();
     }
     if (op == 7) locatorLimits();
     ZMouseDriverCallChecked(op);
-    if (op == 1) gZIn.event_flags = g_kept_flags;
+    if (op == 1) {
+        gZIn.event_flags = g_kept_flags;
+        gZIn.move_tracking = g_kept_tracking;
+    }
 }
 
 int mouseWait(real& x, real& y) {
