@@ -7,7 +7,7 @@
 #include "Lib1Dir/ranmar.h"
 #include "runtime/block.h"
 
-OptvecBlock OPTVEC;
+constinit OptvecBlock OPTVEC;
 void resetOptvec() { resetBlock(OPTVEC); }
 
 namespace {

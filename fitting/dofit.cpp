@@ -32,7 +32,7 @@
 #include "spectra/maktab.h"
 #include "spectra/spclst.h"
 
-McsampBlock MCSAMP;
+constinit McsampBlock MCSAMP;
 
 namespace {
 Arr2<real, kMaxFree, kNumClasses> gBestPass;  // level-1 best vectors of the best pass
