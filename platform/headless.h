@@ -3,6 +3,7 @@
 // is fake (sleeps advance the clock at once), and bell, message boxes, titles
 // and the exit code are recorded for tests to read.
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/host.h"
@@ -73,6 +74,10 @@ public:
     // it throws instead, naming the wait, so a test that forgets a key fails.
     bool throw_when_starved = true;
     std::time_t fixed_time = 1780000000;  // the calendar time timeOfDay reports (May 2026)
+    // Called with each event as the program takes it from the script, before
+    // the program sees it: a test looks at the window as it stands while the
+    // program waits (a rubber band half-way through a drag).
+    std::function<void(const HostEvent&)> on_take;
 
     std::vector<std::string> titles;
     std::vector<std::string> message_boxes;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fnmatch.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -410,6 +411,15 @@ TEST(SampleFiles, ReadCleanly) {
     EXPECT_EQ(SWITCH.XSCALE, 2);
     EXPECT_TRUE(SWITCH.GRAPHICS);
     EXPECT_FALSE(SWITCH.SYSTEM);
+    // The parameter-file pattern proposes the parameter files that ship beside it.
+    int shipped = 0;
+    for (const auto& e : fs::directory_iterator(src)) {
+        if (e.path().extension() != ".spi") continue;
+        ++shipped;
+        EXPECT_EQ(::fnmatch(CFGPTH.PARMASK.trimmed().c_str(), e.path().filename().c_str(), 0), 0)
+            << e.path().filename();
+    }
+    EXPECT_GT(shipped, 0);
     // The layout file as the configuration names it (relative, 40 characters
     // at most), from a directory of the test's own.
     fs::copy_file(src / "svga.scr", home.dir / "svga.scr");
