@@ -384,7 +384,10 @@ void ZHostEventWait(int& code, int& x, int& y, std::uint32_t& time) {
         while (slotCount() == 0) {
             HostEvent ev;
             if (!gHostQueue.have_ahead) hostInstance().presentNow();
-            if (nextHostEvent(ev, -1)) ZHostDispatch(ev);
+            if (nextHostEvent(ev, -1))
+                ZHostDispatch(ev);
+            else
+                hostInstance().sleepMs(10);  // a host that cannot wait (no window): never spin
         }
         const HostEventSlot s = gHostQueue.slot(gHostQueue.read);
         gHostQueue.read = (gHostQueue.read + 1) % kZEventRing;
