@@ -18,7 +18,7 @@
 #include "shell/sholst.h"
 #include "shell/zorva4.h"
 
-McplotBlock MCPLOT;
+constinit McplotBlock MCPLOT;
 
 namespace {
 
