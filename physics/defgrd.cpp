@@ -11,7 +11,10 @@
 namespace {
 
 void buildGrid(bool second, int4 KSYM, int4& N, int4 KDIST, real SIGTHE, int4& IERR) {
-    OrigrdBlock& g = ORIGRD;
+    // Built aside and copied into ORIGRD only once the weights are known to
+    // be usable: a refused grid leaves the one in use as it was.
+    static OrigrdBlock work;
+    OrigrdBlock& g = work;
     IERR = 0;
     const real pi = PHYCON.PI;
     const real delta = pi / 2.0f;
@@ -37,7 +40,6 @@ void buildGrid(bool second, int4 KSYM, int4& N, int4 KDIST, real SIGTHE, int4& I
     const std::int64_t n64 = N;
     switch (KSYM) {
         case 0:
-            N = 1;
             count = 1;
             break;
         case 1:
@@ -153,9 +155,22 @@ void buildGrid(bool second, int4 KSYM, int4& N, int4 KDIST, real SIGTHE, int4& I
         IERR = 1;
         return;
     }
-    for (int i = 1; i <= k; ++i) g.WT(i) = g.WT(i) / sum;
+    OrigrdBlock& o = ORIGRD;
+    for (int i = 1; i <= k; ++i) {
+        o.DX(i) = g.DX(i);
+        o.DY(i) = g.DY(i);
+        o.DZ(i) = g.DZ(i);
+        o.WT(i) = g.WT(i) / sum;
+    }
     if (second)
-        for (int i = 1; i <= k; ++i) g.WT2(i) = g.WT2(i) / sum2;
+        for (int i = 1; i <= k; ++i) {
+            o.DX2(i) = g.DX2(i);
+            o.DY2(i) = g.DY2(i);
+            o.DZ2(i) = g.DZ2(i);
+            o.WT2(i) = g.WT2(i) / sum2;
+        }
+    o.NOR = g.NOR;
+    if (KSYM == 0) N = 1;
 }
 
 }  // namespace

@@ -13,8 +13,9 @@
 //        exp(-((π/2-θ)/σ)²); other codes apply no factor.
 // SIGTHE texture width σ in degrees.
 // IERR   0 success; 1 SIGTHE = 0 with KDIST other than 1 ("SIGTHE = 0.0 in
-//        DEFGRD", grid unchanged); 100 more than 1860 directions ("Too many
-//        grid points! "); 707 KSYM outside 0..4 ("Invalid value for symmetry
+//        DEFGRD", grid unchanged), or a texture so narrow that every weight
+//        of a set underflows ("SIGTHE too small: ...", grid and N unchanged); 100 more than 1860
+//        directions ("Too many grid points! "); 707 KSYM outside 0..4 ("Invalid value for symmetry
 //        parameter KSYM.") or N below 1, grid unchanged.
 // Weights of each set add up to 1.  Reads PHYCON.PI and PHYCON.DEGRAD;
 // writes ORIGRD; messages through physMessage.

@@ -21,10 +21,42 @@ inline real abs2(cplx a) { return a.real() * a.real() + a.imag() * a.imag(); }
 inline cplx cjmul(cplx a, cplx b) {
     return {a.real() * b.real() + a.imag() * b.imag(), a.real() * b.imag() - a.imag() * b.real()};
 }
+
+// True when the columns of z are eigenvectors of the Hermitian matrix whose
+// lower triangle h holds (plane 1 real, 2 imaginary), for ev, and
+// orthonormal.  The closed form loses its vectors when eigenvalues draw close
+// (weak fields with a gradient): they may then be far from orthogonal while
+// each still nearly solves its equation.
+bool eigvecsSound(const Ham4& h, const Vec4& ev, const CMat4& z) {
+    constexpr real kTol = 1e-4f;
+    auto at = [&](int i, int j) {
+        return i >= j ? cplx(h(i, j, 1), h(i, j, 2)) : cplx(h(j, i, 1), -h(j, i, 2));
+    };
+    real scale = 1.0f;
+    for (int L = 1; L <= 4; ++L) scale = std::fmax(scale, std::fabs(ev(L)));
+    for (int L = 1; L <= 4; ++L) {
+        for (int i = 1; i <= 4; ++i) {
+            cplx r = -ev(L) * z(i, L);
+            for (int j = 1; j <= 4; ++j) r += at(i, j) * z(j, L);
+            if (!(std::abs(r) <= kTol * scale)) return false;
+        }
+        for (int M = L; M <= 4; ++M) {
+            cplx d(0.0f, 0.0f);
+            for (int i = 1; i <= 4; ++i) d += std::conj(z(i, L)) * z(i, M);
+            if (M == L) d -= 1.0f;
+            if (!(std::abs(d) <= kTol)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void N57G(real BX, real BY, real BZ, real& EG, real& U1, real& U2R, real& U2I) {
-    if (BZ == 0.0f && BX == 0.0f && BY == 0.0f) {
+    // A field too weak to split anything is no field: its squares would
+    // underflow and the state's normalisation overflow.
+    constexpr real kNoField = 1e-10f;  // kG
+    if (std::fabs(BX) < kNoField && std::fabs(BY) < kNoField && std::fabs(BZ) < kNoField) {
         EG = 0.0f;
         U1 = 1.0f;
         U2R = 0.0f;
@@ -162,7 +194,8 @@ void MO57(real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, real BX, r
         XN57E(BX, BY, BZ, VXX, VYY, VZZ, VXY, VXZ, VYZ, c);
         EIGVAL4(c, ev);
         EIGVEC4(c, ev, z, ierr);
-        if (ierr == 0) {
+        if (ierr == 0) N57E(BX, BY, BZ, VXX, VYY, VZZ, VXY, VXZ, VYZ, h);
+        if (ierr == 0 && eigvecsSound(h, ev, z)) {
             for (int j = 1; j <= 4; ++j)
                 for (int i = 1; i <= 4; ++i) {
                     zr(i, j) = z(i, j).real();

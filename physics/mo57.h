@@ -25,7 +25,9 @@ inline constexpr int4 kGeoLinear = 2;     // trace - 2·kTk
 inline constexpr int kTensorValues = 72;  // room GEO = -3 needs
 
 // Ground state in the field B: EG the energy of the returned state (U1, U2R + i U2I).
-// Zero field gives EG = 0 and (1, 0).  For Bz < 0 the state against the field is returned.
+// Zero field gives EG = 0 and (1, 0); so does a field whose components are
+// all below 1e-10 kG (splittings below 1e-12 mm/s).  For Bz < 0 the state against the field is
+// returned.
 void N57G(real BX, real BY, real BZ, real& EG, real& U1, real& U2R, real& U2I);
 
 // Excited-state matrix: lower triangle with diagonal; imaginary parts of the
@@ -50,7 +52,9 @@ void INT57(int4 MODEL, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U
 // Energies E (line L: excited level L from the ground state EG; line L+4: from
 // the other ground state) and intensities TI of the eight lines.  The
 // excited-state solver is chosen by the DIAG4 switch: 0 the general solver
-// XCH, 2 the closed form with X4CH as fallback, anything else X4CH.  A solver
+// XCH, 2 the closed form with X4CH as fallback (taken also when the closed
+// form's vectors fail the check of residual and orthonormality, as near
+// degenerate levels make them), anything else X4CH.  A solver
 // error shows "WARNING: Nonzero error code from local CH!" (once per
 // evaluation run, see physics/physmsg.h) and the lines are computed from what the
 // solver left.  The intensities of one call add up to 1 for codes -2..2.

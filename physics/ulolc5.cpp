@@ -39,13 +39,19 @@ void BPOP5R(real D, real& B, int4 NST, real T, real* POP) {
     real emin = e[0];
     for (int j = 1; j < NST; ++j)
         if (e[j] < emin) emin = e[j];
+    if (!(T > 0.0f)) {
+        // The limit T -> 0: the lowest level(s) share every weight.  Nothing
+        // overflows here, so nothing is reported.
+        int nlow = 0;
+        for (int j = 0; j < NST; ++j)
+            if (e[j] == emin) ++nlow;
+        for (int j = 0; j < NST; ++j) POP[j] = e[j] == emin ? 1.0f / real(nlow) : 0.0f;
+        return;
+    }
     int clamped = 0;
     for (int j = 0; j < NST; ++j) {
         e[j] -= emin;
-        if (T > 0.0f)
-            x[j] = e[j] / T;
-        else
-            x[j] = (e[j] == 0.0f) ? 0.0f : 36.0f;  // the limit T -> 0
+        x[j] = e[j] / T;
         if (x[j] > 35.5f) {
             x[j] = 35.5f;
             ++clamped;

@@ -29,6 +29,6 @@ void ULOLC51(const int4& S);
 // axis at temperature T (K), g = 2; 32-bit sums.  Reduced energies beyond
 // ±35.5 are clamped with "                Overflow!!! Decrease D vs. T ! "
 // (once per evaluation run).  A temperature of zero or below, or not a
-// number, is taken as the limit T -> 0: every weight goes to the lowest
-// level(s), with the overflow message when other levels exist.
+// number, is taken as the limit T -> 0: the lowest level(s) share every
+// weight, the others get none, and no message is shown.
 void BPOP5R(real D, real& B, int4 NST, real T, real* POP);

@@ -1,5 +1,8 @@
 #include "physics/uloloc.h"
 
+#include <cmath>
+#include <string>
+
 #include "fitting/fitdata.h"
 #include "fitting/partab.h"
 #include "physics/physmsg.h"
@@ -19,6 +22,19 @@ int siteChannels(int k) {
     return (n >= 1 && n <= kMaxChan) ? n : 0;
 }
 
+namespace {
+// The message naming local parameter j of site s; the texts live for the run
+// (the once-only message list keeps their addresses).
+const char* notFiniteText(int j, int s) {
+    static std::string texts[kMaxSites][kMaxLocPar];
+    std::string& t = texts[s - 1][j - 1];
+    if (t.empty())
+        t = "~ERROR~: parameter " + std::to_string(j) + " of site " + std::to_string(s) +
+            " is not a finite number.";
+    return t.c_str();
+}
+}  // namespace
+
 void ULOLOC() {
     int nsub = PARTAB.NSUB();
     if (nsub > kMaxSites) nsub = kMaxSites;
@@ -35,6 +51,10 @@ void ULOLOC() {
             }
         if (!changed) continue;
         for (int j = 1; j <= n; ++j) FITTAB.PLOCSV(j, s) = PARWRK.PLOC(j, s);
+        // A width or an area that is not a number would make the whole
+        // subspectrum NaN without a word: name the parameter.
+        for (int j = 1; j <= n; ++j)
+            if (!std::isfinite(PARWRK.PLOC(j, s))) physMessageOnce(notFiniteText(j, s));
         switch (model) {
             case 1:
                 ULOLC1(s);

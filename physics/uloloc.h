@@ -7,7 +7,10 @@
 // counts at most 14 sites and n at most 48 parameters.
 // An invalid model number shows "Invalid model specified in ULOLOC." (once
 // per evaluation run) and sets FITSTA to 4; the changed sites' caches are
-// refreshed all the same.
+// refreshed all the same.  A local parameter that is not a finite number
+// (NaN or infinite) is named: "~ERROR~: parameter j of site s is not a finite
+// number." (once per evaluation run and parameter); the site is computed
+// all the same (its subspectrum may come out NaN, a failed evaluation).
 //
 // Site routines (each takes the site number S, 1..14, and writes SUBSP(1..N,
 // k, S) for k = 1..NTAB, N = TIHDR(1, k)):

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -186,10 +187,26 @@ void renderSet(GlyphSet& gs, CodePage cp, bool bold) {
         }
         FT_UInt gi = FT_Get_Char_Index(face, u);
         if (gi == 0) continue;
-        FT_Int32 flags = FT_LOAD_RENDER | (mono ? (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) : FT_LOAD_TARGET_LIGHT);
+        const FT_Int32 monoFlags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+        FT_Int32 flags = mono ? monoFlags : FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT;
         if (FT_Load_Glyph(face, gi, flags) != 0) continue;
+        // Thin strokes (the underscore, small accents) can fall between pixel
+        // rows and come out as faint grey only: such glyphs are taken crisp.
+        if (!mono && face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            const FT_Bitmap& g = face->glyph->bitmap;
+            int strongest = 0;
+            for (int r = 0; r < int(g.rows); ++r)
+                for (int c = 0; c < int(g.width); ++c)
+                    strongest = std::max<int>(strongest, g.buffer[std::ptrdiff_t(r) * g.pitch + c]);
+            if (strongest < 128 && FT_Load_Glyph(face, gi, monoFlags) != 0) continue;
+        }
         const FT_Bitmap& bm = face->glyph->bitmap;
         int ox = pen_x + face->glyph->bitmap_left, oy = baseline - face->glyph->bitmap_top;
+        // A glyph that fits the cell but hangs over its edge is moved inside:
+        // the underscore lies below the descender at several cell sizes and
+        // would lose all its ink, and a cut descender or accent reads wrong.
+        if (int(bm.rows) <= ch) oy = std::clamp(oy, 0, ch - int(bm.rows));
+        if (int(bm.width) <= cw) ox = std::clamp(ox, 0, cw - int(bm.width));
         for (int r = 0; r < int(bm.rows); ++r) {
             int yy = oy + r;
             if (yy < 0 || yy >= ch) continue;

@@ -57,6 +57,7 @@ bool HeadlessHost::pollEvent(HostEvent& ev) {
         mouse_y_ = ev.y;
     }
     if (ev.time_ms > now_ms_) now_ms_ = ev.time_ms;
+    if (on_take) on_take(ev);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // is fake (sleeps advance the clock at once), and bell, message boxes, titles
 // and the exit code are recorded for tests to read.
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/host.h"
@@ -69,6 +70,10 @@ public:
     // When the script runs dry, waitEvent with an infinite timeout would hang:
     // it throws instead, naming the wait, so a test that forgets a key fails.
     bool throw_when_starved = true;
+    // Called with each event as the program takes it from the script, before
+    // the program sees it: a test looks at the window as it stands while the
+    // program waits (a rubber band half-way through a drag).
+    std::function<void(const HostEvent&)> on_take;
 
     std::vector<std::string> titles;
     std::vector<std::string> message_boxes;

@@ -191,16 +191,33 @@ std::string frameDateText(int year, int month, int day, int hour, int minute) {
     return buf;
 }
 
-namespace {
-// A tick number: the fixed 8-character number text, its first word.
-std::string tickText(real x) {
+std::string tickLabel(real X, real STEP) {
+    const real a = std::fabs(X);
+    const real s = std::fabs(STEP);
+    if (std::isfinite(a) && std::isfinite(s) && s > 0.0f) {
+        // Decimals of the step (1, 2 or 5 times a power of ten): none for
+        // 1 and up, three for 0.005.
+        const int e = int(std::floor(std::log10(double(s)) + 1e-4));
+        const int d = std::clamp(-e, 0, 7);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", d, double(X));
+        std::string t = buf;
+        if (t.find('.') != std::string::npos) {
+            while (t.back() == '0') t.pop_back();
+            if (t.back() == '.') t.pop_back();
+        }
+        if (t == "-0") t = "0";
+        // The program's number style: no zero before the point.
+        if (t.rfind("0.", 0) == 0) t.erase(0, 1);
+        if (t.rfind("-0.", 0) == 0) t.erase(1, 1);
+        if (t.size() <= 8) return t;
+    }
     FText<8> t;
-    CONVRT(x, t, true);
+    CONVRT(X, t, true);
     int iblank = 0;
     NOBLNK(t, iblank);
     return t.trimmed();
 }
-}  // namespace
 
 void NEWBOX(real XMIN, real YMIN, real XMAX, real YMAX, real LLX, real LLY, real URX, real URY,
             int NSUB, int NLEG, FView1<const FText<8>> LEG, FView1<const FText<72>> TITLES,
@@ -277,7 +294,7 @@ void NEWBOX(real XMIN, real YMIN, real XMAX, real YMAX, real LLX, real LLY, real
     const real ny = aylo - tx - 0.02f * p.YPERF;
     for (int i = 1; i <= t.nx; ++i) {
         const real x = t.xfirst + real(i - 1) * p.XSTEP;
-        ZGrCharOut(x, ny, tickText(x));
+        ZGrCharOut(x, ny, tickLabel(x, p.XSTEP));
         ZGrMoveAbs(x, aylo);
         ZGrLineRel(0.0f, -tx);
         ZGrMoveAbs(x, ayhi);
@@ -288,7 +305,7 @@ void NEWBOX(real XMIN, real YMIN, real XMAX, real YMAX, real LLX, real LLY, real
     const real nx = axlo - 1.1f * ty;
     for (int i = 1; i <= t.ny; ++i) {
         const real y = yTickValue(t, i);
-        ZGrCharOut(nx, y, tickText(yTickLabel(t, i)));
+        ZGrCharOut(nx, y, tickLabel(yTickLabel(t, i), p.YSTEP));
         ZGrMoveAbs(axlo, y);
         ZGrLineRel(-ty, 0.0f);
         ZGrMoveAbs(axhi, y);

@@ -52,6 +52,12 @@ FrameTicks frameGeometry(real XMIN, real YMIN, real XMAX, real YMAX, real LLX, r
 real yTickValue(const FrameTicks& t, int i);
 real yTickLabel(const FrameTicks& t, int i);
 
+// The number written at a tick: X rounded to the decimals of the tick step
+// STEP, in the program's short number style (no trailing zeros, no zero before
+// the point: "-7.5", ".995", "12"); a label longer than 8 characters or a
+// non-finite value takes the short text of CONVRT.
+std::string tickLabel(real X, real STEP);
+
 // NEWBOX: a new frame for the data range XMIN..XMAX, YMIN..YMAX in the plot
 // area LLX..URY (screen fractions) with NSUB extra tick rows for offset
 // curves, NLEG legend labels LEG (hard copies with SYMBOLS only), the title

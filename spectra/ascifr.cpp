@@ -451,8 +451,14 @@ bool beginCmu(const Entry& e, std::string_view name, int4& status) {
 
 }  // namespace
 
-void ASCCMR(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
-            FView1<real> rhdr, int4& status) {
+namespace {
+
+// The raw layout of format 13; read false when the file could not be read
+// as that layout (then another layout may be tried), true once the counts
+// were read, whatever the preparation did with them.
+void asccmrRead(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
+                FView1<real> rhdr, int4& status, bool& read) {
+    read = false;
     const Entry e{y, comm, ihdr, rhdr, {}};
     if (!beginCmu(e, name, status)) return;
     status = readComments(1, 4);
@@ -460,10 +466,28 @@ void ASCCMR(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
     int4 cst = 0;
     closeFile(cst);
     if (status != 0) return;
+    read = true;
     status = prepare(name, 512, Prep::kFold);
     if (cst != 0) status = cst;
     if (status != 0) return;
     commit(e);
+}
+
+}  // namespace
+
+void ASCCMR(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
+            FView1<real> rhdr, int4& status) {
+    bool read = false;
+    asccmrRead(name, y, comm, ihdr, rhdr, status, read);
+}
+
+void readCmuLayouts(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
+                    FView1<real> rhdr, int4& status) {
+    bool read = false;
+    asccmrRead(name, y, comm, ihdr, rhdr, status, read);
+    if (status == 0 || read) return;
+    ASCCMP(name, y, comm, ihdr, rhdr, status);
+    if (status != 0) ASCCMF(name, y, comm, ihdr, rhdr, status);
 }
 
 void ASCCMP(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,

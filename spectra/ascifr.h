@@ -69,6 +69,13 @@ void ASCCMP(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
 // then 32 records of 8 reals into y (256).
 void ASCCMF(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
             FView1<real> rhdr, int4& status);
+// Format 13 as a whole: the raw layout first; only a file that cannot be
+// read as that layout is tried as the folded one, then as the folded one
+// with calibration (the status of the last layout tried).  Raw counts whose
+// preparation is cancelled (-999) or fails end there with that status: the
+// raw file is not read again as a folded spectrum.
+void readCmuLayouts(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
+                    FView1<real> rhdr, int4& status);
 // Format 14: 3 header lines (into comment lines 3, 1, 2), 256 values.
 void ASCEMU(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
             FView1<real> rhdr, int4& status);

@@ -139,22 +139,10 @@ void readFile(bool packed, const Args& a, int4 NMAX, int4& NREAD, int4& status) 
         if (packed) a.comm(6, k) = "";
         NREAD += 1;
     }
-    if (st == Io::kOk && !warned && NREAD > 1) {
-        for (int k = 1; k <= NREAD; ++k) {
-            const FText<kCommLen>& line6 = a.comm(6, k);
-            if (!packed && line6.sub(1, int(kListPrefix.size())) == kListPrefix) {
-                a.names(k) =
-                    line6.sub(int(kListPrefix.size()) + 1, int(kListPrefix.size()) + kSpNameLen);
-            } else {
-                std::string name;
-                name += static_cast<char>('0' + k / 10);
-                name += static_cast<char>('0' + k % 10);
-                name += '-';
-                name += fname.sub(1, kSpNameLen - 3);
-                a.names(k) = name;
-            }
-        }
-    }
+    if (st == Io::kOk && !warned && NREAD > 1)
+        binEntryNames(packed, fname, NREAD,
+                      FView2<const FText<kCommLen>>(a.comm.data(), a.comm.ld(), a.comm.cols()),
+                      a.names);
     const int cst = ioClose(a.unit);
     status = st != Io::kOk ? st : cst;
 }
@@ -234,6 +222,23 @@ void binAny(bool packed, FView1<FText<kSpNameLen>> names, int4 unit, int4 mode, 
 }
 
 }  // namespace
+
+void binEntryNames(bool packed, const FText<kSpNameLen>& fname, int4 nread,
+                   FView2<const FText<kCommLen>> comm, FView1<FText<kSpNameLen>> names) {
+    for (int k = 1; k <= nread; ++k) {
+        const FText<kCommLen>& line6 = comm(6, k);
+        if (!packed && line6.sub(1, int(kListPrefix.size())) == kListPrefix) {
+            names(k) = line6.sub(int(kListPrefix.size()) + 1, int(kListPrefix.size()) + kSpNameLen);
+        } else {
+            std::string name;
+            name += static_cast<char>('0' + k / 10);
+            name += static_cast<char>('0' + k % 10);
+            name += '-';
+            name += fname.sub(1, kSpNameLen - 3);
+            names(k) = name;
+        }
+    }
+}
 
 void BINIO(FView1<FText<kSpNameLen>> names, int4 unit, int4 mode, int4 NMAX,
            FView2<FText<kCommLen>> comm, FView2<int4> ihdr, FView2<real> rhdr, FView2<real> values,

@@ -54,6 +54,12 @@ void BINIOP(FView1<FText<kSpNameLen>> names, int4 unit, int4 mode, int4 NMAX,
             FView2<FText<kCommLen>> comm, FView2<int4> ihdr, FView2<real> rhdr, FView2<real> values,
             int4& NREAD, int4& status);
 
+// The names a read of nread (more than one) entries gives them: names(k)
+// from comment line 6 of entry k when it begins "listname = " (plain files
+// only), else "kk-" and the first 37 characters of fname.
+void binEntryNames(bool packed, const FText<kSpNameLen>& fname, int4 nread,
+                   FView2<const FText<kCommLen>> comm, FView1<FText<kSpNameLen>> names);
+
 // Column views of SPCLST from slot k on (k in 1..128), as BINIO takes them.
 FView1<FText<kSpNameLen>> listNames(int4 k);
 FView2<FText<kCommLen>> listComm(int4 k);

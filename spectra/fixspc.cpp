@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "fitting/fitdata.h"
@@ -40,6 +41,20 @@ int yesNoEsc() {
 }
 
 const real kNeutralRhdr[10] = {0, 0, 100, 1, 0, 0, 1, 0, 0, 0};
+
+// Baseline of one part's counts: the highest mean of five neighbouring
+// channels (fewer for a shorter part), which sits on the flat stretches
+// between the lines and is not pulled up by a single noisy channel.
+real partBaseline(int4 n, FView1<const real> counts) {
+    const int w = std::min(5, n);
+    real best = -std::numeric_limits<real>::infinity();
+    for (int i = 1; i + w - 1 <= n; ++i) {
+        real s = 0.0f;
+        for (int j = i; j < i + w; ++j) s += counts(j);
+        best = std::max(best, s / real(w));
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -217,10 +232,18 @@ void FIXSPC(std::string_view name, int4 parts, int4 n, FView1<real> y, real& fp,
                FView2<const bool>(FITTAB.TMASK.data(), kMaxChan, kMaxTab),
                FView1<real>(FITTAB.PACKSG.data(), kMaxPts), FITTAB.NPTS);
         MAKBAS();
+        // The width estimate looks for the half-depth crossings of a dip
+        // below zero: the part's counts (y holds them negated) less their
+        // baseline.
+        static Arr1<real, kMaxChan> dip;
+        for (int i = 1; i <= plen; ++i) dip(i) = -ypart(i);
+        const real base = partBaseline(plen, FView1<const real>(dip.data(), plen));
+        for (int i = 1; i <= plen; ++i) dip(i) -= base;
         for (int k = 1; k <= nl; ++k) {
             PARTAB.LOCPAR.VAL(1, k) = real(lpos(k));
             real width = 4.0f, area = 0.0f;
-            CALWA(real(lpos(k) - p + 1), plen, ypart, 5.0f, width, area);
+            CALWA(real(lpos(k) - p + 1), plen, FView1<const real>(dip.data(), plen), 5.0f, width,
+                  area);
             PARTAB.LOCPAR.VAL(2, k) = width;
         }
         PARTAB.BASPAR.KON(1, 1) = 101;

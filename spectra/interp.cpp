@@ -1,5 +1,6 @@
 #include "spectra/interp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -110,7 +111,20 @@ void INTERP(int4 nr, FView1<const int4> ihs, FView1<const real> rhs, FView1<cons
     const real F = std::fabs(ADDVEC(ns, ys));
     MBNORM(nt, yo, kHdrLen, iht, rht);
     for (int i = 1; i <= nt; ++i) yo(i) = yo(i) * F;
-    rht(3) = dt * rhs(3) / ds;
+    const real r = dt / ds;  // source channels per target channel
+    const int4 t = iht(10);
+    if (t < 1000 && t != 60) {
+        // Counts per target channel are r times the source's counts at the
+        // same velocity.  The values were normalised a second time (baseline
+        // bn and area an, both in the source's normalised units): carry that
+        // into the header so that area x value + baseline gives those counts.
+        const real bn = rht(3);
+        const real an = rht(4) > 0.0f ? rht(4) : 1.0f;
+        rht(4) = F > 0.0f ? r * rhs(4) * an / F : r * rhs(4) * an;
+        rht(3) = r * (rhs(3) + rhs(4) * bn);
+    } else {
+        rht(3) = r * rhs(3);
+    }
 }
 
 void CNDNS() {
@@ -234,8 +248,13 @@ void ADDEXP() {
     A.src2.take(k2);
     const real b2 = A.src2.rhdr(3), a2 = A.src2.rhdr(4);
     if (A.src2.ihdr(1) != m) ERRMSG("WARNING: The two spectra are of different lengths!");
-    for (int i = 1; i <= m; ++i) A.y(i) = a1 * A.src.y(i) + b1 + a2 * A.src2.y(i) + b2;
-    MBNORM(m, FView1<real>(A.y), kHdrLen, FView1<const int4>(A.src.ihdr.data(), kHdrLen),
+    // Only the channels both spectra have are added; the sum is that long.
+    const int m2 = std::min(m, clampChan(A.src2.ihdr(1), kMaxChan));
+    for (int j = 1; j <= kHdrLen; ++j) A.ihdr(j) = A.src.ihdr(j);
+    A.ihdr(1) = m2;
+    for (int i = 1; i <= m2; ++i) A.y(i) = a1 * A.src.y(i) + b1 + a2 * A.src2.y(i) + b2;
+    for (int i = m2 + 1; i <= kMaxChan; ++i) A.y(i) = 0.0f;
+    MBNORM(m2, FView1<real>(A.y), kHdrLen, FView1<const int4>(A.ihdr.data(), kHdrLen),
            FView1<real>(A.rhdr.data(), kHdrLen));
     // A zero area or a negative baseline has no noise to give.
     const real base = A.rhdr(3) > 0.0f ? A.rhdr(3) : 0.0f;
@@ -249,7 +268,7 @@ void ADDEXP() {
     prGets(15, 16, name, kSpNameLen, key, false);
     AD2LST(n, name.view(), FView1<const FText<kCommLen>>(A.src.comm.data(), kCommLines), cv(A.y),
            cv(A.sig), cv(A.src.vel), cv(A.src.mask), FView1<const real>(A.rhdr.data(), kHdrLen),
-           FView1<const int4>(A.src.ihdr.data(), kHdrLen));
+           FView1<const int4>(A.ihdr.data(), kHdrLen));
     CLRMSK(n);
     s.NSPEC = n;
     s.ICUR = n;

@@ -162,9 +162,7 @@ int4 readInstrument(int4 fmt, std::string_view name, int capacity) {
             ASCELS(name, kMaxChan, y, kCommLines, comm, ih, rh, st);
             break;
         case 13:
-            ASCCMR(name, y, comm, ih, rh, st);
-            if (st != St::kOk) ASCCMP(name, y, comm, ih, rh, st);
-            if (st != St::kOk) ASCCMF(name, y, comm, ih, rh, st);
+            readCmuLayouts(name, y, comm, ih, rh, st);
             if (st == St::kOk) std::swap(comm(1), comm(2));
             break;
         case 14:
@@ -235,6 +233,11 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
                 return;
             }
             ERRMSG(kMultiWarning);
+            // The entries read are named as a whole read names them.
+            if (nread > 1)
+                binEntryNames(fmt == 2, name, nread,
+                              FView2<const FText<kCommLen>>(SCR.comm.data(), kCommLines, kMaxSpec),
+                              FView1<FText<kSpNameLen>>(SCR.names.data(), kMaxSpec));
         }
         whole = st == St::kOk;
     } else if (fmt >= 4) {

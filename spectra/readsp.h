@@ -17,7 +17,9 @@ inline constexpr int kOutFormats = 5;
 //   spectra/ascifr.h, spectra/bioegg.h) fill one: formats 4..6 first ask
 //   "How many points in spectrum?" (GETI through PREPHOOK, 256 proposed;
 //   Esc: status 99, nothing read); format 13 tries its three layouts in turn
-//   and exchanges comment lines 1 and 2 of the one that reads; a failure
+//   (spectra/ascifr.h readCmuLayouts: a raw file whose preparation is
+//   cancelled or fails is not tried as the others) and exchanges comment
+//   lines 1 and 2 of the one that reads; a failure
 //   shows the format's message after the reader's own.  Formats 4..16 are
 //   normalised (MBNORM) before the header editor; format 6 keeps the file's
 //   velocities until CALADJ recomputes them.
@@ -30,7 +32,8 @@ inline constexpr int kOutFormats = 5;
 // The file is read into scratch storage first: a read that fails leaves the
 // list as it was.  A list file that fails after at least one entry keeps the
 // entries read, with the warning "~Warning~:  Error detected in
-// multi-spectrum file!", and status 0.  On success the filled slots get the
+// multi-spectrum file!", and status 0; the entries it keeps are named as a
+// whole read names them (binEntryNames, spectra/binio.h).  On success the filled slots get the
 // file's names, comments, headers and values (their masks stay), integer
 // header slot 5 of ISTART := INFTYP, and each filled slot in turn: the header
 // editor (PREPHOOK) when its slot 5 is above 3, the warning "Warning: Area is

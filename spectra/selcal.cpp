@@ -1,6 +1,9 @@
 #include "spectra/selcal.h"
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
 
 #include "runtime/recio.h"
 #include "screenlib/text/zlibinit.h"
@@ -31,6 +34,53 @@ bool fitsF(real v, int w, int d) {
     if (writeFmt(s, fmt, v) != Io::kOk) return false;
     return s.find('*') == std::string::npos;
 }
+
+// Size of a file, 0 for one that does not exist; exists tells which.
+std::uintmax_t fileSize(const std::string& path, bool& exists) {
+    std::error_code ec;
+    exists = std::filesystem::exists(path, ec);
+    const std::uintmax_t n = exists ? std::filesystem::file_size(path, ec) : 0;
+    return ec ? 0 : n;
+}
+
+// Writes the records on the unit open for appending to path and closes it;
+// on any failed write or close the file is cut back to its old length (or
+// removed when the append created it).  True when everything was written.
+bool appendRecords(int4 unit, const std::string& path, std::uintmax_t oldSize, bool existed,
+                   std::initializer_list<const std::string*> records) {
+    int w = Io::kOk;
+    for (const std::string* r : records)
+        if (w == Io::kOk) w = writeFmt(unit, "(A)", *r);
+    const int c = ioClose(unit);
+    if (w == Io::kOk && c == Io::kOk) return true;
+    std::error_code ec;
+    if (existed)
+        std::filesystem::resize_file(path, oldSize, ec);
+    else
+        std::filesystem::remove(path, ec);
+    return false;
+}
+
+// A header record: a date in its first columns (a line record begins with
+// five blanks), the layout's fields readable, and long enough to hold the
+// last one (a record cut short would read its missing fields as zeros).
+bool readHeader(std::string_view rec, CalRecord& c) {
+    if (lenTrim(rec) < kCalHdrLen || lenTrim(rec.substr(0, 5)) == 0) return false;
+    int4 yy = 0;
+    if (readFmt(rec, headerFmt(), yy, c.month, c.day, c.name, c.scale, c.zero, c.step, c.fp) !=
+        Io::kOk)
+        return false;
+    c.year = yy;
+    return true;
+}
+
+// A line record: six readable positions, the last one complete.
+constexpr int kCalLineLen = 58;  // columns up to the end of the sixth position
+bool readLines(std::string_view rec, CalRecord& c, int half) {
+    if (lenTrim(rec) < kCalLineLen) return false;
+    return readFmt(rec, linesFmt(), FView1<real>(&c.lines(6 * half + 1), 6)) == Io::kOk;
+}
+
 }  // namespace
 
 std::string dataFile(std::string_view file) {
@@ -60,22 +110,47 @@ bool calFits(const CalRecord& c) {
     return true;
 }
 
-int4 readCalLog(int4 unit, FView1<CalRecord> cal, int4& count) {
+int4 readCalLog(int4 unit, FView1<CalRecord> cal, int4& count, int4* skipped) {
     count = 0;
+    if (skipped) *skipped = 0;
     const int cap = std::min(kCalMax, cal.size());
+    FText<256> rec;
+    bool pending = false;  // rec holds a record not yet looked at
+    auto next = [&]() -> int {
+        if (pending) {
+            pending = false;
+            return Io::kOk;
+        }
+        return readFmt(unit, "(A)", rec);
+    };
+    auto skip = [&]() {
+        if (skipped) ++*skipped;
+    };
     while (count < cap) {
-        CalRecord c;
-        int4 yy = 0;
-        int st =
-            readFmt(unit, headerFmt(), yy, c.month, c.day, c.name, c.scale, c.zero, c.step, c.fp);
+        int st = next();
         if (st == Io::kEof) return 0;
         if (st != Io::kOk) return st;
-        c.year = yy;
-        for (int half = 0; half < 2; ++half) {
-            st = readFmt(unit, linesFmt(), FView1<real>(&c.lines(6 * half + 1), 6));
-            if (st != Io::kOk) return st;
+        CalRecord c;
+        if (!readHeader(rec.view(), c)) {
+            skip();
+            continue;
         }
-        cal(++count) = c;
+        bool whole = true;
+        for (int half = 0; half < 2 && whole; ++half) {
+            st = next();
+            if (st == Io::kEof) {
+                skip();
+                return 0;
+            }
+            if (st != Io::kOk) return st;
+            if (!readLines(rec.view(), c, half)) {
+                // Damaged or missing: the record may start the next calibration.
+                whole = false;
+                pending = true;
+                skip();
+            }
+        }
+        if (whole) cal(++count) = c;
     }
     return 0;
 }
@@ -92,6 +167,8 @@ void WRTCAL(std::string_view name, real fp, real zero, real step, FView1<const r
     c.name = fileNamePart(name);
 
     const std::string log = dataFile("cal.log");
+    bool logExisted = false;
+    const std::uintmax_t logSize = fileSize(log, logExisted);
     int st = ioOpen(unit, log, FileStatus::kUnknown, FileAccess::kAppend);
     if (st != Io::kOk) {
         ERRMSG("ERROR:  Cannot open calibration file ~CAL.LOG~!");
@@ -104,33 +181,36 @@ void WRTCAL(std::string_view name, real fp, real zero, real step, FView1<const r
         c.scale = scale.view();
         if (lenTrim(scale.view()) > 0 && key != 27) {
             if (calFits(c)) {
-                // The three records are complete before the first is written.
+                // The three records are complete before the first is written;
+                // a failed write or close leaves the log as it was.
                 const std::string r1 = calHeaderRecord(c), r2 = calLineRecord(c, 1),
                                   r3 = calLineRecord(c, 2);
-                int w = writeFmt(unit, "(A)", r1);
-                if (w == Io::kOk) w = writeFmt(unit, "(A)", r2);
-                if (w == Io::kOk) w = writeFmt(unit, "(A)", r3);
-                if (w != Io::kOk) ERRMSG("ERROR:  Cannot write calibration file ~CAL.LOG~!");
+                if (!appendRecords(unit, log, logSize, logExisted, {&r1, &r2, &r3}))
+                    ERRMSG(
+                        "ERROR:  Cannot write calibration file ~CAL.LOG~! Not logged; the "
+                        "log is as it was.");
             } else {
                 ERRMSG("ERROR:  Calibration does not fit the fields of ~CAL.LOG~; not logged!");
+                (void)ioClose(unit);
             }
         } else {
             MESSAGE("Nothing written to file...");
             ZOsDelay(200);
+            (void)ioClose(unit);
         }
-        (void)ioClose(unit);
     }
 
     const std::string hst = dataFile("cal.hst");
+    bool hstExisted = false;
+    const std::uintmax_t hstSize = fileSize(hst, hstExisted);
     status = ioOpen(unit, hst, FileStatus::kUnknown, FileAccess::kAppend);
     if (status != Io::kOk) {
         ERRMSG("ERROR:  Cannot open calibration file ~CAL.HST~!");
         return;
     }
     const std::string r = calHeaderRecord(c);
-    if (writeFmt(unit, "(A)", r) != Io::kOk)
-        ERRMSG("ERROR:  Cannot write calibration file ~CAL.HST~!");
-    (void)ioClose(unit);
+    if (!appendRecords(unit, hst, hstSize, hstExisted, {&r}))
+        ERRMSG("ERROR:  Cannot write calibration file ~CAL.HST~! The history is as it was.");
     MESSAGE(" ");
 }
 
@@ -140,10 +220,13 @@ void SELCAL(real& fp, real& zero, real& step, FView1<real> lines, int4& status) 
     const int4 unit = IOUNIT.IUNIT;
     status = ioOpen(unit, dataFile("cal.log"), FileStatus::kOld);
     if (status != Io::kOk) return;
-    int4 count = 0;
-    status = readCalLog(unit, FView1<CalRecord>(cal.data(), kCalMax), count);
+    int4 count = 0, skipped = 0;
+    status = readCalLog(unit, FView1<CalRecord>(cal.data(), kCalMax), count, &skipped);
     (void)ioClose(unit);
     if (status != 0) return;
+    if (skipped > 0)
+        ERRMSG("~Warning~:  " + std::to_string(skipped) +
+               " damaged record(s) of ~CAL.LOG~ skipped; the other calibrations are offered.");
     if (count < 1) {
         status = -999;
         return;

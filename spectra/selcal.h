@@ -35,10 +35,13 @@ std::string calLineRecord(const CalRecord& c, int4 half);  // half 1: lines 1-6,
 bool calFits(const CalRecord& c);
 
 // Reads the calibrations of the log open on unit into cal(1..count), at most
-// kCalMax.  Status 0 at the end of the file before a header record;
-// otherwise the read status of the failed record (end of the file inside a
-// calibration, a damaged field), count the complete calibrations before it.
-int4 readCalLog(int4 unit, FView1<CalRecord> cal, int4& count);
+// kCalMax.  A damaged record (a header or line record that does not read as
+// its layout, is cut short, or is missing) is skipped and counted in
+// *skipped (when given); the calibrations before and after it are read, the
+// next header being looked for from the damaged record on.  Status 0 at the
+// end of the file; otherwise the status of a record that could not be read
+// at all (count the complete calibrations before it).
+int4 readCalLog(int4 unit, FView1<CalRecord> cal, int4& count, int4* skipped = nullptr);
 
 // WRTCAL: appends the calibration to the log and the history after a
 // successful calibration.  name: the spectrum's file name (its directory is
@@ -48,7 +51,9 @@ int4 readCalLog(int4 unit, FView1<CalRecord> cal, int4& count);
 // seconds).  A calibration whose numbers do not fit the log's fields is not
 // written to "cal.log" (it could not be read back), with a message.  The
 // history record is appended in every case.  Records are formatted first and
-// appended whole.  status: the open status of "cal.hst" (0 when opened).
+// appended whole; when a write or the close fails (a full disk) the file is
+// cut back to its old length and a message says so.  status: the open
+// status of "cal.hst" (0 when opened).
 void WRTCAL(std::string_view name, real fp, real zero, real step, FView1<const real> lines,
             int4& status);
 
@@ -56,7 +61,8 @@ void WRTCAL(std::string_view name, real fp, real zero, real step, FView1<const r
 // status 0: the chosen calibration's fp, zero, step and lines(1..12) set;
 // -999: left without a choice (also for a log without a complete
 // calibration); otherwise the status of a failed open or read (no menu,
-// outputs untouched).
+// outputs untouched).  Damaged records are skipped with a message; the
+// other calibrations are offered.
 void SELCAL(real& fp, real& zero, real& step, FView1<real> lines, int4& status);
 
 // Name of a file of the data directory (directory text and name joined).

@@ -18,6 +18,7 @@ namespace {
 bool g_joined = false;
 int g_saved_mode = 0;
 int g_kept_flags = 0;
+int g_kept_tracking = 0;
 
 // Sends one op to the screen driver whatever the screen switch says (the
 // text side switches the display itself).
@@ -123,12 +124,18 @@ void locatorLimits() {
 void mouseOp(int op) {
     if (op == 2) {
         g_kept_flags = gZIn.event_flags;
+        g_kept_tracking = gZIn.move_tracking;
         gZIn.event_flags &= ~15;
+        // A rubber box follows the pointer: the host reports moves while it runs.
+        if (IGRLOC.boxMode != 0) gZIn.move_tracking = 1;
         locatorLimits();
     }
     if (op == 7) locatorLimits();
     ZMouseDriverCallChecked(op);
-    if (op == 1) gZIn.event_flags = g_kept_flags;
+    if (op == 1) {
+        gZIn.event_flags = g_kept_flags;
+        gZIn.move_tracking = g_kept_tracking;
+    }
 }
 
 int mouseWait(real& x, real& y) {
@@ -173,15 +180,22 @@ void saveState() {
         toScreen(GrOpDrawMode);
     }
 }
-void frameLine(int x1, int y1, int x2, int y2, int colour) {
+void frameLine(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     GrState& s = IGRSTAT;
-    if (colour >= 0 && colour <= 255 && s.IGRCOL(2, 1) != colour) {
+    const int r = int((rgb >> 16) & 0xFF), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+    const int packed = r + 256 * g + 65536 * b;
+    if (s.ICOLMD != 2 || s.IGRCOL(2, 2) != packed) {
+        // The exact colour, sent in packed-colour mode; the state saved
+        // before the frame puts the caller's colour back.
         for (int k = 0; k <= 2; ++k) s.IGRCOL(1, k) = s.IGRCOL(2, k);
-        s.IGRCOL(2, 1) = colour;
-        s.IGRCOL(2, 0) = ZGrColourDeviceMap(colour);
-        s.IGRCOL(2, 2) =
-            IPALETTE.red(colour) + 256 * IPALETTE.green(colour) + 65536 * IPALETTE.blue(colour);
+        const int index = ZGrColourNearest(r, g, b);
+        s.IGRCOL(2, 1) = index;
+        s.IGRCOL(2, 0) = ZGrColourDeviceMap(index);
+        s.IGRCOL(2, 2) = packed;
+        const int4 keptMode = s.ICOLMD;
+        s.ICOLMD = 2;
         toScreen(GrOpColour);
+        s.ICOLMD = keptMode;
     }
     if (s.ILTYPE != 0) {
         s.ILTYPE = 0;

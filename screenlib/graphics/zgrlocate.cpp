@@ -5,6 +5,7 @@
 
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrclip.h"
+#include "screenlib/graphics/zgrcolour.h"
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/graphics/zgrstate.h"
@@ -13,6 +14,30 @@
 namespace {
 
 bool keyboardLocator() { return IDEVSEL.ILOCDV == 1; }
+
+// The rubber band and the keyboard cross-hair are drawn in exclusive-or, on
+// the screen only.  Their colour is the background (palette entry 0)
+// exclusive-or its contrast, black on a light background and white on a dark
+// one: over the background they show in that contrast whatever colour the
+// caller left current, and drawing them a second time restores every pixel.
+void bandColour() {
+    int r, g, b;
+    ZGrPaletteRgbGet(0, r, g, b);
+    const int contrast = 299 * r + 587 * g + 114 * b >= 128 * 1000 ? 0 : 255;
+    r ^= contrast;
+    g ^= contrast;
+    b ^= contrast;
+    GrState& s = IGRSTAT;
+    const int index = ZGrColourNearest(r, g, b);
+    int devcol = ZGrColourDeviceMap(index);
+    if (devcol == 0) devcol = ZGrColourDeviceMap(255);
+    // Packed colour mode for this one change, so that the screen takes the
+    // exact value and not the palette entry nearest to it.
+    const int4 keptMode = s.ICOLMD;
+    s.ICOLMD = 2;
+    ZGrColourNDevices(index, r + 256 * g + 65536 * b, devcol, 1);
+    s.ICOLMD = keptMode;
+}
 
 void clampPosition() {
     GrLocator& l = IGRLOC;
@@ -126,6 +151,7 @@ void ZGrLocatorOp(int code) {
             l.keptMode = s.IDRMOD;
             s.IDRMOD = 3;
             ZGrScreenDriverCall(GrOpDrawMode);
+            bandColour();
             l.shown = 0;
             return;
         }

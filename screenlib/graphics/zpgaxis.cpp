@@ -16,7 +16,6 @@ real pow10i(int e) { return std::pow(10.0f, real(e)); }
 void ZPgTickScale(real lo, real hi, bool category, int nval, int axis, real& first, real& step,
                   int& count, int& decade, real& label1, real& labelstep) {
     (void)axis;
-    const PgState& p = IPGSTAT;
     real R = hi - lo;
     // A range that is empty, not finite or too narrow for a step in single
     // precision gets the default 0..1.
@@ -86,10 +85,8 @@ void ZPgTickScale(real lo, real hi, bool category, int nval, int axis, real& fir
     labelstep = u;
     count = n;
     decade = int(std::log10(R));
-    if ((p.CHTYPE == 1 || p.CHTYPE == 2) && p.THREED) {
-        step *= 1.0f - p.BARDEPTH;
-        first = lo + (first - lo) * (1.0f - p.BARDEPTH);
-    }
+    // The three-dimensional look of chart types 1 and 2 moves the positions
+    // towards the low end when they are mapped (ZPgDepthX, ZPgDepthY).
 }
 
 void ZPgLabelText(real v, int decade, bool category, FText<13>& buf, int& first, int& last) {
@@ -210,6 +207,8 @@ AxisOptions parseOptions(std::string_view options) {
     return o;
 }
 
+void axis2D(int axis, const AxisOptions& o);
+
 // One axis.  AXIS 1: X (ticks vertical, labels centred below the chart);
 // 2: Y (ticks horizontal, labels right-justified to the left).
 void drawAxis(int axis, std::string_view options) {
@@ -217,8 +216,6 @@ void drawAxis(int axis, std::string_view options) {
     GrText& t = IGRTEXT;
     GrState& s = IGRSTAT;
     if (p.CHTYPE == 9) return;
-    // The polar and three-dimensional axis layouts are not drawn.
-    if (p.POLAR || p.THREEDSPACE) return;
     const AxisOptions o = parseOptions(options);
     if (!o.numbers && !o.ticks) return;
     // 1. keep the text state
@@ -227,6 +224,31 @@ void drawAxis(int axis, std::string_view options) {
     const int keep_fs = s.IFSTYL, keep_fd = s.IFDENS, keep_fa = s.IFANGL;
     const bool keep_fb = s.IFBORD;
     t.ITXVRT = 0;
+    if (p.POLAR || p.THREEDSPACE) {
+        if (t.TXANG != p.LABELANG) ZGrCharAngle(p.LABELANG);
+        if (p.POLAR)
+            ZPgAxisPolar(axis, o.numbers, o.ticks, o.dir);
+        else
+            ZPgAxis3D(axis, o.numbers, o.ticks, o.dir);
+    } else {
+        axis2D(axis, o);
+    }
+    // 5. put back
+    t.ITXJUS = keep_jus;
+    t.ITXVRT = keep_vrt;
+    if (t.TXANG != keep_ang) ZGrCharAngle(keep_ang);
+    if (t.CHWFAC != keep_w || t.CHHFAC != keep_h) ZGrCharSize(keep_w, keep_h);
+    s.IFSTYL = keep_fs;
+    s.IFDENS = keep_fd;
+    s.IFANGL = keep_fa;
+    s.IFBORD = keep_fb;
+}
+
+// Ticks and labels of a two-dimensional chart.
+void axis2D(int axis, const AxisOptions& o) {
+    const PgState& p = IPGSTAT;
+    GrText& t = IGRTEXT;
+    GrState& s = IGRSTAT;
     ZGrCharJustify(axis == 1 ? "C" : "R");
     if (t.TXANG != p.LABELANG) ZGrCharAngle(p.LABELANG);
     // 2. tick scale
@@ -242,10 +264,10 @@ void drawAxis(int axis, std::string_view options) {
     real len, line;
     if (axis == 1) {
         len = (Y0 - Y1) * o.dir / p.TICKDIV * p.TICKFAC[0];
-        line = (p.YMIN < 0.0f && 0.0f < p.YMAX) ? ZPgMapY(0.0f) : Y0;
+        line = (p.YMIN < 0.0f && 0.0f < p.YMAX) ? ZPgMapY(ZPgDepthY(0.0f)) : Y0;
     } else {
         len = (X0 - X1) * o.dir / p.TICKDIV * p.TICKFAC[1];
-        line = (p.XMIN < 0.0f && 0.0f < p.XMAX) ? ZPgMapX(0.0f) : X0;
+        line = (p.XMIN < 0.0f && 0.0f < p.XMAX) ? ZPgMapX(ZPgDepthX(0.0f)) : X0;
     }
     const real label_y = Y0 - p.LABELOFF * (Y0 - s.UYMIN);
     const real label_x = X0 - p.LABELGAP * std::fabs(len);
@@ -274,7 +296,7 @@ void drawAxis(int axis, std::string_view options) {
                 if (prev != 0.0f && std::fabs(lab / prev) < 0.01f) lab = 0.0f;
             }
             if (pos < lo) continue;
-            const real at = axis == 1 ? ZPgMapX(pos) : ZPgMapY(pos);
+            const real at = axis == 1 ? ZPgMapX(ZPgDepthX(pos)) : ZPgMapY(ZPgDepthY(pos));
             if (pass == 1) {
                 before_at = last_at;
                 last_at = at;
@@ -302,15 +324,6 @@ void drawAxis(int axis, std::string_view options) {
             }
         }
     }
-    // 5. put back
-    t.ITXJUS = keep_jus;
-    t.ITXVRT = keep_vrt;
-    if (t.TXANG != keep_ang) ZGrCharAngle(keep_ang);
-    if (t.CHWFAC != keep_w || t.CHHFAC != keep_h) ZGrCharSize(keep_w, keep_h);
-    s.IFSTYL = keep_fs;
-    s.IFDENS = keep_fd;
-    s.IFANGL = keep_fa;
-    s.IFBORD = keep_fb;
 }
 
 }  // namespace

@@ -178,6 +178,47 @@ void ZPgMapXY(real x, real y, real& ux, real& uy) {
     uy = ZPgMapY(y);
 }
 
+real ZPgDepthX(real x) {
+    const PgState& p = IPGSTAT;
+    if (!p.THREED || (p.CHTYPE != 1 && p.CHTYPE != 2)) return x;
+    return p.XMIN + (x - p.XMIN) * (1.0f - p.BARDEPTH);
+}
+
+real ZPgDepthY(real y) {
+    const PgState& p = IPGSTAT;
+    if (!p.THREED || (p.CHTYPE != 1 && p.CHTYPE != 2)) return y;
+    return p.YMIN + (y - p.YMIN) * (1.0f - p.BARDEPTH);
+}
+
+void ZPgPolarMap(real a, real r, real aspect, real& ux, real& uy) {
+    constexpr real kDegToRad = 0.017453292f;
+    const PgState& p = IPGSTAT;
+    const GrState& s = IGRSTAT;
+    const real cx = ZPgMapX(0.5f * (p.XMIN + p.XMAX)), cy = ZPgMapY(0.5f * (p.YMIN + p.YMAX));
+    real f = (s.AREAFW / s.AREAFH) * (s.UYRNG / s.UXRNG) * aspect;
+    if (!std::isfinite(f) || f <= 0.0f) f = 1.0f;
+    const real w = std::fabs((p.XRIGHT - p.XLEFT) * s.UXRNG);
+    const real h = std::fabs((p.YUPPER - p.YLOWER) * s.UYRNG) / f;
+    const real scale = 0.5f * std::min(w, h);
+    ux = cx + std::cos(a * kDegToRad) * scale * r;
+    uy = cy + std::sin(a * kDegToRad) * scale * r * f;
+}
+
+void ZPgMap3(real x, real z, real y, real& ux, real& uy) {
+    const PgState& p = IPGSTAT;
+    const GrState& s = IGRSTAT;
+    const real x0 = p.XLEFT * s.UXRNG + s.UXMIN, x1 = p.XRIGHT * s.UXRNG + s.UXMIN;
+    const real y0 = p.YLOWER * s.UYRNG + s.UYMIN, y1 = p.YUPPER * s.UYRNG + s.UYMIN;
+    const real w = x1 - x0, h = y1 - y0;
+    const real split = std::clamp(p.SPLIT, 0.0f, 1.0f);
+    const real dx = (1.0f - split) * w, dy = 0.5f * (1.0f - split) * h;
+    const real fx = (x - p.XMIN) / p.XRANGE;
+    const real fz = p.NY > 1 ? (z - 1.0f) / p.RNY1 : 0.0f;
+    const real fy = (y - p.YMIN) / p.YRANGE;
+    ux = x0 + fx * split * w + fz * dx;
+    uy = y0 + fz * dy + fy * (h - dy);
+}
+
 void ZPgBegin() {
     const PgState& p = IPGSTAT;
     real ux0, uy0, ux1, uy1, x0, y0, x1, y1;

@@ -84,6 +84,24 @@ void ZPgDataStyle(int iset, int istyle1 = kPgOmit, int istyle2 = kPgOmit, int is
 real ZPgMapX(real x);
 real ZPgMapY(real y);
 void ZPgMapXY(real x, real y, real& ux, real& uy);
+// Three-dimensional look of chart types 1 and 2: a data value moved towards
+// the chart's lower left corner (XMIN, YMIN) by the factor 1 - BARDEPTH, so
+// that the bar fronts and the ticks share a frame that leaves BARDEPTH of
+// each range above and to the right for the depth.  Without that look the
+// value comes back unchanged.
+real ZPgDepthX(real x);
+real ZPgDepthY(real y);
+// Polar position in user units of angle A (degrees) and radius R, for a
+// device of aspect ratio ASPECT (width / height): the centre is the middle
+// of the data ranges, radius 1.0 is half the smaller side of the chart area
+// (a circle on that device).
+void ZPgPolarMap(real a, real r, real aspect, real& ux, real& uy);
+// Oblique projection of the three-dimensional data box into the chart area,
+// in user units: X over XMIN..XMAX along the front floor edge, the depth Z
+// over grid rows 1..NY receding up and to the right, Y over YMIN..YMAX
+// upwards.  SPLIT is the share of the chart width that the X edge takes; the
+// depth takes the rest of the width and half its share of the height.
+void ZPgMap3(real x, real z, real y, real& ux, real& uy);
 // Bracket of every plotting call: colours, line type, vertical text, fill
 // border, justification and slant kept and put back.
 void ZPgDrawBegin();
@@ -96,8 +114,23 @@ void ZPgPlotXY(const real* x, const real* y);
 void ZPgPlotValues(const real* values);
 
 // Axes: options "N" numbers, "T" ticks out, "I" ticks in; blank = "NT".
+// A polar chart (option "P") gets the polar axes, a three-dimensional data
+// space the axes along the projected box (see ZPgAxisPolar, ZPgAxis3D).
 void ZPgAxisX(std::string_view options);
 void ZPgAxisY(std::string_view options);
+// Polar axes, drawn on the screen alone and then on the hard copy alone with
+// each device's aspect ratio.  AXIS 1: the circle of radius 1.0 with angle
+// ticks every 30 degrees, labelled in degrees outside it; AXIS 2: the radius
+// from the centre along 0 degrees with ticks at ZPgPolarStep, labelled below.
+void ZPgAxisPolar(int axis, bool numbers, bool ticks, real dir);
+// Step of the radius ticks for a radius range R: 2, 5 or 10 times a power of
+// ten (mantissa of R below 1.3, below 2.6, else).
+real ZPgPolarStep(real r);
+// Axes of the three-dimensional data space.  AXIS 1: the floor of the box,
+// X ticks along its front edge and row ticks (grid rows 1..NY) along its
+// right edge; AXIS 2: the left and back walls, Y ticks up the front left
+// edge.
+void ZPgAxis3D(int axis, bool numbers, bool ticks, real dir);
 // Tick scale of LO..HI (category axis of NVAL categories when CATEGORY).
 void ZPgTickScale(real lo, real hi, bool category, int nval, int axis, real& first, real& step,
                   int& count, int& decade, real& label1, real& labelstep);

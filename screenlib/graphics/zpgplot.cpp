@@ -11,11 +11,10 @@
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/graphics/zgrstate.h"
+#include "screenlib/graphics/zgrtextside.h"
 #include "screenlib/graphics/zpgchart.h"
 
 namespace {
-
-constexpr real kDegToRad = 0.017453292f;
 
 // Draws one scatter symbol at the current point.
 void symbolAtCurrent(int kind, int n) {
@@ -44,21 +43,6 @@ void symbolAtCurrent(int kind, int n) {
     }
 }
 
-// Polar position of angle A (degrees) and radius R for a device of aspect
-// ratio ASPECT (width / height).
-void polarMap(real a, real r, real aspect, real& ux, real& uy) {
-    const PgState& p = IPGSTAT;
-    const GrState& s = IGRSTAT;
-    real cx = ZPgMapX(0.5f * (p.XMIN + p.XMAX)), cy = ZPgMapY(0.5f * (p.YMIN + p.YMAX));
-    real f = (s.AREAFW / s.AREAFH) * (s.UYRNG / s.UXRNG) * aspect;
-    if (!std::isfinite(f) || f <= 0.0f) f = 1.0f;
-    real w = std::fabs((p.XRIGHT - p.XLEFT) * s.UXRNG);
-    real h = std::fabs((p.YUPPER - p.YLOWER) * s.UYRNG) / f;
-    real scale = 0.5f * std::min(w, h);
-    ux = cx + std::cos(a * kDegToRad) * scale * r;
-    uy = cy + std::sin(a * kDegToRad) * scale * r * f;
-}
-
 }  // namespace
 
 void ZPgPlotXY(const real* x, const real* y) {
@@ -81,7 +65,7 @@ void ZPgPlotXY(const real* x, const real* y) {
         for (int i = 0; i < p.NVALUES; ++i) {
             real ux, uy;
             if (polar)
-                polarMap(x[i], y[i], aspect, ux, uy);
+                ZPgPolarMap(x[i], y[i], aspect, ux, uy);
             else
                 ZPgMapXY(x[i], y[i], ux, uy);
             if (!std::isfinite(ux) || !std::isfinite(uy)) continue;
@@ -161,6 +145,73 @@ void gradientBar(real ux1, real uy1, real ux2, real uy2) {
     if (ltype != 0) ZGrLineType(ltype);
 }
 
+// Depth of the three-dimensional look in user units: BARDEPTH of each range,
+// shared among the sets when they stand side by side.
+struct BarDepth {
+    real dx = 0, dy = 0;
+};
+
+BarDepth barDepth() {
+    const PgState& p = IPGSTAT;
+    const real share = (!p.STACKED && p.NSETS > 1) ? real(p.NSETS) : 1.0f;
+    BarDepth d;
+    d.dx = ZPgMapX(p.XMIN + p.BARDEPTH * p.XRANGE / share) - ZPgMapX(p.XMIN);
+    d.dy = ZPgMapY(p.YMIN + p.BARDEPTH * p.YRANGE / share) - ZPgMapY(p.YMIN);
+    return d;
+}
+
+// Parallelogram with the axis-parallel edge (X1, Y1)-(X2, Y2) and the
+// opposite edge shifted by the depth, filled in the current fill style.  An
+// edge of no length draws nothing and reports error 21.
+void depthFace(real x1, real y1, real x2, real y2, const BarDepth& d) {
+    const real length = std::max(x2 - x1, y2 - y1);
+    if (!(length > 0.0f)) {
+        zgrTextSide.error(21);
+        return;
+    }
+    const real xs[4] = {x1, x2, x2 + d.dx, x1 + d.dx};
+    const real ys[4] = {y1, y2, y2 + d.dy, y1 + d.dy};
+    ZGrPolygonComplex(xs, ys, 4, 0);
+}
+
+// Side face on the bar's right edge, then top face on its upper edge.
+void barFaces(const Bar& b, const BarDepth& d) {
+    depthFace(b.x2, b.y1, b.x2, b.y2, d);
+    depthFace(b.x1, b.y2, b.x2, b.y2, d);
+}
+
+// Outlines of the three-dimensional bars in colour 0, on each device that
+// has more than one colour.
+void barOutlines3(int kept, const BarDepth& d) {
+    ZGrColourN(0);
+    const int keep_s = IDEVSEL.ISCRON, keep_h = IDEVSEL.IHCON;
+    for (int dev = 1; dev <= 2; ++dev) {
+        if ((dev == 1 ? keep_s : keep_h) <= 0) continue;
+        if ((dev == 1 ? IPALETTE.colours : IDEVSEL.hcColours) <= 1) continue;
+        IDEVSEL.ISCRON = dev == 1 ? keep_s : 0;
+        IDEVSEL.IHCON = dev == 2 ? keep_h : 0;
+        for (int i = 0; i < kept; ++i) {
+            const Bar& r = g_bars[std::size_t(i)];
+            ZGrLineUser(r.x1, r.y1, r.x1, r.y2);
+            ZGrLineUser(r.x1, r.y2, r.x2, r.y2);
+            ZGrLineUser(r.x2, r.y2, r.x2, r.y1);
+            ZGrLineUser(r.x2, r.y1, r.x1, r.y1);
+            const bool side = r.y2 > r.y1, lid = r.x2 > r.x1;
+            if (side) {
+                ZGrLineUser(r.x2, r.y1, r.x2 + d.dx, r.y1 + d.dy);
+                ZGrLineUser(r.x2 + d.dx, r.y1 + d.dy, r.x2 + d.dx, r.y2 + d.dy);
+            }
+            if (side || lid) ZGrLineUser(r.x2, r.y2, r.x2 + d.dx, r.y2 + d.dy);
+            if (lid) {
+                ZGrLineUser(r.x1, r.y2, r.x1 + d.dx, r.y2 + d.dy);
+                ZGrLineUser(r.x1 + d.dx, r.y2 + d.dy, r.x2 + d.dx, r.y2 + d.dy);
+            }
+        }
+    }
+    IDEVSEL.ISCRON = keep_s;
+    IDEVSEL.IHCON = keep_h;
+}
+
 }  // namespace
 
 void ZPgPlotValues(const real* values) {
@@ -219,6 +270,7 @@ void ZPgPlotValues(const real* values) {
         ZGrCharJustify("C");
         ZGrCharAngle(0.0f);
     }
+    const BarDepth depth = barDepth();
     const real foot_base = p.YRANGE >= 0.0f ? std::max(p.YMIN, 0.0f) : std::max(p.YMAX, 0.0f);
     int kept = 0;
     for (int i = 1; i <= nbars; ++i) {
@@ -233,9 +285,10 @@ void ZPgPlotValues(const real* values) {
         const real y0 = b + foot_base;
         const real centre = centre1 + real(i - 1) * std::fabs(c);
         real ux1, uy1, ux2, uy2;
-        ZPgMapXY(centre - w / 2.0f, y0, ux1, uy1);
-        ZPgMapXY(centre + w / 2.0f, top, ux2, uy2);
+        ZPgMapXY(ZPgDepthX(centre - w / 2.0f), ZPgDepthY(y0), ux1, uy1);
+        ZPgMapXY(ZPgDepthX(centre + w / 2.0f), ZPgDepthY(top), ux2, uy2);
         if (uy1 > uy2) std::swap(uy1, uy2);
+        if (p.THREED && ux1 > ux2) std::swap(ux1, ux2);
         if (p.OPTF && !p.FULLBARS && !p.STACKED && !p.THREED) {
             real d = 0.2f * (ux2 - ux1);
             ux1 -= d;
@@ -249,6 +302,7 @@ void ZPgPlotValues(const real* values) {
             else
                 ZGrRectangle(ux1, uy1, ux2, uy2);
         }
+        if (p.THREED) barFaces(g_bars[std::size_t(kept - 1)], depth);
         if (labels) {
             FText<13> buf;
             int a, e;
@@ -274,7 +328,9 @@ void ZPgPlotValues(const real* values) {
         ZGrCharAngle(keep_ang);
     }
     // 6. outlines after all fills
-    if (style1 > 0) {
+    if (p.THREED) {
+        if (style1 > 2) barOutlines3(kept, depth);
+    } else if (style1 > 0) {
         ZGrColourN(p.OUTLINECOL);
         for (int i = 0; i < kept; ++i) {
             const Bar& r = g_bars[std::size_t(i)];

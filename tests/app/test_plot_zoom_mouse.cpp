@@ -2,7 +2,8 @@
 // a private X server (Xvfb), xdotool presses button 1 at one corner of a box
 // and at the other, and ZOOM stores the box as the zoom limits.  The window
 // session runs in a child process that writes what it saw to a report, and
-// screenshots of the spectrum, the zoomed spectrum and a fit display.
+// screenshots of the spectrum, the box half-way through the drag (its edges
+// must show), the zoomed spectrum and a fit display.
 // Skipped without DISPLAY, Xvfb or xdotool.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,11 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -192,11 +195,20 @@ void screenshot(SdlHost& host, const fs::path& png) {
     rep << "pixel " << (std::fabs(PLTLAY.AXUNITS(3) - PLTLAY.AXUNITS(1)) / real(fb.width)) << ' '
         << (std::fabs(PLTLAY.AXUNITS(4) - PLTLAY.AXUNITS(2)) / real(fb.height)) << "\n";
     const std::string id = std::to_string(host.nativeWindowId());
+    // Half-way through the drag a screenshot shows the box as it stands.
+    const int xm = (x1 + x2) / 2, ym = (y1 + y2) / 2;
+    const fs::path mid = report.parent_path() / "plot_xvfb_zoom_middrag.png";
+    fs::remove(mid);
+    rep << "size " << fb.width << ' ' << fb.height << "\n";
+    rep << "box " << x1 << ' ' << y1 << ' ' << xm << ' ' << ym << "\n";
     const std::string cmd = "sleep 0.5; xdotool mousemove --window " + id + " " +
                             std::to_string(x1) + " " + std::to_string(y1) +
                             " sleep 0.2 click 1 sleep 0.2 mousemove --window " + id + " " +
-                            std::to_string((x1 + x2) / 2) + " " + std::to_string((y1 + y2) / 2) +
-                            " sleep 0.2 mousemove --window " + id + " " + std::to_string(x2) + " " +
+                            std::to_string((x1 + xm) / 2) + " " + std::to_string((y1 + ym) / 2) +
+                            " sleep 0.2 mousemove --window " + id + " " + std::to_string(xm) + " " +
+                            std::to_string(ym) + " sleep 0.5; " +
+                            "command -v import >/dev/null && import -window " + id + " '" + mid.string() +
+                            "'; xdotool mousemove --window " + id + " " + std::to_string(x2) + " " +
                             std::to_string(y2) + " sleep 0.3 click 1";
     pid_t pid;
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
@@ -246,7 +258,7 @@ TEST(PlotZoomMouse, BoxDraggedWithTheMouseSetsTheZoomLimits) {
     std::ifstream in(report);
     std::string line, all;
     double ex[4] = {0, 0, 0, 0}, got[4] = {0, 0, 0, 0}, px = 0, py = 0;
-    int exitClass = -1, zoomed = -1, locator = -1;
+    int exitClass = -1, zoomed = -1, locator = -1, size[2] = {0, 0}, box[4] = {0, 0, 0, 0};
     while (std::getline(in, line)) {
         all += line + "\n";
         std::istringstream s(line);
@@ -258,6 +270,8 @@ TEST(PlotZoomMouse, BoxDraggedWithTheMouseSetsTheZoomLimits) {
         if (tag == "exit") s >> exitClass;
         if (tag == "zoomed") s >> zoomed;
         if (tag == "locator") s >> locator;
+        if (tag == "size") s >> size[0] >> size[1];
+        if (tag == "box") s >> box[0] >> box[1] >> box[2] >> box[3];
     }
     SCOPED_TRACE(all);
     ASSERT_EQ(WEXITSTATUS(status), 0);
@@ -266,4 +280,46 @@ TEST(PlotZoomMouse, BoxDraggedWithTheMouseSetsTheZoomLimits) {
     EXPECT_EQ(zoomed, 1);
     for (int k = 0; k < 2; ++k) EXPECT_NEAR(got[k], ex[k], 2.5 * px) << k;
     for (int k = 2; k < 4; ++k) EXPECT_NEAR(got[k], ex[k], 2.5 * py) << k;
+
+    // The screenshot taken half-way through the drag shows the box from the
+    // first corner to the pointer: against the plot before the zoom, the
+    // pixels of its edges have changed.
+    const fs::path before = dir / "plot_xvfb_spectrum.png", mid = dir / "plot_xvfb_zoom_middrag.png";
+    if (sh("command -v import").empty() || sh("command -v convert").empty()) return;
+    ASSERT_TRUE(fs::exists(mid)) << "no screenshot half-way through the drag";
+    auto pixels = [&](const fs::path& png) {
+        const fs::path raw = dir / (png.stem().string() + ".rgb");
+        sh("convert '" + png.string() + "' -depth 8 rgb:'" + raw.string() + "'");
+        std::ifstream f(raw, std::ios::binary);
+        std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        fs::remove(raw);
+        return b;
+    };
+    const std::string a = pixels(before), b = pixels(mid);
+    const int w = size[0], h = size[1];
+    ASSERT_EQ(a.size(), std::size_t(w) * std::size_t(h) * 3);
+    ASSERT_EQ(b.size(), a.size());
+    auto changed = [&](int x, int y) {
+        const std::size_t i = (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3;
+        return a.compare(i, 3, b, i, 3) != 0;
+    };
+    // Each edge lies on its row or column or on the next one (pixel rows are
+    // counted from the top on the screen, from the bottom in the plot).
+    auto edge = [&](bool horizontal, int at, int from, int to) {
+        int best = 0;
+        for (int d = -1; d <= 1; ++d) {
+            int n = 0;
+            for (int t = std::min(from, to) + 2; t <= std::max(from, to) - 2; ++t)
+                n += horizontal ? changed(t, at + d) : changed(at + d, t);
+            best = std::max(best, n);
+        }
+        return double(best) / double(std::max(1, std::abs(to - from) - 3));
+    };
+    const int x1 = box[0], y1 = box[1], xm = box[2], ym = box[3];
+    ASSERT_GT(std::abs(xm - x1), 20);
+    ASSERT_GT(std::abs(ym - y1), 20);
+    EXPECT_GT(edge(true, y1, x1, xm), 0.9) << "top edge";
+    EXPECT_GT(edge(true, ym, x1, xm), 0.9) << "bottom edge";
+    EXPECT_GT(edge(false, x1, y1, ym), 0.9) << "left edge";
+    EXPECT_GT(edge(false, xm, y1, ym), 0.9) << "right edge";
 }

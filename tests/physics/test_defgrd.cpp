@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "physfix.h"
 #include "physics/defgrd.h"
@@ -234,4 +235,41 @@ TEST_F(Grids, RefusedInputsLeaveTheGrid) {
     n = 3;
     DEFGRD(2, n, 1, 0.0f, ierr);
     EXPECT_EQ(ierr, 0);
+}
+
+// A texture so narrow that every weight underflows is refused before
+// anything is written: the grid in use (both sets, its weights and its
+// direction count) and N stay as they were, for either grid routine.
+TEST_F(Grids, UnderflowingTextureLeavesTheGridInUse) {
+    struct Case {
+        int ksym, n, kdist;
+        float sig;
+        bool second;
+    } cases[] = {
+        {4, 5, 2, 1e-30f, true}, {4, 5, 3, 1e-30f, true},  {2, 6, 2, 1e-30f, false},
+        {1, 7, 3, 1e-30f, true}, {3, 4, 2, 1e-20f, false}, {1, 3, 2, 1e-25f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ksym) + " " + std::to_string(c.kdist));
+        int4 n0 = 4, ierr = -1;
+        DEFGRD090(2, n0, 2, 30.0f, ierr);  // the grid in use
+        ASSERT_EQ(ierr, 0);
+        const OrigrdBlock before = ORIGRD;
+        physfix::messages().clear();
+        int4 n = c.n;
+        if (c.second)
+            DEFGRD090(c.ksym, n, c.kdist, c.sig, ierr);
+        else
+            DEFGRD(c.ksym, n, c.kdist, c.sig, ierr);
+        EXPECT_EQ(ierr, 1);
+        EXPECT_EQ(n, c.n);
+        ASSERT_EQ(physfix::messages().size(), 1u);
+        EXPECT_EQ(ORIGRD.NOR, before.NOR);
+        for (int k = 1; k <= kMaxDir; ++k) {
+            ASSERT_EQ(ORIGRD.WT(k), before.WT(k)) << k;
+            ASSERT_EQ(ORIGRD.WT2(k), before.WT2(k)) << k;
+            ASSERT_EQ(ORIGRD.DX(k), before.DX(k)) << k;
+            ASSERT_EQ(ORIGRD.DZ2(k), before.DZ2(k)) << k;
+        }
+    }
 }

@@ -235,6 +235,89 @@ TEST_P(Mo57, AgreesWithAnIndependentHamiltonian) {
     }
 }
 
+// Fields from zero to 1000 kG with a gradient present, in several
+// directions, every geometry: energies and intensities of each solver agree
+// with the double-precision reference (LAPACK through numpy), and the
+// intensities add up to 1.  Weak fields split the Kramers pairs of the
+// gradient by little, where a solver's vectors are easily lost.
+TEST_P(Mo57, WeakToStrongFieldsWithAGradient) {
+    struct Case {
+        float v[6], b[3], k[3];
+        int geo;
+    };
+    const float grads[2][6] = {{-0.3f, -0.5f, 0.8f, 0.0f, 0.0f, 0.0f},
+                               {0.9f, -0.2f, -0.7f, 0.4f, -0.3f, 0.25f}};
+    const float dirs[3][3] = {{0, 0, 1}, {0.6f, 0, 0.8f}, {0.36f, -0.48f, 0.8f}};
+    const float fields[] = {0.0f, 1e-3f, 0.1f, 1.0f, 5.0f, 20.0f, 100.0f, 330.0f, 1000.0f};
+    const float k[3] = {0.3f, 0.4f, 0.866f};
+    std::vector<Case> cases;
+    for (const auto& g : grads)
+        for (const auto& d : dirs)
+            for (float f : fields)
+                for (int geo = -2; geo <= 2; ++geo) {
+                    Case c{};
+                    std::copy(g, g + 6, c.v);
+                    for (int i = 0; i < 3; ++i) c.b[i] = f * d[i];
+                    std::copy(k, k + 3, c.k);
+                    c.geo = geo;
+                    cases.push_back(c);
+                }
+    std::ostringstream in;
+    in.precision(9);
+    for (const auto& c : cases) {
+        for (float x : c.v) in << x << ' ';
+        for (float x : c.b) in << x << ' ';
+        for (float x : c.k) in << x << ' ';
+        in << c.geo << '\n';
+    }
+    const auto rows = physfix::runPython("ref_mo57.py", in.str());
+    ASSERT_EQ(rows.size(), cases.size()) << "reference script failed";
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const auto& c = cases[n];
+        SCOPED_TRACE("field " + std::to_string(c.b[0]) + " " + std::to_string(c.b[1]) + " " +
+                     std::to_string(c.b[2]) + " geo " + std::to_string(c.geo));
+        const Lines l = run(c.v, c.b, c.k, c.geo);
+        std::vector<double> re(rows[n].begin(), rows[n].begin() + 8),
+            rt(rows[n].begin() + 8, rows[n].end());
+        for (int i = 0; i < 8; ++i) EXPECT_NEAR(l.e[i], re[i], 3e-5);
+        EXPECT_NEAR(std::accumulate(l.t.begin(), l.t.end(), 0.0), 1.0, 1e-5);
+        const auto a = clusters(l.e, l.t, 1e-3), b = clusters(re, rt, 1e-3);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i].second, b[i].second, 2e-4);
+    }
+}
+
+// A field far too weak to matter (its squares underflow) is no field: the
+// lines are those of the gradient alone, finite, for every geometry.
+TEST_P(Mo57, VanishingFieldIsNoField) {
+    const float v[6] = {0.9f, -0.2f, -0.7f, 0.4f, -0.3f, 0.25f}, k[3] = {0.3f, 0.4f, 0.866f};
+    const float zero[3] = {0, 0, 0};
+    const float tiny[][3] = {{1e-20f, 0, 0},
+                             {0, 0, 1e-25f},
+                             {0, 0, -1e-21f},
+                             {-1e-30f, 2e-30f, -1e-21f},
+                             {1e-38f, 1e-38f, 1e-38f}};
+    for (int geo = -2; geo <= 2; ++geo) {
+        const Lines ref = run(v, zero, k, geo);
+        for (const auto& b : tiny) {
+            SCOPED_TRACE(std::to_string(b[0]) + " " + std::to_string(b[2]) + " geo " +
+                         std::to_string(geo));
+            real eg = 1, u1 = 0, u2r = 0, u2i = 0;
+            N57G(b[0], b[1], b[2], eg, u1, u2r, u2i);
+            EXPECT_EQ(eg, 0.0f);
+            EXPECT_EQ(u1 * u1 + u2r * u2r + u2i * u2i, 1.0f);
+            const Lines l = run(v, b, k, geo);
+            for (int i = 0; i < 8; ++i) {
+                ASSERT_TRUE(std::isfinite(l.e[i]) && std::isfinite(l.t[i]));
+                EXPECT_NEAR(l.e[i], ref.e[i], 1e-6);
+            }
+            const auto a = clusters(l.e, l.t, 1e-3), c = clusters(ref.e, ref.t, 1e-3);
+            ASSERT_EQ(a.size(), c.size());
+            for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i].second, c[i].second, 1e-6);
+        }
+    }
+}
+
 TEST_P(Mo57, TensorCodeGivesTheNineValuesOfEachLine) {
     const float v[6] = {0.4f, -0.9f, 0.5f, 0.3f, 0.2f, -0.1f}, b[3] = {150, 60, -200};
     const float k[3] = {0.2f, -0.7f, 0.4f};

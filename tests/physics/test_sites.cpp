@@ -4,10 +4,12 @@
 // static-field models to the orientation sums, and the level populations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "fitting/fitdata.h"
@@ -519,6 +521,96 @@ TEST_F(Sites, ElectronicLevelPopulations) {
         BPOP5R(1.0f, b, 6, t, p6);
         EXPECT_NEAR(p6[2], 1.0, 1e-6);
         for (float p : p6) EXPECT_TRUE(std::isfinite(p));
+    }
+}
+
+// At temperature 0 (or below, or not a number) the populations are the
+// limit T -> 0: the lowest level takes everything (levels from a double
+// reference), and nothing has overflowed, so no message; the same through
+// the model-51 site.
+TEST_F(Sites, ZeroTemperatureGivesTheGroundLevelQuietly) {
+    for (int nst : {2, 4, 6})
+        for (float d : {1.0f, -0.8f, 0.0f})
+            for (float t : {0.0f, -3.0f, kNaN}) {
+                SCOPED_TRACE(std::to_string(nst) + " " + std::to_string(d) + " " +
+                             std::to_string(t));
+                physfix::messages().clear();
+                physRearmMessages();
+                float b = 20.0f, pop[6];
+                BPOP5R(d, b, nst, t, pop);
+                const double s = (nst - 1) / 2.0, dk = d / 0.695;
+                std::vector<double> e(nst);
+                for (int j = 0; j < nst; ++j) {
+                    const double ms = -s + j;
+                    e[j] = dk * ms * ms + 2 * 0.06719 * 20.0 * ms;
+                }
+                const int low = int(std::min_element(e.begin(), e.end()) - e.begin());
+                for (int j = 0; j < nst; ++j) EXPECT_EQ(pop[j], j == low ? 1.0f : 0.0f) << j;
+                EXPECT_TRUE(physfix::messages().empty());
+            }
+    int4 n = 3, ierr = 0;
+    DEFGRD090(2, n, 2, 40.0f, ierr);
+    ASSERT_EQ(ierr, 0);
+    FITTAB.NTAB = 1;
+    setSpectrum(1, 512, 256.0f, 0.06f, 0, 1, 30.0f, 0.0f);
+    setPars(1, {0.3f, 0.2f, 330.0f, 30.0f, 60.0f, 0.8f, 0.4f, 10.0f, 30.0f, 50.0f, 0.7f, 1.0f});
+    FITCTL.MODEL() = 51;
+    SPINOP.N1 = 6;
+    PARTAB.NSUB() = 1;
+    PARTAB.LOCINT(kLiNLoc, 1) = 12;
+    physfix::messages().clear();
+    physRearmMessages();
+    ULOLOC();
+    EXPECT_TRUE(physfix::messages().empty());
+    float b = 30.0f, pop[6];
+    BPOP5R(0.7f, b, 6, 0.0f, pop);
+    for (int j = 1; j <= 6; ++j) EXPECT_EQ(POP51(j, 1, 1), pop[j - 1]) << j;
+    EXPECT_NEAR(sum(column(1, 1, 512)), -1.0, 1e-3);
+}
+
+// A local parameter that is not a number (a width, an area, ...) is named in
+// a message, once per evaluation run; finite parameters say nothing.
+TEST_F(Sites, NonFiniteParametersAreNamed) {
+    const float inf = std::numeric_limits<float>::infinity();
+    FITTAB.NTAB = 1;
+    setSpectrum(1, 256, 128.0f, 0.05f);
+    struct Case {
+        int model, npar, site, par;
+        float bad;
+    } cases[] = {
+        {2, 2, 1, 2, kNaN},  // width of a single line
+        {3, 4, 2, 4, inf},   // width of the second doublet line
+        {6, 6, 1, 6, -inf},  // area of the second line of the distribution
+        {7, 9, 3, 8, kNaN},  // area ratio of the sextet
+        {2, 2, 1, 0, 0.0f},  // nothing wrong
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + " " + std::to_string(c.par));
+        resetFittab();
+        resetParwrk();
+        FITTAB.NTAB = 1;
+        setSpectrum(1, 256, 128.0f, 0.05f);
+        FITCTL.MODEL() = c.model;
+        PARTAB.NSUB() = 3;
+        for (int s = 1; s <= 3; ++s) {
+            PARTAB.LOCINT(kLiNLoc, s) = c.npar;
+            for (int j = 1; j <= c.npar; ++j) PARWRK.PLOC(j, s) = 0.3f;
+            PARWRK.PLOC(1, s) = 0.1f;
+        }
+        if (c.par > 0) PARWRK.PLOC(c.par, c.site) = c.bad;
+        physfix::messages().clear();
+        physRearmMessages();
+        ULOLOC();
+        PARWRK.PLOC(1, c.site) = 0.2f;  // computed again in the same run: no repeat
+        ULOLOC();
+        if (c.par == 0) {
+            EXPECT_TRUE(physfix::messages().empty());
+            continue;
+        }
+        ASSERT_EQ(physfix::messages().size(), 1u);
+        EXPECT_EQ(physfix::messages()[0], "~ERROR~: parameter " + std::to_string(c.par) +
+                                              " of site " + std::to_string(c.site) +
+                                              " is not a finite number.");
     }
 }
 

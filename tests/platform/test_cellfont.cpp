@@ -180,6 +180,46 @@ TEST(CellFont, GlyphsStayInsideTheirCell) {
             }
 }
 
+// Every printable character leaves ink inside its own cell at every cell size
+// the program uses (the text window's cells, a graphics window's 8 x 16, 16 x
+// 26 and 15 x 30, the hard copy's 16 x 16): a glyph that lies partly outside
+// its cell, like the underscore below the descender, must not vanish.
+TEST(CellFont, EveryPrintableCharacterHasInk) {
+    const Size sizes[] = {{4, 6}, {5, 12}, {6, 8},  {7, 12},  {8, 12},  {10, 18},
+                          {12, 16}, {8, 16}, {16, 26}, {15, 30}, {16, 16}};
+    for (const Size& s : sizes)
+        for (CodePage cp : {CodePage::CP437, CodePage::CP1252})
+            for (unsigned style : {0u, unsigned(kCellBold)}) {
+                SCOPED_TRACE(std::to_string(s.cw) + "x" + std::to_string(s.ch) +
+                             (cp == CodePage::CP437 ? " cp437" : " cp1252") + (style ? " bold" : ""));
+                const std::uint16_t* table = cp == CodePage::CP437 ? kCp437Unicode : kCp1252Unicode;
+                std::string missing;
+                for (int b = 1; b < 256; ++b) {
+                    const std::uint16_t u = table[b];
+                    if (u == 0 || u == 0x20 || u == 0xA0) continue;  // unassigned, blank
+                    Framebuffer fb;
+                    fb.resize(s.cw, s.ch);
+                    const unsigned char c = static_cast<unsigned char>(b);
+                    drawCells(fb, 0, 0, s.cw, s.ch, &c, 1, kFg, kBg, cp, style);
+                    // At least one pixel more foreground than background.
+                    bool ink = false;
+                    for (std::uint32_t p : fb.px) ink = ink || (p & 0xFF) >= 0x80;
+                    if (!ink) missing += " " + std::to_string(b);
+                }
+                EXPECT_EQ(missing, "") << "bytes without ink";
+            }
+    // The underscore in particular: a run of them is a line near the cell's
+    // foot, so a name like "fe512_th.b" shows its underscore.
+    for (const Size& s : sizes) {
+        Framebuffer u = drawRows(s, {"__"});
+        int lowest = -1;
+        for (int y = 0; y < s.ch; ++y)
+            for (int x = 0; x < 2 * s.cw; ++x)
+                if ((u.at(s.cw + x, s.ch + y) & 0xFF) >= 0x80) lowest = y;
+        EXPECT_GE(lowest, s.ch / 2) << s.cw << "x" << s.ch;
+    }
+}
+
 TEST(CellFont, ClipsAtTheFramebufferEdges) {
     Framebuffer fb;
     fb.resize(20, 10);

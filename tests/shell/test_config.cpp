@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fnmatch.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -322,6 +323,15 @@ TEST(SampleFiles, ReadCleanly) {
     EXPECT_EQ(SWITCH.XSCALE, 2);
     EXPECT_TRUE(SWITCH.GRAPHICS);
     EXPECT_FALSE(SWITCH.SYSTEM);
+    // The parameter-file pattern proposes the parameter files that ship beside it.
+    int shipped = 0;
+    for (const auto& e : fs::directory_iterator(src)) {
+        if (e.path().extension() != ".spi") continue;
+        ++shipped;
+        EXPECT_EQ(::fnmatch(CFGPTH.PARMASK.trimmed().c_str(), e.path().filename().c_str(), 0), 0)
+            << e.path().filename();
+    }
+    EXPECT_GT(shipped, 0);
     CFGPTH.SCREENFILE = (src / "svga.scr").string();
     std::ostringstream out;
     std::istringstream in;

@@ -7,8 +7,10 @@
 #include <numeric>
 #include <random>
 
+#include "fitting/report.h"
 #include "plotscreen.h"
 #include "screenlib/text/zscreen.h"
+#include "screenlib/text/zstate.h"
 #include "shell/datplt.h"
 #include "shell/newbox.h"
 #include "shell/repplt.h"
@@ -265,6 +267,105 @@ TEST_F(PlotDraw, ZoomByKeys) {
     SPCLST.ICUR = 0;
     ZOOM();
     EXPECT_EQ(messages().back(), "E:Before ZOOM, please load data to List.");
+}
+
+// The zoom box and the keyboard cross-hair are drawn in exclusive-or over a
+// plot whose current colour is black: they must still show (black over the
+// grey background) while the user drags, and leave no pixel changed after.
+TEST_F(PlotDraw, ZoomBoxShowsWhileDraggingAndLeavesNoTrace) {
+    struct Case {
+        const char* name;
+        bool keys;
+    };
+    for (const Case& c : {Case{"keys", true}, Case{"mouse", false}}) {
+        SCOPED_TRACE(c.name);
+        SWITCH.NOTZOOMED = true;
+        SHOACT(false);
+        const auto frame = pixels();
+        const int w = fb().width, h = fb().height;
+        // Screenshots when the first and the second confirming input is taken:
+        // the cross-hair (keys) and the stretched box are on the screen then.
+        std::vector<std::vector<std::uint32_t>> shots;
+        host.on_take = [&](const HostEvent& e) {
+            if ((e.kind == HostEvent::KeyDown && e.vk == VK::Return) ||
+                (e.kind == HostEvent::MouseDown && e.button == 1))
+                shots.push_back(fb().px);
+        };
+        if (c.keys) {
+            ZGrLocatorDevice("K");
+            for (int i = 0; i < 3; ++i) host.pressKey(VK::Next);  // the cross-hair into the plot
+            host.pressKey(VK::Return, 13);
+            for (int i = 0; i < 8; ++i) host.pressKey(VK::Right, 0, kModShift);
+            for (int i = 0; i < 6; ++i) host.pressKey(VK::Next);
+            host.pressKey(VK::Return, 13);
+        } else {
+            ZGrLocatorDevice(" ");
+            host.moveMouse(w / 4, h / 4);
+            host.click(w / 4, h / 4);
+            host.moveMouse(w / 3, h / 3);
+            host.moveMouse(w / 2, h / 2);
+            host.click(w / 2, h / 2);
+        }
+        ZOOM();
+        host.on_take = nullptr;
+        EXPECT_FALSE(SWITCH.NOTZOOMED);
+        EXPECT_EQ(differing(frame), 0) << "the box or the cross-hair left pixels behind";
+        ASSERT_EQ(shots.size(), 2u);
+        for (std::size_t k = c.keys ? 0 : 1; k < shots.size(); ++k) {
+            SCOPED_TRACE(k == 0 ? "cross-hair" : "box");
+            int changed = 0, onBackground = 0, blackOnBackground = 0;
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                if (shots[k][i] == frame[i]) continue;
+                ++changed;
+                if (frame[i] != 0xBFBFBFu) continue;
+                ++onBackground;
+                blackOnBackground += shots[k][i] == 0u;
+            }
+            EXPECT_GT(changed, 30);
+            EXPECT_GT(onBackground, 30);
+            EXPECT_EQ(blackOnBackground, onBackground);
+        }
+        ZGrLocatorDevice("K");
+    }
+}
+
+// The fit display's GLOBAL and LOCAL boxes over the plot: their frames show
+// on the grey background in the text's colour, and the titles that the frame
+// and the fit report write stand in the same cells (no "GGLOBAL", "GLOBALL").
+TEST_F(PlotDraw, FitBoxesFramedAndTitledOnce) {
+    SWITCH.FITRUN = true;
+    REPPLT(false);
+    const int c = TXTSCR.COLUMNS;
+    const int cw = gHostHandles.cell_w, ch = gHostHandles.cell_h;
+    ASSERT_GT(cw, 0);
+    ASSERT_GT(ch, 0);
+    struct Box {
+        int top, bottom;
+        const char* title;
+    } boxes[] = {{6, 17, " GLOBAL   "}, {18, 29, " LOCAL    "}};
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.title);
+        EXPECT_EQ(ZTextRowText(b.top + 1, c - 9, c), b.title);
+        // The left frame line: the left pixel column of cell c - 9, from the
+        // box's top row to its bottom row, is not the background.
+        int background = 0, frame = 0;
+        for (int y = (b.top - 1) * ch + 2; y < b.bottom * ch - 2; ++y) {
+            const std::uint32_t px = fb().at((c - 10) * cw, y);
+            background += px == 0xBFBFBFu;
+            frame += px != 0xBFBFBFu;
+        }
+        EXPECT_EQ(background, 0);
+        EXPECT_GT(frame, 10 * ch);
+    }
+    // The report during the fit and in its pause writes the same titles.
+    for (int level : {1, 2}) {
+        REPORT(level, 3, 1.25f, 1.5f);
+        EXPECT_EQ(ZTextRowText(7, c - 9, c), " GLOBAL   ");
+        EXPECT_EQ(ZTextRowText(19, c - 9, c), " LOCAL    ");
+    }
+    REPPLT(false);
+    EXPECT_EQ(ZTextRowText(7, c - 9, c), " GLOBAL   ");
+    EXPECT_EQ(ZTextRowText(19, c - 9, c), " LOCAL    ");
 }
 
 TEST_F(PlotDraw, MarkerAndArrowLeaveThePlotAsItWas) {

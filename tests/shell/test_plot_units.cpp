@@ -3,10 +3,12 @@
 // conversions and the information panel against numpy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "plotfix.h"
@@ -192,6 +194,48 @@ TEST_F(PlotUnits, NiceNumbersAndTicks) {
         EXPECT_TRUE(std::isfinite(first) && std::isfinite(step) && step > 0.0f);
         EXPECT_GE(n, 0);
         EXPECT_LE(n, kMaxTicks);
+    }
+}
+
+// Tick numbers are the tick values rounded to the decimals of the step, not
+// the float's residue (".9949999"), so that they stay short and clear of the
+// axis title.
+TEST_F(PlotUnits, TickLabelsAreRoundedToTheStep) {
+    struct L {
+        real x, step;
+        const char* want;
+    } labels[] = {
+        {0.995f, 0.005f, ".995"}, {0.99f, 0.005f, ".99"},   {1.0f, 0.005f, "1"},
+        {0.3f, 0.1f, ".3"},       {-0.25f, 0.05f, "-.25"},  {-7.5f, 0.5f, "-7.5"},
+        {-8.0f, 2.0f, "-8"},      {0.0f, 0.005f, "0"},      {-1e-9f, 0.005f, "0"},
+        {97.5f, 0.5f, "97.5"},    {1200.0f, 200.0f, "1200"}, {123456.0f, 2e4f, "123456"},
+        {2.5e-5f, 5e-6f, ".000025"},
+        // Too long for 8 places, or nothing sensible to round to: the short
+        // number text.
+        {1.5e9f, 5e8f, "1.5e9"},  {0.25f, 0.0f, ".25"},    {std::nanf(""), 1.0f, "NaN"},
+    };
+    for (const L& l : labels) EXPECT_EQ(tickLabel(l.x, l.step), l.want) << l.x << " step " << l.step;
+
+    // Every Y label of frames whose ticks are not whole in binary: the label
+    // reads back as the exact multiple of the step and has no more decimals
+    // than the step.
+    struct R {
+        real lo, hi;
+    } ranges[] = {{0.97f, 1.0f}, {0.985f, 1.001f}, {-0.3f, 0.7f}, {-12.1f, 0.35f}, {99.1f, 100.03f}};
+    for (const R& r : ranges) {
+        const FrameTicks t = frameGeometry(-6.0f, r.lo, 6.0f, r.hi, 0.0f, 0.106f, 0.83f, 0.96667f, 0);
+        const int decimals = std::max(0, -int(std::floor(std::log10(double(PLTLAY.YSTEP)) + 1e-4)));
+        const double scale = std::pow(10.0, decimals), step = std::round(double(PLTLAY.YSTEP) * scale) / scale;
+        ASSERT_GT(t.ny, 1);
+        for (int i = 1; i <= t.ny; ++i) {
+            const std::string text = tickLabel(yTickLabel(t, i), PLTLAY.YSTEP);
+            SCOPED_TRACE(text);
+            const std::size_t point = text.find('.');
+            EXPECT_LE(point == std::string::npos ? 0 : int(text.size() - point - 1), decimals);
+            const double v = std::stod(text), k = std::round(v / step);
+            EXPECT_NEAR(v, k * step, step * 1e-9);
+            EXPECT_NEAR(v, double(yTickLabel(t, i)), step * 1e-3);
+        }
     }
 }
 

@@ -109,6 +109,12 @@ def main():
     write(d, 'plainbad2.b', [e1, junk_header(5000), b'\0' * 512], [v1])
     b2, v2 = plain_entry(2, 17)
     write(d, 'plainbad3.b', [e1, b2, junk_header(5000)], [v1, v2])
+    parts, vals = [], []
+    for e, n, l6 in [(1, 20, 'listname = alpha.dat'), (2, 30, None), (3, 40, 'listname = gamma')]:
+        b, v = plain_entry(e, n, l6)
+        parts.append(b)
+        vals.append(v)
+    write(d, 'plainbad4.b', parts + [junk_header(5000)], vals)
     t1, vt1 = plain_entry(1, 20)
     t2, _ = plain_entry(2, 300)
     write(d, 'plaintrunc.b', [t1, t2[:REC + 512]], [vt1])

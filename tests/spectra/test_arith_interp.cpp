@@ -1,6 +1,7 @@
 // Resampling, Condense by 2, Stretch and Exp. Add.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -216,7 +217,7 @@ TEST_F(Arith, AddingRefusalsAndAFullList) {
     script().texts.push_back("mixed");
     ADDEXP();
     EXPECT_EQ(SPCLST.NSPEC, 4);
-    EXPECT_EQ(SPCLST.IHDR(1, 4), 256);
+    EXPECT_EQ(SPCLST.IHDR(1, 4), 200);  // the channels both have
     ASSERT_EQ(script().errmsgs.size(), 1u);
     EXPECT_EQ(script().errmsgs[0], "WARNING: The two spectra are of different lengths!");
     // Chooser left: nothing made.
@@ -237,6 +238,87 @@ TEST_F(Arith, AddingRefusalsAndAFullList) {
     EXPECT_NEAR(counts(128), total, 1e-6 * total);
     ASSERT_EQ(script().errmsgs.size(), 1u);
     EXPECT_EQ(script().errmsgs[0], "~Warning~:  The list is full; entry 128 was replaced.");
+}
+
+// Spectra of different lengths (either one the shorter, stale values past the
+// shorter one's end): after the warning only the channels both have are
+// added, and the sum has that many.
+TEST_F(Arith, AddingSpectraOfDifferentLengths) {
+    struct C {
+        int n1, n2;
+    } cases[] = {{256, 200}, {200, 256}, {256, 1}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n1) + " + " + std::to_string(c.n2));
+        resetSpclst();
+        makeEntry(1, 256, 40000.0f, 128.5f, 0.05f);
+        makeEntry(2, 256, 60000.0f, 128.5f, 0.05f);
+        // The shorter entry keeps its old values past its new end.
+        SPCLST.IHDR(1, 1) = c.n1;
+        SPCLST.IHDR(1, 2) = c.n2;
+        SPCLST.NSPEC = 2;
+        const int m = std::min(c.n1, c.n2);
+        double total = 0;
+        for (int k = 1; k <= 2; ++k)
+            for (int i = 1; i <= m; ++i)
+                total +=
+                    double(SPCLST.RHDR(4, k)) * double(SPCLST.Y(i, k)) + double(SPCLST.RHDR(3, k));
+        preptest::install();
+        script().choose = {1, 2};
+        script().texts.push_back("sum");
+        ADDEXP();
+        ASSERT_EQ(SPCLST.NSPEC, 3);
+        ASSERT_EQ(script().errmsgs.size(), 1u);
+        EXPECT_EQ(script().errmsgs[0], "WARNING: The two spectra are of different lengths!");
+        EXPECT_EQ(SPCLST.IHDR(1, 3), m);
+        EXPECT_NEAR(counts(3), total, 1e-5 * total);
+        for (int i = m + 1; i <= 256; ++i) ASSERT_EQ(SPCLST.Y(i, 3), 0.0f) << i;
+    }
+}
+
+// Counts of a stretched entry: area x value + baseline must give the source's
+// counts at each new channel's velocity, times the source channels a new
+// channel spans (numpy), and the noise the header editor recomputes from them
+// must be their Poisson noise.
+TEST_F(Arith, StretchedEntryKeepsTheCounts) {
+    struct Scale {
+        real step, zero;
+    } scales[] = {{0.1f, 128.5f}, {0.037f, 100.0f}, {0.05f, 130.25f}, {0.025f, 128.5f}};
+    makeEntry(1, 256, 40000.0f, 128.5f, 0.05f);
+    SPCLST.NSPEC = 1;
+    preptest::Scratch dir;
+    {
+        std::ofstream in(dir.file("in.txt"));
+        in << "256 128.5 0.05\n";
+        in.precision(9);
+        for (int i = 1; i <= 256; ++i)
+            in << double(SPCLST.RHDR(4, 1)) * double(SPCLST.Y(i, 1)) + double(SPCLST.RHDR(3, 1))
+               << "\n";
+        for (const Scale& c : scales) in << "256 " << c.zero << " " << c.step << "\n";
+    }
+    ASSERT_TRUE(
+        preptest::runPython("stretch_ref.py", dir.file("in.txt") + " " + dir.file("out.txt")));
+    std::ifstream out(dir.file("out.txt"));
+    for (const Scale& c : scales) {
+        SCOPED_TRACE(c.step);
+        preptest::install();
+        script().reals = {{c.step, 13}, {c.zero, 13}};
+        script().texts = {"stretched"};
+        script().choose = {1};
+        STRTCH();
+        const int k = SPCLST.NSPEC;
+        ASSERT_GT(k, 1);
+        auto& s = SPCLST;
+        CALADJ(kHdrLen, cview(spRHDR(k)), cview(spIHDR(k)), 256, spVEL(k), cview(spY(k)), spSIG(k));
+        for (int i = 1; i <= 256; ++i) {
+            double want = 0;
+            ASSERT_TRUE(out >> want);
+            const double got = double(s.RHDR(4, k)) * double(s.Y(i, k)) + double(s.RHDR(3, k));
+            ASSERT_NEAR(got, want, 2e-5 * want) << i;
+            ASSERT_NEAR(double(s.SIG(i, k)) * double(s.RHDR(4, k)), std::sqrt(want),
+                        1e-3 * std::sqrt(want))
+                << i;
+        }
+    }
 }
 
 TEST_F(Arith, StretchMakesANewEntry) {
@@ -266,7 +348,9 @@ TEST_F(Arith, StretchMakesANewEntry) {
         sum2 += double(s.Y(i, 2));
     }
     EXPECT_NEAR(std::fabs(sum2), std::fabs(sum1), 1e-4);
-    EXPECT_NEAR(s.RHDR(3, 2), 2.0f * s.RHDR(3, 1), 1.0f);
+    // The baseline per channel doubles with the channel width (and takes in
+    // what the wider new end channels see of the line's wings).
+    EXPECT_NEAR(s.RHDR(3, 2), 2.0f * s.RHDR(3, 1), 2e-4f * s.RHDR(3, 2));
     // Channel 129 of the new scale (v = 0.05) lies at source channel 129.5.
     EXPECT_EQ(s.Y(129, 2) != 0.0f, true);
 

@@ -1,12 +1,18 @@
 // Calibration log "cal.log" and history "cal.hst": records appended whole,
 // read back, chosen from the menu; the scale question on the headless host.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "runtime/recio.h"
 #include "screenlib/text/zosdirlist.h"
+#include "shell/message.h"
 #include "spectra/selcal.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -163,16 +169,139 @@ TEST_F(CalLog, DamagedOrMissingLogGivesItsStatusAndNoMenu) {
     int4 status = 0;
     SELCAL(fp, zero, step, FView1<real>(out.data(), 12), status);  // no log yet
     EXPECT_EQ(status, Io::kOpenFail);
-    // One calibration whose second line record is missing.
+    // A log whose only calibration is damaged offers nothing (no menu) and
+    // says so: its second line record missing, or asterisks in a number field.
     const double p1[6] = {1, 2, 3, 4, 5, 6};
     std::ofstream(log) << header("x", "AA", 1, 0.1, 2) << "\n" << lineRec(p1) << "\n";
+    static std::vector<std::string> errs;
+    errs.clear();
+    MSGTAP.errmsg = [](std::string_view t) { errs.emplace_back(t); };
     SELCAL(fp, zero, step, FView1<real>(out.data(), 12), status);
-    EXPECT_EQ(status, Io::kEof);
-    // Asterisks in a number field.
+    EXPECT_EQ(status, -999);
     std::ofstream(log) << "260101 x            AA ****** 0.10000   2.00\n"
                        << lineRec(p1) << "\n"
                        << lineRec(p1) << "\n";
     SELCAL(fp, zero, step, FView1<real>(out.data(), 12), status);
-    EXPECT_EQ(status, Io::kConvert);
+    MSGTAP = MessageTap{};
+    EXPECT_EQ(status, -999);
     EXPECT_EQ(fp, -7.0f);
+    ASSERT_EQ(errs.size(), 2u);
+    EXPECT_NE(errs[0].find("damaged"), std::string::npos) << errs[0];
+}
+
+// Damaged records among good ones (written by hand, by an older program, or
+// cut short at the end): each is skipped with a notice, and every complete
+// calibration before and after it can still be chosen.
+TEST_F(CalLog, DamagedRecordsAreSkippedAndTheOthersOffered) {
+    const double p1[6] = {10, 20, 30, 40, 50, 60}, p2[6] = {70, 80, 90, 100, 110, 120};
+    const std::string good1 =
+        header("one", "AA", 101, 0.1, 201) + "\n" + lineRec(p1) + "\n" + lineRec(p2) + "\n";
+    const std::string good2 =
+        header("two", "BB", 102, 0.2, 202) + "\n" + lineRec(p1) + "\n" + lineRec(p2) + "\n";
+    const std::string good3 =
+        header("three", "CC", 103, 0.3, 203) + "\n" + lineRec(p1) + "\n" + lineRec(p2) + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int skipped;
+    } cases[] = {
+        {"asterisks in a header",
+         good1 + "260101 x            AA ****** 0.10000   2.00\n" + lineRec(p1) + "\n" +
+             lineRec(p2) + "\n" + good2 + good3,
+         3},
+        {"a line record missing",
+         good1 + header("x", "XX", 1, 0.1, 2) + "\n" + lineRec(p1) + "\n" + good2 + good3, 1},
+        {"a header cut short",
+         good1 + header("x", "XX", 1, 0.1, 2).substr(0, 30) + "\n" + good2 + good3, 1},
+        {"a line record cut short",
+         good1 + header("x", "XX", 1, 0.1, 2) + "\n" + lineRec(p1).substr(0, 40) + "\n" +
+             lineRec(p2) + "\n" + good2 + good3,
+         3},
+        {"a stray line", good1 + "some notes\n" + good2 + good3, 1},
+        {"a partial record at the end, no newline", good1 + good2 + good3 + "260101 x    ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZStateReset();
+        resetAll();
+        startScreens();
+        prepare();
+        std::ofstream(log, std::ios::trunc) << c.text;
+        ASSERT_EQ(ioOpen(IOUNIT.IUNIT, log, FileStatus::kOld), 0);
+        static Arr1<CalRecord, 8> cal;
+        int4 count = 0, skipped = 0;
+        EXPECT_EQ(readCalLog(IOUNIT.IUNIT, FView1<CalRecord>(cal.data(), 8), count, &skipped), 0);
+        (void)ioClose(IOUNIT.IUNIT);
+        ASSERT_EQ(count, 3);
+        EXPECT_EQ(skipped, c.skipped);
+        EXPECT_EQ(cal(1).fp, 201.0f);
+        EXPECT_EQ(cal(2).fp, 202.0f);
+        EXPECT_EQ(cal(3).fp, 203.0f);
+        EXPECT_EQ(cal(3).lines(12), 120.0f);
+        // The menu: Up twice from the newest takes the first calibration.
+        static std::vector<std::string> errs;
+        errs.clear();
+        MSGTAP.errmsg = [](std::string_view t) { errs.emplace_back(t); };
+        for (int k : {128, 128, 13}) pressCode(k);
+        real fp = -7, zero = -7, step = -7;
+        Arr1<real, 12> out;
+        int4 status = 1;
+        runDry([&] { SELCAL(fp, zero, step, FView1<real>(out.data(), 12), status); });
+        MSGTAP = MessageTap{};
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(fp, 201.0f);
+        EXPECT_EQ(zero, 101.0f);
+        ASSERT_EQ(errs.size(), 1u);
+        EXPECT_NE(errs[0].find("damaged"), std::string::npos) << errs[0];
+    }
+}
+
+// An append that runs out of room (the file-size limit stands in for a full
+// disk; the buffered records fail only when flushed at the close): the log
+// and the history are cut back to what they were, a message says so, and
+// the earlier calibration is still offered.
+TEST_F(CalLog, FailedAppendLeavesTheLogAsItWas) {
+    int4 st = 0;
+    logOne({'a', 'a', 13}, 256.5f, 128.0f, 0.04f, st);
+    ASSERT_EQ(st, 0);
+    const std::string logBefore = fileText(log), hstBefore = fileText(hst);
+    ASSERT_FALSE(logBefore.empty());
+    for (std::uintmax_t room : {std::uintmax_t(0), std::uintmax_t(50), std::uintmax_t(120)}) {
+        SCOPED_TRACE(room);
+        ZStateReset();
+        resetAll();
+        startScreens();
+        prepare();
+        static std::vector<std::string> errs;
+        errs.clear();
+        MSGTAP.errmsg = [](std::string_view t) { errs.emplace_back(t); };
+        press({'b', 'b', 13});
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit lim = old;
+        lim.rlim_cur = rlim_t(std::filesystem::file_size(log) + room);
+        auto oldSig = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+        runDry([&] {
+            WRTCAL("/data/runs/fe2.b", 255.0f, 127.0f, 0.05f, FView1<const real>(lines.data(), 12),
+                   st);
+        });
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSig);
+        MSGTAP = MessageTap{};
+        EXPECT_EQ(fileText(log), logBefore);
+        ASSERT_EQ(errs.size(), 1u);
+        EXPECT_NE(errs[0].find("~CAL.LOG~"), std::string::npos) << errs[0];
+        EXPECT_NE(errs[0].find("as it was"), std::string::npos) << errs[0];
+        // The history, smaller than the log, still had room for its record.
+        EXPECT_EQ(fileText(hst).substr(0, hstBefore.size()), hstBefore);
+        EXPECT_EQ(fileText(hst).size() % (kCalHdrLen + 1), 0u);
+        pressCode(13);
+        real fp = -7, zero = -7, step = -7;
+        Arr1<real, 12> out;
+        int4 status = 1;
+        runDry([&] { SELCAL(fp, zero, step, FView1<real>(out.data(), 12), status); });
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(fp, 256.5f);
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "prep_testutil.h"
 #include "runtime/recio.h"
@@ -106,6 +107,39 @@ TEST_F(InstrReadsp, FormatThirteenTriesItsLayouts) {
     ASSERT_EQ(spectest::hookLog().errmsgs.size(), 1u);
     EXPECT_EQ(spectest::hookLog().errmsgs[0], "Error loading CMU file. INFTYP=13");
     EXPECT_TRUE(SPCLST.SPNAME(4).isBlank());
+}
+
+// A raw format-13 file whose preparation is cancelled or fails is not read
+// again as a folded spectrum (its first data record taken for a comment
+// line): the read ends with the preparation's status and stores nothing.
+TEST_F(InstrReadsp, FormatThirteenStopsWhenThePreparationEnds) {
+    struct C {
+        const char* what;
+        std::vector<int> keys;
+        int4 selcalStatus;
+        int4 status;
+    } cases[] = {
+        {"Esc in the fold window", {'n', 'n', 'n'}, 0, -999},
+        {"Esc at the previous-calibration question", {'n', 27}, 0, -999},
+        {"Esc in the list of calibrations", {'n', 'y'}, -999, -999},
+        {"previous calibration unreadable", {'n', 'y'}, 5, 5},
+    };
+    static int4 selcalStatus = 0;
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        preptest::install();
+        spectest::installHooks();
+        selcalStatus = c.selcalStatus;
+        PREPHOOK.selcal = [](real&, real&, real&, FView1<real>, int4& st) { st = selcalStatus; };
+        for (int k : c.keys) script().keys.push_back(k);
+        SWITCH.INFTYP = 13;
+        int4 ilast = 0, st = 0;
+        READSP("f13r.txt", 1, ilast, st);
+        EXPECT_EQ(st, c.status);
+        EXPECT_TRUE(SPCLST.SPNAME(1).isBlank());
+        EXPECT_EQ(SPCLST.IHDR(1, 1), 0);
+        EXPECT_EQ(SPCLST.NSPEC, 0);
+    }
 }
 
 TEST_F(InstrReadsp, PulseHeightSpectrumKeepsItsValues) {

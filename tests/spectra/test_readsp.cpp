@@ -139,8 +139,32 @@ TEST_F(ReadSp, PartialListFileKeepsTheEntriesRead) {
     ASSERT_EQ(log().errmsgs.size(), 1u);
     EXPECT_EQ(log().errmsgs[0], "~Warning~:  Error detected in multi-spectrum file!");
     EXPECT_EQ(SPCLST.IHDR(1, 2), 17);
-    EXPECT_EQ(SPCLST.SPNAME(1), "plainbad3.b");
+    EXPECT_EQ(SPCLST.SPNAME(1), "01-plainbad3.b");
     EXPECT_EQ(SPCLST.SPNAME(2), "02-plainbad3.b");
+}
+
+// The entries of a read that ends early at a damaged entry are named as a
+// whole read names them: from their "listname = " lines, else numbered.
+TEST_F(ReadSp, PartialListFileNamesItsEntriesAsAWholeRead) {
+    struct Row {
+        const char* file;
+        int slot;
+        std::vector<std::string> names;
+    };
+    const Row rows[] = {
+        {"plainbad4.b", 1, {"alpha.dat", "02-plainbad4.b", "gamma"}},
+        {"plainbad3.b", 10, {"01-plainbad3.b", "02-plainbad3.b"}},
+        {"plaintrunc.b", 20, {"plaintrunc.b"}},  // one entry: the file's name
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        int ilast = 0, status = -1;
+        READSP(r.file, r.slot, ilast, status);
+        EXPECT_EQ(status, 0);
+        ASSERT_EQ(ilast, r.slot + int(r.names.size()) - 1);
+        for (std::size_t k = 0; k < r.names.size(); ++k)
+            EXPECT_EQ(SPCLST.SPNAME(r.slot + int(k)), r.names[k]) << k;
+    }
 }
 
 // A full list: the load replaces entry 128 and says so.  With 127 entries a

@@ -699,3 +699,43 @@ TEST_F(RasterPrinter, ChartOnPaperIsWrittenForViewing) {
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 }
+
+#include "spacepicture.h"
+
+TEST_F(RasterPrinter, DepthAndAnglePicturesOnPaper) {
+    ASSERT_TRUE(start(decodeModel(11), {{5, 0}}));
+    ZGrCharSet("simplexr.chr");
+    const float sx = IDEVSEL.hcScale(1), sy = IDEVSEL.hcScale(2);
+    // colours come out as dot patterns: any dot of a 5 x 5 patch
+    auto inked_at = [&](DevPt p) {
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                if (ZRasterBit(0, int(p.x * sx) + dx, int(p.y * sy) + dy)) return true;
+        return false;
+    };
+    drawBarPanel();
+    const BarProbes bars = barProbes();
+    EXPECT_TRUE(inked_at(bars.front));
+    EXPECT_TRUE(inked_at(bars.side));
+    EXPECT_TRUE(inked_at(bars.top));
+    EXPECT_FALSE(inked_at(bars.empty));
+    drawPolarPanel();
+    const PolarProbes polar = polarProbes(IDEVSEL.hcPaperAspect);
+    // the circle crosses the line to the left of the centre at radius 1
+    int first = -1;
+    for (int x = int((polar.centre.x - 0.8f * polar.rx) * sx);
+         x > int((polar.centre.x - 1.2f * polar.rx) * sx); --x)
+        if (ZRasterBit(0, x, int(polar.centre.y * sy))) {
+            first = x;
+            break;
+        }
+    EXPECT_NEAR(float(first), (polar.centre.x - polar.rx) * sx, 2.0f);
+    drawSpacePanel();
+    EXPECT_GT(inked(), 20000);
+    const std::string bm = (dir / "space.bm").string();
+    dumpBitmap(bm);
+    std::error_code ec;
+    fs::copy_file(bm, fs::path(ZORVA_BINARY_DIR) / "chart_space_page.bm",
+                  fs::copy_options::overwrite_existing, ec);
+    finish();
+}
