@@ -174,6 +174,17 @@ void SdlHost::take(const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) cur_mods_ = sdlHostMods(e.key.keysym.mod);
     SdlTranslateContext ctx;
     ctx.mods = cur_mods_;
+    // The text a key-down types is queued with it: look at it, so that a
+    // character typed with AltGr is taken as that character, not as Alt.
+    SDL_Event text{};
+    if (e.type == SDL_KEYDOWN &&
+        SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+        ctx.text_after = text.text.text;
+    if (e.type == SDL_TEXTINPUT) {
+        ctx.altgr_text = altgr_text_;
+        altgr_text_ = false;
+    }
+    if (e.type == SDL_KEYDOWN) altgr_text_ = sdlAltGrText(e.key.keysym, ctx.text_after);
     if (win_) SDL_GetWindowSize(win_, &ctx.window_w, &ctx.window_h);
     HostEvent out[SDL_TEXTINPUTEVENT_TEXT_SIZE];
     int n = translateSdlEvent(e, ctx, out, int(SDL_TEXTINPUTEVENT_TEXT_SIZE));

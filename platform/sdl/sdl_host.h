@@ -81,6 +81,7 @@ private:
     bool shown_ = false;
     bool dirty_ = false;
     unsigned cur_mods_ = 0;  // modifiers as of the last key event taken
+    bool altgr_text_ = false;  // the last key-down typed its text with AltGr
     bool quit_done_ = false;
     std::uint32_t last_present_ = 0;
     long presents_ = 0;
