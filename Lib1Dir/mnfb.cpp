@@ -169,7 +169,12 @@ void S3GRD(RVec ALPHA, FView2<real> B, RVec D, real ETA0, real& FX, RVec G, int&
     const real hmin = hmin0 * machep;
     const real xi = X(i);
     W(XISAVE) = xi;
-    const real axibar = std::max(std::abs(xi), 1.0f / D(i));
+    // The size of the variable: |x|, 1/D, and at least its bound span, so a
+    // variable near 0 is not differentiated over a vanishing step.  A span
+    // above 1e4 max(1, |x|) is an open bound, not a scale.
+    const real span = B(2, i) - B(1, i);
+    const bool scaled = span <= 1.0e4f * std::max(1.0f, std::abs(xi));
+    const real axibar = std::max(std::max(std::abs(xi), 1.0f / D(i)), scaled ? span : 0.0f);
     const real gi = G(i);
     const real agi = std::abs(gi);
     real eta = std::abs(ETA0);

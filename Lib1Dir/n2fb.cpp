@@ -62,7 +62,13 @@ void N2FB(int N, int P, RVec X, FView2<real> B, OptCalcr CALCR, IVec IV, int LIV
                 continue;
             }
             const real xk = X(k);
+            // The step is at least a fraction DLTFDJ of the bound span: the
+            // adaptive scale D grows with the column's norm and would leave
+            // a variable near 0 a step too small to change the residuals.
+            // A span above 1e4 max(1, |x|) is an open bound, not a scale.
+            const real span = B(2, k) - B(1, k);
             real h = V(DLTFDJ) * std::max(std::abs(xk), 1.0f / D(k));
+            if (span <= 1.0e4f * std::max(1.0f, std::abs(xk))) h = std::max(h, V(DLTFDJ) * span);
             const real h0 = h;
             real t = -0.5f;
             real x1 = xk + h;

@@ -1,9 +1,18 @@
 // Model benchmark: the time of one global evaluation of the spin models over
-// the full 1860-direction grid (one fit-table spectrum), and of one site
-// evaluation of the site models into a 1024-channel subspectrum.
+// the full 1860-direction grid (one fit-table spectrum), beside the same
+// evaluation by the earlier code path (bench/earlier_models.h) with the
+// ratio and a check that both give the same numbers; the general solver
+// alone by order, beside its earlier loop order; and one site evaluation of
+// the site models into a 1024-channel subspectrum.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "bench/earlier_models.h"
 
 #include "fitting/fitdata.h"
 #include "fitting/partab.h"
@@ -15,6 +24,7 @@
 #include "physics/ulolc2.h"
 #include "physics/ulolc5.h"
 #include "physics/ulolc6.h"
+#include "physics/xch.h"
 #include "shell/shellblk.h"
 #include "spectra/fittab.h"
 
@@ -44,6 +54,75 @@ double globalMs(int calls) {
         ULOGLO(ierr);
     });
 }
+
+// Today's and the earlier evaluation of the current model: times, ratio and
+// whether the results (the whole ELSTAT block) are the same bit for bit.
+void compareGlobal(const char* what, int calls) {
+    const bool two = FITCTL.MODEL() == 4;
+    auto earlierRun = [two] {
+        int4 ierr = 0;
+        if (two)
+            earlier::ULOGL4(ierr);
+        else
+            earlier::ULOGL1(ierr);
+    };
+    resetElstat();
+    earlierRun();
+    const auto before = std::make_unique<ElstatBlock>(ELSTAT);
+    resetElstat();
+    int4 ierr = 0;
+    ULOGLO(ierr);
+    const bool same = std::memcmp(before.get(), &ELSTAT, sizeof(ElstatBlock)) == 0;
+    if (!same) {
+        const float* a = reinterpret_cast<const float*>(before.get());
+        const float* b = reinterpret_cast<const float*>(&ELSTAT);
+        size_t nd = 0, first = 0;
+        double worst = 0;
+        for (size_t i = 0; i < sizeof(ElstatBlock) / 4; ++i)
+            if (std::memcmp(a + i, b + i, 4) != 0) {
+                if (nd++ == 0) first = i;
+                worst = std::fmax(worst, std::fabs(double(a[i]) - double(b[i])));
+            }
+        std::printf("    %zu values differ, first at %zu (of %zu per array), largest difference %g\n", nd, first,
+                    ElStateArr::size(), worst);
+    }
+    const double now = globalMs(calls), then = msPerCall(calls, earlierRun);
+    std::printf("  %-46s %9.2f ms  earlier path %9.2f ms  %5.2fx  results %s\n", what, now, then,
+                then / now, same ? "identical" : "DIFFER");
+}
+
+// The general solver on random Hermitian matrices of order n, today's
+// against the earlier loop order.
+void compareSolver(int n) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    const int ld = 60, sets = 64;
+    std::vector<std::vector<float>> mats(sets, std::vector<float>(2 * ld * n));
+    for (auto& m : mats)
+        for (float& x : m) x = u(rng);
+    std::vector<float> ar(ld * n), ai(ld * n), w(n), zr(ld * n), zi(ld * n), f1(n), f2(n), fm(2 * n);
+    int k = 0;
+    auto load = [&] {
+        const auto& m = mats[size_t(k++ % sets)];
+        std::memcpy(ar.data(), m.data(), sizeof(float) * size_t(ld * n));
+        std::memcpy(ai.data(), m.data() + ld * n, sizeof(float) * size_t(ld * n));
+        for (int i = 0; i < n; ++i) ai[size_t(i + ld * i)] = 0.0f;
+    };
+    const int calls = n <= 12 ? 20000 : 400;
+    int4 ierr = 0;
+    const double now = msPerCall(calls, [&] {
+        load();
+        XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), f1.data(), f2.data(),
+            fm.data(), ierr);
+    });
+    const double then = msPerCall(calls, [&] {
+        load();
+        xchref::XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), f1.data(),
+                    f2.data(), fm.data(), ierr);
+    });
+    std::printf("  order %2d: %9.2f us  earlier loop order %9.2f us  %5.2fx\n", n, now * 1e3,
+                then * 1e3, then / now);
+}
 }  // namespace
 
 int main() {
@@ -61,29 +140,36 @@ int main() {
     FITTAB.TRHDR(6, 1) = 512.5f;
     FITTAB.TRHDR(7, 1) = 0.02f;
 
+    std::printf("General Hermitian solver XCH, one call\n");
+    for (int n : {6, 12, 60}) compareSolver(n);
+
     std::printf("Global evaluation over the grid (one spectrum)\n");
     PARTAB.GLOINT(kGiSt1, 1) = 6;
     const float p1[] = {1.2f, 0.2f, 0.0f, 2.0f, 2.05f, 1.95f};
     for (int i = 0; i < 6; ++i) PARWRK.PGLO(i + 1, 1) = p1[i];
     setUpModel(1, 4, 30);
+    char what[96];
     for (int diag : {1, 2}) {
         SWITCH.DIAG = diag;
-        std::printf("  one spin S=5/2, %4d directions, %-12s %9.2f ms\n", ORIGRD.NOR,
-                    diag == 2 ? "CHEEVX" : "XCH", globalMs(5));
+        std::snprintf(what, sizeof what, "one spin S=5/2, %4d directions, %s", int(ORIGRD.NOR),
+                      diag == 2 ? "CHEEVX" : "XCH");
+        compareGlobal(what, 5);
     }
+    SWITCH.DIAG = 1;
     const float p4[] = {1.2f, 0.2f, 2.0f, 2.05f, 1.95f, 0.8f, 0.1f, 2.0f,
                         2.1f, 1.9f, 20.0f, 40.0f, 60.0f, 0.3f, 0.4f, 0.5f};
     for (int i = 0; i < 16; ++i) PARWRK.PGLO(i + 1, 1) = p4[i];
     PARTAB.GLOINT(kGiSt2, 1) = 2;
     setUpModel(4, 4, 30);
-    std::printf("  two spins 5/2 x 1/2 (12 states), %4d directions %9.2f ms\n", ORIGRD.NOR,
-                globalMs(3));
+    std::snprintf(what, sizeof what, "two spins 5/2 x 1/2 (12 states), %4d dir.", int(ORIGRD.NOR));
+    compareGlobal(what, 3);
     PARTAB.GLOINT(kGiSt1, 1) = 10;
     PARTAB.GLOINT(kGiSt2, 1) = 6;
     setUpModel(4, 4, 5);
-    const double ms60 = globalMs(2);
-    std::printf("  two spins 9/2 x 5/2 (60 states), %4d directions %9.2f ms (%.2f ms/direction)\n",
-                ORIGRD.NOR, ms60, ms60 / ORIGRD.NOR);
+    std::snprintf(what, sizeof what, "two spins 9/2 x 5/2 (60 states), %4d dir.", int(ORIGRD.NOR));
+    compareGlobal(what, 2);
+    std::printf("  (the 60-state model over 1860 directions takes %.0f times the figure above)\n",
+                1860.0 / ORIGRD.NOR);
 
     std::printf("Site evaluation into 1024 channels\n");
     PARTAB.GLOINT(kGiSt1, 1) = 6;

@@ -27,6 +27,7 @@ static_assert(kLwa == 4138272);
 struct CaloptWork {
     Arr1<real, kLwa> WA;
     Arr1<int, kMaxFree> IWA;
+    Arr1<real, kMaxFree> span;  // bound spans: LMDIF1's difference-step floors
     Arr2<real, kMaxChan, kMaxTab> resid;
 };
 CaloptWork gOpt[kLevels];
@@ -99,6 +100,9 @@ void adapter5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4
     if (!finite) NF = 0;
 }
 
+// Set when a library run ended in singular or false convergence twice.
+bool gNotConverged = false;
+
 // Work arrays of the optimizer library for one level.
 constexpr int kLiv = 82 + 4 * kMaxFree;
 constexpr int kLv = 105 + 2 * kMaxFree * kMaxFree + 21 * kMaxFree + kMaxPts * (kMaxFree + 2);
@@ -134,13 +138,36 @@ void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real>
     w.IV(PUNIT) = 0;
     const FView2<real> b(w.B.data(), 2, N);
     void* uf = reinterpret_cast<void*>(F1);
-    if (METHOD == 3)
-        MNFB(N, FView1<real>(w.D.data(), N), FView1<real>(XWORK.data(), N), b, F3, iv, kLiv, kLv, v,
-             FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf);
-    else
-        N2FB(M, N, FView1<real>(XWORK.data(), N), b, F5, iv, kLiv, kLv, v, FView1<int4>(w.UIPARM),
-             FView1<real>(w.URPARM), uf);
+    // Singular or false convergence (7, 8) is no minimum: the run starts once
+    // more from its end point; a second such end is kept but reported.
+    for (int run = 1; run <= 2; ++run) {
+        if (run == 2) {
+            IVSET(METHOD == 3 ? 2 : 1, iv, kLiv, kLv, v);
+            w.IV(FEVLIM) = lim;
+            w.IV(ITLIM) = lim;
+            w.IV(PUNIT) = 0;
+            for (int i = 1; i <= N; ++i) w.D(i) = XU(i) <= XL(i) ? 1.0f : 1.0f / (XU(i) - XL(i));
+        }
+        if (METHOD == 3)
+            MNFB(N, FView1<real>(w.D.data(), N), FView1<real>(XWORK.data(), N), b, F3, iv, kLiv,
+                 kLv, v, FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf);
+        else
+            N2FB(M, N, FView1<real>(XWORK.data(), N), b, F5, iv, kLiv, kLv, v,
+                 FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf);
+        const bool falseEnd = w.IV(1) == 7 || w.IV(1) == 8;
+        if (!falseEnd || FITSTA.FITSTA >= 2) return;
+        if (run == 2) {
+            gNotConverged = true;
+            fitNoticeOnce("Warning:  The optimizer stopped short of a minimum (false convergence)!");
+        }
+    }
 }
+
+// LMDIF1's tolerance of the relative reduction of chi-squared and of the
+// step.  At 1e-3 a run could stop a few chi-squared units above the minimum
+// of a spectrum with some 500 channels (0.1 % of chi-squared is half a unit,
+// and the test is passed step by step); 1e-4 ends within about 0.05.
+constexpr real kLmTol = 1.0e-4f;
 
 void resetLevel(int level) {
     constexpr real kStart = 1.7014030e38f;
@@ -156,6 +183,9 @@ void resetLevel(int level) {
     }
 }
 }  // namespace
+
+bool fitNotConverged() { return gNotConverged; }
+void fitClearNotConverged() { gNotConverged = false; }
 
 bool STOPX(int& IDUMMY) {
     (void)IDUMMY;
@@ -269,9 +299,13 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
     } else if (METHOD == 1) {
         SOPTMZ(XU, XL, X, XWORK, N, F1, F, MAXIT);
     } else if (METHOD == 2 || METHOD == -2) {
-        for (int i = 1; i <= N; ++i) XWORK(i) = X(i);
+        for (int i = 1; i <= N; ++i) {
+            XWORK(i) = X(i);
+            w.span(i) = XU(i) - XL(i);
+        }
         int info = 0;
-        LMDIF1(F2, M, N, XWORK.data(), FVEC.data(), 0.001f, info, w.IWA.data(), w.WA.data(), kLwa);
+        LMDIF1(F2, M, N, XWORK.data(), FVEC.data(), kLmTol, info, w.IWA.data(), w.WA.data(), kLwa,
+               w.span.data());
     } else if (METHOD == 3 || METHOD == 5) {
         libraryOptimize(N, METHOD, X, XL, XU, M, MAXIT, LEVEL, F1, F3, F5, XWORK);
     } else if (METHOD == 4) {

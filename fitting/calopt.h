@@ -9,7 +9,11 @@
 // least-squares driver, 4 not available (notice, nothing optimised).
 // Methods 3 and 5 run with the library's defaults except the evaluation and
 // iteration limits (674 x the level's limit) and no printing; the library's
-// work arrays IV (2770) and V (5,058,441) exist once per level.
+// work arrays IV (2770) and V (5,058,441) exist once per level.  A library
+// run that ends in singular or false convergence is started once more from
+// its end point; when the second run ends so too, its result is kept, a
+// warning is shown (once per fit) and fitNotConverged() becomes true.
+// LMDIF1's difference steps have the bound spans as floors.
 //
 // Every level owns its work arrays (LMDIF1's, the library's, CALFUN's batch,
 // the residual tables), so an inner optimisation leaves the outer one as it
@@ -77,6 +81,12 @@ void CALGA3(int N, FView1<real> X, int& NF, real& F, FView1<int4> UIPARM, FView1
             void* UFPARM);
 void CALGA5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UIPARM,
             FView1<real> URPARM, void* UFPARM);
+
+// True when a library run of this fit ended in singular or false convergence
+// after its restart; cleared by fitClearNotConverged (the fit driver, at the
+// start of a fit).
+bool fitNotConverged();
+void fitClearNotConverged();
 
 // CALOPT for level L (1..3) with the level's adapters.
 void caloptLevel(int L, int N, FView1<const real> X, FView1<const real> XL, FView1<const real> XU,

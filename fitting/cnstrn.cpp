@@ -7,7 +7,7 @@
 #include "Lib1Dir/ranmar.h"
 #include "runtime/block.h"
 
-OptvecBlock OPTVEC;
+constinit OptvecBlock OPTVEC;
 void resetOptvec() { resetBlock(OPTVEC); }
 
 namespace {
@@ -197,10 +197,23 @@ void FORCIN(int N, FView1<real> X, FView1<const real> XU, FView1<const real> XL,
     }
 }
 
-void cnstrnClass(int c, int4& IERR) {
+void cnstrnClass(int c, int4& IERR, bool pinEqualBounds) {
     ParClass pc = parClass(c);
     int4 bad = 0;
-    CNSTRN(cv(pc.KON), pc.IDX, OPTVEC(c).NFREE, pc.rows, pc.cols, IERR, bad);
+    if (!pinEqualBounds) {
+        CNSTRN(cv(pc.KON), pc.IDX, OPTVEC(c).NFREE, pc.rows, pc.cols, IERR, bad);
+        return;
+    }
+    // A free entry whose bounds are equal is resolved as fixed.
+    static Arr2<int4, kMaxLocPar, kMaxSites> kon;
+    static_assert(kMaxLocPar * kMaxSites >= kMaxGloPar * kMaxGloBlk);
+    const FView2<int4> k(kon.data(), pc.rows, pc.cols);
+    for (int j = 1; j <= pc.cols; ++j)
+        for (int i = 1; i <= pc.rows; ++i) {
+            const bool own = pc.KON(i, j) == 100 * j + i;
+            k(i, j) = own && pc.LOW(i, j) == pc.UPP(i, j) ? 0 : pc.KON(i, j);
+        }
+    CNSTRN(cv(k), pc.IDX, OPTVEC(c).NFREE, pc.rows, pc.cols, IERR, bad);
 }
 
 void vboundClass(int c) {

@@ -80,7 +80,9 @@ void FORCIN(int N, FView1<real> X, FView1<const real> XU, FView1<const real> XL,
             real& SUM);
 
 // The same routines on class c of PARTAB with its OPTVEC record.
-void cnstrnClass(int c, int4& IERR);
+// cnstrnClass with pinEqualBounds resolves a free entry whose lower and upper
+// bounds are equal as fixed (IDX 0; ties to it take its table value).
+void cnstrnClass(int c, int4& IERR, bool pinEqualBounds = false);
 void vboundClass(int c);
 void intvarClass(int c, bool random);
 void cnsappClass(int c, FView1<const real> X, int N);

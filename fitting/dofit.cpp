@@ -1,6 +1,7 @@
 #include "fitting/dofit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Lib1Dir/ranmar.h"
@@ -31,7 +32,7 @@
 #include "spectra/maktab.h"
 #include "spectra/spclst.h"
 
-McsampBlock MCSAMP;
+constinit McsampBlock MCSAMP;
 
 namespace {
 Arr2<real, kMaxFree, kNumClasses> gBestPass;  // level-1 best vectors of the best pass
@@ -56,17 +57,17 @@ void buildMcNames() {
     MCSAMP.NP = 0;
     for (int j = 1; j <= std::min<int>(PARTAB.NGLOB, kMaxGloBlk); ++j)
         for (int i = 1; i <= kMaxGloPar; ++i)
-            if (isOwn(PARTAB.GLOPAR.KON(i, j), i, j))
+            if (isOwn(PARTAB.GLOPAR.KON(i, j), i, j) && PARTAB.GLOPAR.IDX(i, j) >= 1)
                 addName(1, PARTAB.GLOPAR.IDX(i, j), PARTAB.GLOPAR.NAME(i, j));
     for (int s = 1; s <= fitSiteCount(); ++s) {
         for (int i = 1; i <= kMaxLocPar; ++i)
-            if (isOwn(PARTAB.LOCPAR.KON(i, s), i, s))
+            if (isOwn(PARTAB.LOCPAR.KON(i, s), i, s) && PARTAB.LOCPAR.IDX(i, s) >= 1)
                 addName(2, PARTAB.LOCPAR.IDX(i, s), PARTAB.LOCPAR.NAME(i, s));
         if (isOwn(PARTAB.AFRPAR.KON(1, s), 1, s))
             addName(4, PARTAB.AFRPAR.IDX(1, s), PARTAB.AFRPAR.NAME(1, s));
     }
     for (int k = 1; k <= fitTabCount(); ++k) {
-        if (isOwn(PARTAB.GARPAR.KON(1, k), 1, k))
+        if (isOwn(PARTAB.GARPAR.KON(1, k), 1, k) && PARTAB.GARPAR.IDX(1, k) >= 1)
             addName(3, PARTAB.GARPAR.IDX(1, k), PARTAB.GARPAR.NAME(1, k));
         if (isOwn(PARTAB.BASPAR.KON(1, k), 1, k))
             addName(5, PARTAB.BASPAR.IDX(1, k), PARTAB.BASPAR.NAME(1, k));
@@ -108,6 +109,62 @@ void logEnd(int unit) {
     if (!SWITCH.SYSTEM) (void)writeFmt(unit, "(A)", "\f");
 }
 
+// Refusal of a fit that has nothing sound to work on: the message says why
+// and the fit ends failed before anything is evaluated or written.
+bool refuse(std::string_view why, int& IERR) {
+    fitNotice(why);
+    FITSTA.FITSTA = kFsError;
+    IERR = St::kFitError;
+    return true;
+}
+
+// Checks of the data and the method that do not need the model: true (with
+// its message, FITSTA 4 and IERR) when the fit cannot run.
+bool refuseData(int& IERR) {
+    const int method = FITCTL.METHOD();
+    if (method == 4) return refuse("Error:  Optimizer VE08AD (method 4) is not available!", IERR);
+    if (method != 1 && method != 2 && method != -2 && method != 3 && method != 5)
+        return refuse("Error:  Bad Optimization method to the fit!", IERR);
+    if (fitTabCount() < 1) return refuse("Error:  No spectra to fit!", IERR);
+    int used = 0;
+    for (int k = 1; k <= fitTabCount(); ++k)
+        for (int i = 1; i <= fitChannels(k); ++i) {
+            if (!FITTAB.TMASK(i, k)) continue;
+            ++used;
+            if (!std::isfinite(FITTAB.TMEAS(i, k)) || !std::isfinite(FITTAB.TSIG(i, k)))
+                return refuse("Error:  Spectrum " + std::string(trimRight(FITTAB.TNAME(k).view())) +
+                                  " holds a channel that is not a number!",
+                              IERR);
+        }
+    if (used < 1 || FITTAB.NPTS < 1) return refuse("Error:  Every channel is masked!", IERR);
+    return false;
+}
+
+// Bounds of the free nonlinear parameters: crossed (or not numbers) refuse
+// the fit naming the parameter; equal bounds hold it fixed for this fit.
+template <int R, int C>
+bool refuseBounds(const ParTable<R, C>& t, int cols, int& IERR) {
+    for (int j = 1; j <= std::min(cols, C); ++j)
+        for (int i = 1; i <= R; ++i) {
+            if (!isOwn(t.KON(i, j), i, j)) continue;
+            if (!(t.LOW(i, j) <= t.UPP(i, j)))
+                return refuse("Error:  Lower bound above upper bound of " +
+                                  std::string(trimRight(t.NAME(i, j).view())) + "!",
+                              IERR);
+        }
+    return false;
+}
+
+// Checks after the constraints are resolved: at least as many used channels
+// as free parameters (each class's free count).
+bool refuseCounts(int& IERR) {
+    int free = 0;
+    for (int c = 1; c <= kNumClasses; ++c) free += OPTVEC(c).NFREE;
+    if (FITTAB.NPTS < free)
+        return refuse("Error:  Fewer unmasked channels than free parameters!", IERR);
+    return false;
+}
+
 void writeBack() {
     for (int c = 1; c <= kNumClasses; ++c)
         cnsappClass(c, FView1<const real>(gBestPass.col(c), kMaxFree), OPTVEC(c).NFREE);
@@ -141,23 +198,46 @@ void NUDATA(bool SYNTH) {
     }
 }
 
+namespace {
+void psubayRun(int& IERR);
+}  // namespace
+
 void PSUBAY(int& IERR) {
+    // Constraint resolution writes the free indices into the tables; a fit
+    // that fails puts the tables back exactly as they were.
+    static PartabBlock saved;
+    saved = PARTAB;
+    psubayRun(IERR);
+    if (IERR != 0) PARTAB = saved;
+}
+
+namespace {
+void psubayRun(int& IERR) {
     IERR = 0;
     fitRearmNotices();
+    fitClearNotConverged();
+    if (refuseData(IERR)) return;
+    if (refuseBounds(PARTAB.GLOPAR, PARTAB.NGLOB, IERR) ||
+        refuseBounds(PARTAB.LOCPAR, fitSiteCount(), IERR) ||
+        refuseBounds(PARTAB.GARPAR, fitTabCount(), IERR))
+        return;
     INTFUN(0, IERR);
     if (IERR != 0) {
+        FITSTA.FITSTA = kFsError;
         IERR = -1;
         return;
     }
     for (int c = 1; c <= kNumClasses; ++c) {
         int4 ierr = 0;
-        cnstrnClass(c, ierr);
+        cnstrnClass(c, ierr, c <= 3);
         if (ierr != 0) {
             fitNotice(kCycleMsg[c - 1]);
+            FITSTA.FITSTA = kFsError;
             IERR = -1;
             return;
         }
     }
+    if (refuseCounts(IERR)) return;
     bool logOn = false, wasOpen = false;
     const int logu = IOUNIT.ITXT;
     if (FITCTL(kFcLog) != 0) {
@@ -194,11 +274,25 @@ void PSUBAY(int& IERR) {
         caloptLevel(1, gl.NFREE, FView1<const real>(gl.X), FView1<const real>(gl.XL),
                     FView1<const real>(gl.XU), FITTAB.NPTS, FITCTL(kFcEvalGlo), FITCTL.METHOD(),
                     gl.XWORK, f, gResid, ierr);
+        if (FITSTA.FITSTA != kFsError && pass == 0 &&
+            (PARWRK.NEVGL < 1 || !(PARWRK.BSTGL < 1.7e38f))) {
+            // Nothing evaluated, or no evaluation gave a number: nothing to keep.
+            fitNotice(PARWRK.NEVGL < 1 ? "Error:  The fit made no evaluation!"
+                                       : "Error:  No evaluation of the fit gave a number!");
+            FITSTA.FITSTA = kFsError;
+        }
         if (FITSTA.FITSTA == kFsError) {
             IERR = St::kFitError;
             if (logOn) fitClstxt(wasOpen);
             NUDATA(false);
             return;
+        }
+        if (pass > 0 && !(PARWRK.BSTGL < 1.7e38f)) {  // a pass with nothing finite is dropped
+            if (FITSTA.FITSTA == kFsAbort) {
+                aborted = true;
+                break;
+            }
+            continue;
         }
         const int dof = FITTAB.NPTS - OPTVEC(1).NFREE - OPTVEC(2).NFREE - OPTVEC(4).NFREE;
         const real rchpas = f / static_cast<real>(dof < 1 ? 1 : dof);
@@ -233,7 +327,8 @@ void PSUBAY(int& IERR) {
     writeBack();
     POSTOP();
     PARTAB.PARTTL(3) = std::string("Reduced Chi squared = ") +
-                       std::string(convrtText(PARWRK.RCHMIN, false).view()) + " for fit to data:";
+                       std::string(convrtText(PARWRK.RCHMIN, false).view()) +
+                       (fitNotConverged() ? " NOT CONVERGED, data:" : " for fit to data:");
     {
         int ierr = 0;
         PWRITE(trimRight(PARTAB.PAROUT.view()), ierr);
@@ -250,6 +345,7 @@ void PSUBAY(int& IERR) {
         fitClstxt(wasOpen);
     }
 }
+}  // namespace
 
 void DOFIT(int MODE) {
     if (MODE < 1 || MODE > 3) {
@@ -260,6 +356,7 @@ void DOFIT(int MODE) {
     NORMAL();
     SPCLST.ITAB = 1;
     SWITCH.FITRUN = true;
+    const FText<kTitleLen> oldTitle3 = PARTAB.PARTTL(3), oldTitle4 = PARTAB.PARTTL(4);
     std::string t4;
     for (int k = 1; k <= fitTabCount(); ++k)
         t4 += " " + std::string(FITTAB.TNAME(k).view().substr(0, 8));
@@ -272,6 +369,9 @@ void DOFIT(int MODE) {
     int ierr = 0;
     PSUBAY(ierr);
     if (ierr != 0) {
+        // A failed fit leaves the parameter set as it was, titles included.
+        PARTAB.PARTTL(3) = oldTitle3;
+        PARTAB.PARTTL(4) = oldTitle4;
         SWITCH.FITRUN = false;
         return;
     }

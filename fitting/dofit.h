@@ -8,8 +8,14 @@
 // classes, FITCTL(9) + 1 passes (random restarts, or Monte Carlo repetitions
 // on synthetic spectra when FITCTL(10) is on), write-back of the best pass,
 // parameter file, Monte Carlo file, fit log.  IERR 0; -1 model set-up or a
-// constraint cycle (nothing changed); -708 an error in the optimisation
-// (nothing written back).  FITSTA afterwards: 0, 3 aborted or 4 error.
+// constraint cycle; -708 a fit refused at its start (method 4 or unknown, no
+// spectra, every channel masked, a channel or sigma that is not a number,
+// crossed bounds of a free parameter, fewer used channels than free
+// parameters) or an error in the optimisation, or a first pass that made no
+// evaluation or none that gave a number.  Every failure shows its message,
+// sets FITSTA 4 and writes nothing: the parameter tables and the output
+// parameter file stay as they were.  FITSTA afterwards: 0, 3 aborted or 4.
+// A free nonlinear parameter with equal bounds is held fixed for the fit.
 // NUDATA(SYNTH): TDATA := TMEAS, or THEO level 0 plus GASDEV x TSIG.
 #include <string_view>
 

@@ -2,10 +2,10 @@
 
 #include "runtime/block.h"
 
-FitstaBlock FITSTA;
-ParwrkBlock PARWRK;
-BstvecBlock BSTVEC;
-ModspcBlock MODSPC;
+constinit FitstaBlock FITSTA;
+constinit ParwrkBlock PARWRK;
+constinit BstvecBlock BSTVEC;
+constinit ModspcBlock MODSPC;
 
 void resetFitsta() { resetBlock(FITSTA); }
 void resetParwrk() { resetBlock(PARWRK); }

@@ -30,7 +30,7 @@
 #include "spectra/ad2lst.h"
 #include "spectra/fittab.h"
 
-FlstatBlock FLSTAT;
+constinit FlstatBlock FLSTAT;
 
 namespace {
 constexpr char kHelp[] =

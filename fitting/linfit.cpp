@@ -23,8 +23,6 @@ Arr1<real, kMaxPts> gRhs;
 Arr1<real, kLinCols> gSing;
 Arr1<real, 30720> gLwork;
 Arr1<real, kLinCols> gSol;
-
-bool freeOwn(int kon, int col) { return kon == 100 * col + 1; }
 }  // namespace
 
 ChanCounts fitChannelCounts() {
@@ -87,7 +85,7 @@ void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, Pac
         const int idx = bl.IDX(1, k);
         if (idx <= 0 || nafree + idx > kLinCols) continue;
         const int c = nafree + idx;
-        const real w = freeOwn(bl.KON(1, k), k) ? 1.0f : bl.SCALE(1, k);
+        const real w = bl.SCALE(1, k);  // the value is coefficient x own scale, as CNSAPP has it
         for (int kk = 1; kk <= ntab; ++kk)
             for (int ch = 1; ch <= nch(kk); ++ch)
                 BASIS(ch, kk, c) += w * BLNBAS.BAS((kk - 1) * kMaxChan + ch, k);
@@ -95,7 +93,7 @@ void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, Pac
     for (int s = 1; s <= nsub; ++s) {
         const int c = af.IDX(1, s);
         if (c <= 0 || c > kLinCols) continue;
-        const real w = freeOwn(af.KON(1, s), s) ? 1.0f : af.SCALE(1, s);
+        const real w = af.SCALE(1, s);  // the value is coefficient x own scale, as CNSAPP has it
         for (int k = 1; k <= ntab; ++k)
             for (int ch = 1; ch <= nch(k); ++ch) BASIS(ch, k, c) += w * SUBS(ch, k, s);
     }

@@ -2,8 +2,8 @@
 
 #include "runtime/block.h"
 
-PartabBlock PARTAB;
-FitctlBlock FITCTL;
+constinit PartabBlock PARTAB;
+constinit FitctlBlock FITCTL;
 
 void resetPartab() { resetBlock(PARTAB); }
 void resetFitctl() { resetBlock(FITCTL); }

@@ -2,6 +2,6 @@
 
 #include "runtime/block.h"
 
-ParvecBlock PARVEC;
+constinit ParvecBlock PARVEC;
 
 void resetParvec() { resetBlock(PARVEC); }

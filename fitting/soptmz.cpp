@@ -50,11 +50,20 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
     const int V = N + 1;  // value slot
     constexpr real kFrac = 0.3f;
 
+    // Start simplex: the start point; vertex 1 moves every coordinate towards
+    // its lower bound, vertex i + 1 the same but coordinate i towards its
+    // upper bound.  Only vertex 1 moves the last coordinate, so where that
+    // coordinate starts on its lower bound vertex 1 moves it alone, upwards:
+    // otherwise the simplex would be flat in it and never move it.
     for (int j = 1; j <= N; ++j) P(j, N + 1) = X(j);
     for (int i = 1; i <= N; ++i)
         for (int j = 1; j <= N; ++j)
             P(j, i) = (j == i - 1) ? kFrac * XU(j) + (1.0f - kFrac) * X(j)
                                    : kFrac * XL(j) + (1.0f - kFrac) * X(j);
+    if (P(N, 1) == X(N)) {
+        for (int j = 1; j < N; ++j) P(j, 1) = X(j);
+        P(N, 1) = kFrac * XU(N) + (1.0f - kFrac) * X(N);
+    }
 
     int count = 0;
     int ilo = N + 1, ihi = 1, inhi = 1, lastrep = 0, lastimp = 0;

@@ -53,40 +53,43 @@ void BOPOP(int4 ND, int4 N, real T, const real* E, real* POP) {
     for (int i = 0; i < N; ++i) POP[i] = real(real8(POP[i]) / sum);
 }
 
-void EXS1(const cplx* OP, const cplx* Z, int4 N, int4 LD, real* EV) {
+void exs1Terms(const cplx* OP, int4 N, int4 LD, std::vector<ExsTerm>& T) {
+    T.clear();
+    for (int i = 1; i <= N; ++i)
+        for (int j = 1; j <= N; ++j) {
+            const cplx o = OP[(j - 1) * LD + (i - 1)];
+            if (o.real() == 0.0f && o.imag() == 0.0f) continue;
+            T.push_back({i - 1, j - 1, o.real(), o.imag(), 0.0f, 0.0f});
+        }
+}
+
+void exs1Apply(const std::vector<ExsTerm>& T, const cplx* Z, int4 N, int4 LD, real* EV) {
     for (int k = 1; k <= N; ++k) {
         const cplx* z = Z + (k - 1) * LD;
         real acc = 0.0f;
-        for (int i = 1; i <= N; ++i) {
+        for (const ExsTerm& t : T) {
             // conj(z_i) · OP(i, j) · z_j, real part, in real arithmetic.
-            const real zr = z[i - 1].real(), zi = -z[i - 1].imag();
-            for (int j = 1; j <= N; ++j) {
-                const cplx o = OP[(j - 1) * LD + (i - 1)];
-                if (o.real() == 0.0f && o.imag() == 0.0f) continue;
-                const real tr = zr * o.real() - zi * o.imag();
-                const real ti = zr * o.imag() + zi * o.real();
-                acc += tr * z[j - 1].real() - ti * z[j - 1].imag();
-            }
+            const real zr = z[t.p].real(), zi = -z[t.p].imag();
+            const real tr = zr * t.ar - zi * t.ai;
+            const real ti = zr * t.ai + zi * t.ar;
+            acc += tr * z[t.q].real() - ti * z[t.q].imag();
         }
         EV[k - 1] = acc;
     }
 }
 
-namespace {
-// Nonzero elements of Z1 (x) Z2, in the order of the sum over p then q.
-struct OpTerm {
-    int p, q;
-    real ar, ai, br, bi;  // Z1(m', m) and Z2(l', l)
-};
-OpTerm gTerms[3600];
-}  // namespace
+void EXS1(const cplx* OP, const cplx* Z, int4 N, int4 LD, real* EV) {
+    std::vector<ExsTerm> t;
+    exs1Terms(OP, N, LD, t);
+    exs1Apply(t, Z, N, LD, EV);
+}
 
-void EXSU(int4 LDA, int4 LD1, int4 LD2, const real* ZR, const real* ZI, int4 NS, const cplx* Z1,
-          int4 N1, const cplx* Z2, int4 N2, real* EV) {
-    if (N1 < 1 || N2 < 1 || N1 * N2 > 3600 || N1 > LD1 || N2 > LD2) return;
+bool exsuTerms(int4 LD1, int4 LD2, const cplx* Z1, int4 N1, const cplx* Z2, int4 N2,
+               std::vector<ExsTerm>& T) {
+    T.clear();
+    if (N1 < 1 || N2 < 1 || N1 * N2 > 3600 || N1 > LD1 || N2 > LD2) return false;
     // The operator is sparse (one factor is an identity for every caller):
     // terms whose operator element is exactly zero add nothing and are skipped.
-    int nt = 0;
     for (int l = 1; l <= N2; ++l)
         for (int m = 1; m <= N1; ++m)
             for (int lq = 1; lq <= N2; ++lq) {
@@ -95,19 +98,23 @@ void EXSU(int4 LDA, int4 LD1, int4 LD2, const real* ZR, const real* ZI, int4 NS,
                 for (int mq = 1; mq <= N1; ++mq) {
                     const cplx a = Z1[(m - 1) * LD1 + (mq - 1)];
                     if (a.real() == 0.0f && a.imag() == 0.0f) continue;
-                    gTerms[nt++] = {(l - 1) * N1 + m, (lq - 1) * N1 + mq, a.real(),
-                                    a.imag(),         b.real(),           b.imag()};
+                    T.push_back({(l - 1) * N1 + m - 1, (lq - 1) * N1 + mq - 1, a.real(), a.imag(),
+                                 b.real(), b.imag()});
                 }
             }
+    return true;
+}
+
+void exsuApply(const std::vector<ExsTerm>& T, int4 LDA, const real* ZR, const real* ZI, int4 NS,
+               real* EV) {
     for (int s = 1; s <= NS; ++s) {
         const real* zr = ZR + (s - 1) * LDA;
         const real* zi = ZI + (s - 1) * LDA;
         real accr = 0.0f, acci = 0.0f;
-        for (int t = 0; t < nt; ++t) {
-            const OpTerm& o = gTerms[t];
+        for (const ExsTerm& o : T) {
             // z(p) · conj(z(q)) · Z1 · Z2, left to right.
-            const real pr = zr[o.p - 1], pi = zi[o.p - 1];
-            const real qr = zr[o.q - 1], qi = -zi[o.q - 1];
+            const real pr = zr[o.p], pi = zi[o.p];
+            const real qr = zr[o.q], qi = -zi[o.q];
             real xr = pr * qr - pi * qi, xi = pr * qi + pi * qr;
             real yr = xr * o.ar - xi * o.ai, yi = xr * o.ai + xi * o.ar;
             xr = yr * o.br - yi * o.bi;
@@ -121,4 +128,11 @@ void EXSU(int4 LDA, int4 LD1, int4 LD2, const real* ZR, const real* ZI, int4 NS,
         }
         EV[s - 1] = accr;
     }
+}
+
+void EXSU(int4 LDA, int4 LD1, int4 LD2, const real* ZR, const real* ZI, int4 NS, const cplx* Z1,
+          int4 N1, const cplx* Z2, int4 N2, real* EV) {
+    std::vector<ExsTerm> t;
+    if (!exsuTerms(LD1, LD2, Z1, N1, Z2, N2, t)) return;
+    exsuApply(t, LDA, ZR, ZI, NS, EV);
 }

@@ -3,6 +3,8 @@
 // electronic spin Hamiltonian.  Complex matrices by columns (pairs of 4-byte
 // reals); eigenvectors in columns, in the solver's ascending order.
 // Reads PHYCON.BOLTZ (cm^-1/K).
+#include <vector>
+
 #include "runtime/real.h"
 
 // Populations POP(1..N) of N states with energies E(1..N) (cm^-1) at the
@@ -28,3 +30,18 @@ void EXS1(const cplx* OP, const cplx* Z, int4 N, int4 LD, real* EV);
 // state number to standard output and returns at once (EV(s..NS) unchanged).
 void EXSU(int4 LDA, int4 LD1, int4 LD2, const real* ZR, const real* ZI, int4 NS, const cplx* Z1,
           int4 N1, const cplx* Z2, int4 N2, real* EV);
+
+// The same sums for many eigenvector sets with one operator: its non-zero
+// elements are listed once (in the order the sums above run over them) and
+// applied to each set; the results are those of EXS1 and EXSU, bit for bit.
+struct ExsTerm {
+    int p, q;              // 0-based row and column (product-state indices for EXSU)
+    real ar, ai, br, bi;   // EXS1: OP(p, q); EXSU: Z1(m', m) and Z2(l', l)
+};
+void exs1Terms(const cplx* OP, int4 N, int4 LD, std::vector<ExsTerm>& T);
+void exs1Apply(const std::vector<ExsTerm>& T, const cplx* Z, int4 N, int4 LD, real* EV);
+// False (T empty) for the dimensions EXSU ignores.
+bool exsuTerms(int4 LD1, int4 LD2, const cplx* Z1, int4 N1, const cplx* Z2, int4 N2,
+               std::vector<ExsTerm>& T);
+void exsuApply(const std::vector<ExsTerm>& T, int4 LDA, const real* ZR, const real* ZI, int4 NS,
+               real* EV);

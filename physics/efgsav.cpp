@@ -2,6 +2,6 @@
 
 #include "runtime/block.h"
 
-EfgsavBlock EFGSAV;
+constinit EfgsavBlock EFGSAV;
 
 void resetEfgsav() { resetBlock(EFGSAV); }

@@ -2,6 +2,6 @@
 
 #include "runtime/block.h"
 
-ElstatBlock ELSTAT;
+constinit ElstatBlock ELSTAT;
 
 void resetElstat() { resetBlock(ELSTAT); }

@@ -2,6 +2,6 @@
 
 #include "runtime/block.h"
 
-FftwrkBlock FFTWRK;
+constinit FftwrkBlock FFTWRK;
 
 void resetFftwrk() { resetBlock(FFTWRK); }

@@ -6,6 +6,6 @@
 // The electronic-state results are kept per grid direction.
 static_assert(kElstatDirs == kMaxDir);
 
-OrigrdBlock ORIGRD;
+constinit OrigrdBlock ORIGRD;
 
 void resetOrigrd() { resetBlock(ORIGRD); }

@@ -2,6 +2,6 @@
 
 #include "runtime/block.h"
 
-Pop51Block POP51;
+constinit Pop51Block POP51;
 
 void resetPop51() { resetBlock(POP51); }

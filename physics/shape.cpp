@@ -11,6 +11,12 @@ namespace {
 Arr1<real, kMaxFft> gPad;   // padded input and its transform
 Arr1<real, kMaxFft> gProd;  // product with the kernel, then the convolution
 Arr1<real, kMaxFft> gKern;  // kernel factors at the even positions
+// What gKern was made for (N = 0: nothing yet; a NaN width never matches,
+// so it is made anew every time).
+struct KernKey {
+    int n;
+    real g, s, pi;
+} gKernKey = {0, 0.0f, 0.0f, 0.0f};
 Arr1<real, 4096> gFine;     // LNORM: fine-grid sticks
 Arr1<real, 4096> gFineOut;  // LNORM: their convolution
 Arr1<real, 1024> gModel;    // CALWA: the model line
@@ -32,14 +38,20 @@ void SHAPE(int4 N, FView1<const real> YIN, real G, real S, FView1<real> YOUT) {
     const real s = std::fabs(S);
     const real pi = PHYCON.PI;
     const real rn = real(N);
-    gKern(1) = 1.0f;
-    for (int k = 1; k <= N; ++k) {
-        const real rk = real(k);
-        if (G > 0.0f) {
-            gKern(2 * k) = std::exp(-pi * G * rk / rn);
-        } else {
-            const real gg = pi * G * rk / (2.0f * rn);
-            gKern(2 * k) = std::exp(-pi * s * rk / rn - gg * gg);
+    // The kernel is made again only when what it depends on changed (the
+    // orientation sums of a fit call this with the same widths many times).
+    const bool same = gKernKey.n == N && gKernKey.g == G && gKernKey.s == s && gKernKey.pi == pi;
+    if (!same) {
+        gKernKey = {N, G, s, pi};
+        gKern(1) = 1.0f;
+        for (int k = 1; k <= N; ++k) {
+            const real rk = real(k);
+            if (G > 0.0f) {
+                gKern(2 * k) = std::exp(-pi * G * rk / rn);
+            } else {
+                const real gg = pi * G * rk / (2.0f * rn);
+                gKern(2 * k) = std::exp(-pi * s * rk / rn - gg * gg);
+            }
         }
     }
     for (int i = 1; i <= N; ++i) gPad(i) = YIN(i);

@@ -2,6 +2,6 @@
 
 #include "runtime/block.h"
 
-SpinopBlock SPINOP;
+constinit SpinopBlock SPINOP;
 
 void resetSpinop() { resetBlock(SPINOP); }

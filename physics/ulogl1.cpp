@@ -1,6 +1,7 @@
 #include "physics/ulogl1.h"
 
 #include <cmath>
+#include <vector>
 
 #include "fitting/fitdata.h"
 #include "fitting/partab.h"
@@ -17,13 +18,17 @@
 
 namespace {
 constexpr int kLd = kMaxSt1;
-Spin1Mat gH, gZ;                          // Hamiltonian, eigenvectors
-Arr2<real, kLd, kLd> gAR, gAI, gZR, gZI;  // XCH: parts of H and of Z
-Arr1<real, kLd> gFV1, gFV2;
-Arr2<real, 2, kLd> gFM1;
-Arr1<cplx, 3 * kLd> gWork;  // CHEEVX work arrays
-Arr1<real, 7 * kLd> gRWork;
-Arr1<int, 5 * kLd> gIWork, gIFail;
+// Work space of one evaluation.
+struct Work {
+    Spin1Mat gH, gZ;                          // Hamiltonian, eigenvectors
+    Spin1Mat dZfs;                            // D times the zero-field part
+    Arr2<real, kLd, kLd> gAR, gAI, gZR, gZI;  // XCH: parts of H and of Z
+    Arr1<real, kLd> gFV1, gFV2;
+    Arr2<real, 2, kLd> gFM1;
+    Arr1<cplx, 3 * kLd> gWork;  // CHEEVX work arrays
+    Arr1<real, 7 * kLd> gRWork;
+    Arr1<int, 5 * kLd> gIWork, gIFail;
+};
 }  // namespace
 
 void ULOGL1(int4& IERR) {
@@ -45,6 +50,26 @@ void ULOGL1(int4& IERR) {
     const real gx = PARWRK.PGLO(4, 1), gy = PARWRK.PGLO(5, 1), gz = PARWRK.PGLO(6, 1);
     const int ntab = FITTAB.NTAB < 0 ? 0 : (FITTAB.NTAB > kMaxTab ? kMaxTab : FITTAB.NTAB);
     const int nor = g.NOR;
+    Work wk;
+    Spin1Mat &gH = wk.gH, &gZ = wk.gZ;
+    auto &gAR = wk.gAR, &gAI = wk.gAI, &gZR = wk.gZR, &gZI = wk.gZI;
+    auto &gFV1 = wk.gFV1, &gFV2 = wk.gFV2;
+    auto& gFM1 = wk.gFM1;
+    auto& gWork = wk.gWork;
+    auto& gRWork = wk.gRWork;
+    auto &gIWork = wk.gIWork, &gIFail = wk.gIFail;
+    // The operators' non-zero elements, listed once for every direction.
+    std::vector<ExsTerm> tx, ty, tz;
+    exs1Terms(o.OPX1.data(), n, kLd, tx);
+    exs1Terms(o.OPY1.data(), n, kLd, ty);
+    exs1Terms(o.OPZ1.data(), n, kLd, tz);
+    // D times the zero-field part, the same for every direction.
+    for (int cc = 1; cc <= n; ++cc)
+        for (int r = 1; r <= n; ++r) {
+            cplx zfs = o.OPZZ1(r, cc) + ed * (o.OPXX1(r, cc) - o.OPYY1(r, cc));
+            if (r == cc) zfs -= c;
+            wk.dZfs(r, cc) = d * zfs;
+        }
     bool havePrev = false;
     real bprev = 0.0f;
     for (int k = 1; k <= ntab; ++k) {
@@ -65,9 +90,7 @@ void ULOGL1(int4& IERR) {
                     for (int r = 1; r <= n; ++r) {
                         const cplx zee =
                             fx * o.OPX1(r, cc) + fy * o.OPY1(r, cc) + fz * o.OPZ1(r, cc);
-                        cplx zfs = o.OPZZ1(r, cc) + ed * (o.OPXX1(r, cc) - o.OPYY1(r, cc));
-                        if (r == cc) zfs -= c;
-                        gH(r, cc) = h * zee + d * zfs;
+                        gH(r, cc) = h * zee + wk.dZfs(r, cc);
                     }
                 real* w = &el.E(1, dd, k);
                 if (SWITCH.DIAG == 2) {
@@ -88,9 +111,9 @@ void ULOGL1(int4& IERR) {
                     for (int cc = 1; cc <= n; ++cc)
                         for (int r = 1; r <= n; ++r) gZ(r, cc) = cplx(gZR(r, cc), gZI(r, cc));
                 }
-                EXS1(o.OPX1.data(), gZ.data(), n, kLd, &el.SX1(1, dd, k));
-                EXS1(o.OPY1.data(), gZ.data(), n, kLd, &el.SY1(1, dd, k));
-                EXS1(o.OPZ1.data(), gZ.data(), n, kLd, &el.SZ1(1, dd, k));
+                exs1Apply(tx, gZ.data(), n, kLd, &el.SX1(1, dd, k));
+                exs1Apply(ty, gZ.data(), n, kLd, &el.SY1(1, dd, k));
+                exs1Apply(tz, gZ.data(), n, kLd, &el.SZ1(1, dd, k));
             }
         }
         for (int dd = 1; dd <= nor; ++dd) {

@@ -1,6 +1,8 @@
 #include "physics/ulogl4.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "fitting/fitdata.h"
 #include "fitting/partab.h"
@@ -17,11 +19,14 @@
 
 namespace {
 constexpr int kLd = kMaxSt12;
-Arr2<real, kLd, kLd> gAR, gAI, gZR, gZI;
-Arr1<real, kLd> gFV1, gFV2;
-Arr2<real, 2, kLd> gFM1;
-Spin1Mat gZfs1, gH1;  // spin-1 zero-field part; plus the Zeeman part of a direction
-Spin2Mat gZfs2, gH2;  // the same for spin 2
+// Work space of one evaluation.
+struct Work {
+    Arr2<real, kLd, kLd> gAR, gAI, gZR, gZI;
+    Arr1<real, kLd> gFV1, gFV2;
+    Arr2<real, 2, kLd> gFM1;
+    Spin1Mat gZfs1, gH1;  // spin-1 zero-field part; plus the Zeeman part of a direction
+    Spin2Mat gZfs2, gH2;  // the same for spin 2
+};
 }  // namespace
 
 void ULOGL4(int4& IERR) {
@@ -41,6 +46,20 @@ void ULOGL4(int4& IERR) {
     ElstatBlock& el = ELSTAT;
     const OrigrdBlock& g = ORIGRD;
     const int n12 = n1 * n2;
+    const auto wk = std::make_unique<Work>();
+    auto &gAR = wk->gAR, &gAI = wk->gAI, &gZR = wk->gZR, &gZI = wk->gZI;
+    auto &gFV1 = wk->gFV1, &gFV2 = wk->gFV2;
+    auto& gFM1 = wk->gFM1;
+    auto &gZfs1 = wk->gZfs1, &gH1 = wk->gH1;
+    auto &gZfs2 = wk->gZfs2, &gH2 = wk->gH2;
+    // The six operators' non-zero elements, listed once for every direction.
+    std::vector<ExsTerm> terms[6];
+    exsuTerms(kMaxSt1, kMaxSt2, o.OPX1.data(), n1, o.ONE2.data(), n2, terms[0]);
+    exsuTerms(kMaxSt1, kMaxSt2, o.OPY1.data(), n1, o.ONE2.data(), n2, terms[1]);
+    exsuTerms(kMaxSt1, kMaxSt2, o.OPZ1.data(), n1, o.ONE2.data(), n2, terms[2]);
+    exsuTerms(kMaxSt1, kMaxSt2, o.ONE1.data(), n1, o.OPX2.data(), n2, terms[3]);
+    exsuTerms(kMaxSt1, kMaxSt2, o.ONE1.data(), n1, o.OPY2.data(), n2, terms[4]);
+    exsuTerms(kMaxSt1, kMaxSt2, o.ONE1.data(), n1, o.OPZ2.data(), n2, terms[5]);
     o.N1 = n1;
     o.N2 = n2;
     o.N12 = n12;
@@ -139,18 +158,12 @@ void ULOGL4(int4& IERR) {
                 }
                 const real* zr = gZR.data();
                 const real* zi = gZI.data();
-                EXSU(kLd, kMaxSt1, kMaxSt2, zr, zi, n12, o.OPX1.data(), n1, o.ONE2.data(), n2,
-                     &el.SX1(1, dd, k));
-                EXSU(kLd, kMaxSt1, kMaxSt2, zr, zi, n12, o.OPY1.data(), n1, o.ONE2.data(), n2,
-                     &el.SY1(1, dd, k));
-                EXSU(kLd, kMaxSt1, kMaxSt2, zr, zi, n12, o.OPZ1.data(), n1, o.ONE2.data(), n2,
-                     &el.SZ1(1, dd, k));
-                EXSU(kLd, kMaxSt1, kMaxSt2, zr, zi, n12, o.ONE1.data(), n1, o.OPX2.data(), n2,
-                     &el.SX2(1, dd, k));
-                EXSU(kLd, kMaxSt1, kMaxSt2, zr, zi, n12, o.ONE1.data(), n1, o.OPY2.data(), n2,
-                     &el.SY2(1, dd, k));
-                EXSU(kLd, kMaxSt1, kMaxSt2, zr, zi, n12, o.ONE1.data(), n1, o.OPZ2.data(), n2,
-                     &el.SZ2(1, dd, k));
+                exsuApply(terms[0], kLd, zr, zi, n12, &el.SX1(1, dd, k));
+                exsuApply(terms[1], kLd, zr, zi, n12, &el.SY1(1, dd, k));
+                exsuApply(terms[2], kLd, zr, zi, n12, &el.SZ1(1, dd, k));
+                exsuApply(terms[3], kLd, zr, zi, n12, &el.SX2(1, dd, k));
+                exsuApply(terms[4], kLd, zr, zi, n12, &el.SY2(1, dd, k));
+                exsuApply(terms[5], kLd, zr, zi, n12, &el.SZ2(1, dd, k));
             }
         }
         for (int dd = 1; dd <= nor; ++dd) {

@@ -33,7 +33,24 @@ bool dashOn(PenStyle s, int pos) {
     return true;
 }
 
+// Every dash period divides this, so the pattern position is kept modulo it.
+constexpr int kDashCycle = 24;
+
 constexpr double kTwoPi = 6.283185307179586;
+
+// Floor and ceiling of a / b for b > 0.
+__int128 floorDiv(__int128 a, __int128 b) {
+    __int128 q = a / b;
+    if ((a % b != 0) && (a < 0)) --q;
+    return q;
+}
+__int128 ceilDiv(__int128 a, __int128 b) { return -floorDiv(-a, b); }
+
+// A double held to the int range (NaN as 0) before it becomes an int.
+int toInt(double v) {
+    if (!(v == v)) return 0;
+    return int(std::clamp(v, -2147483648.0, 2147483647.0));
+}
 
 double angleOf(double dx, double dy_up) {
     double a = std::atan2(dy_up, dx);
@@ -103,42 +120,104 @@ void Raster::plotPen(int x, int y, bool x_major) {
         plot(x, y, pen_colour_);
         return;
     }
-    int lo = -(pen_width_ - 1) / 2;
-    for (int k = lo; k < lo + pen_width_; ++k) {
+    // Only the copies that can land on the framebuffer are walked.
+    const long long lo = -(pen_width_ - 1) / 2;
+    const long long base = x_major ? y : x;
+    const long long limit = x_major ? fb_->height : fb_->width;
+    const long long k0 = std::max(lo, -base), k1 = std::min(lo + pen_width_, limit - base);
+    for (long long k = k0; k < k1; ++k) {
         if (x_major)
-            plot(x, y + k, pen_colour_);
+            plot(x, int(base + k), pen_colour_);
         else
-            plot(x + k, y, pen_colour_);
+            plot(int(base + k), y, pen_colour_);
     }
 }
 
 void Raster::segment(int x1, int y1, int x2, int y2, bool) {
     if (pen_style_ == PenStyle::Null) return;
-    long dx = std::labs(long(x2) - x1), dy = std::labs(long(y2) - y1);
-    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    bool x_major = dx >= dy;
-    long steps = x_major ? dx : dy;
-    // Pixels wholly outside the framebuffer are skipped quickly but still
-    // advance the dash pattern.
-    long err = (x_major ? dx : dy) / 2;
-    int x = x1, y = y1;
-    for (long i = 0; i < steps; ++i) {
-        if (dashOn(pen_style_, dash_pos_)) plotPen(x, y, x_major);
-        ++dash_pos_;
-        if (x_major) {
-            x += sx;
-            err -= dy;
-            if (err < 0) {
-                y += sy;
-                err += dx;
-            }
-        } else {
-            y += sy;
-            err -= dx;
-            if (err < 0) {
-                x += sx;
-                err += dy;
-            }
+    const long long dx = std::llabs((long long)x2 - x1), dy = std::llabs((long long)y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    const bool x_major = dx >= dy;
+    const long long steps = x_major ? dx : dy, minor = x_major ? dy : dx;
+    const int dash0 = dash_pos_;
+    dash_pos_ = int((dash0 + steps) % kDashCycle);
+    if (steps == 0) return;
+    // Step i plots (a1 + sa i, b1 + sb k(i)) along the major axis a and the
+    // minor axis b, where k(i) = ceil((i minor - err0) / major) is the number
+    // of minor steps taken before it.  Only the steps whose pixel (with the
+    // pen's width around it) can reach the framebuffer and the clip rectangle
+    // are walked, so the work is bounded by the visible part of the line
+    // whatever its length; the pixels and the dash pattern are those of the
+    // whole walk.
+    const long long err0 = steps / 2;
+    const long long a1 = x_major ? x1 : y1, b1 = x_major ? y1 : x1;
+    const int sa = x_major ? sx : sy, sb = x_major ? sy : sx;
+    const long long margin = pen_width_ + 1;
+    const long long vx0 = std::max<long long>(std::max(cl_, 0), 0) - margin;
+    const long long vx1 = std::min<long long>(cr_, fb_->width) + margin;
+    const long long vy0 = std::max<long long>(std::max(ct_, 0), 0) - margin;
+    const long long vy1 = std::min<long long>(cb_, fb_->height) + margin;
+    const long long va0 = x_major ? vx0 : vy0, va1 = x_major ? vx1 : vy1;
+    const long long vb0 = x_major ? vy0 : vx0, vb1 = x_major ? vy1 : vx1;
+    if (va0 >= va1 || vb0 >= vb1) return;
+    auto kAt = [&](long long i) {
+        return (long long)ceilDiv(__int128(i) * minor - err0, steps);
+    };
+    // Major axis: a1 + sa i in [va0, va1).
+    long long lo = 0, hi = steps - 1;
+    if (sa > 0) {
+        lo = std::max(lo, va0 - a1);
+        hi = std::min(hi, va1 - 1 - a1);
+    } else {
+        lo = std::max(lo, a1 - (va1 - 1));
+        hi = std::min(hi, a1 - va0);
+    }
+    if (lo > hi) return;
+    // Minor axis: k(i) >= ka from the first visible step on, k(i) <= kb up
+    // to the last one (k is non-decreasing in i).
+    const long long ka = sb > 0 ? vb0 - b1 : b1 - (vb1 - 1);
+    const long long kb = sb > 0 ? vb1 - 1 - b1 : b1 - vb0;
+    if (kAt(lo) < ka) {
+        long long l = lo, h = hi + 1;  // first i in [lo, hi] with k(i) >= ka, or hi + 1
+        while (l < h) {
+            const long long m = l + (h - l) / 2;
+            if (kAt(m) >= ka)
+                h = m;
+            else
+                l = m + 1;
+        }
+        lo = l;
+    }
+    if (lo > hi) return;
+    if (kAt(hi) > kb) {
+        long long l = lo - 1, h = hi;  // last i in [lo, hi] with k(i) <= kb, or lo - 1
+        while (l < h) {
+            const long long m = h - (h - l) / 2;
+            if (kAt(m) <= kb)
+                l = m;
+            else
+                h = m - 1;
+        }
+        hi = l;
+    }
+    if (lo > hi) return;
+    const long long k = kAt(lo);
+    long long err = (long long)(__int128(err0) - __int128(lo) * minor + __int128(k) * steps);
+    long long a = a1 + sa * lo, b = b1 + sb * k;
+    int dash = int((dash0 + lo) % kDashCycle);
+    for (long long i = lo; i <= hi; ++i) {
+        if (dashOn(pen_style_, dash)) {
+            if (x_major)
+                plotPen(int(a), int(b), true);
+            else
+                plotPen(int(b), int(a), false);
+        }
+        if (++dash == kDashCycle) dash = 0;
+        a += sa;
+        err -= minor;
+        if (err < 0) {
+            b += sb;
+            err += steps;
         }
     }
 }
@@ -191,12 +270,14 @@ void Raster::polygon(const RasterPoint* pts, int n) {
                 if (a.y == b.y) continue;
                 double ylo = std::min(a.y, b.y), yhi = std::max(a.y, b.y);
                 if (yc < ylo || yc >= yhi) continue;
-                xs.push_back(a.x + (yc - a.y) * double(b.x - a.x) / double(b.y - a.y));
+                xs.push_back(a.x + (yc - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y));
             }
             std::sort(xs.begin(), xs.end());
+            // Crossings far off the framebuffer are held just beyond it.
+            const double lim = double(fb_->width) + 2.0;
             for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-                int xa = int(std::ceil(xs[k] - 0.5));
-                int xb = int(std::ceil(xs[k + 1] - 0.5));
+                int xa = int(std::ceil(std::clamp(xs[k], -2.0, lim) - 0.5));
+                int xb = int(std::ceil(std::clamp(xs[k + 1], -2.0, lim) - 0.5));
                 span(y, xa, xb);
             }
         }
@@ -211,28 +292,41 @@ void Raster::polygon(const RasterPoint* pts, int n) {
     }
 }
 
-void Raster::rectangle(int left, int top, int right, int bottom) {
+void Raster::rectangle(int left_in, int top_in, int right_in, int bottom_in) {
+    long long left = left_in, top = top_in, right = right_in, bottom = bottom_in;
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
+    // Rows and columns are walked only where they meet the framebuffer.
+    const long long rows0 = std::max(top, 0LL), rows1 = std::min<long long>(bottom, fb_->height);
+    const long long cols0 = std::max(left, 0LL), cols1 = std::min<long long>(right, fb_->width);
     if (pen_style_ == PenStyle::Null) {
-        for (int y = top; y < bottom - 1; ++y) span(y, left, right - 1);
+        const long long r1 = std::min<long long>(bottom - 1, fb_->height);
+        for (long long y = rows0; y < r1; ++y)
+            span(int(y), int(std::max(left, -1LL)),
+                 int(std::min<long long>(right - 1, fb_->width + 1LL)));
         return;
     }
-    int w = pen_width_;
-    for (int y = top; y < bottom; ++y) {
-        bool edge_row = y < top + w || y >= bottom - w;
+    const long long w = pen_width_;
+    auto run = [&](long long y, long long xa, long long xb) {
+        for (long long x = std::max(xa, cols0); x < std::min(xb, cols1); ++x)
+            plot(int(x), int(y), pen_colour_);
+    };
+    for (long long y = rows0; y < rows1; ++y) {
+        const bool edge_row = y < top + w || y >= bottom - w;
         if (edge_row) {
-            for (int x = left; x < right; ++x) plot(x, y, pen_colour_);
+            run(y, left, right);
         } else {
-            for (int x = left; x < std::min(left + w, right); ++x) plot(x, y, pen_colour_);
-            span(y, left + w, right - w);
-            for (int x = std::max(right - w, left + w); x < right; ++x) plot(x, y, pen_colour_);
+            run(y, left, std::min(left + w, right));
+            span(int(y), int(std::clamp(left + w, -1LL, fb_->width + 1LL)),
+                 int(std::clamp(right - w, -1LL, fb_->width + 1LL)));
+            run(y, std::max(right - w, left + w), right);
         }
     }
 }
 
-void Raster::ellipseShape(int left, int top, int right, int bottom, int kind, int xs, int ys,
-                          int xe, int ye) {
+void Raster::ellipseShape(int left_in, int top_in, int right_in, int bottom_in, int kind, int xs,
+                          int ys, int xe, int ye) {
+    long long left = left_in, top = top_in, right = right_in, bottom = bottom_in;
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     bool pen = pen_style_ != PenStyle::Null;
@@ -240,12 +334,14 @@ void Raster::ellipseShape(int left, int top, int right, int bottom, int kind, in
         --right;
         --bottom;
     }
-    double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
-    double a = (right - left) / 2.0, b = (bottom - top) / 2.0;
+    double cx = double(left + right) / 2.0, cy = double(top + bottom) / 2.0;
+    double a = double(right - left) / 2.0, b = double(bottom - top) / 2.0;
     if (a <= 0 || b <= 0) return;
     // Limit the work to the visible part of the bounding box.
-    int x0 = std::max({left, cl_, 0}), x1 = std::min({right, cr_, fb_->width});
-    int y0 = std::max({top, ct_, 0}), y1 = std::min({bottom, cb_, fb_->height});
+    int x0 = int(std::max<long long>({left, cl_, 0})),
+        x1 = int(std::min<long long>({right, cr_, fb_->width}));
+    int y0 = int(std::max<long long>({top, ct_, 0})),
+        y1 = int(std::min<long long>({bottom, cb_, fb_->height}));
     if (x0 >= x1 || y0 >= y1) return;
     auto inside = [&](int x, int y) {
         double u = (x + 0.5 - cx) / a, v = (y + 0.5 - cy) / b;
@@ -263,7 +359,8 @@ void Raster::ellipseShape(int left, int top, int right, int bottom, int kind, in
         double t = angleOf(x + 0.5 - cx, cy - (y + 0.5));
         return std::fmod(t - t0 + kTwoPi, kTwoPi) <= sweep;
     };
-    int w = pen_width_;
+    // A pen wider than the shape makes every pixel a border pixel.
+    const int w = int(std::min<double>(pen_width_, std::max(a, b) + 2.0));
     auto border = [&](int x, int y) {
         for (int k = 1; k <= w; ++k)
             if (!inside(x - k, y) || !inside(x + k, y) || !inside(x, y - k) || !inside(x, y + k))
@@ -276,8 +373,35 @@ void Raster::ellipseShape(int left, int top, int right, int bottom, int kind, in
     if (kind == 2 && pen) {
         radius.assign(std::size_t(mw) * std::size_t(y1 - y0), 0);
         auto mark = [&](double ex, double ey) {
-            int ax = int(std::floor(cx)), ay = int(std::floor(cy));
-            int bx = int(std::floor(ex)), by = int(std::floor(ey));
+            double fx = cx, fy = cy;
+            // A radius reaching beyond the visible box is cut to it first.
+            const double lx = x0 - 2.0, hx = x1 + 1.0, ly = y0 - 2.0, hy = y1 + 1.0;
+            auto out = [&](double x, double y) { return x < lx || x > hx || y < ly || y > hy; };
+            if (out(fx, fy) || out(ex, ey)) {
+                double t0 = 0.0, t1 = 1.0;
+                const double ddx = ex - fx, ddy = ey - fy;
+                const double p[4] = {-ddx, ddx, -ddy, ddy};
+                const double q[4] = {fx - lx, hx - fx, fy - ly, hy - fy};
+                for (int i = 0; i < 4; ++i) {
+                    if (p[i] == 0.0) {
+                        if (q[i] < 0.0) return;
+                        continue;
+                    }
+                    const double r = q[i] / p[i];
+                    if (p[i] < 0.0)
+                        t0 = std::max(t0, r);
+                    else
+                        t1 = std::min(t1, r);
+                }
+                if (!(t0 <= t1)) return;
+                const double nx = fx + t0 * ddx, ny = fy + t0 * ddy;
+                ex = fx + t1 * ddx;
+                ey = fy + t1 * ddy;
+                fx = nx;
+                fy = ny;
+            }
+            int ax = toInt(std::floor(fx)), ay = toInt(std::floor(fy));
+            int bx = toInt(std::floor(ex)), by = toInt(std::floor(ey));
             long dx = std::labs(long(bx) - ax), dy = std::labs(long(by) - ay);
             int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
             long err = dx - dy;
@@ -342,7 +466,8 @@ void Raster::fillRect(int left, int top, int right, int bottom, std::uint32_t co
     std::uint32_t a = brush_a_;
     brush_kind_ = 1;
     brush_a_ = colour;
-    for (int y = std::max(top, 0); y < std::min(bottom, fb_->height); ++y) span(y, left, right);
+    for (int y = std::max(top, 0); y < std::min(bottom, fb_->height); ++y)
+        span(y, std::max(left, -1), std::min(right, fb_->width + 1));
     brush_kind_ = saved;
     brush_a_ = a;
 }

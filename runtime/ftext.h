@@ -48,7 +48,11 @@ class FText {
 
 public:
     static constexpr int length = N;
-    FText() { std::memset(c_, ' ', N); }
+    // Blank; constexpr so that blocks holding texts are laid down at build
+    // time instead of being filled by code at start-up.
+    constexpr FText() {
+        for (int i = 0; i < N; ++i) c_[i] = ' ';
+    }
     FText(std::string_view s) { textAssign(c_, N, s); }  // NOLINT: implicit like an assignment
     FText(const char* s) { textAssign(c_, N, std::string_view(s)); }  // NOLINT
     FText& operator=(std::string_view s) {

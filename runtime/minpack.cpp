@@ -2,6 +2,7 @@
 
 #include <cminpack.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +17,20 @@ namespace {
 // double.
 constexpr double kFailedResidual = 1e30;
 
-// One LMDIF1 activation: the caller's routine and the float arrays its
-// trial points and residuals pass through.  Lives on LMDIF1's stack.
+// One LMDIF1 activation: the caller's routine, the float arrays its trial
+// points and residuals pass through, the scales of the difference steps and
+// the count of evaluations against the limit.  Lives on LMDIF1's stack.
 struct Lmdif1Call {
     Lmdif1Fcn fcn;
     real* x;
     real* fvec;
+    const real* scale;
+    int nfev;
+    int maxfev;
 };
+
+// The flag that ends the run when the evaluation limit is used up.
+constexpr int kLimitFlag = -2147483647;
 
 // Rounds a double to float without relying on out-of-range conversion.
 real toReal(double v) {
@@ -32,25 +40,69 @@ real toReal(double v) {
     return static_cast<real>(v);  // also carries NaN
 }
 
-// cminpack's residual callback: rounds the trial point to float, calls the
-// caller's routine, widens its residuals.  A negative IFLAG from the routine
-// is handed back and ends the optimisation.
-int lmdif1Residuals(void* p, int m, int n, const double* x, double* fvec, int iflag) {
-    const Lmdif1Call& c = *static_cast<const Lmdif1Call*>(p);
-    for (int j = 0; j < n; ++j) c.x[j] = toReal(x[j]);
+// One evaluation at the float point c.x: calls the caller's routine, widens
+// its residuals into out.  Returns the routine's flag.
+int evaluate(Lmdif1Call& c, int m, int n, int iflag, double* out) {
+    ++c.nfev;
     int flag = iflag;
     c.fcn(m, n, c.x, c.fvec, flag);
     for (int i = 0; i < m; ++i) {
         const double v = static_cast<double>(c.fvec[i]);
-        fvec[i] = std::isfinite(v) ? v : kFailedResidual;
+        out[i] = std::isfinite(v) ? v : kFailedResidual;
     }
     return flag;
+}
+
+// cminpack's callback without step floors: lmdif forms the Jacobian itself.
+int lmdifResiduals(void* p, int m, int n, const double* x, double* fvec, int iflag) {
+    Lmdif1Call& c = *static_cast<Lmdif1Call*>(p);
+    for (int j = 0; j < n; ++j) c.x[j] = toReal(x[j]);
+    return evaluate(c, m, n, iflag, fvec);
+}
+
+// cminpack's callback with step floors (lmder): residuals (iflag 1) or the
+// forward-difference Jacobian (iflag 2; fvec holds the residuals at x).  The step of variable j
+// is sqrt(float epsilon) times the larger of |x(j)| and its scale (without a
+// scale: times |x(j)|, or sqrt(float epsilon) itself at 0), so a variable
+// at or near 0 is differentiated over a step of its own size; a step that
+// vanishes when the point is rounded to float becomes one unit in the last
+// place.  A negative
+// flag from the routine is handed back and ends the optimisation.
+int lmdif1Residuals(void* p, int m, int n, const double* x, double* fvec, double* fjac, int ldfjac,
+                    int iflag) {
+    Lmdif1Call& c = *static_cast<Lmdif1Call*>(p);
+    if (c.nfev >= c.maxfev) return kLimitFlag;
+    for (int j = 0; j < n; ++j) c.x[j] = toReal(x[j]);
+    if (iflag != 2) return evaluate(c, m, n, iflag, fvec);
+    const double eps = std::sqrt(static_cast<double>(std::numeric_limits<real>::epsilon()));
+    for (int j = 0; j < n; ++j) {
+        const real xj = c.x[j];
+        // A scale above 1e4 max(1, |x|) stands for an open bound: no floor.
+        const bool scaled = c.scale && c.scale[j] > 0.0f &&
+                            c.scale[j] <= 1.0e4f * std::max(1.0f, std::fabs(xj));
+        double h = eps * std::max(std::fabs(static_cast<double>(xj)),
+                                  scaled ? static_cast<double>(c.scale[j]) : 0.0);
+        if (h == 0.0) h = eps;
+        real xt = toReal(static_cast<double>(xj) + h);
+        double step = h;
+        if (!(xt != xj)) {  // the step vanished in float: one unit of the last place
+            xt = std::nextafter(xj, std::numeric_limits<real>::infinity());
+            step = static_cast<double>(xt) - static_cast<double>(xj);
+        }
+        c.x[j] = xt;
+        double* col = fjac + static_cast<std::ptrdiff_t>(j) * ldfjac;
+        const int flag = evaluate(c, m, n, 2, col);
+        c.x[j] = xj;
+        if (flag < 0) return flag;
+        for (int i = 0; i < m; ++i) col[i] = (col[i] - fvec[i]) / step;
+    }
+    return iflag;
 }
 
 }  // namespace
 
 void LMDIF1(Lmdif1Fcn FCN, int M, int N, real* X, real* FVEC, real TOL, int& INFO, int* IWA,
-            real* WA, int LWA) {
+            real* WA, int LWA, const real* SCALE) {
     INFO = 0;
     if (N <= 0 || M < N || !(TOL >= 0.0f)) return;
     const std::int64_t m = M;
@@ -84,13 +136,21 @@ void LMDIF1(Lmdif1Fcn FCN, int M, int N, real* X, real* FVEC, real TOL, int& INF
 
     for (std::size_t j = 0; j < nn; ++j) x[j] = static_cast<double>(X[j]);
 
-    Lmdif1Call call{FCN, X, FVEC};
+    // The evaluation limit counts every evaluation, the Jacobian's included.
+    Lmdif1Call call{FCN, X, FVEC, SCALE, 0, 200 * (N + 1)};
     const double tol = static_cast<double>(TOL);
-    const double epsfcn = static_cast<double>(std::numeric_limits<real>::epsilon());
-    int nfev = 0;
-    int info = lmdif(lmdif1Residuals, &call, M, N, x, fvec, tol, tol, 0.0, 200 * (N + 1), epsfcn,
+    int nfev = 0, njev = 0, info = 0;
+    if (SCALE) {
+        info = lmder(lmdif1Residuals, &call, M, N, x, fvec, fjac, M, tol, tol, 0.0,
+                     std::numeric_limits<int>::max(), diag, 1, 100.0, 0, &nfev, &njev, IWA, qtf,
+                     wa1, wa2, wa3, wa4);
+    } else {
+        const double epsfcn = static_cast<double>(std::numeric_limits<real>::epsilon());
+        info = lmdif(lmdifResiduals, &call, M, N, x, fvec, tol, tol, 0.0, 200 * (N + 1), epsfcn,
                      diag, 1, 100.0, 0, &nfev, fjac, M, IWA, qtf, wa1, wa2, wa3, wa4);
+    }
     if (info == 8) info = 4;
+    if (info == kLimitFlag) info = 5;
     INFO = info;
 
     for (std::size_t j = 0; j < nn; ++j) X[j] = toReal(x[j]);

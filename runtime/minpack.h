@@ -6,9 +6,14 @@
 // Conversion happens at the boundary only: the trial points are rounded to
 // float for FCN, FCN's float residuals are widened to double, and the final
 // point and residuals are rounded back into X and FVEC.  The difference step
-// of the Jacobian is the one a single-precision MINPACK takes
-// (sqrt(float epsilon) relative to |x|), because a double-sized step would
-// vanish when the point is rounded to float.  The other settings are
+// of the Jacobian is sqrt(float epsilon) relative to |x| (a double-sized
+// step would vanish when the point is rounded to float).  Where the caller
+// gives SCALE, the step has a floor of sqrt(float epsilon) times the
+// variable's scale (the Jacobian is then formed here and handed to
+// cminpack's lmder; without SCALE cminpack's lmdif forms it): without the
+// floor a variable near 0 gets a step too small to change the residuals,
+// its Jacobian column is noise and the run stalls there.  The other
+// settings are
 // LMDIF1's: FTOL = XTOL = TOL, GTOL = 0, at most 200 (N + 1) evaluations,
 // automatic scaling, initial step factor 100.
 //
@@ -48,5 +53,8 @@ using Lmdif1Fcn = void (*)(int M, int N, real* X, real* FVEC, int& IFLAG);
 //            Jacobian's columns; 5 200 (N + 1) evaluations used; 6, 7 TOL too
 //            small for further progress; negative: the IFLAG that FCN set.
 //   IWA(N)   integer work; WA(LWA) real work, LWA >= M N + 5 N + M.
+//   SCALE(N) optional: the typical size of each variable (e.g. its bound
+//            span); entries that are not positive, or above 1e4 max(1, |x|)
+//            (an open bound), give no floor.
 void LMDIF1(Lmdif1Fcn FCN, int M, int N, real* X, real* FVEC, real TOL, int& INFO, int* IWA,
-            real* WA, int LWA);
+            real* WA, int LWA, const real* SCALE = nullptr);

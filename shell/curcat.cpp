@@ -2,6 +2,6 @@
 
 #include "runtime/block.h"
 
-CurcatBlock CURCAT;
+constinit CurcatBlock CURCAT;
 
 void resetCurcat() { resetBlock(CURCAT); }

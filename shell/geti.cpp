@@ -52,7 +52,13 @@ void GETI(int IX, int IY, int& N, int& KEY, bool ARROWS) {
     f.width = w;
     f.arrows = ARROWS;
     f.value = N;
-    while (!f.feed(readKey())) ZTextWriteAt(IX, IY, typedDisplay(f.typed, w));
+    // The first key that starts a number replaces the shown one: the field
+    // is cleared first, so that nothing of the old number stays behind.
+    for (bool started = false; !f.feed(readKey());) {
+        if (!started && f.started) ZTextFieldClear(IX, IY, w);
+        started = f.started;
+        ZTextWriteAt(IX, IY, typedDisplay(f.typed, w));
+    }
     N = f.value;
     KEY = f.key;
     RSTCOL();
@@ -67,7 +73,11 @@ void GETR(int IX, int IY, real& X, int& KEY, bool ARROWS) {
     RealField f;
     f.arrows = ARROWS;
     f.value = X;
-    while (!f.feed(readKey())) ZTextWriteAt(IX, IY, typedDisplay(f.typed, 8));
+    for (bool started = false; !f.feed(readKey());) {
+        if (!started && f.started) ZTextFieldClear(IX, IY, 8);
+        started = f.started;
+        ZTextWriteAt(IX, IY, typedDisplay(f.typed, 8));
+    }
     X = f.value;
     KEY = f.key;
     RSTCOL();
@@ -90,18 +100,21 @@ void GETS(int IX, int IY, FTextRef STR, int WIDTH, int& KEY, bool ARROWS) {
     }
     TextField f;
     f.begin(STR.view(), ls, width, ARROWS);
-    bool ended = false;
+    bool ended = false, cleared = f.started;  // an empty proposal leaves nothing to clear
     while (!ended) {
         if (f.started) {
-            if (f.scrolled) ZTextFieldClear(IX, IY, width);
+            // The first key replaced the proposed text (or took it over for
+            // editing): clear what was shown before the new text goes in.
+            if (f.scrolled || !cleared) ZTextFieldClear(IX, IY, width);
+            cleared = true;
             const int s = f.shownFrom();
             const int n = std::max(0, f.cur - s + 1);
-            std::string shown = f.text.substr(
+            std::string line = f.text.substr(
                 static_cast<std::size_t>(std::min<int>(s - 1, static_cast<int>(f.text.size()))),
                 static_cast<std::size_t>(n));
-            if (n < width) shown += '_';
-            if (n < width - 1) shown += ' ';
-            ZTextWriteAt(IX, IY, shown);
+            if (n < width) line += '_';
+            if (n < width - 1) line += ' ';
+            ZTextWriteAt(IX, IY, line);
         }
         ended = f.feed(readKey());
     }

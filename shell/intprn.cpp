@@ -184,6 +184,10 @@ void INTPRN() {
         default:
             break;
     }
+    // Starting the raster driver sets its page-end option afresh: in UNIX
+    // mode the page ends without a form feed or printer reset, as the
+    // graphics start-up asked.
+    if (sw.SYSTEM && (sw.SCDUMP == 2 || sw.SCDUMP == 4)) ZGrHardcopyOption(19, 2);
     ZGrHardcopy(c.PLTFILE.view());
 }
 

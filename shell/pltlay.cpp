@@ -2,6 +2,6 @@
 
 #include "runtime/block.h"
 
-PltlayBlock PLTLAY;
+constinit PltlayBlock PLTLAY;
 
 void resetPltlay() { resetBlock(PLTLAY); }

@@ -15,9 +15,10 @@
 #include "shell/shellblk.h"
 #include "shell/shgraph.h"
 #include "shell/shodat.h"
+#include "shell/sholst.h"
 #include "shell/zorva4.h"
 
-McplotBlock MCPLOT;
+constinit McplotBlock MCPLOT;
 
 namespace {
 
@@ -209,6 +210,7 @@ void SCAPLT() {
         plotErrmsg((st == 1 ? "Unable to open file " : "Error reading monte-carlo file ") + name);
         CLRALL();
         SHOACT(false);
+        SHOLST();
         return;
     }
     McplotBlock& m = MCPLOT;
@@ -244,6 +246,8 @@ void SCAPLT() {
             break;
         }
     }
+    // Back to the spectrum: the plot and the list panel, both cleared above.
     CLRALL();
     SHOACT(false);
+    SHOLST();
 }

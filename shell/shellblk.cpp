@@ -2,14 +2,14 @@
 
 #include "runtime/block.h"
 
-SwitchBlock SWITCH;
-CfgpthBlock CFGPTH;
-PhyconBlock PHYCON;
-HdrlabBlock HDRLAB;
-IounitBlock IOUNIT;
-TxtscrBlock TXTSCR;
-PltfntBlock PLTFNT;
-ProgidBlock PROGID;
+constinit SwitchBlock SWITCH;
+constinit CfgpthBlock CFGPTH;
+constinit PhyconBlock PHYCON;
+constinit HdrlabBlock HDRLAB;
+constinit IounitBlock IOUNIT;
+constinit TxtscrBlock TXTSCR;
+constinit PltfntBlock PLTFNT;
+constinit ProgidBlock PROGID;
 
 void resetSwitch() { resetBlock(SWITCH); }
 void resetCfgpth() { resetBlock(CFGPTH); }

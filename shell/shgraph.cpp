@@ -4,6 +4,7 @@
 
 #include "screenlib/graphics/zgrchar.h"
 #include "screenlib/graphics/zgrcolour.h"
+#include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/text/zscreenmode.h"
@@ -32,8 +33,8 @@ bool shellGraphicsOpen() {
     PLTFNT.CHWID = 0.7f;
     PLTFNT.CHHGT = 0.7f;
     ZGrCharSize(0.7f, 0.7f);
-    // The UNIX-mode hard-copy option (19, 2) belongs to the hard-copy control, not yet part of the
-    // program.
+    // UNIX mode: raster pages end without a form feed or printer reset.
+    if (SWITCH.SYSTEM) ZGrHardcopyOption(19, 2);
     ZGrFillStyle(4, 1, 1);
     ZGrPaletteRgb(0, 191, 191, 191);
     ZGrPaletteRgb(224, 0, 0, 0);

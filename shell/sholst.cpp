@@ -20,6 +20,28 @@ int dirPartLength(std::string_view name) {
 }
 
 namespace {
+// Length of the label that a fit puts before the file name of the entries it
+// adds to the list: "Th " for the theory, "Sub n:" for a subspectrum; 0 for
+// other names.
+int labelLength(std::string_view name) {
+    if (name.substr(0, 3) == "Th ") return 3;
+    if (name.size() >= 6 && name.substr(0, 3) == "Sub" && name[5] == ':') {
+        const auto digitOrBlank = [](char c) { return c == ' ' || (c >= '0' && c <= '9'); };
+        if (digitOrBlank(name[3]) && digitOrBlank(name[4])) return 6;
+    }
+    return 0;
+}
+
+// NAME as the list shows it: without the directory part of its file name
+// (a fit's label kept in front) unless SHOWPATHS; CUT the characters left out.
+std::string shownName(std::string_view name, int& cut) {
+    cut = 0;
+    if (SWITCH.SHOWPATHS) return std::string(name);
+    const int label = labelLength(name);
+    cut = dirPartLength(name.substr(std::size_t(label)));
+    return std::string(name.substr(0, std::size_t(label))) + std::string(name.substr(std::size_t(label + cut)));
+}
+
 // N characters of NAME from position P + 1, blank-padded.
 std::string namePart(std::string_view name, int p, int n) {
     std::string s;
@@ -64,14 +86,14 @@ void SHOLST() {
         } else {
             NORMAL();
         }
-        const std::string_view name = SPCLST.SPNAME(k).view();
-        const int p = SWITCH.SHOWPATHS ? 0 : dirPartLength(name);
+        int p = 0;
+        const std::string name = shownName(SPCLST.SPNAME(k).view(), p);
         std::string line;
         if (SPCLST.PICK(k) || k == icur) {
             line = (SPCLST.PICK(k) ? ">" : "@") +
-                   namePart(name, p, std::min(40, cols + p - col - 1) - p);
+                   namePart(name, 0, std::min(40, cols + p - col - 1) - p);
         } else {
-            line = " " + namePart(name, p, std::min(40, cols + p - col + 1) - p);
+            line = " " + namePart(name, 0, std::min(40, cols + p - col + 1) - p);
         }
         // Blank to the right edge, so that a shorter marked line leaves nothing of an earlier one.
         line.resize(

@@ -2,8 +2,8 @@
 
 #include "runtime/block.h"
 
-FittabBlock FITTAB;
-BlnbasBlock BLNBAS;
+constinit FittabBlock FITTAB;
+constinit BlnbasBlock BLNBAS;
 
 void resetFittab() { resetBlock(FITTAB); }
 void resetBlnbas() { resetBlock(BLNBAS); }

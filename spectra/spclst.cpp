@@ -2,7 +2,7 @@
 
 #include "runtime/block.h"
 
-SpclstBlock SPCLST;
+constinit SpclstBlock SPCLST;
 
 void resetSpclst() { resetBlock(SPCLST); }
 

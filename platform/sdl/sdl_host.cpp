@@ -19,6 +19,10 @@ SdlHost::SdlHost() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The program draws every pixel itself: the window's own surface is all
+    // it needs.  Without this SDL would put a renderer (a GL context, with a
+    // software rasterizer where there is no GPU) behind that surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     (void)SDL_GetTicks();  // starts the clock: ticks count from here
 }
 
@@ -26,8 +30,6 @@ SdlHost::~SdlHost() {
     if (quit_done_) return;
     for (SDL_Cursor*& c : cursors_)
         if (c) SDL_FreeCursor(c);
-    if (tex_) SDL_DestroyTexture(tex_);
-    if (ren_) SDL_DestroyRenderer(ren_);
     if (win_) SDL_DestroyWindow(win_);
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
@@ -60,11 +62,7 @@ bool SdlHost::openWindow(int w, int h, int x, int y) {
         int px = x == -1 ? int(SDL_WINDOWPOS_UNDEFINED) : x == 0 ? int(SDL_WINDOWPOS_CENTERED) : x;
         int py = y == -1 ? int(SDL_WINDOWPOS_UNDEFINED) : y == 0 ? int(SDL_WINDOWPOS_CENTERED) : y;
         win_ = SDL_CreateWindow("", px, py, w, h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-        if (win_) {
-            ren_ = SDL_CreateRenderer(win_, -1, 0);
-            if (!ren_) ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
-        }
-        if (!win_ || !ren_) {
+        if (!win_ || !SDL_GetWindowSurface(win_)) {
             std::fprintf(stderr, "window system: %s\n", SDL_GetError());
             if (win_) SDL_DestroyWindow(win_);
             win_ = nullptr;
@@ -128,18 +126,22 @@ void SdlHost::screenSize(int& w, int& h) const {
 }
 
 void SdlHost::present() {
-    if (!ren_ || fb_.width <= 0 || fb_.height <= 0) return;
-    if (!tex_ || tex_w_ != fb_.width || tex_h_ != fb_.height) {
-        if (tex_) SDL_DestroyTexture(tex_);
-        tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, fb_.width, fb_.height);
-        tex_w_ = fb_.width;
-        tex_h_ = fb_.height;
-        if (!tex_) return;
-    }
-    SDL_UpdateTexture(tex_, nullptr, fb_.px.data(), fb_.width * int(sizeof(std::uint32_t)));
-    SDL_RenderClear(ren_);
-    SDL_RenderCopy(ren_, tex_, nullptr, nullptr);
-    SDL_RenderPresent(ren_);
+    if (!win_ || fb_.width <= 0 || fb_.height <= 0) return;
+    // The window's surface is SDL's (made anew after a resize); the
+    // framebuffer is copied into it, stretched while the two sizes differ.
+    SDL_Surface* dst = SDL_GetWindowSurface(win_);
+    if (!dst) return;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(fb_.px.data(), fb_.width, fb_.height, 32,
+                                                          fb_.width * int(sizeof(std::uint32_t)),
+                                                          SDL_PIXELFORMAT_RGB888);
+    if (!src) return;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    if (dst->w == fb_.width && dst->h == fb_.height)
+        SDL_BlitSurface(src, nullptr, dst, nullptr);
+    else
+        SDL_BlitScaled(src, nullptr, dst, nullptr);
+    SDL_FreeSurface(src);
+    SDL_UpdateWindowSurface(win_);
     dirty_ = false;
     last_present_ = SDL_GetTicks();
     ++presents_;
@@ -172,6 +174,17 @@ void SdlHost::take(const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) cur_mods_ = sdlHostMods(e.key.keysym.mod);
     SdlTranslateContext ctx;
     ctx.mods = cur_mods_;
+    // The text a key-down types is queued with it: look at it, so that a
+    // character typed with AltGr is taken as that character, not as Alt.
+    SDL_Event text{};
+    if (e.type == SDL_KEYDOWN &&
+        SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+        ctx.text_after = text.text.text;
+    if (e.type == SDL_TEXTINPUT) {
+        ctx.altgr_text = altgr_text_;
+        altgr_text_ = false;
+    }
+    if (e.type == SDL_KEYDOWN) altgr_text_ = sdlAltGrText(e.key.keysym, ctx.text_after);
     if (win_) SDL_GetWindowSize(win_, &ctx.window_w, &ctx.window_h);
     HostEvent out[SDL_TEXTINPUTEVENT_TEXT_SIZE];
     int n = translateSdlEvent(e, ctx, out, int(SDL_TEXTINPUTEVENT_TEXT_SIZE));
@@ -287,11 +300,7 @@ void SdlHost::messageBox(const std::string& caption, const std::string& text) {
 void SdlHost::exitProcess(int code) {
     if (dirty_) present();
     std::fflush(nullptr);
-    if (tex_) SDL_DestroyTexture(tex_);
-    if (ren_) SDL_DestroyRenderer(ren_);
     if (win_) SDL_DestroyWindow(win_);
-    tex_ = nullptr;
-    ren_ = nullptr;
     win_ = nullptr;
     SDL_Quit();
     quit_done_ = true;

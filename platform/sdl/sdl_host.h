@@ -1,6 +1,6 @@
 #pragma once
-// The SDL2 host: one real window whose client area shows the framebuffer
-// through a streaming texture.  Presentation is lazy: markDirty and
+// The SDL2 host: one real window whose client area shows the framebuffer,
+// copied into the window's own surface (no renderer, no GL context).  Presentation is lazy: markDirty and
 // waitEvent present what is pending at most once per 16 ms, a wait that
 // blocks and sleepMs present it first, an exposed window is shown again at
 // the next wait, presentNow flushes, and pollEvent never presents.  SDL events are
@@ -76,14 +76,12 @@ private:
     static constexpr std::uint32_t kFrameMs = 16;
 
     SDL_Window* win_ = nullptr;
-    SDL_Renderer* ren_ = nullptr;
-    SDL_Texture* tex_ = nullptr;
-    int tex_w_ = 0, tex_h_ = 0;
     SDL_Cursor* cursors_[8] = {};
     int cursor_shape_ = -1;
     bool shown_ = false;
     bool dirty_ = false;
     unsigned cur_mods_ = 0;  // modifiers as of the last key event taken
+    bool altgr_text_ = false;  // the last key-down typed its text with AltGr
     bool quit_done_ = false;
     std::uint32_t last_present_ = 0;
     long presents_ = 0;

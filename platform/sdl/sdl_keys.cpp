@@ -102,6 +102,24 @@ int sdlVirtualKey(SDL_Keycode sym, SDL_Scancode sc, Uint16 mod) {
     }
 }
 
+bool sdlAltGrText(const SDL_Keysym& ks, const char* text) {
+    const bool altgr = (ks.mod & (KMOD_RALT | KMOD_MODE)) != 0 ||
+                       ((ks.mod & KMOD_CTRL) != 0 && (ks.mod & KMOD_ALT) != 0);
+    if (!altgr || text == nullptr || *text == 0) return false;
+    const std::string t(text);
+    std::size_t i = 0;
+    const std::uint32_t u = decodeUtf8(t, i);
+    const int b = unicodeToCp1252(u);
+    if (b < 32 || b == 127) return false;
+    // The key's own character, in either case, is what Alt with it types.
+    if (ks.sym >= 32 && ks.sym < 127) {
+        const std::uint32_t own = std::uint32_t(ks.sym);
+        const std::uint32_t upper = own >= 'a' && own <= 'z' ? own - 32 : own;
+        if (u == own || u == upper) return false;
+    }
+    return true;
+}
+
 int translateSdlEvent(const SDL_Event& e, const SdlTranslateContext& ctx, HostEvent* out, int cap) {
     int n = 0;
     auto emit = [&](const HostEvent& h) {
@@ -115,6 +133,16 @@ int translateSdlEvent(const SDL_Event& e, const SdlTranslateContext& ctx, HostEv
             if (vk == 0) return 0;
             unsigned mods = sdlHostMods(ks.mod);
             bool alt = (mods & kModAlt) != 0, ctrl = (mods & kModCtrl) != 0;
+            const bool altgrText = e.type == SDL_KEYDOWN && sdlAltGrText(ks, ctx.text_after);
+            if (altgrText) {
+                // AltGr is no Alt: the key types its character (from the text).
+                mods &= ~(kModAlt | kModCtrl);
+                alt = ctrl = false;
+            } else if (alt && ctrl) {
+                // Ctrl+Alt that types nothing is Ctrl with the key.
+                mods &= ~kModAlt;
+                alt = false;
+            }
             HostEvent k = base(e.type == SDL_KEYDOWN ? HostEvent::KeyDown : HostEvent::KeyUp, e.key.timestamp, mods);
             k.vk = vk;
             k.system = alt || vk == kVkF10;
@@ -128,6 +156,7 @@ int translateSdlEvent(const SDL_Event& e, const SdlTranslateContext& ctx, HostEv
             else if (vk == VK::Back) ch = ctrl && !alt ? 127 : 8;
             else if (vk == VK::Tab) ch = 9;
             else if (ctrl && !alt && vk >= 'A' && vk <= 'Z') ch = vk - 'A' + 1;
+            if (altgrText) ch = 0;
             if (ch != 0) {
                 HostEvent c = base(HostEvent::Char, e.key.timestamp, mods);
                 c.ch = ch;
@@ -137,14 +166,16 @@ int translateSdlEvent(const SDL_Event& e, const SdlTranslateContext& ctx, HostEv
             return n;
         }
         case SDL_TEXTINPUT: {
-            bool alt = (ctx.mods & kModAlt) != 0, ctrl = (ctx.mods & kModCtrl) != 0;
+            unsigned mods = ctx.mods;
+            if (ctx.altgr_text) mods &= ~(kModAlt | kModCtrl);
+            bool alt = (mods & kModAlt) != 0, ctrl = (mods & kModCtrl) != 0;
             if (ctrl && !alt) return 0;
             std::string text(e.text.text);
             std::size_t i = 0;
             while (i < text.size()) {
                 int b = unicodeToCp1252(decodeUtf8(text, i));
                 if (b <= 0) continue;
-                HostEvent c = base(HostEvent::Char, e.text.timestamp, ctx.mods);
+                HostEvent c = base(HostEvent::Char, e.text.timestamp, mods);
                 c.ch = b;
                 c.system = alt;
                 emit(c);

@@ -14,7 +14,17 @@
 struct SdlTranslateContext {
     unsigned mods = 0;              // HostMod bits held now (text and mouse events)
     int window_w = 0, window_h = 0; // client size (a window restored from minimised)
+    // Key-down: the text SDL queued right after it (what the key typed), or null.
+    const char* text_after = nullptr;
+    // Text input: the key-down before it typed this text with AltGr.
+    bool altgr_text = false;
 };
+
+// Whether a key-down held with AltGr (right Alt or Mode switch) or with Ctrl
+// and Alt together typed TEXT, a character of code page 1252 that is not the
+// key's own character (AltGr+Q typing "@" on a German layout, not right
+// Alt+Q typing "q" on a US one).
+bool sdlAltGrText(const SDL_Keysym& ks, const char* text);
 
 // Virtual-key number of an SDL key, 0 for keys without one.  Letters and
 // digits follow the keyboard layout (sym); other keys their position
@@ -29,12 +39,17 @@ unsigned sdlHostMods(Uint16 mod);
 // returns their number (0 for events the host does not report).
 //   key down      -> KeyDown (system when Alt is held, or for F10, as a system
 //                    key-down), then the synthesised Char if the key makes
-//                    one; keys without a virtual key give nothing
+//                    one; keys without a virtual key give nothing.  A key
+//                    that types a character with AltGr (sdlAltGrText on
+//                    ctx.text_after) is a plain key-down without Alt and
+//                    Ctrl, its character coming from the text; Ctrl+Alt
+//                    without such text is Ctrl alone (Ctrl+Alt+A gives 1)
 //   key up        -> KeyUp
 //   text input    -> one Char per character that code page 1252 holds
 //                    (others are dropped, a Char is never 0); text typed with
 //                    Ctrl held and no Alt is dropped, Ctrl+letter already
-//                    made its control character
+//                    made its control character; text typed with AltGr
+//                    (ctx.altgr_text) is plain text without Alt and Ctrl
 //   mouse         -> MouseMove / MouseDown / MouseUp, buttons 1 left,
 //                    2 middle, 3 right (other buttons and the wheel: nothing)
 //   window        -> Expose, Resize (x = w, y = h; button 1 when minimised),

@@ -21,6 +21,9 @@ std::uint32_t rgb(int r, int g, int b) {
            (std::uint32_t(std::clamp(g, 0, 255)) << 8) | std::uint32_t(std::clamp(b, 0, 255));
 }
 
+// Window co-ordinates computed beyond the int range are held at its ends.
+int sat(long long v) { return int(std::clamp<long long>(v, -2147483647LL - 1, 2147483647LL)); }
+
 Raster& raster() {
     g_raster.attach(haveHost() ? hostInstance().framebuffer() : g_none);
     g_raster.setOp(zgdiState.rop);
@@ -100,13 +103,13 @@ void ZGdiEllipse(int cx, int cy, int rx, int ry, int kind, int mode) {
         r.setSolidBrush(g.current);
         r.setPen(PenStyle::Solid, 1, g.current);
     }
-    int right = cx + rx + 2, bottom = cy + ry + 2;
+    long long right = (long long)cx + rx + 2, bottom = (long long)cy + ry + 2;
     if (mode == 3 && kind != 4) {
         ++right;
         ++bottom;
     }
     withClip(r, true);
-    r.ellipse(cx - rx - 1, cy - ry - 1, right, bottom);
+    r.ellipse(sat((long long)cx - rx - 1), sat((long long)cy - ry - 1), sat(right), sat(bottom));
     r.clearClip();
     selectPen(r);
     dirty();
@@ -120,7 +123,7 @@ void ZGdiRectangle(int left, int top, int right, int bottom, int mode) {
     else
         r.setSolidBrush(zgdiState.current);
     r.setPen(PenStyle::Null, 1, zgdiState.current);
-    r.rectangle(left, top, right + 2, bottom + 2);
+    r.rectangle(left, top, sat((long long)right + 2), sat((long long)bottom + 2));
     selectPen(r);
     dirty();
 }
@@ -173,23 +176,31 @@ void ZGdiText(int x, int y, std::string_view text, int n) {
     Raster& r = raster();
     r.clearClip();
     const GdiState& g = zgdiState;
-    const int cw = std::max(g.fontW, 1), ch = std::max(g.fontH, 1);
+    // A character cell is never larger than the window.
+    const Framebuffer& target = r.framebuffer();
+    const int cw = std::clamp(g.fontW, 1, std::max(target.width, 1));
+    const int ch = std::clamp(g.fontH, 1, std::max(target.height, 1));
     // Each character is drawn in a cell along the baseline direction; only
     // the glyph's own pixels are painted (transparent background).
     Framebuffer cell;
     cell.resize(cw, ch);
     const double a = g.fontAngle * 0.017453292519943295;
     const double ux = std::cos(a), uy = -std::sin(a);
+    auto place = [](double v) { return sat((long long)std::clamp(v, -4.0e9, 4.0e9)); };
     n = std::min<int>(n, int(text.size()));
     for (int k = 0; k < n; ++k) {
         unsigned char c = static_cast<unsigned char>(text[std::size_t(k)]);
         if (c == ' ') continue;
+        const int ox = place(double(x) + std::round(ux * k * cw));
+        const int oy = place(double(y) + std::round(uy * k * cw) - g.fontAscent);
+        // Cells wholly outside the window are not drawn at all.
+        if ((long long)ox + cw <= 0 || ox >= target.width || (long long)oy + ch <= 0 ||
+            oy >= target.height)
+            continue;
         std::fill(cell.px.begin(), cell.px.end(), 0u);
         drawCells(cell, 0, 0, cw, ch, &c, 1, 0xFFFFFFu, 0u, CodePage::CP1252, 0);
-        const int ox = x + int(std::lround(ux * k * cw));
-        const int oy = y + int(std::lround(uy * k * cw)) - g.fontAscent;
-        for (int j = 0; j < ch; ++j)
-            for (int i = 0; i < cw; ++i)
+        for (int j = std::max(0, -oy); j < ch && (long long)oy + j < target.height; ++j)
+            for (int i = std::max(0, -ox); i < cw && (long long)ox + i < target.width; ++i)
                 if (cell.at(i, j)) r.pixel(ox + i, oy + j, g.current);
     }
     dirty();
@@ -212,7 +223,7 @@ void ZGdiFont(int width, int& height, int& ascent, int angle) {
     GdiState& g = zgdiState;
     g.fontW = std::max(width, 1);
     g.fontH = std::max(height, 1);
-    g.fontAscent = g.fontH * 4 / 5;
+    g.fontAscent = int((long long)g.fontH * 4 / 5);
     g.fontAngle = angle;
     g.fontCreations += 2;  // one to read the metrics, one rotated
     height = g.fontH;

@@ -126,7 +126,7 @@ bool readSetFile(const std::string& path, StrokeSet& set, std::array<char, kStro
         set.celh = ch;
         int nup = 0;
         if (f.i32(nup)) {
-            if (nup < 0 || nlow + nup > kStrokeMax) return false;
+            if (nup < 0 || nup > kStrokeMax - nlow) return false;
             std::array<int, kUpCodes> up{};
             bool whole = true;
             for (int& v : up)
@@ -470,9 +470,23 @@ void charOutAt(real p0x, real p0y, std::string_view text) {
         int lt = s.ILTYPE;
         if (lt != 0) ZGrLineType(0);
         setVectors(wa, ha, t.TXCOS, t.TXSINX, t.TXSINY);
-        real x, y;
-        start(wa, t.TXCOS, t.TXSINX, x, y);
-        ZGrStrokeText(x, y, text, n, wa, ha);
+        if (t.ITXVRT != 0) {
+            // Vertical text: one character below the other, the column
+            // centred on P0 across it and justified along it (left: it
+            // begins at P0, right: it ends there).  Character k's middle
+            // lies (k + 1/2) character heights below the column's top.
+            const real upx = -t.TXUPX, upy = t.TXUPY;  // up, one character high
+            const real topx = p0x + upx * real(n) * j, topy = p0y + upy * real(n) * j;
+            for (int k = 0; k < n; ++k) {
+                const real mx = topx - upx * (real(k) + 0.5f), my = topy - upy * (real(k) + 0.5f);
+                ZGrStrokeText(mx - t.TXADVX / 2.0f, my - t.TXADVY / 2.0f,
+                              text.substr(std::size_t(k)), 1, wa, ha);
+            }
+        } else {
+            real x, y;
+            start(wa, t.TXCOS, t.TXSINX, x, y);
+            ZGrStrokeText(x, y, text, n, wa, ha);
+        }
         if (lt != 0) ZGrLineType(lt);
     };
     const bool hc_hw = hc && IDEVSEL.hcFontOption > 0;

@@ -62,8 +62,11 @@ void spool() {
     std::string cmd(IHCTEXT.spool.view());
     IHCTEXT.spool = "";
     std::string temp = IHCTEXT.tempName.trimmed();
-    std::size_t at = cmd.find('@');
+    // The file name goes where " @ " asked for spooling, not at an "@"
+    // that is part of a queue or host name.
+    std::size_t at = cmd.find(" @ ");
     if (at != std::string::npos) {
+        ++at;
         std::string line = cmd.substr(0, at) + ZOsShellQuote(temp) + cmd.substr(at + 1);
         ZOsShellCommand(line);
     }

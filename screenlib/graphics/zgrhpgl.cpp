@@ -8,6 +8,7 @@
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrcolour.h"
 #include "screenlib/graphics/zgrhardcopy.h"
+#include "screenlib/graphics/zgrhcgeom.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/graphics/zplotfile.h"
 #include "screenlib/text/zfmtwrite.h"
@@ -55,7 +56,26 @@ int4 opt(int n) { return ZGrHcOpt(n); }
 
 const PlotterType& type() { return kTypes[std::clamp(int(IDEVSEL.HCDRIVER), 1, 10) - 1]; }
 
-std::string ival(long v, int w) { return fmtFieldI(v, w, -1, false); }
+// An integer field of width W; a value too wide for it is held to the
+// widest the field shows, in the fields of co-ordinates and counts (six
+// and more) with a blank in front: asterisks, or two numbers run together,
+// would make the plotter read garbage.
+std::string ival(long v, int w) {
+    const int digits = std::clamp(w >= 6 ? w - 1 : w, 1, 17);
+    long hi = 0, lo = 0;
+    for (int i = 0; i < digits; ++i) {
+        lo = hi;
+        hi = hi * 10 + 9;
+    }
+    return fmtFieldI(std::clamp(v, -lo, hi), w, -1, false);
+}
+
+// A scaled co-ordinate as an integer, held far beyond any page.
+long units(real v, real scale) {
+    const double d = double(v) * double(scale);
+    if (!std::isfinite(d)) return 0;
+    return long(std::clamp(d, -1.0e9, 1.0e9));
+}
 std::string fval(real v, int w, int d) { return fmtFieldF(double(v), w, d, 0, false); }
 
 // A command line: the mnemonic as it is, then the rest with every run of
@@ -85,13 +105,15 @@ void ZHpglFlushLine(std::string_view line) {
 void ZHpglWriteText(std::string_view text) { ZHpglFlushLine(text); }
 
 void ZHpglWriteXY(std::string_view mnemonic, real x, real y) {
-    ZHpglFlushLine(std::string(mnemonic) + ival(ZGrTrunc(x * g.sx), 6) +
-                   ival(ZGrTrunc(y * g.sy), 6));
+    ZHpglFlushLine(std::string(mnemonic) + ival(units(x, g.sx), 6) + ival(units(y, g.sy), 6));
 }
 
 void ZHpglWriteLabel(std::string_view text) {
     std::string out = opt(17) != 0 ? " LB" : "LB";
-    out += text;
+    // The label terminator would end the label early and escape would start
+    // a device control sequence: both are left out.
+    for (char c : text)
+        if (c != g.terminator && c != '\x1b') out += c;
     out += g.terminator;
     out += "\r\n";
     ZPlotFileWrite(kUnit, out);
@@ -112,7 +134,7 @@ void ZHpglInfo(int n, bool flag, long a, long b, long c) {
 
 void ZHpglInfoXY(real x, real y) {
     if (opt(18) == 0) return;
-    ZHpglFlushLine("SC-9" + ival(ZGrTrunc(x * g.sx), 6) + ival(ZGrTrunc(y * g.sy), 6) + ival(0, 6));
+    ZHpglFlushLine("SC-9" + ival(units(x, g.sx), 6) + ival(units(y, g.sy), 6) + ival(0, 6));
 }
 
 void ZHpglOpen() {
@@ -336,6 +358,20 @@ void opText() {
     g.lastX = g.lastY = kNone;
 }
 
+// Writes the closed polygon P (device units) cut to the clip rectangle as a
+// filled polygon; false when nothing of it is inside.
+bool nativePolygon(const std::vector<HcPoint>& p) {
+    const std::vector<HcPoint> c = ZGrHcClipPolygon(p, ZGrHcClipBox());
+    if (c.empty()) return false;
+    ZHpglWriteXY("PU", real(c[0].x), real(c[0].y));
+    ZHpglWriteText("PM0");
+    for (std::size_t i = 1; i < c.size(); ++i) ZHpglWriteXY("PD", real(c[i].x), real(c[i].y));
+    ZHpglWriteText("PM2;FP");
+    g.lastX = real(c[0].x);
+    g.lastY = real(c[0].y);
+    return true;
+}
+
 bool dialectFills(int shape, int points) {
     switch (type().dialect) {
         case 'F':
@@ -391,12 +427,29 @@ void opFill(int op) {
     }
     switch (shape) {
         case 1: {
-            ZHpglWriteXY("PU", o.RX(1), o.RY(1));
-            if (!g.native) ZHpglInfo(5, false, s.IFSTYL, s.IFDENS, s.IFANGL);
             real radius = o.RX(2);
             const real den = real(opt(1)) * s.AREAFH * o.RX(3);
             const real rr = den != 0.0f ? real(opt(2)) * s.AREAFW * kFull / den : kFull;
             const long r = std::max(1, ZGrTrunc(rr));
+            // A circle whose centre or radius does not fit the fields: a
+            // native fill becomes a polygon cut to the clip rectangle, and
+            // the outline is drawn by the library as lines.
+            const double sx = g.sx, sy = g.sy;
+            const double reach = std::fabs(double(o.RX(1)) * sx) + std::fabs(double(o.RY(1)) * sy) +
+                                 std::fabs(double(radius) * sx) * std::max(1.0, double(r) / 32760.0);
+            if (!(reach < 90000.0) || r > 1000000) {
+                if (g.native) {
+                    const double ry = double(radius) * sx * 32760.0 / double(r) / sy;
+                    const std::vector<HcPoint> p =
+                        ZGrHcEllipsePolygon(o.RX(1), o.RY(1), radius, ry, ZGrHcClipBox());
+                    if (!p.empty()) nativePolygon(p);
+                } else {
+                    IGROPND.I1 = -1;
+                }
+                break;
+            }
+            ZHpglWriteXY("PU", o.RX(1), o.RY(1));
+            if (!g.native) ZHpglInfo(5, false, s.IFSTYL, s.IFDENS, s.IFANGL);
             if (r <= 32760) {
                 ZHpglWriteText("SC0 32760 0" + ival(r, 7));
             } else {
@@ -413,22 +466,18 @@ void opFill(int op) {
         }
         case 2:
             if (g.native) {
-                ZHpglWriteXY("PU", o.RX(1), o.RY(1));
-                ZHpglWriteText("PM0");
-                for (int i = 2; i <= 4; ++i) ZHpglWriteXY("PD", o.RX(i), o.RY(i));
-                ZHpglWriteText("PM2;FP");
-                g.lastX = o.RX(1);
-                g.lastY = o.RY(1);
+                nativePolygon({{o.RX(1), o.RY(1)}, {o.RX(2), o.RY(2)}, {o.RX(3), o.RY(3)},
+                               {o.RX(4), o.RY(4)}});
             } else {
                 ZHpglInfoXY(o.RX(1), o.RY(1));
                 ZHpglInfoXY(o.RX(3), o.RY(3));
                 long h1, h2;
                 if (o.I1 == 1) {
-                    h1 = long(std::floor((o.RY(4) - o.RY(1)) * g.sy));
-                    h2 = long(std::floor((o.RY(3) - o.RY(2)) * g.sy));
+                    h1 = units(std::floor((o.RY(4) - o.RY(1)) * g.sy), 1.0f);
+                    h2 = units(std::floor((o.RY(3) - o.RY(2)) * g.sy), 1.0f);
                 } else {
-                    h1 = long(std::floor((o.RX(3) - o.RX(4)) * g.sx));
-                    h2 = long(std::floor((o.RX(2) - o.RX(1)) * g.sx));
+                    h1 = units(std::floor((o.RX(3) - o.RX(4)) * g.sx), 1.0f);
+                    h2 = units(std::floor((o.RX(2) - o.RX(1)) * g.sx), 1.0f);
                 }
                 ZHpglInfo(9, false, h1, h2, 0);
                 ZHpglInfo(9, true, o.I1, 0, 0);
@@ -436,10 +485,14 @@ void opFill(int op) {
             break;
         case 3:
             if (g.native) {
-                ZHpglWriteXY("PU", o.RX(1), o.RY(1));
-                ZHpglWriteXY("RA", o.RX(2), o.RY(2));
-                g.lastX = o.RX(1);
-                g.lastY = o.RY(1);
+                // Corners cut to the clip rectangle.
+                const real x1 = std::clamp(o.RX(1), s.CLIPX1, s.CLIPX2);
+                const real y1 = std::clamp(o.RY(1), s.CLIPY1, s.CLIPY2);
+                ZHpglWriteXY("PU", x1, y1);
+                ZHpglWriteXY("RA", std::clamp(o.RX(2), s.CLIPX1, s.CLIPX2),
+                             std::clamp(o.RY(2), s.CLIPY1, s.CLIPY2));
+                g.lastX = x1;
+                g.lastY = y1;
             } else {
                 ZHpglInfoXY(o.RX(1), o.RY(1));
                 ZHpglInfoXY(o.RX(2), o.RY(2));
@@ -448,13 +501,7 @@ void opFill(int op) {
             break;
         case 4:
             if (g.native) {
-                ZHpglWriteXY("PU", o.RX(1), o.RY(1));
-                ZHpglWriteText("PM0");
-                ZHpglWriteXY("PD", o.RX(2), o.RY(2));
-                ZHpglWriteXY("PD", o.RX(3), o.RY(3));
-                ZHpglWriteText("PM2;FP");
-                g.lastX = o.RX(1);
-                g.lastY = o.RY(1);
+                nativePolygon({{o.RX(1), o.RY(1)}, {o.RX(2), o.RY(2)}, {o.RX(3), o.RY(3)}});
             } else {
                 for (int i = 1; i <= 3; ++i) ZHpglInfoXY(o.RX(i), o.RY(i));
                 if (opt(18) != 0) ZHpglWriteText(kStdScale);
@@ -464,12 +511,9 @@ void opFill(int op) {
             if (points < 1) break;
             const GrPoints& p = IGRPOINTS;
             if (g.native) {
-                ZHpglWriteXY("PU", p.PX(1), p.PY(1));
-                ZHpglWriteText("PM0");
-                for (int i = 2; i <= points; ++i) ZHpglWriteXY("PD", p.PX(i), p.PY(i));
-                ZHpglWriteText("PM2;FP");
-                g.lastX = p.PX(1);
-                g.lastY = p.PY(1);
+                std::vector<HcPoint> q(static_cast<std::size_t>(points));
+                for (int i = 1; i <= points; ++i) q[std::size_t(i - 1)] = {p.PX(i), p.PY(i)};
+                nativePolygon(q);
             } else {
                 ZHpglInfo(12, false, points, 0, 0);
                 for (int i = 1; i <= points; ++i) ZHpglInfoXY(p.PX(i), p.PY(i));

@@ -180,15 +180,22 @@ void saveState() {
         toScreen(GrOpDrawMode);
     }
 }
-void frameLine(int x1, int y1, int x2, int y2, int colour) {
+void frameLine(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     GrState& s = IGRSTAT;
-    if (colour >= 0 && colour <= 255 && s.IGRCOL(2, 1) != colour) {
+    const int r = int((rgb >> 16) & 0xFF), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+    const int packed = r + 256 * g + 65536 * b;
+    if (s.ICOLMD != 2 || s.IGRCOL(2, 2) != packed) {
+        // The exact colour, sent in packed-colour mode; the state saved
+        // before the frame puts the caller's colour back.
         for (int k = 0; k <= 2; ++k) s.IGRCOL(1, k) = s.IGRCOL(2, k);
-        s.IGRCOL(2, 1) = colour;
-        s.IGRCOL(2, 0) = ZGrColourDeviceMap(colour);
-        s.IGRCOL(2, 2) =
-            IPALETTE.red(colour) + 256 * IPALETTE.green(colour) + 65536 * IPALETTE.blue(colour);
+        const int index = ZGrColourNearest(r, g, b);
+        s.IGRCOL(2, 1) = index;
+        s.IGRCOL(2, 0) = ZGrColourDeviceMap(index);
+        s.IGRCOL(2, 2) = packed;
+        const int4 keptMode = s.ICOLMD;
+        s.ICOLMD = 2;
         toScreen(GrOpColour);
+        s.ICOLMD = keptMode;
     }
     if (s.ILTYPE != 0) {
         s.ILTYPE = 0;

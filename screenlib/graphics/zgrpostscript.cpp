@@ -7,6 +7,7 @@
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrcolour.h"
 #include "screenlib/graphics/zgrhardcopy.h"
+#include "screenlib/graphics/zgrhcgeom.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/graphics/zgrtextside.h"
 #include "screenlib/graphics/zplotfile.h"
@@ -259,6 +260,18 @@ void opColour() {
 void segment(real x1, real y1, real x2, real y2) {
     IGRSTAT.HCPAGE = true;
     if (g.pathCount >= opt(16)) ZPsFlushPath(1);
+    if (x1 == x2 && y1 == y2) {
+        // A point: a line from a point to itself paints nothing with butt
+        // caps, so it is written as a stroke one line width long (at least
+        // 0.72 points) across the point, a dot of the line's width.
+        const real h = std::max(real(opt(9)) / 10.0f, 0.72f) / 2.0f;
+        const real px = x1 * g.sx, py = y1 * g.sy;
+        writeLine(ZPsNumber(px - h) + ZPsNumber(py) + " m");
+        writeLine(ZPsNumber(px + h) + ZPsNumber(py) + " l");
+        ++g.pathCount;
+        g.lastX = g.lastY = kNone;
+        return;
+    }
     if (g.pathCount == 0 || !samePoint(x1, y1)) ZPsWriteXY(x1, y1, "m");
     ZPsWriteXY(x2, y2, "l");
     ++g.pathCount;
@@ -266,10 +279,28 @@ void segment(real x1, real y1, real x2, real y2) {
     g.lastY = y2;
 }
 
+// Writes the closed polygon P (device units), cut to the clip rectangle;
+// false when nothing of it is inside.
+bool writePolygon(const std::vector<HcPoint>& p) {
+    const std::vector<HcPoint> c = ZGrHcClipPolygon(p, ZGrHcClipBox());
+    if (c.empty()) return false;
+    ZPsWriteXY(real(c[0].x), real(c[0].y), "m");
+    for (std::size_t i = 1; i < c.size(); ++i) ZPsWriteXY(real(c[i].x), real(c[i].y), "l");
+    g.pathCount = int(c.size());
+    return true;
+}
+
 void opPolyline() {
     const int n = std::clamp(int(IGROPND.I2), 0, kGrMaxPoints);
     if (n < 1) return;
     const GrPoints& p = IGRPOINTS;
+    // A polyline that never leaves its first point is a point.
+    bool still = true;
+    for (int i = 2; i <= n && still; ++i) still = p.PX(i) == p.PX(1) && p.PY(i) == p.PY(1);
+    if (still) {
+        segment(p.PX(1), p.PY(1), p.PX(1), p.PY(1));
+        return;
+    }
     IGRSTAT.HCPAGE = true;
     if (g.pathCount >= opt(16)) ZPsFlushPath(1);
     if (g.pathCount == 0 || !samePoint(p.PX(1), p.PY(1))) ZPsWriteXY(p.PX(1), p.PY(1), "m");
@@ -349,9 +380,20 @@ void opText() {
     // Escaped characters are kept whole when the text is cut to its limit,
     // so that no lone backslash can swallow the closing parenthesis.
     std::string text;
+    // Control characters (byte 4 ends a job on a printer line) go in as
+    // octal escapes.
     for (char c : IPATHBF.buf.view().substr(0, std::size_t(n))) {
+        const unsigned char u = static_cast<unsigned char>(c);
         const bool esc = c == '(' || c == ')' || c == '\\';
-        if (int(text.size()) + (esc ? 2 : 1) > kShowMax) break;
+        const bool ctl = u < 32 || u == 127;
+        if (int(text.size()) + (ctl ? 4 : esc ? 2 : 1) > kShowMax) break;
+        if (ctl) {
+            text += '\\';
+            text += char('0' + (u >> 6));
+            text += char('0' + ((u >> 3) & 7));
+            text += char('0' + (u & 7));
+            continue;
+        }
         if (esc) text += '\\';
         text += c;
     }
@@ -392,6 +434,25 @@ void opFill(int op) {
         case GrOpEllipseFill: {
             real a = s.AREAFW != 0.0f ? s.AREAFH * o.RX(3) / s.AREAFW : 1.0f;
             if (!std::isfinite(a) || a == 0.0f) a = 1.0f;
+            // An ellipse whose numbers do not fit the fields of the arc is
+            // filled as a polygon cut to the clip rectangle; its outline
+            // (styles 0-2) is then drawn by the library as lines.
+            const double sx = g.sx, sy = g.sy;
+            const double reach = std::fabs(double(o.RX(1)) * sx) +
+                                 std::fabs(double(o.RY(1)) / double(a) * sy) +
+                                 std::fabs(double(o.RX(2)) * sx);
+            if (!(reach < 9000.0) || a < 0.001f || a > 99.0f) {
+                if (style <= 2) {
+                    IGROPND.I1 = -1;
+                    return;
+                }
+                const double ry = double(o.RX(2)) * double(a) * sx / sy;
+                const std::vector<HcPoint> p =
+                    ZGrHcEllipsePolygon(o.RX(1), o.RY(1), o.RX(2), ry, ZGrHcClipBox());
+                if (p.empty()) return;
+                writePolygon(p);
+                break;
+            }
             ZPsWriteText("gsave 1.0" + fixed(a, 8, 4) + " scale newpath");
             writeLine(ZPsNumber(o.RX(1) * g.sx) + ZPsNumber(o.RY(1) / a * g.sy) +
                       ZPsNumber(o.RX(2) * g.sx) + " 90. 450. arc");
@@ -405,19 +466,21 @@ void opFill(int op) {
             g.written = {-1, -1, -1};
             return;
         }
+        // Corners are cut to the clip rectangle, which the page clips to
+        // anyway, so that no number leaves its field.
         case GrOpQuadFill:
-            ZPsWriteXY(o.RX(1), o.RY(1), "m");
-            for (int i = 2; i <= 4; ++i) ZPsWriteXY(o.RX(i), o.RY(i), "l");
-            g.pathCount = 4;
+            if (!writePolygon({{o.RX(1), o.RY(1)}, {o.RX(2), o.RY(2)}, {o.RX(3), o.RY(3)},
+                               {o.RX(4), o.RY(4)}}))
+                return;
             break;
         case GrOpRectFill: {
-            real x1 = o.RX(1), y1 = o.RY(1), x2 = o.RX(2), y2 = o.RY(2);
-            if (opt(22) != 0) {
-                x1 = std::clamp(x1, s.CLIPX1, s.CLIPX2);
-                x2 = std::clamp(x2, s.CLIPX1, s.CLIPX2);
-                y1 = std::clamp(y1, s.CLIPY1, s.CLIPY2);
-                y2 = std::clamp(y2, s.CLIPY1, s.CLIPY2);
-            }
+            if (!std::isfinite(o.RX(1)) || !std::isfinite(o.RY(1)) || !std::isfinite(o.RX(2)) ||
+                !std::isfinite(o.RY(2)))
+                return;
+            const real x1 = std::clamp(o.RX(1), s.CLIPX1, s.CLIPX2);
+            const real x2 = std::clamp(o.RX(2), s.CLIPX1, s.CLIPX2);
+            const real y1 = std::clamp(o.RY(1), s.CLIPY1, s.CLIPY2);
+            const real y2 = std::clamp(o.RY(2), s.CLIPY1, s.CLIPY2);
             ZPsWriteXY(x1, y1, "m");
             ZPsWriteXY(x2, y1, "l");
             ZPsWriteXY(x2, y2, "l");
@@ -426,17 +489,15 @@ void opFill(int op) {
             break;
         }
         case GrOpTriangleFill:
-            ZPsWriteXY(o.RX(1), o.RY(1), "m");
-            ZPsWriteXY(o.RX(2), o.RY(2), "l");
-            ZPsWriteXY(o.RX(3), o.RY(3), "l");
-            g.pathCount = 3;
+            if (!writePolygon({{o.RX(1), o.RY(1)}, {o.RX(2), o.RY(2)}, {o.RX(3), o.RY(3)}}))
+                return;
             break;
         case GrOpPolygonFill: {
             const int n = std::clamp(int(o.I2), 0, kGrMaxPoints);
             if (n < 1) return;
-            ZPsWriteXY(IGRPOINTS.PX(1), IGRPOINTS.PY(1), "m");
-            for (int i = 2; i <= n; ++i) ZPsWriteXY(IGRPOINTS.PX(i), IGRPOINTS.PY(i), "l");
-            g.pathCount = n;
+            std::vector<HcPoint> p(static_cast<std::size_t>(n));
+            for (int i = 1; i <= n; ++i) p[std::size_t(i - 1)] = {IGRPOINTS.PX(i), IGRPOINTS.PY(i)};
+            if (!writePolygon(p)) return;
             break;
         }
         default:
@@ -448,7 +509,11 @@ void opFill(int op) {
 }  // namespace
 
 std::string ZPsNumber(real v) {
-    std::string f = fmtFieldF(double(v), 9, 2, 0, false);
+    // Held to what the field can show with a blank in front (a non-finite
+    // value as 0): a field of asterisks, or two numbers run together, would
+    // stop the interpreter.
+    const double d = std::isfinite(v) ? std::clamp(double(v), -9999.0, 99999.0) : 0.0;
+    std::string f = fmtFieldF(d, 9, 2, 0, false);
     if (f.size() >= 3 && f.compare(f.size() - 3, 3, ".00") == 0) f.pop_back();
     return f;
 }

@@ -15,6 +15,11 @@ namespace {
 int ymax() { return (haveHost() ? hostInstance().framebuffer().height : 0) - 1; }
 int xmax() { return (haveHost() ? hostInstance().framebuffer().width : 0) - 1; }
 
+// Window row of device y (y upwards): Ymax - y, held to the int range.
+int row(int ym, int y) {
+    return int(std::clamp<long long>((long long)ym - y, -2147483647LL - 1, 2147483647LL));
+}
+
 void colourChange() {
     const GrState& s = IGRSTAT;
     GrScreenCache& c = zgrScreenCache;
@@ -55,10 +60,10 @@ void hardwareText() {
     const real by = IGROPND.RY(1) - d * t.TXCOS;
     const std::string_view text = IPATHBF.buf.view();
     if (t.ITXVRT == 0) {
-        ZGdiText(ZGrTrunc(bx), ymax() - ZGrTrunc(by), text, n);
+        ZGdiText(ZGrTrunc(bx), row(ymax(), ZGrTrunc(by)), text, n);
     } else {
         for (int i = 0; i < n; ++i)
-            ZGdiText(ZGrTrunc(bx + real(i) * t.TXUPY), ymax() - ZGrTrunc(by - real(i) * t.TXUPX),
+            ZGdiText(ZGrTrunc(bx + real(i) * t.TXUPY), row(ymax(), ZGrTrunc(by - real(i) * t.TXUPX)),
                      text.substr(std::size_t(i)), 1);
     }
     IGROPND.RY(4) = 0.55f;
@@ -70,7 +75,7 @@ void clipRegion() {
     if (s.ICLPX1 <= 0 && s.ICLPY1 <= 0 && s.ICLPX2 >= xmax() && s.ICLPY2 >= ym)
         ZGdiClipRect(0, 0, 0, -1);
     else
-        ZGdiClipRect(s.ICLPX1, ym - s.ICLPY2, s.ICLPX2, ym - s.ICLPY1);
+        ZGdiClipRect(s.ICLPX1, row(ym, s.ICLPY2), s.ICLPX2, row(ym, s.ICLPY1));
 }
 
 void paletteEntry() {
@@ -133,23 +138,23 @@ void filledShape(int op) {
     const GrOperands& o = IGROPND;
     switch (k) {
         case 0:
-            ZGdiEllipse(o.IX(1), ym - o.IY(1), o.IX(2), o.IY(2), op, mode);
+            ZGdiEllipse(o.IX(1), row(ym, o.IY(1)), o.IX(2), o.IY(2), op, mode);
             break;
         case 1:
-            for (int i = 1; i <= 4; ++i) ZGdiPointSet(o.IX(i), ym - o.IY(i), i - 1);
+            for (int i = 1; i <= 4; ++i) ZGdiPointSet(o.IX(i), row(ym, o.IY(i)), i - 1);
             ZGdiPolygon(4, mode);
             break;
         case 2:
-            ZGdiRectangle(o.IX(1), ym - o.IY(2), o.IX(2), ym - o.IY(1), mode);
+            ZGdiRectangle(o.IX(1), row(ym, o.IY(2)), o.IX(2), row(ym, o.IY(1)), mode);
             break;
         case 3:
-            for (int i = 1; i <= 3; ++i) ZGdiPointSet(o.IX(i), ym - o.IY(i), i - 1);
+            for (int i = 1; i <= 3; ++i) ZGdiPointSet(o.IX(i), row(ym, o.IY(i)), i - 1);
             ZGdiPolygon(3, mode);
             break;
         case 5: {
             const int n = std::clamp(o.I2, 0, kGrMaxPoints);
             for (int i = 1; i <= n; ++i)
-                ZGdiPointSet(ZGrTrunc(IGRPOINTS.PX(i)), ym - ZGrTrunc(IGRPOINTS.PY(i)), i - 1);
+                ZGdiPointSet(ZGrTrunc(IGRPOINTS.PX(i)), row(ym, ZGrTrunc(IGRPOINTS.PY(i))), i - 1);
             ZGdiPolygon(n, mode);
             break;
         }
@@ -173,7 +178,7 @@ void ZGrScreenDriver(int op) {
             colourChange();
             break;
         case GrOpEllipseOutline:
-            ZGdiEllipse(o.IX(1), ym - o.IY(1), o.IX(2), o.IY(2), 4, 0);
+            ZGdiEllipse(o.IX(1), row(ym, o.IY(1)), o.IX(2), o.IY(2), 4, 0);
             break;
         case 5:
         case 6:
@@ -214,7 +219,7 @@ void ZGrScreenDriver(int op) {
             clipRegion();
             break;
         case GrOpPoint:
-            ZGdiPixel(o.IX(1), ym - o.IY(1));
+            ZGdiPixel(o.IX(1), row(ym, o.IY(1)));
             break;
         case GrOpDrawMode:
             ZGdiDrawMode(IGRSTAT.IDRMOD);
@@ -231,7 +236,7 @@ void ZGrScreenDriver(int op) {
         case GrOpPolyline: {
             const int n = std::clamp(o.I2, 0, kGrMaxPoints);
             for (int i = 1; i <= n; ++i)
-                ZGdiPointSet(ZGrTrunc(IGRPOINTS.PX(i)), ym - ZGrTrunc(IGRPOINTS.PY(i)), i - 1);
+                ZGdiPointSet(ZGrTrunc(IGRPOINTS.PX(i)), row(ym, ZGrTrunc(IGRPOINTS.PY(i))), i - 1);
             ZGdiPolyline(n);
             break;
         }
@@ -253,7 +258,7 @@ void ZGrScreenDriver(int op) {
         case GrOpImageFile:
             break;
         default:  // 0, 2 and anything above 37
-            ZGdiLine(o.IX(1), ym - o.IY(1), o.IX(2), ym - o.IY(2));
+            ZGdiLine(o.IX(1), row(ym, o.IY(1)), o.IX(2), row(ym, o.IY(2)));
             break;
     }
 }

@@ -111,10 +111,14 @@ Spacing spacingFor(int pass) {
 // Horizontal (or, with vertical, vertical) scan positions from lo to hi by
 // the rule of the rectangle fill: start at the multiple of the spacing not
 // above lo, then y := max(y + sp, lo) while y < hi (or <= hi when inclusive).
+// Only positions within a spacing of the clip range [clo, chi] are walked:
+// a shape reaching far beyond the clip rectangle costs no more than one
+// inside it.
 template <class F>
-void scanPositions(real lo, real hi, real sp, bool inclusive, F&& draw) {
+void scanPositions(real lo, real hi, real sp, bool inclusive, real clo, real chi, F&& draw) {
     if (!(sp > 0.0f) || !std::isfinite(lo) || !std::isfinite(hi)) return;
-    real y = floorMultiple(lo, sp);
+    real y = lo < clo - 2.0f * sp ? floorMultiple(clo - 2.0f * sp, sp) : floorMultiple(lo, sp);
+    hi = std::min(hi, chi + 2.0f * sp);
     long guard = 0;
     for (;;) {
         y = std::max(y + sp, lo);
@@ -145,15 +149,44 @@ void rectLines(int pass, int x1, int y1, int x2, int y2) {
     if (style >= 1 && style <= 2 && (angle == 1 || angle == 2)) {
         ZGrStateSave(2);
         ZGrClipSet(real(x1) + in, real(y1) + in, real(x2) - in, real(y2) - in);
-        const real w = real(x2 - x1);
         const real ys = sp.sy(pass);
-        if (angle == 1 || style == 2) {
-            real y = floorMultiple(real(y1) - w, ys) + ys;
-            for (; y <= real(y2); y += ys) ZGrLineDevice(real(x1), y, real(x2), y + w);
-        }
-        if (angle == 2 || style == 2) {
-            real y = floorMultiple(real(y1), ys) + ys;
-            for (; y <= real(y2) + w; y += ys) ZGrLineDevice(real(x1), y, real(x2), y - w);
+        const double wd = double(x2) - double(x1);
+        const bool small = std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)}) < (1 << 21);
+        if (small) {
+            const real w = real(x2 - x1);
+            if (angle == 1 || style == 2) {
+                real y = floorMultiple(real(y1) - w, ys) + ys;
+                for (; y <= real(y2); y += ys) ZGrLineDevice(real(x1), y, real(x2), y + w);
+            }
+            if (angle == 2 || style == 2) {
+                real y = floorMultiple(real(y1), ys) + ys;
+                for (; y <= real(y2) + w; y += ys) ZGrLineDevice(real(x1), y, real(x2), y - w);
+            }
+        } else if (ys > 0.0f) {
+            // A rectangle reaching far beyond the clip rectangle: only the
+            // lines that cross it are drawn, each from the clip rectangle's
+            // left edge to its right one, worked out in double precision.
+            const double xa = std::max<double>(x1, s.CLIPX1), xb = std::min<double>(x2, s.CLIPX2);
+            const double cy1 = s.CLIPY1, cy2 = s.CLIPY2, st = ys;
+            // Lines y(x) = yk + dir (x - x1), yk = base + k st for yk <= last.
+            auto family = [&](double base, double last, int dir) {
+                const double lo = dir > 0 ? cy1 - (xb - x1) : cy1 + (xa - x1);
+                const double hi = std::min(last, dir > 0 ? cy2 - (xa - x1) : cy2 + (xb - x1));
+                const double k0 = std::max(0.0, std::ceil((lo - base) / st));
+                const double k1 = std::floor((hi - base) / st);
+                if (!(k0 <= k1) || k1 - k0 > 200000.0) return;
+                for (double k = k0; k <= k1; k += 1.0) {
+                    const double yk = base + k * st;
+                    ZGrLineDevice(real(xa), real(yk + dir * (xa - x1)), real(xb),
+                                  real(yk + dir * (xb - x1)));
+                }
+            };
+            if (xa <= xb) {
+                if (angle == 1 || style == 2)
+                    family(std::floor((y1 - wd) / st) * st + st, double(y2), 1);
+                if (angle == 2 || style == 2)
+                    family(std::floor(double(y1) / st) * st + st, double(y2) + wd, -1);
+            }
         }
         ZGrStateSave(3);
         return;
@@ -164,7 +197,7 @@ void rectLines(int pass, int x1, int y1, int x2, int y2) {
         real spy = sp.sy(pass);
         mixedRounds(pass, spy, [&](real off) {
             bool flip = false;
-            scanPositions(real(y1), real(y2), spy, false, [&](real y) {
+            scanPositions(real(y1), real(y2), spy, false, s.CLIPY1, s.CLIPY2, [&](real y) {
                 real xa = real(x1) + in, xb = real(x2) - in;
                 if (flip) std::swap(xa, xb);
                 ZGrLineDevice(xa, y + off, xb, y + off);
@@ -175,7 +208,7 @@ void rectLines(int pass, int x1, int y1, int x2, int y2) {
     if (vert) {
         real spx = sp.sx(pass);
         bool flip = false;
-        scanPositions(real(x1), real(x2), spx, false, [&](real x) {
+        scanPositions(real(x1), real(x2), spx, false, s.CLIPX1, s.CLIPX2, [&](real x) {
             real ya = real(y1) + in, yb = real(y2) - in;
             if (flip) std::swap(ya, yb);
             ZGrLineDevice(x, ya, x, yb);
@@ -198,7 +231,7 @@ void spanLines(int pass, real ylo, real yhi, const std::function<bool(real, real
         real spy = sp.sy(pass);
         mixedRounds(pass, spy, [&](real off) {
             bool flip = false;
-            scanPositions(ylo, yhi, spy, true, [&](real y) {
+            scanPositions(ylo, yhi, spy, true, s.CLIPY1, s.CLIPY2, [&](real y) {
                 real a, b;
                 if (!hspan(y + off, a, b)) return;
                 if (pass == 1) {
@@ -214,7 +247,7 @@ void spanLines(int pass, real ylo, real yhi, const std::function<bool(real, real
     if (vert) {
         real spx = sp.sx(pass);
         bool flip = false;
-        scanPositions(xlo, xhi, spx, true, [&](real x) {
+        scanPositions(xlo, xhi, spx, true, s.CLIPX1, s.CLIPX2, [&](real x) {
             real a, b;
             if (!vspan(x, a, b)) return;
             if (flip) std::swap(a, b);
@@ -537,7 +570,10 @@ void ZGrEllipse(real x, real y, real radius, real ratio) {
         if (pass == 1 && screenCan(GrOpEllipseOutline)) return;
         if (pass == 2 && !g_hc_outline) return;
         real ery = pass_ry(pass);
-        int n = 75 * ZGrTrunc(rx) / std::max(s.IDEVW, 1) + 25;
+        // At most 20000 segments a half: a fraction of a unit from the true
+        // curve up to radii of about 10^8 device units.
+        const long long nn = 75LL * ZGrTrunc(rx) / std::max(s.IDEVW, 1) + 25;
+        const int n = int(std::clamp(nn, 25LL, 20000LL));
         real step = 3.1415925f / real(n);
         for (real side : {-1.0f, 1.0f}) {
             real px = cx, py = cy + ery;
@@ -638,6 +674,15 @@ void ZGrPolygonComplex(const real* x, const real* y, int n, int device) {
         // One direction: u is the scan co-ordinate, v the other.
         auto scan = [&](const std::vector<real>& u, const std::vector<real>& v, real lo, real hi,
                         real step, bool vertical, real off) {
+            // Scan lines far outside the clip range are skipped: the walk
+            // starts within two spacings of it, in step with the lines from lo.
+            const real clo = vertical ? s.CLIPX1 : s.CLIPY1, chi = vertical ? s.CLIPX2 : s.CLIPY2;
+            if (step > 0.0f && lo < clo - 2.0f * step) {
+                const double st = step;
+                const double k = std::floor((double(clo) - 2.0 * st - double(lo)) / st);
+                lo = real(double(lo) + k * st);
+            }
+            hi = std::min(hi, chi + 2.0f * step);
             real pos = lo;
             if (pass == 1)
                 pos = pos >= 0.0f ? real(ZGrTrunc(pos)) + 0.5f : real(ZGrTrunc(pos)) - 0.5f;

@@ -94,8 +94,16 @@ void ZPgLabelText(real v, int decade, bool category, FText<13>& buf, int& first,
     buf = "";
     auto put = [&](const char* text, int width) {
         int len = int(std::strlen(text));
+        if (len > width && std::isfinite(v)) {
+            // Too wide for its field: the exponent form with as many digits
+            // as fit.
+            for (int d = width; d >= 0 && len > width; --d) {
+                std::snprintf(tmp, sizeof tmp, "%.*E", d, double(v));
+                text = tmp;
+                len = int(std::strlen(text));
+            }
+        }
         if (len > width) {
-            // does not fit its field: asterisks, as a formatted write gives
             for (int i = 1; i <= width; ++i) buf(i) = '*';
             return;
         }
@@ -116,7 +124,7 @@ void ZPgLabelText(real v, int decade, bool category, FText<13>& buf, int& first,
             std::snprintf(tmp, sizeof tmp, "%ld", long(tv));
             put(tmp, 9);
         } else {
-            put("**********", 9);
+            put("**********", 9);  // too wide: the exponent form
         }
     } else {
         int d = 1;

@@ -19,10 +19,11 @@ struct ZGraphicsSeam {
     // Graphics op 37: show the graphics-display title.  Default: host title.
     void (*set_title)() = nullptr;
     // Frames over graphics: save the drawing state, draw one line in device
-    // pixels (y grows upward from the bottom) in palette colour `colour`,
-    // restore the drawing state.  Default: a line straight into the framebuffer.
+    // pixels (y grows upward from the bottom) in the colour `rgb` (0x00RRGGBB,
+    // the colour of the text the frame belongs to), restore the drawing
+    // state.  Default: a line straight into the framebuffer.
     void (*save_state)() = nullptr;
-    void (*line)(int x1, int y1, int x2, int y2, int colour) = nullptr;
+    void (*line)(int x1, int y1, int x2, int y2, std::uint32_t rgb) = nullptr;
     void (*restore_state)() = nullptr;
     // RGB of a palette entry (text colours over graphics).  Default: the
     // sixteen text colours by their palette entries.

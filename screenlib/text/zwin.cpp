@@ -65,21 +65,17 @@ void applyColours(int fg, int bg) {
     if (fg >= 0 || bg >= 0) ZTextColourSet(fg, bg);
 }
 
-int frameEntry() {
+// Frames take the colour of the text they belong to, the frame colour when
+// one is set, else the current text colour, as the cells show it: over
+// graphics a text colour's palette entry may be the graphics background.
+std::uint32_t frameRgb() {
     const int fg = gZAttr.frame_fg >= 0
                        ? gZAttr.frame_fg
                        : ((gZScr.cur_colour & 15) | ((gZScr.cur_attr & 2) ? 8 : 0));
-    return ZTextPaletteEntry(fg);
+    return ZHostTextRgb(fg);
 }
 
-void defaultLine(int x1, int y1, int x2, int y2, int entry) {
-    std::uint32_t rgb = 0xFFFFFF;
-    if (gZGraphicsSeam.palette_rgb) {
-        rgb = gZGraphicsSeam.palette_rgb(entry);
-    } else {
-        for (int t = 0; t < 16; ++t)
-            if (ZTextPaletteEntry(t) == entry) rgb = ZHostTextRgb(t);
-    }
+void defaultLine(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     Framebuffer& f = hostInstance().framebuffer();
     const int h = f.height;
     // device y grows upward from the bottom row of pixels
@@ -95,11 +91,11 @@ void defaultLine(int x1, int y1, int x2, int y2, int entry) {
     hostInstance().markDirty();
 }
 
-void frameLine(int x1, int y1, int x2, int y2, int entry) {
+void frameLine(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     if (gZGraphicsSeam.line)
-        gZGraphicsSeam.line(x1, y1, x2, y2, entry);
+        gZGraphicsSeam.line(x1, y1, x2, y2, rgb);
     else
-        defaultLine(x1, y1, x2, y2, entry);
+        defaultLine(x1, y1, x2, y2, rgb);
 }
 
 // title_mode 0 none, 1 in the top edge, 2 in a row under it.
@@ -154,26 +150,40 @@ void drawFrame(int x1, int y1, int x2, int y2, std::string_view options, std::st
 
     // Over the graphics display: the title in cells, the frame as lines.
     if (clear) ZTextFill(x1, y1, x2, y2);
+    // The title stands in the same cells as on a text screen, inside the
+    // frame's side columns, so that text written into the box later by
+    // column lines up with it.
     if (title_mode != 0) {
         applyColours(gZAttr.title_fg, gZAttr.title_bg);
-        putTitle(x1, x2, title_mode == 1 ? y1 : y1 + 1, options, title);
+        if (title_mode == 1 && !hasLetter(options, 'W')) {
+            const int free = x2 - x1 - 3;
+            const int tw = std::max(0, std::min(free, int(title.size())));
+            if (tw > 0) {
+                const int off = hasLetter(options, 'L')   ? 0
+                                : hasLetter(options, 'R') ? free - tw
+                                                          : (free - tw) / 2;
+                ZTextWriteAt(x1 + 2 + off, y1, title.substr(0, std::size_t(tw)));
+            }
+        } else {
+            putTitle(x1 + 1, x2 - 1, title_mode == 1 ? y1 : y1 + 1, options, title);
+        }
         if (gZScr.cur_colour != keep_col) ZTextColourSet(keep_col & 15, keep_col >> 4);
     }
     if (gZGraphicsSeam.save_state) gZGraphicsSeam.save_state();
-    const int entry = frameEntry();
+    const std::uint32_t rgb = frameRgb();
     const float cw = float(gHostHandles.cell_w), ch = float(gHostHandles.cell_h);
     const int H = gZGeo.px_h > 0 ? gZGeo.px_h : hostInstance().framebuffer().height;
     auto rnd = [](float v) { return int(v + 0.5f); };
     const int left = rnd(float(x1 - 1) * cw), right = rnd(float(x2) * cw - 1.0f);
     const int top = rnd(float(H) - float(y1 - 1) * ch - 1.0f),
               bottom = rnd(float(H) - float(y2) * ch);
-    frameLine(left, top, right, top, entry);
-    frameLine(right, top, right, bottom, entry);
-    frameLine(right, bottom, left, bottom, entry);
-    frameLine(left, bottom, left, top, entry);
+    frameLine(left, top, right, top, rgb);
+    frameLine(right, top, right, bottom, rgb);
+    frameLine(right, bottom, left, bottom, rgb);
+    frameLine(left, bottom, left, top, rgb);
     if (gZFrame.scroll_marks) {
         const int xm = rnd(float(x2 - 1) * cw);
-        frameLine(xm, top, xm, bottom, entry);
+        frameLine(xm, top, xm, bottom, rgb);
     }
     if (gZGraphicsSeam.restore_state) gZGraphicsSeam.restore_state();
 }
@@ -267,7 +277,7 @@ void openWindow(int ix, int iy, int iwidth, int iheight, std::string_view title,
 
 void ZTextFrameLine(int x1, int y1, int x2, int y2) {
     if (gZGraphicsSeam.save_state) gZGraphicsSeam.save_state();
-    frameLine(x1, y1, x2, y2, frameEntry());
+    frameLine(x1, y1, x2, y2, frameRgb());
     if (gZGraphicsSeam.restore_state) gZGraphicsSeam.restore_state();
 }
 

@@ -71,8 +71,8 @@ TEST(SdlTranslate, KeyDownTable) {
         {"Ctrl+A", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, 0x41, false, 1, kModCtrl},
         {"Ctrl+Z", SDLK_z, SDL_SCANCODE_Z, KMOD_RCTRL, 0x5A, false, 26, kModCtrl},
         {"Ctrl+Shift+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT, 0x43, false, 3, kModCtrl | kModShift},
-        {"Ctrl+Alt+A: no character", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL | KMOD_LALT, 0x41, true, 0,
-         kModCtrl | kModAlt},
+        {"Ctrl+Alt+A typing nothing: Ctrl+A", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL | KMOD_LALT, 0x41, false, 1,
+         kModCtrl},
         {"Ctrl+5: no character", SDLK_5, SDL_SCANCODE_5, KMOD_LCTRL, 0x35, false, 0, kModCtrl},
         {"F1", SDLK_F1, SDL_SCANCODE_F1, 0, 0x70, false, 0, 0},
         {"F10 is a system key", SDLK_F10, SDL_SCANCODE_F10, 0, 0x79, true, 0, 0},
@@ -176,7 +176,7 @@ TEST(SdlTranslate, TextBecomesCodePage1252) {
         {"\xFF" "a", 0, {97}, false},                   // malformed byte dropped
         {"r", kModAlt, {114}, true},                    // Alt+R's character: a system character
         {"a", kModCtrl, {}, false},                     // Ctrl+A already made 1
-        {"@", kModCtrl | kModAlt, {64}, true},          // AltGr as Ctrl+Alt
+        {"@", kModCtrl | kModAlt, {64}, true},          // Ctrl+Alt text not marked as AltGr's
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.utf8);
@@ -189,6 +189,68 @@ TEST(SdlTranslate, TextBecomesCodePage1252) {
             EXPECT_EQ(ev[k].system, r.system);
             EXPECT_EQ(ev[k].mods, r.mods);
         }
+    }
+}
+
+// AltGr on international layouts: a key that types a character with AltGr
+// (or Ctrl+Alt) is that character, not Alt with the key; right Alt that types
+// the key's own letter, or nothing, stays Alt.
+TEST(SdlTranslate, AltGrTypesItsCharacter) {
+    struct Row {
+        const char* what;
+        SDL_Keycode sym;
+        SDL_Scancode sc;
+        Uint16 mod;
+        const char* text;  // queued after the key-down, or null
+        bool system;
+        unsigned mods;
+        int ch;  // the character (from the text, or synthesised), 0 none
+    };
+    const Row rows[] = {
+        {"German AltGr+Q", SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, "@", false, 0, '@'},
+        {"German AltGr+7", SDLK_7, SDL_SCANCODE_7, KMOD_RALT, "{", false, 0, '{'},
+        {"German AltGr+0", SDLK_0, SDL_SCANCODE_0, KMOD_RALT, "}", false, 0, '}'},
+        {"German AltGr+E", SDLK_e, SDL_SCANCODE_E, KMOD_RALT, "\xE2\x82\xAC", false, 0, 128},
+        {"German AltGr+sharp s", 0xDF, SDL_SCANCODE_MINUS, KMOD_RALT, "\\", false, 0, '\\'},
+        {"French AltGr+Shift on 4", SDLK_4, SDL_SCANCODE_4, KMOD_RALT | KMOD_LSHIFT, "~", false, kModShift, '~'},
+        {"Mode switch", SDLK_8, SDL_SCANCODE_8, KMOD_MODE, "[", false, 0, '['},
+        {"AltGr as Ctrl+Alt", SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT, "@", false, 0, '@'},
+        {"AltGr+R typing nothing: Alt+R", SDLK_r, SDL_SCANCODE_R, KMOD_RALT, nullptr, true, kModAlt, 0},
+        {"US right Alt+Q typing q: Alt+Q", SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, "q", true, kModAlt, 0},
+        {"US right Alt+Shift+Q typing Q", SDLK_q, SDL_SCANCODE_Q, KMOD_RALT | KMOD_LSHIFT, "Q", true,
+         kModAlt | kModShift, 0},
+        {"left Alt is Alt whatever follows", SDLK_q, SDL_SCANCODE_Q, KMOD_LALT, "@", true, kModAlt, 0},
+        {"US Ctrl+Alt+Q: Ctrl+Q", SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_LALT, nullptr, false, kModCtrl, 17},
+        {"AltGr+Enter: Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT, nullptr, true, kModAlt, 13},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SdlTranslateContext ctx;
+        ctx.text_after = r.text;
+        HostEvent out[8];
+        const SDL_Event down = key(SDL_KEYDOWN, r.sym, r.sc, r.mod);
+        const int n = translateSdlEvent(down, ctx, out, 8);
+        ASSERT_GE(n, 1);
+        EXPECT_EQ(out[0].kind, HostEvent::KeyDown);
+        EXPECT_EQ(out[0].system, r.system);
+        EXPECT_EQ(out[0].mods, r.mods);
+        // The character: synthesised with the key-down, or the text's, as the
+        // host takes it after a key-down that typed with AltGr.
+        int ch = n >= 2 && out[1].kind == HostEvent::Char ? out[1].ch : 0;
+        const bool altgr = sdlAltGrText(down.key.keysym, r.text);
+        EXPECT_EQ(altgr, !r.system && r.text != nullptr);
+        if (altgr) {
+            EXPECT_EQ(n, 1) << "no character made with the key-down";
+            SdlTranslateContext tctx;
+            tctx.mods = sdlHostMods(r.mod);
+            tctx.altgr_text = true;
+            const int m = translateSdlEvent(text(r.text), tctx, out, 8);
+            ASSERT_EQ(m, 1);
+            EXPECT_FALSE(out[0].system);
+            EXPECT_EQ(out[0].mods, r.mods);
+            ch = out[0].ch;
+        }
+        EXPECT_EQ(ch, r.ch);
     }
 }
 

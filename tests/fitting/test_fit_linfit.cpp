@@ -92,6 +92,35 @@ TEST_F(FitLinear, AgreesWithNumpyLstsq) {
     EXPECT_EQ(BSTVEC.PBEST(1, 5, 4), OPTVEC(5).XWORK(1));
 }
 
+TEST_F(FitLinear, WeightsOfFreeAndTiedEntriesAgree) {
+    // Site 3 carries half of site 1's fraction in every case, whatever the
+    // weights of the free entry and of the tie; the free baseline's weight
+    // does not change the baseline either.  Fractions, model and
+    // chi-squared come out the same.
+    struct Case {
+        real own, tied, base;
+    };
+    const Case cases[] = {{2.0f, 1.0f, 1.0f}, {0.5f, 0.25f, 1.0f}, {4.0f, 2.0f, 3.0f}};
+    run();
+    const real f1 = PARWRK.PFRAC(1, 1), f2 = PARWRK.PFRAC(1, 2), f3 = PARWRK.PFRAC(1, 3),
+               b1 = PARWRK.PBASE(1, 1), c0 = chi2, m0 = FITTAB.TMODEL(10, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own);
+        PARTAB.AFRPAR.SCALE(1, 1) = c.own;
+        PARTAB.AFRPAR.SCALE(1, 3) = c.tied;
+        PARTAB.BASPAR.SCALE(1, 1) = c.base;
+        run();
+        EXPECT_NEAR(PARWRK.PFRAC(1, 1), f1, 1e-4f * (1 + std::fabs(f1)));
+        EXPECT_NEAR(PARWRK.PFRAC(1, 2), f2, 1e-4f * (1 + std::fabs(f2)));
+        EXPECT_NEAR(PARWRK.PFRAC(1, 3), f3, 1e-4f * (1 + std::fabs(f3)));
+        EXPECT_NEAR(PARWRK.PBASE(1, 1), b1, 1e-4f * (1 + std::fabs(b1)));
+        EXPECT_NEAR(FITTAB.TMODEL(10, 1), m0, 1e-4f * (1 + std::fabs(m0)));
+        EXPECT_NEAR(chi2, c0, 1e-4f * c0);
+        // The free entry's optimizer variable is its value over its weight.
+        EXPECT_NEAR(OPTVEC(4).XWORK(1) * c.own, PARWRK.PFRAC(1, 1), 1e-5f * (1 + std::fabs(f1)));
+    }
+}
+
 TEST_F(FitLinear, NegativeAreasDroppedWhenAsked) {
     // Data made of site 1 minus site 2: the second coefficient comes out negative.
     for (int k = 1; k <= 2; ++k)

@@ -21,6 +21,13 @@ void bowl(FView1<real> x, int n, FView1<const real>, FView1<const real>, real& f
     if (gAbortAt > 0 && gCalls >= gAbortAt) FITSTA.FITSTA = kFsAbort;
 }
 
+// The bowl without its offset: its minimum value is 0, so the stall rule
+// (1 % of the best value) does not end the search before the simplex collapses.
+void bowl0(FView1<real> x, int n, FView1<const real> xu, FView1<const real> xl, real& f) {
+    bowl(x, n, xu, xl, f);
+    f -= 1.0f;
+}
+
 // Not a number wherever x(1) > 0.5; the minimum of the rest lies on that edge.
 void holed(FView1<real> x, int n, FView1<const real> xu, FView1<const real> xl, real& f) {
     bowl(x, n, xu, xl, f);
@@ -98,12 +105,26 @@ TEST_F(FitSimplex, LimitsAndSizes) {
     EXPECT_LE(gCalls, 5 + 3);
 }
 
-TEST_F(FitSimplex, CoordinateOnItsLowerBoundStays) {
-    Box b;
-    b.start(2) = -2.0f;  // the last coordinate starts on its lower bound
-    b.run(2, bowl, 2000);
-    EXPECT_EQ(b.out(2), -2.0f);
-    EXPECT_NEAR(b.out(1), 0.7f, 0.02f);
+TEST_F(FitSimplex, CoordinatesStartingOnABoundAreFitted) {
+    // A coordinate starts on its lower or upper bound (the last one on its
+    // lower bound used to stay there: the start simplex was flat in it).
+    // It reaches its optimum; the whole point ends within what the stall
+    // rule (no 1 % gain in 10 N evaluations) lets this simplex reach.
+    struct Case {
+        int n, coord;
+        real start;
+    };
+    const Case cases[] = {{2, 2, -2.0f}, {2, 1, -2.0f}, {2, 2, 2.0f}, {3, 3, -2.0f},
+                          {3, 3, 2.0f},  {3, 1, -2.0f}};
+    const real opt[3] = {0.7f, -0.4f, 0.2f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.n << " " << c.coord << " " << c.start);
+        Box b;
+        b.start(c.coord) = c.start;
+        const real f = b.run(c.n, bowl0, 3000);
+        EXPECT_NEAR(b.out(c.coord), opt[c.coord - 1], 0.02f);
+        EXPECT_LT(f, 0.1f);
+    }
 }
 
 TEST_F(FitSimplex, AbortStopsAtOnce) {

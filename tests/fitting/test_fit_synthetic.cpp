@@ -259,3 +259,38 @@ TEST_F(FitSynthetic, BadMethodIsAnError) {
     EXPECT_EQ(ierr, St::kFitError);
     EXPECT_EQ(FITSTA.FITSTA, kFsError);
 }
+
+TEST_F(FitSynthetic, WeightOfTheAreaFractionKeepsTheResult) {
+    // The same doublet fitted with the free area fraction's weight at 1, 2
+    // and 0.5: the fraction, the site curve and chi-squared stay the same.
+    real frac1 = 0.0f, chi1 = 0.0f, depth1 = 0.0f;
+    for (real w : {1.0f, 2.0f, 0.5f}) {
+        SCOPED_TRACE(w);
+        freshTables();
+        const Doublet t;
+        doublet(t);
+        PARTAB.AFRPAR.SCALE(1, 1) = w;
+        FITCTL.METHOD() = 2;
+        DOFIT(3);
+        ASSERT_EQ(FITSTA.FITSTA, 0);
+        // Site curve at its deepest channel: the total model minus the baseline.
+        real depth = 0.0f, total = 0.0f;
+        for (int i = 1; i <= 512; ++i)
+            if (std::fabs(MODSPC.THEO(i, 1, 1, 0)) > std::fabs(depth)) {
+                depth = MODSPC.THEO(i, 1, 1, 0);
+                total = MODSPC.THEO(i, 1, 0, 0) - PARTAB.BASPAR.VAL(1, 1);
+            }
+        EXPECT_GT(std::fabs(depth), 0.01f);
+        EXPECT_NEAR(depth, total, 1e-4f * std::fabs(total));
+        if (w == 1.0f) {
+            frac1 = PARTAB.AFRPAR.VAL(1, 1);
+            chi1 = reducedChi2();
+            depth1 = depth;
+            EXPECT_NEAR(frac1, t.a, 0.05f * t.a);
+        } else {
+            EXPECT_NEAR(PARTAB.AFRPAR.VAL(1, 1), frac1, 1e-3f * frac1);
+            EXPECT_NEAR(depth, depth1, 1e-3f * std::fabs(depth1));
+            EXPECT_NEAR(reducedChi2(), chi1, 1e-4f * chi1);
+        }
+    }
+}

@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
     if (ioOpen(3, path, FileStatus::kOld) == 0) {
-        int4 count = -1;
-        (void)readCalLog(3, FView1<CalRecord>(CAL.data(), 8), count);
-        if (count < 0 || count > 8) __builtin_trap();
+        int4 count = -1, skipped = -1;
+        (void)readCalLog(3, FView1<CalRecord>(CAL.data(), 8), count, &skipped);
+        if (count < 0 || count > 8 || skipped < 0) __builtin_trap();
         for (int i = 1; i <= count; ++i) {
             if (!std::isfinite(CAL(i).zero) || !std::isfinite(CAL(i).step)) __builtin_trap();
             // every calibration read formats back into the log's layout

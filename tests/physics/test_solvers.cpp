@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "physics/mo57.h"
 #include "physics/x4ch.h"
 #include "physics/xch.h"
+#include "physics/xch_reference.h"
 #include "runtime/lapack.h"
 
 namespace {
@@ -526,6 +528,63 @@ TEST_F(Solvers, GeneralSolverAgreesWithCheevxUpToOrderTen) {
             for (int i = 0; i < n; ++i)
                 EXPECT_NEAR(wv[i], ref.w[i], 1e-5 * (1 + std::fabs(ref.w[i])) * n);
             expectSameEigenSystem(n, ref, wv, zv, 1e-5 * n * 4, degen ? "XCH degenerate" : "XCH");
+        }
+    }
+}
+
+// The general solver's loops were reordered for speed; every output (values,
+// vectors, reduction data, work space, status) must stay bit for bit what
+// the straightforward ordering gives (tests/physics/xch_reference.h), on
+// random, sparse, degenerate and partly zero matrices of every order the
+// models use, with a leading dimension larger than the order and equal to it.
+TEST_F(Solvers, GeneralSolverMatchesItsReferenceBitForBit) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> ud(-1.0f, 1.0f);
+    enum Kind { kRandom, kSparse, kDegenerate, kZeroRows, kDiagonal };
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 17, 24, 33, 60}) {
+        for (int ld : {n, 60}) {
+            for (Kind kind : {kRandom, kSparse, kDegenerate, kZeroRows, kDiagonal}) {
+                SCOPED_TRACE(testing::Message() << "n " << n << " ld " << ld << " kind " << kind);
+                std::vector<float> ar(size_t(ld) * n, 7.0f), ai(size_t(ld) * n, 7.0f);
+                for (int j = 0; j < n; ++j)
+                    for (int i = j; i < n; ++i) {
+                        float re = ud(rng), im = i == j ? 0.0f : ud(rng);
+                        if (kind == kSparse && (i - j) > 1) re = im = 0.0f;
+                        if (kind == kDegenerate) {
+                            re = i == j ? float(i / 3) : 1e-4f * re;
+                            im = i == j ? 0.0f : 1e-4f * im;
+                        }
+                        if (kind == kZeroRows && (i % 3 == 1 || j % 3 == 1)) re = im = 0.0f;
+                        if (kind == kDiagonal && i != j) re = im = 0.0f;
+                        ar[size_t(i + ld * j)] = re;
+                        ai[size_t(i + ld * j)] = im;
+                    }
+                struct Out {
+                    std::vector<float> ar, ai, w, zr, zi, fv1, fv2, fm1;
+                    int4 ierr = -1;
+                };
+                auto run = [&](auto solver) {
+                    Out o{ar, ai, std::vector<float>(n, 5.0f), std::vector<float>(size_t(ld) * n, 5.0f),
+                          std::vector<float>(size_t(ld) * n, 5.0f), std::vector<float>(n, 5.0f),
+                          std::vector<float>(n, 5.0f), std::vector<float>(2 * size_t(n), 5.0f)};
+                    solver(ld, n, o.ar.data(), o.ai.data(), o.w.data(), 1, o.zr.data(), o.zi.data(),
+                           o.fv1.data(), o.fv2.data(), o.fm1.data(), o.ierr);
+                    return o;
+                };
+                const Out a = run(XCH), b = run(xchref::XCH);
+                ASSERT_EQ(a.ierr, 0);
+                EXPECT_EQ(a.ierr, b.ierr);
+                const std::pair<const std::vector<float>*, const std::vector<float>*> parts[] = {
+                    {&a.ar, &b.ar}, {&a.ai, &b.ai},   {&a.w, &b.w},     {&a.zr, &b.zr},
+                    {&a.zi, &b.zi}, {&a.fv1, &b.fv1}, {&a.fv2, &b.fv2}, {&a.fm1, &b.fm1}};
+                int p = 0;
+                for (const auto& [x, y] : parts) {
+                    ASSERT_EQ(x->size(), y->size());
+                    EXPECT_EQ(std::memcmp(x->data(), y->data(), x->size() * sizeof(float)), 0)
+                        << "output " << p;
+                    ++p;
+                }
+            }
         }
     }
 }

@@ -191,6 +191,38 @@ TEST_F(DialogTest, FieldEditorsOnScreen) {
     EXPECT_EQ(row(1, 9, 13), "    5");
 }
 
+// A first key that replaces the shown value leaves nothing of it behind.
+TEST_F(DialogTest, FirstKeyClearsTheShownValue) {
+    startScreens();
+    int n = 98765, k = 0;
+    SWITCH.GETIW = 5;
+    press({'7'});
+    EXPECT_TRUE(runDry([&] { GETI(10, 5, n, k, false); }));
+    EXPECT_EQ(row(5, 10, 14), "7_   ");
+    real x = -123.456f;
+    press({'5'});
+    EXPECT_TRUE(runDry([&] { GETR(20, 6, x, k, false); }));
+    EXPECT_EQ(row(6, 20, 27), "5_      ");
+    struct Case {
+        const char* proposed;
+        std::initializer_list<int> keys;
+        const char* shown;
+    } cases[] = {
+        {"Press ENTER to continue...", {'x'}, "x_                            "},
+        {"*.spi", {'f', 'e'}, "fe_                           "},
+        {"*.spi", {' '}, "_                             "},
+        {"*.spi", {130}, "*.spi_                        "},  // Right: the text kept for editing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        startScreens();
+        FText<30> t = c.proposed;
+        press(c.keys);
+        EXPECT_TRUE(runDry([&] { GETS(5, 7, t, 30, k, false); }));
+        EXPECT_EQ(row(7, 5, 34), c.shown);
+    }
+}
+
 TEST_F(DialogTest, PickList) {
     startScreens();
     EXPECT_EQ(CHUSPC("Choose"), 0);

@@ -132,6 +132,41 @@ TEST_F(HcShellRaster, LaserJetAndEpsonKindsPrintTheDrawnPage) {
     }
 }
 
+// In UNIX mode the page ends without the form feed (Epson) or the printer
+// reset (PCL) that otherwise ejects it; the start of the page is the same.
+TEST_F(HcShellRaster, UnixModeEndsThePageWithoutFormFeed) {
+    struct Case {
+        int kind;
+        FText<kDevLen>* device;
+        bool unix;
+        std::string tail;
+    } cases[] = {
+        {2, &CFGPTH.LASERJET, false, "\x1b*rB\x1b" "E"},
+        {2, &CFGPTH.LASERJET, true, "\x1b*rB"},
+        {4, &CFGPTH.EPSON, false, "\x1b" "2\x0c"},
+        {4, &CFGPTH.EPSON, true, "\x1b" "2"},
+    };
+    CFGPTH.UNIXGRAPHCMD = "true";
+    for (const Case& c : cases) {
+        const std::string label = "kind " + std::to_string(c.kind) + (c.unix ? " unix" : "");
+        const fs::path out = env.dir() / ("tail" + std::to_string(c.kind) + (c.unix ? "u" : "") + ".prn");
+        SWITCH.SCDUMP = c.kind;
+        SWITCH.SYSTEM = c.unix;
+        *c.device = out.string();
+        INTPRN();
+        ASSERT_EQ(IDEVSEL.IHCON, 1) << label;
+        plot();
+        CLSPRN();
+        const std::string bytes = readFile(out);
+        ASSERT_GE(bytes.size(), c.tail.size()) << label;
+        EXPECT_EQ(bytes.substr(bytes.size() - c.tail.size()), c.tail) << label;
+        if (c.kind == 2) {
+            EXPECT_EQ(bytes.substr(0, 2), "\x1b" "E") << label;  // the reset before the page stays
+        }
+    }
+    SWITCH.SYSTEM = false;
+}
+
 TEST_F(HcShellRaster, PrinterPortGoesToTheDefaultPrinter) {
     const fs::path bin = env.dir() / "bin";
     fs::create_directory(bin);

@@ -174,6 +174,27 @@ TEST_F(McTest, ScatterPlotRunsAndPrints) {
     EXPECT_EQ(rc, 0);
 }
 
+// Leaving the plot (Esc, or a file that cannot be read) shows the list
+// panel again with the entries.
+TEST_F(McTest, LeavingShowsTheListAgain) {
+    startScreens(true);
+    SPCLST.NSPEC = 2;
+    SPCLST.SPNAME(1) = "one.b";
+    SPCLST.SPNAME(2) = "two.b";
+    SPCLST.ICUR = 2;
+    CFGPTH.MONTE = "monte.out";
+    auto listed = [&] {
+        return trimmed(row(TXTSCR.LSTTOP + 1, TXTSCR.LSTCOL, 80)) + "|" +
+               trimmed(row(TXTSCR.LSTTOP + 2, TXTSCR.LSTCOL, 80));
+    };
+    SCAPLT();  // no file
+    EXPECT_EQ(listed(), " one.b|@two.b");
+    ASSERT_EQ(int(writeMonte("monte.out", 20, 20, 3).size()), 3);
+    press({27});
+    SCAPLT();
+    EXPECT_EQ(listed(), " one.b|@two.b");
+}
+
 TEST_F(McTest, MissingOrDamagedFileSaysSoAndTheMenuRunsIt) {
     startScreens(true);
     CFGPTH.MONTE = "monte.out";

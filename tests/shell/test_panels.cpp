@@ -51,6 +51,35 @@ TEST_F(PanelTest, EntriesMarkersAndStyles) {
     EXPECT_EQ(entryRow(2), "@/data/run/s");
 }
 
+// The entries a fit adds keep their label ("Th ", "Sub n:") when the
+// directory part of the file name is left out; a name that only looks like a
+// label in its directory part is cut as a plain path.
+TEST_F(PanelTest, FitEntriesKeepTheirLabelWithoutPaths) {
+    startScreens();
+    struct Case {
+        const char* name;
+        const char* plain;   // SHOWPATHS off
+        const char* paths;   // SHOWPATHS on: cut at the screen's edge
+    } cases[] = {
+        {"Th /data/run/fe.b", " Th fe.b", " Th /data/run"},
+        {"Sub 1:/data/run/fe.b", " Sub 1:fe.b", " Sub 1:/data/"},
+        {"Sub12:/data/fe.b", " Sub12:fe.b", " Sub12:/data/"},
+        {"Th fe.b", " Th fe.b", " Th fe.b"},
+        {"/data/Th /fe.b", " fe.b", " /data/Th /fe"},
+        {"Subway/x.b", " x.b", " Subway/x.b"},
+    };
+    SPCLST.NSPEC = int(std::size(cases)) + 1;
+    SPCLST.SPNAME(1) = "/data/first.b";
+    for (std::size_t i = 0; i < std::size(cases); ++i) SPCLST.SPNAME(int(i) + 2) = cases[i].name;
+    SPCLST.ICUR = 1;
+    for (bool paths : {false, true}) {
+        SWITCH.SHOWPATHS = paths;
+        SHOLST();
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(entryRow(int(i) + 2), paths ? cases[i].paths : cases[i].plain) << cases[i].name;
+    }
+}
+
 TEST_F(PanelTest, PagingAndMoreMarkers) {
     startScreens();
     const int pag = TXTSCR.LSTPAG;

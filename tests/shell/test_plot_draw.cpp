@@ -7,8 +7,10 @@
 #include <numeric>
 #include <random>
 
+#include "fitting/report.h"
 #include "plotscreen.h"
 #include "screenlib/text/zscreen.h"
+#include "screenlib/text/zstate.h"
 #include "shell/datplt.h"
 #include "shell/newbox.h"
 #include "shell/repplt.h"
@@ -325,6 +327,45 @@ TEST_F(PlotDraw, ZoomBoxShowsWhileDraggingAndLeavesNoTrace) {
         }
         ZGrLocatorDevice("K");
     }
+}
+
+// The fit display's GLOBAL and LOCAL boxes over the plot: their frames show
+// on the grey background in the text's colour, and the titles that the frame
+// and the fit report write stand in the same cells (no "GGLOBAL", "GLOBALL").
+TEST_F(PlotDraw, FitBoxesFramedAndTitledOnce) {
+    SWITCH.FITRUN = true;
+    REPPLT(false);
+    const int c = TXTSCR.COLUMNS;
+    const int cw = gHostHandles.cell_w, ch = gHostHandles.cell_h;
+    ASSERT_GT(cw, 0);
+    ASSERT_GT(ch, 0);
+    struct Box {
+        int top, bottom;
+        const char* title;
+    } boxes[] = {{6, 17, " GLOBAL   "}, {18, 29, " LOCAL    "}};
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.title);
+        EXPECT_EQ(ZTextRowText(b.top + 1, c - 9, c), b.title);
+        // The left frame line: the left pixel column of cell c - 9, from the
+        // box's top row to its bottom row, is not the background.
+        int background = 0, frame = 0;
+        for (int y = (b.top - 1) * ch + 2; y < b.bottom * ch - 2; ++y) {
+            const std::uint32_t px = fb().at((c - 10) * cw, y);
+            background += px == 0xBFBFBFu;
+            frame += px != 0xBFBFBFu;
+        }
+        EXPECT_EQ(background, 0);
+        EXPECT_GT(frame, 10 * ch);
+    }
+    // The report during the fit and in its pause writes the same titles.
+    for (int level : {1, 2}) {
+        REPORT(level, 3, 1.25f, 1.5f);
+        EXPECT_EQ(ZTextRowText(7, c - 9, c), " GLOBAL   ");
+        EXPECT_EQ(ZTextRowText(19, c - 9, c), " LOCAL    ");
+    }
+    REPPLT(false);
+    EXPECT_EQ(ZTextRowText(7, c - 9, c), " GLOBAL   ");
+    EXPECT_EQ(ZTextRowText(19, c - 9, c), " LOCAL    ");
 }
 
 TEST_F(PlotDraw, MarkerAndArrowLeaveThePlotAsItWas) {

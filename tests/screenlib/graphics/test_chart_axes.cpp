@@ -125,8 +125,21 @@ TEST_F(ChartAxes, LabelTexts) {
         {1.0f, 0, false, "1"},
     };
     for (const Case& c : cases) EXPECT_EQ(label(c.v, c.decade, c.category), c.want) << c.v;
-    // values that do not fit the field give asterisks, never a longer text
-    EXPECT_EQ(label(1.0e9f, 0), "*********");
+    // values too wide for the field take the exponent form with as many
+    // digits as fit, never asterisks or a longer text; only a value that is
+    // not a number has no form and gives asterisks
+    const Case wide[] = {
+        {1.0e9f, 0, false, "1.000E+09"},
+        {-1.234e8f, 0, false, "-1.23E+08"},
+        {-98765.4f, -2, false, "-9.88E+04"},
+        {4.0e9f, 3, false, "4.000E+09"},
+        {-2.5e12f, 5, false, "-2.50E+12"},
+    };
+    for (const Case& c : wide) {
+        const std::string got = label(c.v, c.decade, c.category);
+        EXPECT_EQ(got, c.want) << c.v;
+        EXPECT_LE(got.size(), 9u) << c.v;
+    }
     EXPECT_EQ(label(NAN, 0), "*********");
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -191,4 +192,178 @@ TEST(Raster, OutlinesAreDrawnOncePerPixel) {
     r1.ellipse(5, 5, 50, 40);
     EXPECT_GT(countColour(one, 0xFFFFFF), 80);
     EXPECT_EQ(countColour(one, 0xFFFFFF) + countColour(one, 0), 3600);
+}
+
+// Shapes reaching to the ends of the int range: each finishes at once and
+// draws exactly its visible part.
+TEST(Raster, ShapesAtTheEndsOfTheIntRangeDrawTheirVisiblePart) {
+    const int W = 64, H = 48;
+    const int L = -2147483647 - 1, M = 2147483647, R = 1 << 30;
+    const std::uint32_t pen = 0xFF0000, brush = 0x00FF00, kAny = 0xABCDEF;
+    struct Case {
+        const char* what;
+        std::function<void(Raster&)> draw;
+        std::function<std::uint32_t(int, int)> want;  // colour of pixel (x, y); kAny: either
+    } cases[] = {
+        {"filled rectangle, no pen",
+         [&](Raster& r) {
+             r.setPen(PenStyle::Null, 1, pen);
+             r.rectangle(L, L, M, M);
+         },
+         [&](int, int) { return brush; }},
+        {"rectangle, wide pen far away",
+         [&](Raster& r) {
+             r.setPen(PenStyle::Solid, 5, pen);
+             r.rectangle(L, L, M, M);
+         },
+         [&](int, int) { return brush; }},
+        {"rectangle, pen wider than the window",
+         [&](Raster& r) {
+             r.setPen(PenStyle::Solid, M, pen);
+             r.rectangle(L, L, M, M);
+         },
+         [&](int, int) { return pen; }},
+        {"triangle", [&](Raster& r) {
+             const RasterPoint p[3] = {{L, L}, {M, L}, {0, M}};
+             r.polygon(p, 3);
+         },
+         [&](int, int) { return brush; }},
+        {"ellipse", [&](Raster& r) { r.ellipse(32 - R, 24 - R, 32 + R, 24 + R); },
+         [&](int, int) { return brush; }},
+        {"ellipse box at the int ends", [&](Raster& r) { r.ellipse(L, L, M, M); },
+         [&](int, int) { return brush; }},
+        {"pie, upper right quarter",
+         [&](Raster& r) {
+             r.setPen(PenStyle::Null, 1, pen);
+             r.pie(32 - R, 24 - R, 32 + R, 24 + R, M, 24, 32, L);
+         },
+         [&](int x, int y) {
+             if (x == 31 || x == 32 || y == 23 || y == 24) return kAny;  // on a radius
+             return x >= 32 && y < 24 ? brush : 0u;
+         }},
+        {"pie with its radii drawn",
+         [&](Raster& r) { r.pie(32 - R, 24 - R, 32 + R, 24 + R, M, 24, 32, L); },
+         [&](int x, int y) {
+             if (x == 32 && y <= 24) return pen;
+             if (y == 24 && x >= 32) return pen;
+             return x > 32 && y < 24 ? brush : 0u;
+         }},
+        {"diagonal line", [&](Raster& r) { r.line(-2000000000, -2000000000, 2000000000, 2000000000); },
+         [&](int x, int y) { return x == y ? pen : 0u; }},
+        {"row line", [&](Raster& r) { r.line(L, 10, M, 10); },
+         [&](int, int y) { return y == 10 ? pen : 0u; }},
+        {"column line, wide pen", [&](Raster& r) {
+             r.setPen(PenStyle::Solid, 3, pen);
+             r.line(20, M, 20, L);
+         },
+         [&](int x, int) { return x >= 19 && x <= 21 ? pen : 0u; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Framebuffer fb;
+        fb.resize(W, H);
+        Raster r(fb);
+        r.setPen(PenStyle::Solid, 1, pen);
+        r.setSolidBrush(brush);
+        c.draw(r);
+        int wrong = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                wrong += c.want(x, y) != kAny && fb.at(x, y) != c.want(x, y);
+        EXPECT_EQ(wrong, 0);
+    }
+    // Dashed lines of every style, far longer than the window, finish too.
+    for (int s = 0; s <= 4; ++s) {
+        Framebuffer fb;
+        fb.resize(W, H);
+        Raster r(fb);
+        r.setPen(PenStyle(s), 2, pen);
+        const RasterPoint p[4] = {{L, 5}, {M, 40}, {3, L}, {M, M}};
+        r.polyline(p, 4);
+        r.polygon(p, 4);
+        EXPECT_GT(countColour(fb, pen), 0) << s;
+    }
+}
+
+namespace {
+
+// The whole walk of a line as the rasterizer defines it, pixel by pixel from
+// the first point (each step plots before it moves; the last point left out),
+// the pen as copies across the major axis, dashes continued along a polyline.
+void wholeWalk(Framebuffer& fb, int x1, int y1, int x2, int y2, int width, int style,
+               int& dash, int cl, int ct, int cr, int cb) {
+    static const int on[5][7] = {{0}, {2, 18, 6}, {2, 3, 3}, {4, 9, 6, 3, 6}, {6, 9, 3, 3, 3, 3, 3}};
+    auto dashOn = [&](int pos) {
+        if (style == 0) return true;
+        const int* d = on[style];
+        int period = 0;
+        for (int i = 1; i <= d[0]; ++i) period += d[i];
+        pos %= period;
+        for (int i = 1; i <= d[0]; ++i) {
+            if (pos < d[i]) return i % 2 == 1;
+            pos -= d[i];
+        }
+        return true;
+    };
+    auto plot = [&](int x, int y) {
+        if (x >= cl && x < cr && y >= ct && y < cb && fb.inside(x, y)) fb.at(x, y) = 0xFFFFFF;
+    };
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    const bool xm = dx >= dy;
+    const int steps = xm ? dx : dy;
+    int err = steps / 2, x = x1, y = y1;
+    for (int i = 0; i < steps; ++i) {
+        if (dashOn(dash))
+            for (int k = -(width - 1) / 2; k < -(width - 1) / 2 + width; ++k)
+                xm ? plot(x, y + k) : plot(x + k, y);
+        ++dash;
+        if (xm) {
+            x += sx;
+            err -= dy;
+            if (err < 0) y += sy, err += dx;
+        } else {
+            y += sy;
+            err -= dx;
+            if (err < 0) x += sx, err += dy;
+        }
+    }
+}
+
+}  // namespace
+
+// Lines are walked only where they can be seen: the pixels, the pen copies
+// and the dash pattern are still those of the whole walk.
+TEST(Raster, ClippedLinesPlotThePixelsOfTheWholeWalk) {
+    const int W = 50, H = 40;
+    std::mt19937 rng(16);
+    auto uni = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
+    int differing = 0, lit = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const int style = n % 5, width = 1 + (n / 5) % 3;
+        const bool clip = n % 2 == 1;
+        const int cl = clip ? uni(-5, 30) : -2147483647, ct = clip ? uni(-5, 25) : -2147483647;
+        const int cr = clip ? uni(cl + 1, 60) : 2147483647, cb = clip ? uni(ct + 1, 50) : 2147483647;
+        const int k = n % 7 == 0 ? 3 : 2;
+        std::vector<RasterPoint> p;
+        for (int i = 0; i < k; ++i) {
+            const int far = n % 3 == 0 ? 4000 : 120;
+            p.push_back({uni(-far, W + far), uni(-far, H + far)});
+        }
+        Framebuffer got, want;
+        got.resize(W, H);
+        want.resize(W, H);
+        Raster r(got);
+        r.setPen(PenStyle(style), width, 0xFFFFFF);
+        if (clip) r.setClip(cl, ct, cr, cb);
+        r.polyline(p.data(), k);
+        int dash = 0;
+        for (int i = 0; i + 1 < k; ++i)
+            wholeWalk(want, p[std::size_t(i)].x, p[std::size_t(i)].y, p[std::size_t(i + 1)].x,
+                      p[std::size_t(i + 1)].y, width, style, dash, cl, ct, cr, cb);
+        differing += got.px != want.px;
+        lit += countColour(got, 0xFFFFFF);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, 10000);
 }

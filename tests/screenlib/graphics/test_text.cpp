@@ -8,6 +8,7 @@
 #include <random>
 
 #include "grfixture.h"
+#include "screenlib/graphics/zpgchart.h"
 
 namespace fs = std::filesystem;
 
@@ -208,16 +209,30 @@ TEST_F(RecordingTest, MalformedSetFilesAreRefused) {
         EXPECT_EQ(IGRTEXT.ICHSET, complete_lower ? 1 : 0) << len;
         if (complete_lower) ZGrCharOut(0.5f, 0.5f, "AZaz09");
     }
-    // An upper half whose entries run past its data.
-    std::vector<char> up = good;
-    const std::size_t base = up.size();
-    up.resize(base + 4 + 384 + 10, 'u');
-    putI32(up, base, 10);
-    for (int k = 0; k < 96; ++k)
-        putI32(up, base + 4 + 4 * std::size_t(k), nlow + 1 + (k < 95 ? 0 : 99));
-    writeFile(d / "up.chr", up);
-    ZGrCharSet((d / "up.chr").string());
-    EXPECT_EQ(lastError(), 2);
+    // Upper halves whose count or entries break the layout: entries past
+    // the data, and counts so large that count plus NLOW leaves 32 bits.
+    struct Upper {
+        const char* what;
+        std::int32_t count, lastEntry;
+    } uppers[] = {
+        {"entries past the data", 10, nlow + 100},
+        {"count near 2^31", 2147483640, nlow + 1},
+        {"count 2^31 - 1", 2147483647, nlow + 1},
+    };
+    for (const Upper& u : uppers) {
+        std::vector<char> up = good;
+        const std::size_t base = up.size();
+        up.resize(base + 4 + 384 + 10, 'u');
+        putI32(up, base, u.count);
+        for (int k = 0; k < 96; ++k)
+            putI32(up, base + 4 + 4 * std::size_t(k), k < 95 ? nlow + 1 : u.lastEntry);
+        writeFile(d / "up.chr", up);
+        ZGrCharCacheClear();
+        ZGrCharSet("H");
+        ZGrCharSet((d / "up.chr").string());
+        EXPECT_EQ(lastError(), 2) << u.what;
+        EXPECT_EQ(IGRTEXT.ICHSET, 0) << u.what;
+    }
     fs::remove_all(d);
 }
 
@@ -358,4 +373,81 @@ TEST_F(RecordingTest, FilledSetGlyphsAreSolidPolygons) {
     EXPECT_EQ(IGRSTAT.IFSTYL, 1);  // the fill style is put back
     EXPECT_EQ(IGRSTAT.ITXFIL, 0);
     fs::remove_all(d);
+}
+
+namespace {
+// Extent of the lines sent to the screen since the log was cleared.
+struct Extent {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    int lines = 0;
+};
+Extent screenLines() {
+    Extent e;
+    for (const LoggedOp& o : opsOf(1, GrOpLine))
+        for (int k = 0; k < 2; ++k) {
+            e.x0 = std::min(e.x0, o.RX[k]);
+            e.x1 = std::max(e.x1, o.RX[k]);
+            e.y0 = std::min(e.y0, o.RY[k]);
+            e.y1 = std::max(e.y1, o.RY[k]);
+            ++e.lines;
+        }
+    return e;
+}
+}  // namespace
+
+TEST_F(RecordingTest, VerticalStrokeTextStandsOneCharacterBelowTheOther) {
+    ZGrCharSet("simplexr.chr");
+    ZGrUserUnits(0, 0, 1, 1);
+    const float w = IGRTEXT.CHWFAC * IGRSTAT.AREADW / IGRTEXT.CHNX;
+    const float h = IGRTEXT.CHHFAC * IGRSTAT.AREADH / IGRTEXT.CHNY;
+    float px, py;
+    ZGrUnitsToDevice(0.5f, 0.5f, px, py);
+    // Justification along the column: left begins at the point, centre
+    // straddles it, right ends there.
+    struct Case {
+        const char* how;
+        float top;  // where the column's top lies, in character heights above P0
+    } cases[] = {{"L", 0.0f}, {"C", 2.0f}, {"R", 4.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ZGrCharJustify(c.how);
+        IGRTEXT.ITXVRT = 1;
+        opLog().clear();
+        ZGrCharOut(0.5f, 0.5f, "IIII");
+        IGRTEXT.ITXVRT = 0;
+        const Extent e = screenLines();
+        ASSERT_GT(e.lines, 0);
+        // A column one character wide around P0 and four characters high.
+        EXPECT_LT(e.x1 - e.x0, w);
+        EXPECT_NEAR(0.5f * (e.x0 + e.x1), px, 0.25f * w);
+        EXPECT_GT(e.y1 - e.y0, 3.0f * h);
+        EXPECT_LE(e.y1, py + c.top * h + 0.01f);
+        EXPECT_GE(e.y0, py + (c.top - 4.0f) * h - 0.01f);
+        // each "I" is a single vertical stroke, one below the other
+        const auto lines = opsOf(1, GrOpLine);
+        ASSERT_EQ(lines.size(), 4u);
+        for (std::size_t k = 1; k < lines.size(); ++k)
+            EXPECT_LT(std::max(lines[k].RY[0], lines[k].RY[1]),
+                      std::min(lines[k - 1].RY[0], lines[k - 1].RY[1]));
+    }
+}
+
+TEST_F(RecordingTest, ChartYTitleInStrokeTextStaysInTheLeftMargin) {
+    ZGrCharSet("simplexr.chr");
+    ZPgDataUnits(0, 0, 1, 1);
+    float x0, y0, x1, y1;
+    ZGrUnitsToDevice(ZPgMapX(0), ZPgMapY(0), x0, y0);
+    ZGrUnitsToDevice(ZPgMapX(1), ZPgMapY(1), x1, y1);
+    opLog().clear();
+    ZPgTitleY("Fraction", "CV");
+    const Extent e = screenLines();
+    ASSERT_GT(e.lines, 0);
+    // Every stroke lies between the window's left edge and the chart frame,
+    // and the title runs up the chart's height rather than across.
+    EXPECT_GE(e.x0, 0.0f);
+    EXPECT_LT(e.x1, x0);
+    EXPECT_GT(e.y1 - e.y0, 4.0f * (e.x1 - e.x0));
+    EXPECT_GE(e.y0, y0 - 1.0f);
+    EXPECT_LE(e.y1, y1 + 1.0f);
+    EXPECT_EQ(IGRTEXT.ITXVRT, 0);
 }

@@ -1,0 +1,126 @@
+// Fit accuracy over noise realisations: for every case of
+// tests/fitting/fitacc.py and every method, the median and worst
+// chi-squared above the independent reference minimum (numpy model, scipy
+// least_squares) and the mean and largest |pull| of each free nonlinear
+// parameter; then Monte Carlo standard deviations beside the reference's
+// covariance errors on the hematite-like case.  Needs /usr/bin/python3 with
+// numpy and scipy.
+// usage: bench_fitacc [realisations=20] [cases...]
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../tests/fitting/fitacc.h"
+#include "Lib1Dir/ranmar.h"
+#include "fitting/cnstrn.h"
+#include "physics/fftwrk.h"
+#include "platform/headless.h"
+#include "runtime/fftpack.h"
+#include "screenlib/text/zlibinit.h"
+#include "screenlib/text/zstate.h"
+#include "shell/shellblk.h"
+#include "shell/zorva4.h"
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    const int nreal = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    std::vector<std::string> cases;
+    for (int i = 2; i < argc; ++i) cases.push_back(argv[i]);
+    if (cases.empty()) cases = {"fe", "hem", "fehem", "dbl2", "qsd"};
+    if (!std::getenv("ZORVA_SOURCE_DIR")) setenv("ZORVA_SOURCE_DIR", ZORVA_SOURCE_DIR, 1);
+    const fs::path dir = fs::temp_directory_path() / "zorva_bench_fitacc";
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    setenv("HOME", dir.c_str(), 1);
+    HeadlessHost host;
+    setHost(&host);
+    ZStateReset();
+    ZLibInit("");
+    setStartValues();
+    TXTSCR.ROWS = 30;
+    TXTSCR.COLUMNS = 80;
+    RFFTI(2048, FFTWRK.WSAVE.data());
+    FFTWRK.NFFT = 2048;
+    RMARIN_SEED(1802, 9373);
+    const std::vector<int> methods = {1, 2, -2, 3, 5};
+    std::printf("%d noise realisations per case; dchi2 = chi-squared at our result minus the "
+                "reference minimum\n",
+                nreal);
+    for (const std::string& name : cases) {
+        std::map<int, std::vector<double>> d;
+        std::map<int, std::vector<std::vector<double>>> pulls;
+        std::map<int, int> failed;
+        for (int seed = 1; seed <= nreal; ++seed) {
+            std::vector<int> status;
+            const auto v = fitacc::judge(name, seed, methods, &status);
+            for (std::size_t m = 0; m < v.size(); ++m) {
+                d[v[m].method].push_back(v[m].dchi2);
+                pulls[v[m].method].push_back(v[m].pulls);
+                if (m < status.size() && status[m] != 0) ++failed[v[m].method];
+            }
+        }
+        std::printf("\ncase %s\n  METHOD  median dchi2  worst dchi2  status!=0  mean pull / "
+                    "max |pull| per parameter\n",
+                    name.c_str());
+        for (int m : methods) {
+            auto& x = d[m];
+            if (x.empty()) continue;
+            std::sort(x.begin(), x.end());
+            std::printf("  %6d  %12.4f  %11.4f  %9d ", m, x[x.size() / 2], x.back(), failed[m]);
+            const auto& p = pulls[m];
+            for (std::size_t j = 0; j < p[0].size(); ++j) {
+                double s = 0.0, mx = 0.0;
+                for (const auto& r : p) {
+                    s += r[j];
+                    mx = std::max(mx, std::fabs(r[j]));
+                }
+                std::printf(" %+.2f/%.2f", s / double(p.size()), mx);
+            }
+            std::printf("\n");
+        }
+    }
+    // Monte Carlo errors against the reference's covariance errors.
+    {
+        fitacc::Setup su = fitacc::load("hem", 1);
+        fitacc::restart(su);
+        FITCTL.METHOD() = 2;
+        FITCTL(kFcMonte) = 1;
+        FITCTL(kFcPasses) = 200;
+        CFGPTH.MONTE = "monte.out";
+        DOFIT(3);
+        const auto ref = fitacc::runLines("refsd hem 1");
+        std::printf("\nMonte Carlo (hem, METHOD 2, %d samples): SD beside the reference "
+                    "covariance error\n",
+                    MCSAMP.NS);
+        std::vector<double> refsd;
+        if (!ref.empty()) {
+            std::istringstream in(ref[0]);
+            double x = 0.0;
+            while (in >> x) refsd.push_back(x);
+        }
+        std::size_t j = 0;
+        for (const auto& s : su.starts) {
+            if (!s.free) continue;
+            int q = 0;
+            for (int k = 1; k <= MCSAMP.NP; ++k)
+                if (MCSAMP.CLS(k) == 2 && MCSAMP.POS(k) == PARTAB.LOCPAR.IDX(s.i, s.s)) q = k;
+            double mean = 0.0, sq = 0.0;
+            for (int n = 1; n <= MCSAMP.NS; ++n) mean += MCSAMP.VAL(q, n);
+            mean /= MCSAMP.NS;
+            for (int n = 1; n <= MCSAMP.NS; ++n) sq += std::pow(MCSAMP.VAL(q, n) - mean, 2);
+            const double sd = std::sqrt(sq / (MCSAMP.NS - 1));
+            const double r = j < refsd.size() ? refsd[j] : 0.0;
+            std::printf("  p%d  SD %.6g  reference %.6g  ratio %.3f\n", s.i, sd, r,
+                        r > 0 ? sd / r : 0.0);
+            ++j;
+        }
+    }
+    setHost(nullptr);
+    fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,106 @@
+#include "screenlib/graphics/zgrhcgeom.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "screenlib/graphics/zgrstate.h"
+
+HcBox ZGrHcClipBox() {
+    const GrState& s = IGRSTAT;
+    return {double(s.CLIPX1), double(s.CLIPY1), double(s.CLIPX2), double(s.CLIPY2)};
+}
+
+std::vector<HcPoint> ZGrHcClipPolygon(const std::vector<HcPoint>& p, const HcBox& box) {
+    for (const HcPoint& q : p)
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) return {};
+    std::vector<HcPoint> cur = p, next;
+    // One edge of the box at a time: keep what lies on its inner side.
+    for (int edge = 0; edge < 4 && !cur.empty(); ++edge) {
+        auto inside = [&](const HcPoint& q) {
+            switch (edge) {
+                case 0:
+                    return q.x >= box.x1;
+                case 1:
+                    return q.x <= box.x2;
+                case 2:
+                    return q.y >= box.y1;
+                default:
+                    return q.y <= box.y2;
+            }
+        };
+        auto cross = [&](const HcPoint& a, const HcPoint& b) {
+            HcPoint r;
+            if (edge <= 1) {
+                const double x = edge == 0 ? box.x1 : box.x2;
+                const double t = (x - a.x) / (b.x - a.x);
+                r = {x, a.y + t * (b.y - a.y)};
+                r.y = std::clamp(r.y, std::min(a.y, b.y), std::max(a.y, b.y));
+            } else {
+                const double y = edge == 2 ? box.y1 : box.y2;
+                const double t = (y - a.y) / (b.y - a.y);
+                r = {a.x + t * (b.x - a.x), y};
+                r.x = std::clamp(r.x, std::min(a.x, b.x), std::max(a.x, b.x));
+            }
+            return r;
+        };
+        next.clear();
+        for (std::size_t i = 0; i < cur.size(); ++i) {
+            const HcPoint& a = cur[i];
+            const HcPoint& b = cur[(i + 1) % cur.size()];
+            const bool ina = inside(a), inb = inside(b);
+            if (ina) next.push_back(a);
+            if (ina != inb) next.push_back(cross(a, b));
+        }
+        cur.swap(next);
+    }
+    if (cur.size() < 3) cur.clear();
+    return cur;
+}
+
+namespace {
+
+struct EllipseWalk {
+    double cx, cy, rx, ry;
+    HcBox box;
+    std::vector<HcPoint> out;
+    HcPoint at(double t) const { return {cx + rx * std::cos(t), cy + ry * std::sin(t)}; }
+    // Points of the arc (t0, t1]: halved where the arc can reach the box and
+    // its chord is still more than a twentieth of a unit from the curve.
+    void arc(double t0, double t1, const HcPoint& a, const HcPoint& b, int depth) {
+        const double sag = std::max(rx, ry) * (1.0 - std::cos(0.5 * (t1 - t0)));
+        const bool near = std::min(a.x, b.x) - sag <= box.x2 && std::max(a.x, b.x) + sag >= box.x1 &&
+                          std::min(a.y, b.y) - sag <= box.y2 && std::max(a.y, b.y) + sag >= box.y1;
+        if (near && sag > 0.05 && depth < 60 && out.size() < 40000) {
+            const double tm = 0.5 * (t0 + t1);
+            if (tm > t0 && tm < t1) {
+                const HcPoint m = at(tm);
+                arc(t0, tm, a, m, depth + 1);
+                arc(tm, t1, m, b, depth + 1);
+                return;
+            }
+        }
+        out.push_back(b);
+    }
+};
+
+}  // namespace
+
+std::vector<HcPoint> ZGrHcEllipsePolygon(double cx, double cy, double rx, double ry,
+                                         const HcBox& box) {
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry) ||
+        !(rx > 0.0) || !(ry > 0.0))
+        return {};
+    EllipseWalk w{cx, cy, rx, ry, box, {}};
+    constexpr int kStart = 64;
+    constexpr double kTwoPi = 6.283185307179586;
+    HcPoint prev = w.at(0.0);
+    w.out.push_back(prev);
+    for (int i = 0; i < kStart; ++i) {
+        const double t0 = kTwoPi * i / kStart, t1 = kTwoPi * (i + 1) / kStart;
+        const HcPoint next = i + 1 == kStart ? w.at(0.0) : w.at(t1);
+        w.arc(t0, t1, prev, next, 0);
+        prev = next;
+    }
+    w.out.pop_back();  // the start point again
+    return ZGrHcClipPolygon(w.out, box);
+}

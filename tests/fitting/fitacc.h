@@ -1,0 +1,235 @@
+#pragma once
+// The fit-accuracy cases of tests/fitting/fitacc.py on the fit tables: the
+// script writes the synthetic spectra and describes the parameter set; each
+// method fits from the same start values; the script fits the same data with
+// scipy and judges our results (chi-squared above its minimum, pulls).
+// Shared by the accuracy test and bench/fitacc.cpp; needs the shell blocks
+// set up by the caller (headless screen, start values).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fitting/dofit.h"
+#include "fitting/fitdata.h"
+#include "fitting/partab.h"
+#include "spectra/fittab.h"
+
+namespace fitacc {
+
+inline std::string script() {
+    const char* src = std::getenv("ZORVA_SOURCE_DIR");
+    return std::string(src ? src : ".") + "/tests/fitting/fitacc.py";
+}
+
+inline std::vector<std::string> runLines(const std::string& args) {
+    std::vector<std::string> out;
+    FILE* p = ::popen(("/usr/bin/python3 " + script() + " " + args).c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) {
+        std::string l(buf);
+        while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+        out.push_back(l);
+    }
+    ::pclose(p);
+    return out;
+}
+
+// A start value of the set-up, restored before every method.
+struct Start {
+    int kind = 0;  // 1 local parameter, 2 global area
+    int s = 0, i = 0;
+    real value = 0.0f;
+    bool free = false;
+};
+
+struct Setup {
+    std::vector<Start> starts;
+    bool ok = false;
+};
+
+// Fills the fit tables from the script's set-up of CASE at SEED (the data
+// files go to the current directory).
+inline Setup load(const std::string& name, int seed) {
+    Setup su;
+    const auto lines = runLines("setup " + name + " " + std::to_string(seed));
+    resetFitsta();
+    resetParwrk();
+    resetBstvec();
+    resetModspc();
+    CLRTAB();
+    resetPartab();
+    resetFitctl();
+    PARTAB.NGLOB = 1;
+    PARTAB.GLOINT(1, 1) = 3;
+    PARTAB.GLOINT(2, 1) = 0;
+    FITCTL(kFcCount) = 13;
+    FITCTL(kFcVersion) = -6;
+    FITCTL(kFcEvalGlo) = 10;
+    FITCTL(kFcEvalLoc) = 20000;
+    FITCTL(kFcEvalArea) = 10;
+    PARTAB.PAROUT = "fitacc.spi";
+    for (const std::string& l : lines) {
+        std::istringstream in(l);
+        std::string key;
+        in >> key;
+        if (key == "model") {
+            in >> FITCTL.MODEL();
+        } else if (key == "spec") {
+            int k = 0, n = 0;
+            real z0 = 0.0f, d = 0.0f;
+            in >> k >> n >> z0 >> d;
+            if (k < 1 || k > kMaxTab || n < 1 || n > kMaxChan) return su;
+            FITTAB.NTAB = std::max<int>(FITTAB.NTAB, k);
+            FITTAB.TIHDR(1, k) = n;
+            FITTAB.TRHDR(6, k) = z0;
+            FITTAB.TRHDR(7, k) = d;
+            FITTAB.TNAME(k) = "accuracy " + std::to_string(k);
+            std::ifstream f("acc_data_" + std::to_string(k) + ".dat");
+            for (int i = 1; i <= kMaxChan; ++i) {
+                FITTAB.TMASK(i, k) = i <= n;
+                FITTAB.TVEL(i, k) = (static_cast<real>(i) - z0) * d;
+                real y = 0.0f, s = 1.0f;
+                if (i <= n && !(f >> y >> s)) return su;
+                FITTAB.TMEAS(i, k) = FITTAB.TDATA(i, k) = y;
+                FITTAB.TSIG(i, k) = s;
+            }
+            for (int i = 1; i <= kMaxPts; ++i)
+                BLNBAS.BAS(i, k) = (i - 1) / kMaxChan + 1 == k ? 1.0f : 0.0f;
+            PARTAB.GAINT(1, k) = 2;
+            PARTAB.GAINT(2, k) = 1;
+            PARTAB.BLINT(1, k) = 2;
+            PARTAB.BLINT(2, k) = 1;
+            PARTAB.GARPAR.VAL(1, k) = 1.0f;
+            PARTAB.GARPAR.KON(1, k) = 0;
+            PARTAB.GARPAR.SCALE(1, k) = 1.0f;
+        } else if (key == "site") {
+            int s = 0, np = 0;
+            in >> s >> np;
+            if (s < 1 || s > kMaxSites || np < 1 || np > kMaxLocPar) return su;
+            PARTAB.NSUB() = std::max<int>(PARTAB.NSUB(), s);
+            PARTAB.LOCINT(1, s) = 3;
+            PARTAB.LOCINT(2, s) = np;
+            PARTAB.LOCINT(3, s) = 1;
+        } else if (key == "par") {
+            int s = 0, i = 0, kon = 0;
+            real v = 0.0f, lo = 0.0f, hi = 0.0f;
+            in >> s >> i >> v >> kon >> lo >> hi;
+            if (s < 1 || s > kMaxSites || i < 1 || i > kMaxLocPar) return su;
+            PARTAB.LOCPAR.VAL(i, s) = v;
+            PARTAB.LOCPAR.KON(i, s) = kon;
+            PARTAB.LOCPAR.LOW(i, s) = lo;
+            PARTAB.LOCPAR.UPP(i, s) = hi;
+            PARTAB.LOCPAR.SCALE(i, s) = 1.0f;
+            PARTAB.LOCPAR.NAME(i, s) = "p" + std::to_string(i);
+            su.starts.push_back({1, s, i, v, kon == 100 * s + i});
+        } else if (key == "area") {
+            int s = 0;
+            in >> s;
+            if (s < 1 || s > kMaxSites) return su;
+            PARTAB.AFRPAR.VAL(1, s) = 1.0f;
+            PARTAB.AFRPAR.KON(1, s) = 100 * s + 1;
+            PARTAB.AFRPAR.SCALE(1, s) = 1.0f;
+            PARTAB.AFRPAR.LOW(1, s) = 0.0f;
+            PARTAB.AFRPAR.UPP(1, s) = 1.0e9f;
+        } else if (key == "base") {
+            int k = 0, kon = 0;
+            in >> k >> kon;
+            if (k < 1 || k > kMaxTab) return su;
+            PARTAB.BASPAR.VAL(1, k) = 0.0f;
+            PARTAB.BASPAR.KON(1, k) = kon;
+            PARTAB.BASPAR.SCALE(1, k) = 1.0f;
+            PARTAB.BASPAR.LOW(1, k) = 0.0f;
+            PARTAB.BASPAR.UPP(1, k) = 1.0e9f;
+        } else if (key == "garea") {
+            int k = 0, kon = 0;
+            real v = 0.0f, lo = 0.0f, hi = 0.0f;
+            in >> k >> v >> kon >> lo >> hi;
+            if (k < 1 || k > kMaxTab) return su;
+            PARTAB.GARPAR.VAL(1, k) = v;
+            PARTAB.GARPAR.KON(1, k) = kon;
+            PARTAB.GARPAR.LOW(1, k) = lo;
+            PARTAB.GARPAR.UPP(1, k) = hi;
+            su.starts.push_back({2, k, 1, v, kon == 100 * k + 1});
+        } else if (key == "end") {
+            su.ok = true;
+        }
+    }
+    int m = 0;
+    for (int k = 1; k <= FITTAB.NTAB; ++k)
+        for (int i = 1; i <= FITTAB.TIHDR(1, k); ++i) FITTAB.PACKSG(++m) = FITTAB.TSIG(i, k);
+    FITTAB.NPTS = m;
+    return su;
+}
+
+// Puts the start values back (and the linear parameters at their defaults).
+inline void restart(const Setup& su) {
+    for (const Start& s : su.starts) {
+        if (s.kind == 1)
+            PARTAB.LOCPAR.VAL(s.i, s.s) = s.value;
+        else
+            PARTAB.GARPAR.VAL(1, s.s) = s.value;
+    }
+    for (int s = 1; s <= PARTAB.NSUB(); ++s) PARTAB.AFRPAR.VAL(1, s) = 1.0f;
+    for (int k = 1; k <= FITTAB.NTAB; ++k) PARTAB.BASPAR.VAL(1, k) = 0.0f;
+}
+
+// The free nonlinear parameters after a fit, in set-up order.
+inline std::vector<double> freeValues(const Setup& su) {
+    std::vector<double> v;
+    for (const Start& s : su.starts)
+        if (s.free)
+            v.push_back(s.kind == 1 ? PARTAB.LOCPAR.VAL(s.i, s.s) : PARTAB.GARPAR.VAL(1, s.s));
+    return v;
+}
+
+// One judged method: chi-squared above the reference minimum, the pulls,
+// the reference minimum.
+struct Verdict {
+    int method = 0;
+    double dchi2 = 0.0, fmin = 0.0;
+    std::vector<double> pulls;
+};
+
+// Fits the case with each method, writes the results and has the script
+// judge them.  Empty when the script failed.
+inline std::vector<Verdict> judge(const std::string& name, int seed, const std::vector<int>& methods,
+                                  std::vector<int>* status = nullptr) {
+    std::vector<Verdict> out;
+    Setup su = load(name, seed);
+    if (!su.ok) return out;
+    const std::string file = "acc_result_" + name + ".txt";
+    {
+        std::ofstream f(file);
+        f.precision(9);
+        for (int m : methods) {
+            restart(su);
+            FITCTL.METHOD() = m;
+            DOFIT(3);
+            if (status) status->push_back(FITSTA.FITSTA);
+            f << m;
+            for (double v : freeValues(su)) f << ' ' << v;
+            f << '\n';
+        }
+    }
+    for (const std::string& l : runLines("judge " + name + " " + std::to_string(seed) + " " + file)) {
+        std::istringstream in(l);
+        Verdict v;
+        in >> v.method >> v.dchi2;
+        std::vector<double> rest;
+        double x = 0.0;
+        while (in >> x) rest.push_back(x);
+        if (rest.empty()) continue;
+        v.fmin = rest.back();
+        rest.pop_back();
+        v.pulls = rest;
+        out.push_back(v);
+    }
+    return out;
+}
+
+}  // namespace fitacc

@@ -1,0 +1,288 @@
+"""Fit-accuracy cases: synthetic spectra with Poisson noise, and an
+independent reference fit (numpy model, scipy.optimize.least_squares).
+
+usage: fitacc.py setup CASE SEED       writes acc_data_K.dat (counts, sigma per
+                                       channel) and prints the set-up
+       fitacc.py judge CASE SEED FILE  FILE: one line per method, "METHOD p1
+                                       p2 ..." (the free nonlinear parameters
+                                       in set-up order); prints per method
+                                       "METHOD dchi2 pull1 pull2 ..."
+       fitacc.py refsd CASE SEED       the reference's standard errors
+
+Set-up lines: "model M", "spec K N Z0 D", "site S NP", "par S I VALUE KON LO
+HI" (VALUE is the start value), "area S", "base K KON", "garea K VALUE KON LO
+HI", "end".  The nonlinear free parameters are the "par" and "garea" lines
+whose KON is their own position code, in order.
+
+The model is built here from the line positions and intensities alone:
+sticks shared linearly between neighbouring channels and convolved with a
+Lorentzian through a zero-padded FFT of twice the channel count (models 6,
+7), or Lorentzian lines summed over the channels (model 3); each site's
+curve has a channel sum of -1.  The area fractions and baselines are solved
+linearly inside every evaluation, so chi-squared depends on the nonlinear
+parameters only.  dchi2 is chi-squared at our parameters minus the
+reference minimum, both in this model; the pull is (ours - truth) / the
+reference's standard error."""
+import sys
+
+import numpy as np
+from scipy.optimize import least_squares
+
+KAPPA = 6.59053e-2 * 0.1033  # mm/s of excited-state splitting per kG
+R = 0.1812 / 0.1033
+
+
+def sextet_sticks(p):
+    w, z, _, d0, _, eps, _, p8, p9 = p[:9]
+    hz = R * z / 2.0
+    v = [d0 + eps / 2 - 1.5 * z - hz, d0 - eps / 2 - 0.5 * z - hz, d0 - eps / 2 + 0.5 * z - hz,
+         d0 - eps / 2 - 0.5 * z + hz, d0 - eps / 2 + 0.5 * z + hz, d0 + eps / 2 + 1.5 * z + hz]
+    a = [p9, p8, 1.0, 1.0, p8, p9]
+    return w, v, a
+
+
+def qsd_sticks(p):
+    w, c, fw, d0, slope, ratio = p[:6]
+    h = 0.1
+    m = int(np.float32(abs(np.float32(fw)) * np.float32(3.0) / np.float32(h)))
+    if m % 2 == 0:
+        m += 1
+    m0 = m // 2 + 1
+    v, a = [], []
+    for k in range(1, m + 1):
+        q = (k - m0) * h + c
+        g = 1.0 if m == 1 else 0.5 ** ((2.0 * (q - c) / fw) ** 2)
+        delta = q * slope + d0
+        v += [delta - q / 2, delta + q / 2]
+        a += [g, ratio * g]
+    return w, v, a
+
+
+def stick_curve(n, z0, d, width, v, a):
+    hist = np.zeros(n + 2)
+    for vv, aa in zip(v, a):
+        x = vv / d + z0
+        if not (0.0 <= x < n + 1):
+            continue
+        j = int(np.floor(x))
+        f = x - j
+        if 1 <= j <= n:
+            hist[j] += (1 - f) * aa
+        if 1 <= j + 1 <= n:
+            hist[j + 1] += f * aa
+    y = hist[1:n + 1]
+    g = width * 0.5 / abs(d)
+    spec = np.fft.rfft(np.concatenate([y, np.zeros(n)]))
+    k = np.arange(n + 1)
+    out = np.fft.irfft(spec * np.exp(-np.pi * g * k / n), 2 * n)[:n]
+    s = abs(out.sum())
+    return -out / s if s != 0 else out
+
+
+def lorentz_curve(n, z0, d, p):
+    c, q, g1, g2 = p[:4]
+    i = np.arange(1, n + 1)
+    out = np.zeros(n)
+    for pos, g in ((c / d + z0 - q / d / 2, g1), (c / d + z0 + q / d / 2, g2)):
+        hw = g / abs(d) / 2
+        line = -1.0 / (hw * hw + (i - pos) ** 2)
+        out += 0.5 * line / abs(line.sum())
+    return out
+
+
+class Case:
+    def __init__(self, name):
+        self.name = name
+        self.specs = [(1, 512, 256.5, 0.04)]
+        self.tied_base = {}
+        self.garea = {}  # k: [value, free, lo, hi]
+        if name == "fe":
+            self.model = 7
+            self.sites = [self.sextet(0.25, 330, 0.0, 0.0, 6.0e5, start=(0.3, 325, 0.0, 0.0))]
+        elif name == "hem":
+            self.model = 7
+            self.sites = [self.sextet(0.3, 515, 0.37, -0.2, 6.0e5, start=(0.35, 510, 0.3, -0.1))]
+        elif name == "fehem":
+            self.model = 7
+            self.sites = [self.sextet(0.25, 330, 0.0, 0.0, 4.0e5, start=(0.3, 325, 0.0, 0.0)),
+                          self.sextet(0.3, 515, 0.37, -0.2, 4.0e5, start=(0.35, 510, 0.3, -0.1))]
+        elif name == "dbl2":
+            self.model = 3
+            self.specs = [(1, 512, 256.5, 0.04), (2, 400, 180.5, -0.05)]
+            # centre, splitting, width (the second width tied to the first)
+            self.sites = [dict(truth=[0.3, 1.2, 0.3, 0.3], start=[0.2, 1.3, 0.35, 0.35],
+                               free=[1, 1, 1, 0], tie={4: 103},
+                               lo=[-0.5, 0.5, 0.15, 0.15], hi=[1.0, 2.0, 0.8, 0.8], area=3.0e5)]
+            self.tied_base = {2: 101}
+            self.garea = {2: [0.7, True, 0.3, 1.5, 1.0]}
+        elif name == "qsd":
+            self.model = 6
+            self.sites = [dict(truth=[0.25, 0.8, 0.45, 0.35, 0.0, 1.0],
+                               start=[0.3, 0.7, 0.55, 0.3, 0.0, 1.0], free=[1, 1, 1, 1, 0, 0],
+                               tie={}, lo=[0.1, 0.2, 0.2, -0.5, -1, 0], hi=[0.6, 2.0, 1.2, 1.0, 1, 3],
+                               area=3.0e5)]
+        else:
+            raise SystemExit("unknown case " + name)
+        self.base = 1.0e5
+
+    @staticmethod
+    def sextet(w, field, isom, qs, area, start):
+        z = field * KAPPA
+        return dict(truth=[w, z, 0.0, isom, 0.0, qs, 0.0, 2.0, 3.0],
+                    start=[start[0], start[1] * KAPPA, 0.0, start[2], 0.0, start[3], 0.0, 2.0, 3.0],
+                    free=[1, 1, 0, 1, 0, 1, 0, 1, 1], tie={},
+                    lo=[0.1, z - 40 * KAPPA, 0, -1.0, 0, -1.0, 0, 1.0, 2.0],
+                    hi=[0.6, z + 40 * KAPPA, 0, 1.0, 0, 1.0, 0, 3.0, 4.0], area=area)
+
+    # Free nonlinear parameters: (kind, site or spectrum, index).
+    def free(self):
+        out = []
+        for s, st in enumerate(self.sites, 1):
+            out += [("par", s, i) for i, f in enumerate(st["free"], 1) if f]
+        out += [("garea", k, 1) for k, g in sorted(self.garea.items()) if g[1]]
+        return out
+
+    def truth(self):
+        vals = []
+        for kind, s, i in self.free():
+            vals.append(self.sites[s - 1]["truth"][i - 1] if kind == "par" else self.garea[s][0])
+        return np.array(vals)
+
+    def start(self):
+        vals = []
+        for kind, s, i in self.free():
+            vals.append(self.sites[s - 1]["start"][i - 1] if kind == "par" else self.garea[s][4])
+        return np.array(vals)
+
+    def bounds(self):
+        lo, hi = [], []
+        for kind, s, i in self.free():
+            if kind == "par":
+                lo.append(self.sites[s - 1]["lo"][i - 1])
+                hi.append(self.sites[s - 1]["hi"][i - 1])
+            else:
+                lo.append(self.garea[s][2])
+                hi.append(self.garea[s][3])
+        return np.array(lo), np.array(hi)
+
+    def params(self, x, which="truth"):
+        """Site parameter lists and global areas with the free ones from x."""
+        sites = [list(st[which]) for st in self.sites]
+        garea = {k: g[0] if which == "truth" else g[4] for k, g in self.garea.items()}
+        for (kind, s, i), v in zip(self.free(), x):
+            if kind == "par":
+                sites[s - 1][i - 1] = v
+            else:
+                garea[s] = v
+        for s, st in enumerate(self.sites, 1):
+            for i, kon in st["tie"].items():
+                sites[s - 1][i - 1] = sites[s - 1][(kon % 100) - 1]
+        return sites, garea
+
+    def curves(self, x, which="truth"):
+        """Per spectrum: the site curves (columns) times the global area."""
+        sites, garea = self.params(x, which)
+        out = []
+        for k, n, z0, d in self.specs:
+            cols = []
+            for p in sites:
+                if self.model == 3:
+                    cols.append(lorentz_curve(n, z0, d, p))
+                else:
+                    w, v, a = sextet_sticks(p) if self.model == 7 else qsd_sticks(p)
+                    cols.append(stick_curve(n, z0, d, w, v, a))
+            out.append(np.array(cols).T * garea.get(k, 1.0))
+        return out
+
+    def design(self, x, which="truth"):
+        """Design matrix of the linear parameters (site areas, free baselines)."""
+        cur = self.curves(x, which)
+        nbase = [k for k, *_ in self.specs if k not in self.tied_base]
+        rows = []
+        for (k, n, *_), c in zip(self.specs, cur):
+            b = np.zeros((n, len(nbase)))
+            kb = self.tied_base.get(k, 100 * k + 1) // 100
+            b[:, nbase.index(kb)] = 1.0
+            rows.append(np.hstack([c, b]))
+        return np.vstack(rows)
+
+    def truth_linear(self):
+        nbase = [k for k, *_ in self.specs if k not in self.tied_base]
+        return np.array([st["area"] for st in self.sites] + [self.base] * len(nbase))
+
+
+def data_files(case, seed):
+    rng = np.random.default_rng(seed)
+    y = case.design(case.truth()) @ case.truth_linear()
+    ys, sig = [], []
+    o = 0
+    for k, n, *_ in case.specs:
+        c = rng.poisson(y[o:o + n]).astype(float)
+        o += n
+        ys.append(c)
+        sig.append(np.sqrt(np.maximum(c, 1.0)))
+    return ys, sig
+
+
+def residual_fn(case, y, s):
+    def res(x):
+        a = case.design(x) / s[:, None]
+        b = y / s
+        coef, *_ = np.linalg.lstsq(a, b, rcond=None)
+        return b - a @ coef
+    return res
+
+
+def reference(case, seed, extra_starts=()):
+    ys, sig = data_files(case, seed)
+    y, s = np.concatenate(ys), np.concatenate(sig)
+    res = residual_fn(case, y, s)
+    lo, hi = case.bounds()
+    best = None
+    for x0 in [case.truth(), case.start()] + list(extra_starts):
+        x0 = np.clip(x0, lo + 1e-9 * (hi - lo), hi - 1e-9 * (hi - lo))
+        r = least_squares(res, x0, bounds=(lo, hi), x_scale="jac", xtol=1e-12, ftol=1e-12,
+                          gtol=1e-12, diff_step=1e-6, max_nfev=2000)
+        if best is None or r.cost < best.cost:
+            best = r
+    j = best.jac
+    cov = np.linalg.pinv(j.T @ j)
+    return res, best, np.sqrt(np.diag(cov))
+
+
+def main():
+    cmd, name, seed = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    case = Case(name)
+    if cmd == "setup":
+        ys, sig = data_files(case, seed)
+        print("model", case.model)
+        for (k, n, z0, d), y, s in zip(case.specs, ys, sig):
+            np.savetxt("acc_data_%d.dat" % k, np.column_stack([y, s]), fmt="%.9g")
+            print("spec", k, n, z0, d)
+        for s, st in enumerate(case.sites, 1):
+            print("site", s, len(st["truth"]))
+            for i, v in enumerate(st["start"], 1):
+                kon = st["tie"].get(i, 100 * s + i if st["free"][i - 1] else 0)
+                print("par", s, i, repr(float(v)), kon, st["lo"][i - 1], st["hi"][i - 1])
+            print("area", s)
+        for k, *_ in case.specs:
+            print("base", k, case.tied_base.get(k, 100 * k + 1))
+        for k, g in sorted(case.garea.items()):
+            print("garea", k, g[4], 100 * k + 1 if g[1] else 0, g[2], g[3])
+        print("end")
+    elif cmd == "judge":
+        rows = [l.split() for l in open(sys.argv[4]) if l.strip()]
+        ours = [(r[0], np.array([float(v) for v in r[1:]])) for r in rows]
+        res, best, err = reference(case, seed, [x for _, x in ours])
+        fmin = 2 * best.cost
+        truth = case.truth()
+        for m, x in ours:
+            r = res(x)
+            pulls = (x - truth) / err
+            print(m, float(r @ r) - fmin, *pulls, fmin)
+    elif cmd == "refsd":
+        _, best, err = reference(case, seed)
+        print(*err)
+
+
+main()

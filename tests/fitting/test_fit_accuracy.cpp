@@ -1,0 +1,37 @@
+// Fit accuracy against an independent reference: synthetic spectra with
+// Poisson noise (tests/fitting/fitacc.py), fitted by every method and judged
+// by a numpy model fitted with scipy's least_squares on the same data.  One
+// noise realisation per case here; bench/fitacc.cpp runs twenty.
+#include "fit_fixture.h"
+#include "fitacc.h"
+
+class FitAccuracy : public FitTest {};
+
+TEST_F(FitAccuracy, EveryMethodReachesTheReferenceMinimum) {
+    // Levenberg-Marquardt (2, -2) and the bounded least-squares driver (5)
+    // end within 0.1 chi-squared units of the reference minimum.  The
+    // bounded minimiser (3) differentiates chi-squared itself, in 32-bit
+    // arithmetic, and ends in false convergence short of the minimum (after
+    // its restart, with a warning): it is held to 1 % of chi-squared.  The
+    // simplex stops when 10 N evaluations gain less than 1 % of chi-squared
+    // and may stall more than once on the way: it is held to 3 %.
+    const char* cases[] = {"fe", "hem", "fehem", "dbl2", "qsd"};
+    const std::vector<int> methods = {2, -2, 3, 5, 1};
+    for (const char* name : cases) {
+        SCOPED_TRACE(name);
+        std::vector<int> status;
+        const auto v = fitacc::judge(name, 1, methods, &status);
+        ASSERT_EQ(v.size(), methods.size());
+        for (std::size_t m = 0; m < methods.size(); ++m) {
+            SCOPED_TRACE(methods[m]);
+            EXPECT_EQ(status[m], 0);
+            EXPECT_EQ(v[m].method, methods[m]);
+            EXPECT_GE(v[m].dchi2, -0.01);
+            const double limit = methods[m] == 1   ? 0.03 * v[m].fmin
+                                 : methods[m] == 3 ? 0.01 * v[m].fmin
+                                                   : 0.1;
+            EXPECT_LE(v[m].dchi2, limit);
+            for (double p : v[m].pulls) EXPECT_LT(std::fabs(p), methods[m] == 2 || methods[m] == -2 || methods[m] == 5 ? 4.0 : 6.0);
+        }
+    }
+}
