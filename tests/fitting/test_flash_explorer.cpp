@@ -265,6 +265,21 @@ TEST_F(FlashTest, SiteCurvesAndResidualFollowTheirSwitches) {
     EXPECT_NE(shots[1], shots[2]);
 }
 
+TEST_F(FlashTest, TheFrameClockIsTheHostsSoRedrawsRepeat) {
+    // The plot frame shows the date and time of the host's calendar clock,
+    // which the headless host holds still: a redraw gives the same pixels
+    // however long the test took (a real clock turning to the next minute
+    // between a picture and its redraw used to fail the comparisons here
+    // on a loaded machine), and another time gives another picture.
+    ASSERT_TRUE(SWITCH.DATETIME);
+    const auto before = pixels();
+    SHOACT(false);
+    EXPECT_EQ(pixels(), before);
+    staged.fixed_time += 3600 + 60;
+    SHOACT(false);
+    EXPECT_NE(pixels(), before);
+}
+
 TEST_F(FlashTest, AFullListKeepsItsEntries) {
     // No slot is free for a curve: Flash computes nothing and ends at once.
     for (int k = 2; k <= kMaxSpec; ++k) SPCLST.SPNAME(k) = "entry " + std::to_string(k);
