@@ -46,7 +46,10 @@ const char* const kCycleMsg[kNumClasses] = {
 bool isOwn(int kon, int i, int j) { return kon == 100 * j + i; }
 
 void addName(int c, int pos, const FText<10>& name) {
-    if (MCSAMP.NP >= 672) return;
+    if (MCSAMP.NP >= 672) {
+        fitNoticeOnce("Monte Carlo: only the first 672 free parameters are sampled.");
+        return;
+    }
     ++MCSAMP.NP;
     MCSAMP.NAMES(MCSAMP.NP) = name;
     MCSAMP.CLS(MCSAMP.NP) = c;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "fitting/fitmsg.h"
 #include "fitting/partab.h"
 #include "runtime/recio.h"
 #include "shell/shellblk.h"
@@ -10,10 +12,18 @@
 void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real> RCHI,
            FView1<const FText<10>> NAMES) {
     NS = std::clamp(NS, 0, kMcMaxSamples);
+    if (NP > LD)
+        fitNotice("Monte Carlo file: only the first " + std::to_string(LD) + " of " +
+                  std::to_string(NP) + " parameters are written.");
     NP = std::clamp(NP, 0, LD);
     const std::string_view name = trimRight(CFGPTH.MONTE.view());
     if (name.empty()) return;
-    if (ioOpen(kMcUnit, name, FileStatus::kReplace) != Io::kOk) return;
+    const std::string failed =
+        "Error:  Monte Carlo results ~NOT~ written to " + std::string(name) + "!";
+    if (ioOpen(kMcUnit, name, FileStatus::kReplace) != Io::kOk) {
+        fitNotice(failed);
+        return;
+    }
     const FText<20> out = PARTAB.PAROUT.view();
     const FText<10> label = "Red. xi2  ";
     int st = writeFmt(kMcUnit, "(2X,I10,', ',I10,', ')", NS, NP);
@@ -27,6 +37,7 @@ void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real
         }
     }
     ioClose(kMcUnit, st == Io::kOk ? CloseMode::kKeep : CloseMode::kDelete);
+    if (st != Io::kOk) fitNotice(failed);
 }
 
 void MAKHST(int /*LD*/, int NPMAX, FView2<const real> SAMPLES, int NSAMP, int NPAR, int NBIN,

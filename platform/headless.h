@@ -46,6 +46,9 @@ public:
     bool mousePresent() const override { return mouse_present; }
 
     std::uint32_t ticks() const override { return now_ms_; }
+    // A fixed calendar time, so that a picture with a date or a clock in it
+    // comes out the same however long a test runs.
+    std::time_t timeOfDay() const override { return fixed_time; }
     void sleepMs(int ms) override {
         if (ms > 0) now_ms_ += std::uint32_t(ms);
     }
@@ -70,6 +73,7 @@ public:
     // When the script runs dry, waitEvent with an infinite timeout would hang:
     // it throws instead, naming the wait, so a test that forgets a key fails.
     bool throw_when_starved = true;
+    std::time_t fixed_time = 1780000000;  // the calendar time timeOfDay reports (May 2026)
     // Called with each event as the program takes it from the script, before
     // the program sees it: a test looks at the window as it stands while the
     // program waits (a rubber band half-way through a drag).

@@ -11,6 +11,7 @@
 // Ctrl+letter 1-26) that SDL sends no text for.  The screen library turns
 // these into the program's key codes.
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,8 @@ public:
     // so that the headless host can run on fake time.
     virtual std::uint32_t ticks() const = 0;
     virtual void sleepMs(int ms) = 0;
+    // The calendar time (seconds since 1970) that dates and clock texts show.
+    virtual std::time_t timeOfDay() const { return std::time(nullptr); }
 
     // Bell, message box, process end.
     virtual void beep() = 0;

@@ -9,6 +9,7 @@
 #include "screenlib/text/zosdirlist.h"
 #include "shell/shconv.h"
 #include "shell/shellblk.h"
+#include "shell/startnote.h"
 
 namespace {
 
@@ -88,6 +89,17 @@ std::string leftJust(std::string_view s) {
 
 bool startsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
 
+// The value of a record as written, up to its comment, without the blanks
+// around it (not cut at the record's 80 characters).
+std::string wholeValue(std::string_view raw) {
+    const std::size_t e = raw.find('=');
+    if (e == std::string_view::npos) return {};
+    std::string_view v = raw.substr(e + 1);
+    v = v.substr(0, v.find('!'));
+    const std::size_t b = v.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string() : std::string(trimRight(v.substr(b)));
+}
+
 }  // namespace
 
 void INTTOG() {
@@ -127,6 +139,7 @@ void INTTOG() {
     SWITCH.GROPEN = false;
 }
 
+
 void cfgLine(std::string_view raw) {
     std::string line(raw.substr(0, std::min<std::size_t>(raw.size(), 80)));
     std::size_t e0 = line.find('=');
@@ -164,9 +177,23 @@ void cfgLine(std::string_view raw) {
                 if (shellToInt(value, v)) *k.ival = v;
                 break;
             }
-            case Kind::Text:
-                k.text() = kept;  // an 80-character field keeps 60 and 20 blanks
+            case Kind::Text: {
+                // A name longer than its field or than the 60 characters a
+                // record holds would be cut and could name another file:
+                // the value is kept as it was, and the start-up says so.
+                // (DEMOPATH, stored only, keeps its first characters.)
+                FTextRef field = k.text();
+                const std::string whole = wholeValue(raw);
+                const int room = std::min(field.len(), 60);
+                if (k.text != demopath && static_cast<int>(whole.size()) > room) {
+                    startupNotice("Configuration: the value of " + std::string(k.key) +
+                                  " is longer than " + std::to_string(room) +
+                                  " characters and is not used.");
+                    break;
+                }
+                field = kept;  // an 80-character field keeps 60 and 20 blanks
                 break;
+            }
             case Kind::System:
                 SWITCH.SYSTEM = startsWith(value, "UNIX");
                 CFGPTH.PATHSEP = "/";  // the separator of this system in both modes
@@ -193,7 +220,7 @@ void cfgLine(std::string_view raw) {
 std::string cfgFileName() {
     std::string id = upper(PROGID.PROGID.trimmed());
     PROGID.PROGID = id;
-    FText<255> value;
+    FText<kSysPathLen> value;  // a path of any length the system allows
     ZOsVariable(id + "CFG", value);
     if (value.isBlank()) {
         std::string lower = id;
@@ -205,8 +232,13 @@ std::string cfgFileName() {
 
 void GETCFG() {
     const int unit = IOUNIT.IUNIT;
-    if (ioOpen(unit, cfgFileName(), FileStatus::kOld) != Io::kOk) return;
-    FText<80> record;
-    while (readFmt(unit, "(A80)", record) == Io::kOk) cfgLine(record.view());
+    const std::string name = cfgFileName();
+    if (ioOpen(unit, name, FileStatus::kOld) != Io::kOk) {
+        startupNotice("Configuration file " + name + " not found: built-in settings in use.");
+        return;
+    }
+    // Records are read whole so that a value running past column 80 is seen.
+    FText<1024> record;
+    while (readFmt(unit, "(A1024)", record) == Io::kOk) cfgLine(record.view());
     ioClose(unit);
 }

@@ -9,11 +9,14 @@ void INTTOG();
 // GETCFG: reads the configuration file named by the environment variable
 // ZORVACFG, else "zorva.cfg" in DATADIR, once, overriding single values of
 // CFGPTH, SWITCH and PROGID by key.  A file that cannot be opened leaves every
-// value as it is.  Nothing is reported.  Reads PROGID, CFGPTH.DATADIR/LDATA.
+// value as it is, with a start-up notice (shell/startnote.h).  Reads PROGID,
+// CFGPTH.DATADIR/LDATA.
 void GETCFG();
 
 // One record of the configuration file, applied to the blocks (cut at 80
 // characters; comment, blank, key-less and unknown lines are passed over).
+// A text value longer than its field, or than the 60 characters a value
+// holds, is not used: the field keeps its value and a start-up notice says so.
 void cfgLine(std::string_view line);
 
 // The configuration file's name as GETCFG looks for it.

@@ -9,6 +9,7 @@
 #include "shell/pltlay.h"
 #include "shell/shconv.h"
 #include "shell/shellblk.h"
+#include "shell/startnote.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ void getscrStreams(std::ostream& out, std::istream& in) {
     const int unit = IOUNIT.IUNIT;
     if (ioOpen(unit, CFGPTH.SCREENFILE.trimmed(), FileStatus::kOld) != Io::kOk) {
         say(out, "Could not open screen file " + CFGPTH.SCREENFILE.trimmed());
+        startupNotice("Could not open screen file " + CFGPTH.SCREENFILE.trimmed() +
+                      ": the built-in screen layout is in use.");
         say(out, "Check \"screenfile\" entry in configuraton file.");
         say(out, "Press ENTER to continue ...");
         std::string answer;

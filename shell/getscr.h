@@ -7,7 +7,8 @@
 // GETSCR: sets the layout defaults, then reads the file named by
 // CFGPTH.SCREENFILE.  Its complaints go to the standard output; when the file
 // cannot be opened three lines are written and one line is read from the
-// standard input.  Writes PLTLAY (BOX_*, XBORDER, YBORDER, XTMARG, YTMARG) and
+// standard input, and a start-up notice (shell/startnote.h) says so in the
+// window.  Writes PLTLAY (BOX_*, XBORDER, YBORDER, XTMARG, YTMARG) and
 // TXTSCR (XPIXELS, YPIXELS).
 void GETSCR();
 

@@ -14,6 +14,7 @@
 #include "screenlib/graphics/zgrpostscript.h"
 #include "screenlib/graphics/zgrraster.h"
 #include "screenlib/graphics/zgrstate.h"
+#include "screenlib/graphics/zplotfile.h"
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstate.h"
@@ -64,7 +65,7 @@ std::string_view deviceOfKind(int kind) {
 // renamed over it only when complete.
 bool joinHeader(const std::string& plot) {
     const CfgpthBlock& c = CFGPTH;
-    std::string dir(c.DATADIR.view().substr(0, std::size_t(std::clamp(int(c.LDATA), 0, kDirLen))));
+    std::string dir(c.DATADIR.view().substr(0, std::size_t(std::clamp(int(c.LDATA), 0, kSysPathLen))));
     std::ifstream head(dir + "pshead", std::ios::binary);
     std::ifstream body(plot, std::ios::binary);
     if (!head || !body) return false;
@@ -189,6 +190,8 @@ void INTPRN() {
     // graphics start-up asked.
     if (sw.SYSTEM && (sw.SCDUMP == 2 || sw.SCDUMP == 4)) ZGrHardcopyOption(19, 2);
     ZGrHardcopy(c.PLTFILE.view());
+    const std::string failed = ZPlotFileFailure();
+    if (!failed.empty()) message(failed);
 }
 
 void CLSPRN() {
@@ -197,6 +200,11 @@ void CLSPRN() {
     swapFonts();
     ZGrHardcopy("S");
     sw.HCOPYON = false;
+    const std::string failed = ZPlotFileFailure();
+    if (!failed.empty()) {
+        message(failed);
+        return;  // an incomplete plot is not printed
+    }
     if (!sw.SYSTEM) return;
     const std::string plot = c.PLTFILE.trimmed();
     if (sw.SCDUMP == 3) {

@@ -22,7 +22,10 @@ void INTPRN();
 // Ends it: fonts back, the library's hard copy stopped (spooled), HCOPYON
 // off; in UNIX mode the plot file is printed with UNIXGRAPHCMD (PostScript
 // first joined behind DATADIR's "pshead").  Messages: "Could not open temp.
-// file for printing!", "Error printing!".
+// file for printing!", "Error printing!", and what the plot file output
+// reports (zplotfile.h: a plot file that could not be written, the old file
+// kept; a printer that failed, the page kept), shown whatever the library's
+// error reporting; an incomplete plot is not printed.
 void CLSPRN();
 // ISEL 1: IDRIVER (1 HP-GL, 2 PostScript, 4 raster, 3/5/6 none) becomes the
 // shell's driver number and that driver is initialised (op 1).  Other ISEL:

@@ -100,6 +100,11 @@ void CLSTXT(bool KEEP) {
         ZOsRunProgram("lp " + programWord(t.file));
         failed = ZLibErrorQuery(1) == 13;
     }
+    if (failed && t.printer) {
+        // The page stays where the user can print it again.
+        plotErrmsg("Error printing text! The report is kept in " + t.file);
+        return;
+    }
     if (t.printer) {
         std::error_code ec;
         std::filesystem::remove(t.file, ec);

@@ -22,7 +22,8 @@
 void OPNTXT(bool& OPENED, int& IERR);
 // CLSTXT: KEEP is the OPENED value OPNTXT gave this report; false closes the
 // unit and finishes the output (rename, printer or print command).
-// Messages: "Error printing text!"; "Error: report ~NOT~ written to <name>".
+// Messages: "Error printing text!" (for a printer port with the name of the
+// temporary file, which is then kept); "Error: report ~NOT~ written to <name>".
 void CLSTXT(bool KEEP);
 
 // Whether NAME (trailing blanks ignored) names a printer port.

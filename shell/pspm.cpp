@@ -1,5 +1,6 @@
 #include "shell/pspm.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,17 +39,72 @@ constexpr int kEsc = 27;
 // Ends the dialog early: Esc at a question.
 struct EscEnd {};
 
-// The output name as typed, and the file the plot is built in: the output
-// file itself, or for a printer port a temporary file of this run that is
-// handed to the printer when the plot is finished.
+// The output name as typed; the target, the file the finished plot becomes
+// (the output file itself, or for a printer port a temporary file of this
+// run that is handed to the printer); and the work file the plot is built
+// in, a temporary file beside the target renamed over it when the plot is
+// complete (or ended with Esc), so that a failed write leaves an older file
+// of that name whole.
 std::string typedName() { return std::string(trimRight(gPlot.NAME.view())); }
+std::string gTarget;
 std::string gWork;
+mode_t gWorkMode = 0644;  // the mode the target has (or would get)
 bool gPrinter = false;
+bool gPrinterKept = false;  // printing failed: the printer's copy stays
 std::string outName() { return gWork; }
+
+// A new empty work file beside the target, with the permissions the target
+// has (or would get); false when none can be made.
+bool makeWork() {
+    const std::size_t slash = gTarget.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : gTarget.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? gTarget : gTarget.substr(slash + 1);
+    std::string templ = dir + "." + base + ".XXXXXX";
+    const int fd = ::mkstemp(templ.data());
+    if (fd < 0) return false;
+    struct stat st {};
+    mode_t mode;
+    if (::stat(gTarget.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::close(fd);
+    gWork = templ;
+    gWorkMode = mode;
+    return true;
+}
+
+// The work file becomes the target; false (the work file deleted) when the
+// rename fails.
+bool commitWork() {
+    if (gWork.empty() || gWork == gTarget) return true;
+    // The pieces are copied in, so the mode is set once the plot is done.
+    ::chmod(gWork.c_str(), gWorkMode);
+    std::error_code ec;
+    fs::rename(gWork, gTarget, ec);
+    if (ec) {
+        std::error_code ec2;
+        fs::remove(gWork, ec2);
+        gWork.clear();
+        return false;
+    }
+    gWork = gTarget;
+    return true;
+}
+
+void dropWork() {
+    if (gWork.empty() || gWork == gTarget) return;
+    std::error_code ec;
+    fs::remove(gWork, ec);
+    gWork.clear();
+}
 
 // "tmp" + NN + "_" + the output name, beside the output file.
 std::string tempName(int piece) {
-    const fs::path out(outName());
+    const fs::path out(gTarget);
     std::string nn = std::to_string(piece);
     if (nn.size() < 2) nn = "0" + nn;
     return (out.parent_path() / ("tmp" + nn + "_" + out.filename().string())).string();
@@ -108,7 +164,7 @@ void view() {
     if (gViewerHook)
         gViewerHook(outName());
     else
-        psRunViewer(outName());
+        psRunViewer(outName(), typedName());
 }
 
 // The next question at column 1 of the row below the cursor; the field
@@ -159,14 +215,23 @@ bool appendPiece(F write) {
     return st == 0 && cl == 0;
 }
 
-void writeFailed() { plotErrmsg("Error writing the plot file " + typedName()); }
+void writeFailed() {
+    dropWork();
+    std::error_code ec;
+    plotErrmsg("Error writing the plot file " + typedName() +
+               (!gPrinter && fs::exists(gTarget, ec) ? "; the old file is kept" : ""));
+}
 
-// The finished plot to the default printer (PostScript as it is).
+// The finished plot to the default printer (PostScript as it is).  When
+// `lp` is missing or fails, the page is kept and the message says where.
 void toPrinter() {
     (void)ZLibErrorQuery(1);  // a stale error is not this command's
     const std::string w = gWork;
     ZOsRunProgram("lp -o raw " + (w.find(' ') == std::string::npos ? w : "\"" + w + "\""));
-    if (ZLibErrorQuery(1) == 13) plotErrmsg("Error printing!");
+    if (ZLibErrorQuery(1) == 13) {
+        gPrinterKept = true;
+        plotErrmsg("Error printing! The plot is kept in " + w);
+    }
 }
 
 // The references of the first spectrum; a flat or empty spectrum gets unit
@@ -286,9 +351,9 @@ void dialogAndFile() {
         std::error_code ec;
         fs::path tmp = fs::temp_directory_path(ec);
         if (ec) tmp = ".";
-        gWork = (tmp / ("zorva_psplot_" + std::to_string(::getpid()) + ".ps")).string();
+        gTarget = (tmp / ("zorva_psplot_" + std::to_string(::getpid()) + ".ps")).string();
     } else {
-        gWork = typedName();
+        gTarget = typedName();
     }
     P.RESET = true;
     askL("Reset printer before & after plot (Y/N) ? ", P.RESET);
@@ -321,7 +386,7 @@ void dialogAndFile() {
         return;
     }
     // Header piece, then the prolog put in front of it as piece 00.
-    bool ok = ioOpen(kPsUnit, outName(), FileStatus::kReplace) == 0;
+    bool ok = makeWork() && ioOpen(kPsUnit, outName(), FileStatus::kReplace) == 0;
     if (ok) {
         const int st = psWriteHeader(kPsUnit, P);
         ok = ioClose(kPsUnit, st == 0 ? CloseMode::kKeep : CloseMode::kDelete) == 0 && st == 0;
@@ -375,6 +440,10 @@ void dialogAndFile() {
         writeFailed();
         return;
     }
+    if (!commitWork()) {
+        writeFailed();
+        return;
+    }
     ZScreenClear();
     view();
     ZTextWriteAt(1, 1, "Copying to the printer, please wait...");
@@ -387,9 +456,10 @@ const std::vector<std::string>& psTemporaryFiles() { return gTemps; }
 
 void psSetViewerHook(void (*hook)(const std::string& file)) { gViewerHook = hook; }
 
-void psRunViewer(const std::string& file) {
+void psRunViewer(const std::string& file, const std::string& shown) {
     if (!onPath("gv")) {
-        plotErrmsg("PostScript viewer gv not found; the plot is written to " + file);
+        plotErrmsg("PostScript viewer gv not found; the plot is written to " +
+                   (shown.empty() ? file : shown));
         return;
     }
     ZOsRunProgram("gv " + (file.find(' ') == std::string::npos ? file : "\"" + file + "\""));
@@ -398,21 +468,27 @@ void psRunViewer(const std::string& file) {
 void PSPM() {
     gTemps.clear();
     gWork.clear();
+    gTarget.clear();
     gPrinter = false;
+    gPrinterKept = false;
     try {
         dialogAndFile();
     } catch (const EscEnd&) {
         // The file keeps what has been written; nothing is shown.
+        if (ioConnected(kPsUnit)) ioClose(kPsUnit);
+        if (!commitWork()) writeFailed();
     } catch (...) {
         if (ioConnected(kPsUnit)) ioClose(kPsUnit);
+        dropWork();
         deleteTemps();
         throw;
     }
     if (ioConnected(kPsUnit)) ioClose(kPsUnit);
+    dropWork();  // a work file left by a failure
     deleteTemps();
-    if (gPrinter) {  // the printer's copy is a temporary file of this run too
+    if (gPrinter && !gPrinterKept) {  // the printer's copy is a temporary file of this run too
         std::error_code ec;
-        fs::remove(gWork, ec);
+        fs::remove(gTarget, ec);
     }
 }
 

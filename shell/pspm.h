@@ -2,7 +2,12 @@
 // The custom PostScript plot: PLOT(2) from the Plot2File menu runs PSPM, a
 // dialog on the text screen that writes a publication plot of list entries
 // as an Encapsulated PostScript file (records in shell/psfile.h) behind the
-// prolog CFGPTH.PSINIT.  After every spectrum the file is kept as a numbered
+// prolog CFGPTH.PSINIT.  The plot is built in a temporary file beside the
+// output file and renamed over it when complete (or when Esc ends the dialog:
+// the file keeps what was written); a failed write deletes the temporary
+// file, leaves an older output file whole and says so.  A printer port's
+// plot goes to `lp`; when that fails the plot is kept in the temporary
+// directory and the message names it.  After every spectrum the file is kept as a numbered
 // temporary copy "tmpNN_<name>" beside it (so the last spectrum can be taken
 // back) and shown with the viewer `gv`; the copies this run made are deleted
 // at the end, whatever way the dialog ends.  Copies and the join with the
@@ -22,8 +27,9 @@ void PSPM();
 const std::vector<std::string>& psTemporaryFiles();
 
 // Shows FILE with `gv` (looked up on PATH, started without a shell, waited
-// for); when gv is missing the message row says so.
-void psRunViewer(const std::string& file);
+// for); when gv is missing the message row says so, naming SHOWN (the file
+// the plot becomes; blank: FILE).
+void psRunViewer(const std::string& file, const std::string& shown = {});
 // Tests: every view goes to HOOK instead (null: psRunViewer again).  The
 // program runner drops the keys queued while a program runs, so a scripted
 // dialog cannot go on past a real viewer.

@@ -51,7 +51,7 @@ struct SwitchBlock {
 };
 
 // CFGPTH: directories, devices, files, masks and commands.
-inline constexpr int kDirLen = 40;   // HOMEDIR, DATADIR
+inline constexpr int kSysPathLen = 4096;  // HOMEDIR, DATADIR, PSINIT, PSOUT: any path the system allows
 inline constexpr int kDevLen = 80;   // device and file names
 inline constexpr int kMaskLen = 20;  // file patterns, SHELL
 inline constexpr int kCmdLen = 40;   // SCREENFILE, UNIX print commands
@@ -60,11 +60,11 @@ struct CfgpthBlock {
     real TEMP0 = 0.0f;            // stored only
     int4 LHOME = 0;               // significant length of HOMEDIR
     int4 LDATA = 0;               // significant length of DATADIR
-    FText<kDirLen> HOMEDIR;       // home directory
+    FText<kSysPathLen> HOMEDIR;   // home directory
     FText<kDevLen> POSTSCRIPT;    // PostScript hard-copy device or file
     FText<kDevLen> LASERJET;      // LaserJet hard-copy device or file
-    FText<kDevLen> PSINIT;        // prolog of the custom PostScript plot
-    FText<kDevLen> PSOUT;         // stored only
+    FText<kSysPathLen> PSINIT;    // prolog of the custom PostScript plot
+    FText<kSysPathLen> PSOUT;     // stored only
     FText<kDevLen> MONTE;         // Monte Carlo result file
     FText<kDevLen> HPGL;          // HP-GL hard-copy device or file
     FText<kMaskLen> PARMASK;      // parameter-file pattern
@@ -74,7 +74,7 @@ struct CfgpthBlock {
     FText<kCmdLen> SCREENFILE;    // screen-layout file
     FText<kDevLen> TEXT;          // report device or file
     FText<kDevLen> EPSON;         // Epson hard-copy device or file
-    FText<kDirLen> DATADIR;       // data directory
+    FText<kSysPathLen> DATADIR;   // data directory
     FText<kCmdLen> UNIXGRAPHCMD;  // UNIX-mode print command for graphics
     FText<kCmdLen> UNIXTEXTCMD;   // UNIX-mode print command for reports
     FText<kDevLen> PRTFILE;       // report file handed to the UNIX print command

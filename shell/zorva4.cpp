@@ -1,7 +1,9 @@
 #include "shell/zorva4.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <string_view>
 
 #include "Lib1Dir/ranmar.h"
 #include "fitting/fitdata.h"
@@ -28,6 +30,7 @@
 #include "shell/shellblk.h"
 #include "shell/shgraph.h"
 #include "shell/sholst.h"
+#include "shell/startnote.h"
 #include "shell/topmnu.h"
 #include "spectra/edtcal.h"
 #include "spectra/fittab.h"
@@ -42,7 +45,7 @@ constexpr real kUnsetWork = -2.7182818e12f;  // working value not yet set
 std::string homeDirectory() {
     const char* h = std::getenv("HOME");
     std::string home = (h && *h) ? h : ".";
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    while (!home.empty() && home.back() == '/') home.pop_back();
     return home + "/TAV/";
 }
 
@@ -86,12 +89,13 @@ void setStartValues() {
     }
 
     CFGPTH.TEMP0 = 10.0f;
-    std::string home = homeDirectory();
-    std::string data = home + "QOR/";
-    if (static_cast<int>(data.size()) > kDirLen) {
-        home = "TAV/";
-        data = "TAV/QOR/";
-    }
+    const std::string home = homeDirectory();
+    const std::string data = home + "QOR/";
+    const char* h = std::getenv("HOME");
+    if (!h || !*h) startupNotice("HOME is not set: the home directory is " + home);
+    // The longest name built from the data directory must fit the fields.
+    if (static_cast<int>(data.size() + std::string_view("PSINIT.QOR").size()) > kSysPathLen)
+        startupNotice("Home directory name too long: " + home.substr(0, 40) + "...");
     CFGPTH.HOMEDIR = home;
     CFGPTH.LHOME = CFGPTH.HOMEDIR.lenTrim();
     CFGPTH.DATADIR = data;
@@ -256,10 +260,15 @@ void installShellHooks() {
     installAnalysisHooks();
 }
 
+void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
 int ZORVA4() {
+    ignoreFileSizeSignal();
     installShellHooks();
+    clearStartupNotices();
     setStartValues();
     INTTOG();
+    checkStartDirectories();
     GETCFG();
     CLRTAB();
     RFFTI(2048, FFTWRK.WSAVE.data());
@@ -272,6 +281,7 @@ int ZORVA4() {
     INTGRA();
     BANNER();
     INTGRA();
+    showStartupNotices();
     RMARIN();
     INTCOM();
     TOPMNU();

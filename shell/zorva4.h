@@ -12,8 +12,8 @@ int ZORVA4();
 
 // Start values of PHYCON, PATHSEP, PROGID, HDRLAB, CFGPTH and IOUNIT.  The
 // home directory is ~/TAV/ and the data directory ~/TAV/QOR/ (HOME from the
-// environment); a home path too long for the 40-character field leaves both
-// relative to the current directory ("TAV/", "TAV/QOR/").
+// environment) at any length the system allows; without HOME they lie under
+// the current directory, with a start-up notice (shell/startnote.h).
 void setStartValues();
 
 // The directory that HOMEDIR stands for, from HOME (for the run command and tests).
@@ -35,6 +35,11 @@ void INTGRA();  // opens or reopens the graphics screen; draws the list panel an
 void BANNER();  // the start-up banner; waits for Enter or Esc
 void ENDGR();   // leaves graphics for the 80 x 25 text screen (once)
 void ENDTXT();  // ends the screen library
+
+// A write beyond the file-size limit (RLIMIT_FSIZE) fails with EFBIG like any
+// other write error instead of ending the process with SIGXFSZ: the signal is
+// ignored (the start-up calls this first).
+void ignoreFileSizeSignal();
 
 // Installs the services the spectra routines reach through PREPHOOK
 // (installPrepHooks) and the fitting side's (fitSetShell).

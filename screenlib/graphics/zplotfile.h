@@ -6,13 +6,20 @@
 // The name of the file to open is the work buffer IPATHBF.buf, filled by the
 // hardcopy start.  A printer port name ("lpt1", "lpt2", "lpt3" or "prn", any
 // case) means the default printer: the plot is written to a temporary file
-// of this run, handed to `lp -o raw` when the unit is closed, and deleted.
-// Every other name is a file, created or emptied.
+// of this run and handed to `lp -o raw` when the unit is closed; it is
+// deleted once printed, and kept (its name in the failure text) when `lp` is
+// missing or fails.  Every other name is a file: the plot is written to a
+// temporary file beside it and renamed over it when the unit is closed
+// after every write succeeded; a failed write or rename deletes the
+// temporary file and leaves the old file as it was.  An existing name that
+// is not a regular file (a device) is written directly.
 //
-// Status: gZPlotIo.status 0 after a good open, -1 after a failed open or
-// write (library errors 1 "Error opening file or device" and 2 "Error
-// reading/writing file or device"; the system error code is kept for
-// ZLibErrorQuery(3)).  A failed write does not stop later writes.
+// Status: gZPlotIo.status 0 after a good open, -1 after a failed open,
+// write, rename or print (library errors 1 "Error opening file or device",
+// 2 "Error reading/writing file or device" and 13 for the printer; the
+// system error code is kept for ZLibErrorQuery(3)).  A failed write does not
+// stop later writes.  Whatever the library's error reporting, the failure
+// is also described in gZPlotIo.failure for the program to show.
 #include <array>
 #include <span>
 #include <string>
@@ -27,7 +34,10 @@ struct PlotFileState {
     std::array<int, kPlotUnits> handle{{-1, -1}};   // host file handle per unit, -1 none
     int status = 0;                                 // 0 good, -1 failed open or write
     std::string spoolFile[kPlotUnits];              // temporary file of a printer port, per unit
+    std::string target[kPlotUnits];                 // file replaced when the unit closes, per unit
+    std::string work[kPlotUnits];                   // temporary file beside the target, per unit
     bool writeFailed[kPlotUnits] = {false, false};  // a write on the unit failed since its open
+    std::string failure;  // text of the last failed open, write, rename or print; blank: none
 };
 extern PlotFileState gZPlotIo;
 
@@ -50,6 +60,10 @@ void ZPlotFileWrite(int unit, std::string_view text);
 void ZPlotFileWriteBytes(int unit, int n, bool newline);
 // The same from any byte buffer.
 void ZPlotFileWriteBytes(int unit, std::span<const unsigned char> bytes, bool newline);
-// Closes UNIT; a printer port's temporary file goes to `lp -o raw` (unless a
-// write failed: an incomplete plot is not printed) and is deleted.
+// Closes UNIT: a file's temporary file is renamed over the file (unless a
+// write failed); a printer port's temporary file goes to `lp -o raw` (unless
+// a write failed: an incomplete plot is not printed) and is deleted once
+// printed.
 void ZPlotFileClose(int unit);
+// The failure text since the last call (blank: none), and forgets it.
+std::string ZPlotFileFailure();

@@ -350,8 +350,7 @@ void ZLibInit(std::string_view configfile) {
     std::string own(configfile.substr(0, std::size_t(ZStrLength(configfile))));
     auto openFile = [&in](const std::string& name) {
         std::error_code ec;
-        if (name.empty() || name.size() > std::size_t(kZWorkText) ||
-            !std::filesystem::is_regular_file(name, ec))
+        if (name.empty() || !std::filesystem::is_regular_file(name, ec))
             return;
         in.open(name, std::ios::binary);
     };

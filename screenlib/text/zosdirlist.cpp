@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -294,8 +295,11 @@ void ZOsDirList(std::string_view dir, std::string_view pattern, ZTextArray names
     count = n;
 }
 
+// The calendar time of the host (the headless host's is fixed).
+static std::time_t timeOfDay() { return haveHost() ? hostInstance().timeOfDay() : std::time(nullptr); }
+
 void ZOsDate(int& iyear, int& imonth, int& iday) {
-    std::time_t t = std::time(nullptr);
+    std::time_t t = timeOfDay();
     std::tm tm{};
     localtime_r(&t, &tm);
     iyear = tm.tm_year + 1900;
@@ -304,7 +308,7 @@ void ZOsDate(int& iyear, int& imonth, int& iday) {
 }
 
 void ZOsTime(int& ihour, int& iminute, int& isecond) {
-    std::time_t t = std::time(nullptr);
+    std::time_t t = timeOfDay();
     std::tm tm{};
     localtime_r(&t, &tm);
     ihour = tm.tm_hour;
@@ -442,7 +446,7 @@ void ZSysFileOpen(std::string_view name, int mode, int& handle, int& error) {
         error = ENOENT;
         return;
     }
-    if (int(n.size()) > kNameMax) {
+    if (int(n.size()) >= PATH_MAX) {  // a file name may be as long as the system allows
         error = ENAMETOOLONG;
         return;
     }

@@ -10,6 +10,7 @@
 #include "fitting/report.h"
 #include "fitting/stomc.h"
 #include "runtime/minpack.h"
+#include "shell/message.h"
 #include "shell/shellblk.h"
 #include "spectra/spclst.h"
 
@@ -101,11 +102,27 @@ TEST_F(FitResults, MonteCarloFileLayout) {
     EXPECT_EQ(lines[4].substr(0, 27), "  0.12500E+01, 0.50000E+00,");
     EXPECT_EQ(lines[4].size(), 1u + 20u * 13u);
     EXPECT_EQ(lines[5], " 0.10000E+02, 0.10500E+02,");  // values 20 and 21, no indent
-    // A file that cannot be opened is left alone without a notice.
+    // A file that cannot be opened is left alone, with a notice; more
+    // names than the layout's leading dimension: the first ones, with a notice.
+    static std::vector<std::string> shown;
+    shown.clear();
+    MSGTAP.errmsg = [](std::string_view t) { shown.emplace_back(t); };
     CFGPTH.MONTE = "no/such/dir/mc.out";
     STOMC(2, 672, 21, FView2<const real>(v.data(), 672, 2), FView1<const real>(chi),
           FView1<const FText<10>>(names));
     EXPECT_FALSE(std::filesystem::exists("no/such/dir/mc.out"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Error:  Monte Carlo results ~NOT~ written to no/such/dir/mc.out!");
+    CFGPTH.MONTE = "mc2.out";
+    STOMC(2, 20, 21, FView2<const real>(v.data(), 672, 2), FView1<const real>(chi),
+          FView1<const FText<10>>(names));
+    MSGTAP = MessageTap{};
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "Monte Carlo file: only the first 20 of 21 parameters are written.");
+    std::ifstream f2("mc2.out");
+    std::string first;
+    std::getline(f2, first);
+    EXPECT_EQ(first, "           2,         20, ");
 }
 
 TEST_F(FitResults, HistogramsBinByTruncation) {

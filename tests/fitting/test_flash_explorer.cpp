@@ -1,5 +1,6 @@
 // The Flash explorer on the headless host: a synthetic doublet as list
 // entry 1, explored through Analysis/Flash with scripted keys.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/text/zstate.h"
+#include "shell/message.h"
 #include "shell/sholst.h"
 #include "shell/shodat.h"
 #include "spectra/maktab.h"
@@ -263,6 +265,21 @@ TEST_F(FlashTest, SiteCurvesAndResidualFollowTheirSwitches) {
     EXPECT_NE(shots[1], shots[2]);
 }
 
+TEST_F(FlashTest, TheFrameClockIsTheHostsSoRedrawsRepeat) {
+    // The plot frame shows the date and time of the host's calendar clock,
+    // which the headless host holds still: a redraw gives the same pixels
+    // however long the test took (a real clock turning to the next minute
+    // between a picture and its redraw used to fail the comparisons here
+    // on a loaded machine), and another time gives another picture.
+    ASSERT_TRUE(SWITCH.DATETIME);
+    const auto before = pixels();
+    SHOACT(false);
+    EXPECT_EQ(pixels(), before);
+    staged.fixed_time += 3600 + 60;
+    SHOACT(false);
+    EXPECT_NE(pixels(), before);
+}
+
 TEST_F(FlashTest, AFullListKeepsItsEntries) {
     // No slot is free for a curve: Flash computes nothing and ends at once.
     for (int k = 2; k <= kMaxSpec; ++k) SPCLST.SPNAME(k) = "entry " + std::to_string(k);
@@ -298,6 +315,17 @@ TEST_F(FlashTest, ClearAndBrowsingMoveTheShownCurve) {
     EXPECT_TRUE(flash({129, 's', 'c'}));
     EXPECT_EQ(FLSTAT.FLCUR, 1);
     EXPECT_EQ(FLSTAT.FLLAST, 1);
+    // Keep after Clear: no curve is shown, nothing is added (the cleared
+    // series' first curve used to become an entry).
+    prepare();
+    static std::vector<std::string> shown;
+    shown.clear();
+    MSGTAP.errmsg = [](std::string_view t) { shown.emplace_back(t); };
+    EXPECT_FALSE(flash({129, 's', 'c', 'k', 27, 'y'}));
+    MSGTAP = MessageTap{};
+    EXPECT_EQ(SPCLST.NSPEC, 1);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "No theoretical spectrum is shown to keep."),
+              shown.end());
 }
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "shell/getscr.h"
 #include "shell/pltlay.h"
 #include "shell/shellblk.h"
+#include "shell/startnote.h"
 #include "shell/zorva4.h"
 #include "spectra/fittab.h"
 #include "spectra/spclst.h"
@@ -87,13 +88,94 @@ TEST(StartValues, DefaultsWithoutConfigurationFile) {
     EXPECT_EQ(SWITCH.DIAG, 1);
 }
 
-TEST(StartValues, LongHomeFallsBackToRelativeDirectories) {
-    std::string old = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("HOME", "/a/very/long/home/directory/name/beyond/forty", 1);
+TEST(StartValues, HomeOfAnyLengthIsUsedWholeAndGapsAreNoticed) {
+    TempHome home;
+    // A home far beyond the 40 characters of a typed directory name.
+    const fs::path longHome = home.dir / std::string(120, 'h') / std::string(120, 'o');
+    fs::create_directories(longHome / "TAV" / "QOR");
+    ::setenv("HOME", (longHome.string() + "//").c_str(), 1);
+    clearStartupNotices();
     freshStart();
-    EXPECT_EQ(CFGPTH.HOMEDIR.trimmed(), "TAV/");
-    EXPECT_EQ(CFGPTH.DATADIR.trimmed(), "TAV/QOR/");
-    ::setenv("HOME", old.c_str(), 1);
+    const std::string h = longHome.string() + "/TAV/";
+    EXPECT_EQ(CFGPTH.HOMEDIR.trimmed(), h);
+    EXPECT_EQ(CFGPTH.LHOME, int(h.size()));
+    EXPECT_EQ(CFGPTH.DATADIR.trimmed(), h + "QOR/");
+    EXPECT_EQ(CFGPTH.LDATA, int(h.size()) + 4);
+    EXPECT_EQ(CFGPTH.PSINIT.trimmed(), h + "QOR/PSINIT.QOR");
+    EXPECT_EQ(cfgFileName(), h + "QOR/zorva.cfg");
+    checkStartDirectories();
+    EXPECT_TRUE(startupNotices().empty());
+    // The configuration there is read; its absence is said.
+    GETCFG();
+    ASSERT_EQ(startupNotices().size(), 1u);
+    EXPECT_EQ(startupNotices()[0],
+              "Configuration file " + h + "QOR/zorva.cfg not found: built-in settings in use.");
+    clearStartupNotices();
+    std::ofstream(longHome / "TAV" / "QOR" / "zorva.cfg") << "XSCALE = 2\nTEXT = report.txt\n";
+    GETCFG();
+    EXPECT_EQ(SWITCH.XSCALE, 2);
+    EXPECT_EQ(CFGPTH.TEXT.trimmed(), "report.txt");
+    EXPECT_TRUE(startupNotices().empty());
+
+    // A data directory that does not exist, and no HOME at all, are said too.
+    struct Case {
+        const char* home;  // nullptr: unset
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"/nonexistent/zorva-home",
+         "Data directory /nonexistent/zorva-home/TAV/QOR/ not found: no configuration, "
+         "calibration or prolog files."},
+        {nullptr, "HOME is not set: the home directory is ./TAV/"},
+        {"", "HOME is not set: the home directory is ./TAV/"},
+    };
+    for (const Case& c : cases) {
+        if (c.home)
+            ::setenv("HOME", c.home, 1);
+        else
+            ::unsetenv("HOME");
+        clearStartupNotices();
+        freshStart();
+        checkStartDirectories();
+        ASSERT_FALSE(startupNotices().empty()) << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(startupNotices()[0], c.notice);
+    }
+    clearStartupNotices();
+}
+
+TEST(StartValues, ConfiguredNamesTooLongForTheirFieldsAreRefusedAndSaid) {
+    // Each value one character past what its field (or a record's 60
+    // characters of value) holds is not used; at the limit it is.
+    struct Case {
+        const char* key;
+        int room;
+        std::function<std::string()> field;
+    };
+    const Case cases[] = {
+        {"SCREENFILE", 40, [] { return CFGPTH.SCREENFILE.trimmed(); }},
+        {"UNIXGRAPHCMD", 40, [] { return CFGPTH.UNIXGRAPHCMD.trimmed(); }},
+        {"PARMASK", 20, [] { return CFGPTH.PARMASK.trimmed(); }},
+        {"POSTSCRIPT", 60, [] { return CFGPTH.POSTSCRIPT.trimmed(); }},
+        {"PSINIT", 60, [] { return CFGPTH.PSINIT.trimmed(); }},
+    };
+    for (const Case& c : cases) {
+        freshStart();
+        clearStartupNotices();
+        const std::string before = c.field();
+        const std::string tooLong = std::string(std::size_t(c.room), 'a') + "b";
+        cfgLine(std::string(c.key) + " = " + tooLong + "   ! comment");
+        EXPECT_EQ(c.field(), before) << c.key;
+        ASSERT_EQ(startupNotices().size(), 1u) << c.key;
+        EXPECT_EQ(startupNotices()[0], "Configuration: the value of " + std::string(c.key) +
+                                           " is longer than " + std::to_string(c.room) +
+                                           " characters and is not used.");
+        clearStartupNotices();
+        const std::string fits(std::size_t(c.room), 'c');
+        cfgLine(std::string(c.key) + " = " + fits);
+        EXPECT_EQ(c.field(), fits) << c.key;
+        EXPECT_TRUE(startupNotices().empty()) << c.key;
+    }
+    clearStartupNotices();
 }
 
 TEST(StartValues, TablesAndMasks) {
@@ -171,13 +253,19 @@ TEST(ConfigFile, LinesByKey) {
     }
 }
 
-TEST(ConfigFile, ValueCutAtSixtyAndLineAtEighty) {
+TEST(ConfigFile, ValueOfSixtyKeptLongerRefusedAndLineAtEighty) {
     freshStart();
-    std::string v(70, 'a');
+    std::string v(60, 'a');
     v[59] = 'Z';
     cfgLine("TEXT=" + v);
-    EXPECT_EQ(CFGPTH.TEXT.trimmed(), v.substr(0, 60));
+    EXPECT_EQ(CFGPTH.TEXT.trimmed(), v);
     EXPECT_EQ(CFGPTH.TEXT.view().substr(60), std::string(20, ' '));
+    // A longer name is not cut (it would name another file): it is not used.
+    clearStartupNotices();
+    cfgLine("TEXT=" + v + "0123456789");
+    EXPECT_EQ(CFGPTH.TEXT.trimmed(), v);
+    EXPECT_EQ(startupNotices().size(), 1u);
+    clearStartupNotices();
     // Characters past 80 are not part of the record.
     freshStart();
     cfgLine(std::string(75, ' ') + "X=1" + "GRAPHICS=off");
@@ -332,11 +420,17 @@ TEST(SampleFiles, ReadCleanly) {
             << e.path().filename();
     }
     EXPECT_GT(shipped, 0);
-    CFGPTH.SCREENFILE = (src / "svga.scr").string();
+    // The layout file as the configuration names it (relative, 40 characters
+    // at most), from a directory of the test's own.
+    fs::copy_file(src / "svga.scr", home.dir / "svga.scr");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(home.dir);
     std::ostringstream out;
     std::istringstream in;
     getscrStreams(out, in);
     EXPECT_EQ(out.str(), "");
+    fs::current_path(cwd);
+    EXPECT_EQ(CFGPTH.SCREENFILE.trimmed(), "svga.scr");
     EXPECT_EQ(TXTSCR.XPIXELS, 1200);
     EXPECT_FLOAT_EQ(PLTLAY.BOX_URY, 0.96667f);
     EXPECT_FLOAT_EQ(PLTLAY.XTMARG, 0.04f);

@@ -1,14 +1,18 @@
 // Graphics hard copy from the shell: the INTPRN ... CLSPRN bracket by the
 // configured kind, the dispatch by driver number, spooling device names and
 // the UNIX-mode print command.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "screenlib/graphics/hcfixture.h"
 #include "screenlib/text/zstate.h"
 #include "shell/intprn.h"
 #include "shell/shellblk.h"
+#include "shell/zorva4.h"
 
 namespace {
 
@@ -32,9 +36,13 @@ protected:
         GHCSEL(1, 1);
         ZGrInit("H");
         ZGrArea(0, 0, 1, 1);
-        const std::string data = sourceDir() + "/data/";
+        // The fonts from a directory of the test's own: the checkout may lie
+        // at a path longer than the names' fields.
         const char* fonts[4] = {"simplexr.chr", "simplexg.chr", "duplexr.chr", "complexg.chr"};
-        for (int i = 1; i <= 4; ++i) PLTFNT.FONTS(i) = data + fonts[i - 1];
+        for (int i = 1; i <= 4; ++i) {
+            fs::copy_file(fs::path(sourceDir()) / "data" / fonts[i - 1], env.dir() / fonts[i - 1]);
+            PLTFNT.FONTS(i) = (env.dir() / fonts[i - 1]).string();
+        }
         PLTFNT.IFONT = 4;
         ZGrCharSet(PLTFNT.FONTS(4).trimmed());
         SWITCH.ROTATEHPGL = true;
@@ -127,6 +135,7 @@ TEST_F(HcShellTest, RasterKindsSelectTheirPrinterModels) {
     EXPECT_EQ(ZGrHcOpt(24), 0);
     CLSPRN();
     SWITCH.SCDUMP = 4;
+    CFGPTH.EPSON = (env.dir() / "ep.prn").string();  // not a file of the current directory
     INTPRN();
     EXPECT_EQ(IDEVSEL.HCMODEL, 7);
     CLSPRN();
@@ -210,4 +219,127 @@ TEST_F(HcShellTest, UnixModeJoinsTheHeaderAndPrintsWithTheQuotedName) {
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0], "Error printing!");
     ::unsetenv("ZORVA_LPR_OUT");
+}
+
+namespace {
+// Every entry of DIR but the test's own helpers: a temporary file left
+// beside a plot would show here.
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> v;
+    for (auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (n != "bin" && n.find(".chr") == std::string::npos) v.push_back(n);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// A file-size limit for the test process while it lives (writes past it fail
+// with EFBIG, the signal ignored as the program's start-up does).
+struct FileSizeLimit {
+    rlimit old{};
+    explicit FileSizeLimit(rlim_t bytes) {
+        ignoreFileSizeSignal();
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lim = old;
+        lim.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old); }
+};
+}  // namespace
+
+TEST_F(HcShellTest, AFailedPlotFileLeavesTheOldFileWholeAndSaysSo) {
+    // Each kind of hard copy over an older file of the same name, on a "disk"
+    // that fills up after 600 bytes: the old file stays byte for byte, no
+    // temporary file is left, and the message row says so.
+    struct Kind {
+        int scdump;
+        const char* name;
+    };
+    const Kind kinds[] = {{1, "plot.plt"}, {2, "plot.pcl"}, {3, "plot.ps"}, {4, "plot.prn"}};
+    const std::string older(400, 'o');
+    for (const Kind& k : kinds) {
+        const fs::path out = env.dir() / k.name;
+        writeFile(out, older);
+        ::chmod(out.c_str(), 0640);
+        SWITCH.SCDUMP = k.scdump;
+        CFGPTH.HPGL = CFGPTH.LASERJET = CFGPTH.POSTSCRIPT = CFGPTH.EPSON = out.string();
+        g_messages.clear();
+        {
+            FileSizeLimit limit(600);
+            INTPRN();
+            for (int i = 0; i < 200; ++i) ZGrLineSegment(0.001f * i, 0.1f, 0.9f, 0.002f * i);
+            plotSomething();
+            CLSPRN();
+        }
+        EXPECT_EQ(readFile(out), older) << k.name;
+        EXPECT_EQ(entries(env.dir()), std::vector<std::string>{k.name}) << k.name;
+        ASSERT_EQ(g_messages.size(), 1u) << k.name;
+        EXPECT_EQ(g_messages[0], "Error writing the plot file " + out.string() +
+                                     ": File too large; the old file is kept")
+            << k.name;
+
+        // Without the limit the new plot replaces it whole, permissions kept.
+        g_messages.clear();
+        INTPRN();
+        for (int i = 0; i < 200; ++i) ZGrLineSegment(0.001f * i, 0.1f, 0.9f, 0.002f * i);
+        plotSomething();
+        CLSPRN();
+        EXPECT_TRUE(g_messages.empty()) << k.name;
+        EXPECT_NE(readFile(out), older) << k.name;
+        EXPECT_GT(fs::file_size(out), 600u) << k.name;
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << k.name;
+        EXPECT_EQ(entries(env.dir()), std::vector<std::string>{k.name}) << k.name;
+        fs::remove(out);
+    }
+    // A plot file that cannot be made at all is said too, and nothing is written.
+    g_messages.clear();
+    SWITCH.SCDUMP = 3;
+    CFGPTH.POSTSCRIPT = (env.dir() / "no such dir" / "p.ps").string();
+    INTPRN();
+    plotSomething();
+    CLSPRN();
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].rfind("Could not write the plot file " + CFGPTH.POSTSCRIPT.trimmed() +
+                                      ": ",
+                                  0),
+              0u)
+        << g_messages[0];
+    EXPECT_TRUE(entries(env.dir()).empty());
+}
+
+TEST_F(HcShellTest, AFailingOrMissingPrinterKeepsThePageAndSaysWhere) {
+    const fs::path bin = env.dir() / "bin";
+    fs::create_directories(bin);
+    const fs::path spool = env.dir() / "spool";
+    fs::create_directories(spool);
+    ::setenv("TEMP", spool.c_str(), 1);
+    struct Case {
+        const char* lp;  // body of the fake lp; nullptr: none on PATH
+        const char* why;
+    };
+    const Case cases[] = {{"exit 3\n", "exit status 3"}, {nullptr, "not found"}};
+    for (const Case& c : cases) {
+        fs::remove(bin / "lp");
+        if (c.lp) makeScript(bin / "lp", c.lp);
+        ::setenv("PATH", bin.c_str(), 1);
+        g_messages.clear();
+        SWITCH.SCDUMP = 3;
+        CFGPTH.POSTSCRIPT = "lpt1";
+        INTPRN();
+        plotSomething();
+        CLSPRN();
+        ASSERT_EQ(g_messages.size(), 1u) << c.why;
+        const std::string lead = std::string("Printing failed (lp: ") + c.why +
+                                 "); the page is kept in ";
+        ASSERT_EQ(g_messages[0].rfind(lead, 0), 0u) << g_messages[0];
+        const fs::path kept = g_messages[0].substr(lead.size());
+        EXPECT_EQ(kept.parent_path(), spool);
+        EXPECT_EQ(readFile(kept).rfind("%!PS-Adobe-3.0", 0), 0u) << c.why;
+        EXPECT_NE(readFile(kept).find("showpage"), std::string::npos) << c.why;
+        fs::remove(kept);
+    }
 }

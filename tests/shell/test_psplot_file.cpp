@@ -1,6 +1,9 @@
 // Custom PostScript plot: page geometry, tick table, escaping, the records of
 // a spectrum section, and whole dialog runs on the headless host whose files
 // Ghostscript renders; temporary copies and the viewer.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -13,6 +16,7 @@
 #include "shell/psfile.h"
 #include "shell/pspm.h"
 #include "shell/topmnu.h"
+#include "shell/zorva4.h"
 #include "shell_fixture.h"
 
 namespace fs = std::filesystem;
@@ -527,4 +531,63 @@ TEST_F(PsDialog, RefusalsAndTheMenu) {
     freshRun({'p', 'c'}, [] { TOPMNU(); });
     EXPECT_EQ(gLastUnavailable, "");
     EXPECT_EQ(gMsgs, std::vector<std::string>{"There are no spectra to plot!"});
+}
+
+TEST_F(PsDialog, AFailedWriteLeavesTheOldPlotWholeAndSaysSo) {
+    start();
+    std::ofstream(dir / "plot.ps") << "an older plot\n";
+    ::chmod((dir / "plot.ps").c_str(), 0640);
+    auto leftovers = [&] {
+        std::vector<std::string> v;
+        for (auto& e : fs::directory_iterator(dir)) {
+            const std::string n = e.path().filename().string();
+            if (n != "bin" && n != "svga.scr" && n != "plot.ps") v.push_back(n);
+        }
+        return v;
+    };
+    // The disk fills up part way through the second spectrum.
+    {
+        ignoreFileSizeSignal();
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lim = old;
+        lim.rlim_cur = 16000;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        press({13,  13, 13,                     //
+               13,  13, 13,  13, 13,  13, 'y',  //
+               129, 13, '3', 13, '2', 13, 13,  '2', '.', '5', 13, '-', '1', 13, 13, 13});
+        PLOT(2);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+    }
+    EXPECT_EQ(slurp(dir / "plot.ps"), "an older plot\n");
+    EXPECT_EQ(gMsgs, std::vector<std::string>{
+                         "Error writing the plot file plot.ps; the old file is kept"});
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+    // Written whole, it replaces the old file and keeps its permissions.
+    gMsgs.clear();
+    for (HostEvent ev; host().pollEvent(ev);) {
+    }  // the keys the failed dialog left unread
+    press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});
+    PLOT(2);
+    EXPECT_TRUE(gMsgs.empty());
+    EXPECT_NE(slurp(dir / "plot.ps").find("%%Trailer"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "plot.ps").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+}
+
+TEST_F(PsDialog, AFailingPrinterKeepsThePlotAndSaysWhere) {
+    start();
+    std::ofstream(dir / "bin" / "lp") << "#!/bin/sh\nexit 2\n";
+    fs::permissions(dir / "bin" / "lp", fs::perms::owner_all);
+    CFGPTH.POSTSCRIPT = "LPT1";
+    press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});
+    PLOT(2);
+    const std::string work =
+        (fs::temp_directory_path() / ("zorva_psplot_" + std::to_string(::getpid()) + ".ps"))
+            .string();
+    EXPECT_EQ(gMsgs, std::vector<std::string>{"Error printing! The plot is kept in " + work});
+    EXPECT_NE(slurp(work).find("%%Trailer"), std::string::npos);
+    fs::remove(work);
 }

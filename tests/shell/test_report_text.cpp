@@ -175,7 +175,22 @@ TEST_F(PrinterReportTest, FailingPrinterIsReported) {
     std::ofstream(dir / "bin" / "lp") << "#!/bin/sh\nexit 3\n";
     CFGPTH.TEXT = "lpt1";
     report("x");
-    EXPECT_EQ(gMsgs, std::vector<std::string>{"Error printing text!"});
+    // The page is kept, and the message says where.
+    ASSERT_EQ(gMsgs.size(), 1u);
+    const std::string lead = "Error printing text! The report is kept in ";
+    ASSERT_EQ(gMsgs[0].rfind(lead, 0), 0u) << gMsgs[0];
+    const std::string kept = gMsgs[0].substr(lead.size());
+    EXPECT_EQ(slurp(kept), "x\n");
+    std::filesystem::remove(kept);
+    // lp missing altogether: the same.
+    std::filesystem::remove(dir / "bin" / "lp");
+    ::setenv("PATH", (dir / "bin").c_str(), 1);
+    gMsgs.clear();
+    report("y");
+    ASSERT_EQ(gMsgs.size(), 1u);
+    ASSERT_EQ(gMsgs[0].rfind(lead, 0), 0u) << gMsgs[0];
+    EXPECT_EQ(slurp(gMsgs[0].substr(lead.size())), "y\n");
+    std::filesystem::remove(gMsgs[0].substr(lead.size()));
 }
 
 TEST_F(PrinterReportTest, UnixModeRunsThePrintCommand) {

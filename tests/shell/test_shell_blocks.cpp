@@ -17,11 +17,11 @@ struct TextField {
 
 std::vector<TextField> cfgTexts() {
     auto& c = CFGPTH;
-    return {{"HOMEDIR", c.HOMEDIR, 40},
+    return {{"HOMEDIR", c.HOMEDIR, kSysPathLen},
             {"POSTSCRIPT", c.POSTSCRIPT, 80},
             {"LASERJET", c.LASERJET, 80},
-            {"PSINIT", c.PSINIT, 80},
-            {"PSOUT", c.PSOUT, 80},
+            {"PSINIT", c.PSINIT, kSysPathLen},
+            {"PSOUT", c.PSOUT, kSysPathLen},
             {"MONTE", c.MONTE, 80},
             {"HPGL", c.HPGL, 80},
             {"PARMASK", c.PARMASK, 20},
@@ -31,7 +31,7 @@ std::vector<TextField> cfgTexts() {
             {"SCREENFILE", c.SCREENFILE, 40},
             {"TEXT", c.TEXT, 80},
             {"EPSON", c.EPSON, 80},
-            {"DATADIR", c.DATADIR, 40},
+            {"DATADIR", c.DATADIR, kSysPathLen},
             {"UNIXGRAPHCMD", c.UNIXGRAPHCMD, 40},
             {"UNIXTEXTCMD", c.UNIXTEXTCMD, 40},
             {"PRTFILE", c.PRTFILE, 80},

@@ -1,8 +1,20 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "physics/fftwrk.h"
 #include "screenlib/text/zscreenmode.h"
 #include "shell_fixture.h"
 #include "shell/geti.h"
+#include "runtime/recio.h"
 #include "shell/message.h"
+#include "shell/startnote.h"
 
 TEST_F(ShellTest, WholeRunThroughBannerAndExit) {
     enter();    // banner
@@ -71,4 +83,91 @@ TEST_F(ShellTest, SpectraRoutinesTalkThroughTheShell) {
     EXPECT_FALSE(GETYN("Replace it?"));
     ERRMSG("Error:  Data ~NOT~ saved to disk.");
     EXPECT_EQ(host().bells, 1);
+}
+
+TEST_F(ShellTest, StartsFromLongHomeAndFolderWithTheInstalledConfiguration) {
+    // HOME and the current directory under a path of well over 150
+    // characters; the supplied files installed there by the install script;
+    // the start-up reads the configuration and the screen layout and has
+    // nothing to report.
+    namespace fs = std::filesystem;
+    const fs::path home = dir / std::string(100, 'h') / std::string(60, 'm');
+    ASSERT_GT(home.string().size(), 150u);
+    fs::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    const std::string install =
+        std::string("bash '") + ZORVA_SOURCE_DIR + "/scripts/install-data.sh' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    const fs::path data = home / "TAV" / "QOR";
+    ASSERT_TRUE(fs::exists(data / "zorva.cfg"));
+    ASSERT_TRUE(fs::exists(home / "TAV" / "zscreen.ini"));
+    fs::current_path(data);
+    // The built-in defaults differ from the shipped settings checked here.
+    enter();  // banner
+    EXPECT_TRUE(runDry([] { ZORVA4(); }));
+    EXPECT_EQ(CFGPTH.DATADIR.trimmed(), (data.string() + "/"));
+    EXPECT_EQ(SWITCH.SCDUMP, 3);
+    EXPECT_EQ(CFGPTH.POSTSCRIPT.trimmed(), "psplot.ps");
+    EXPECT_EQ(CFGPTH.TEXT.trimmed(), "parout.txt");
+    EXPECT_EQ(SWITCH.XSCALE, 2);
+    EXPECT_FALSE(SWITCH.SHOWPATHS);
+    EXPECT_EQ(CFGPTH.PSINIT.trimmed(), (data / "PSINIT.QOR").string());
+    EXPECT_TRUE(startupNotices().empty());
+    EXPECT_EQ(host().bells, 0);  // no start-up notice was shown
+    // The start-up leaves writes past a file-size limit to fail with a status.
+    struct sigaction act {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &act), 0);
+    EXPECT_EQ(act.sa_handler, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
+    // The same start without the configuration says so on the message row.
+    fs::remove(data / "zorva.cfg");
+    ZStateReset();
+    resetAll();
+    static std::vector<std::string> shown;
+    shown.clear();
+    MSGTAP.errmsg = [](std::string_view t) { shown.emplace_back(t); };
+    enter();
+    EXPECT_TRUE(runDry([] { ZORVA4(); }));
+    MSGTAP = MessageTap{};
+    EXPECT_EQ(SWITCH.SCDUMP, 1);  // the built-in default
+    EXPECT_EQ(shown, std::vector<std::string>{"Configuration file " + (data / "zorva.cfg").string() +
+                                              " not found: built-in settings in use."});
+}
+
+TEST(FileSizeLimit, AWritePastTheLimitFailsWithAStatusInsteadOfEndingTheProgram) {
+    // A child process under a 4 KB file-size limit writes 64 KB: with the
+    // signal ignored as the start-up does, the write fails with a status and
+    // the process goes on; left at its default, the signal ends the process.
+    namespace fs = std::filesystem;
+    const fs::path file =
+        fs::temp_directory_path() / ("zorva_fsize_" + std::to_string(::getpid()) + ".txt");
+    for (bool ignored : {true, false}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (ignored)
+                ignoreFileSizeSignal();
+            else
+                std::signal(SIGXFSZ, SIG_DFL);  // as a process starts
+            rlimit lim{};
+            ::getrlimit(RLIMIT_FSIZE, &lim);
+            lim.rlim_cur = 4096;
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            int st = ioOpen(20, file.string(), FileStatus::kReplace);
+            for (int i = 0; i < 1000 && st == Io::kOk; ++i)
+                st = writeFmt(20, "(A)", std::string(64, 'x'));
+            const int cl = ioClose(20);
+            ::_exit(st != Io::kOk || cl != Io::kOk ? 7 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (ignored) {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 7);  // the failure was reported
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        }
+        EXPECT_FALSE(fs::exists(file));  // the replaced file was never made
+    }
 }

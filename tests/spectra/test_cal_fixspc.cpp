@@ -140,7 +140,10 @@ TEST_F(Fixspc, TwoHalvesGiveTheScaleAndTheLog) {
     expectRestored();
     for (int k = 1; k <= kMaxSpec; ++k) EXPECT_FALSE(SPCLST.INTAB(k));
     EXPECT_TRUE(SWITCH.HAVEPAR);
-    EXPECT_TRUE(textEq(PARTAB.PARIN.view(), dataFile("femetl6.spi")));
+    // The name shown: the whole path where the field holds it, else the bare name.
+    const std::string full = dataFile("femetl6.spi");
+    EXPECT_TRUE(textEq(PARTAB.PARIN.view(),
+                       int(full.size()) <= PARTAB.PARIN.length ? full : "femetl6.spi"));
     // counts come back with their own sign, resampled
     for (int k = 1; k <= kN; ++k) EXPECT_GT(y(k), 90000.0f) << k;
     std::ifstream log(dataFile("cal.log"));
