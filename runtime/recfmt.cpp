@@ -742,6 +742,10 @@ public:
                     ++pc_;
                     break;
                 case OpCode::kSlash:
+                    // Each new record is a step: repeated slashes inside
+                    // repeated groups would otherwise write without end.
+                    steps += o.rep;
+                    if (steps > kMaxSteps) return fail(Io::kBadFormat);
                     for (int i = 0; i < o.rep; ++i)
                         if (int st = ctx_.newRecord()) return fail(st);
                     ++pc_;

@@ -43,9 +43,10 @@ if [ -d tests/fuzz ] && ls tests/fuzz/*.cpp >/dev/null 2>&1; then
     corpus="build/fuzz/corpus/${name#fuzz_}"
     mkdir -p "$corpus"
     [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-    args=("$corpus")
-    # Targets that loop over co-ordinates get a per-input time limit, so
-    # that an input which makes drawing run on is reported as a hang.
+    # Every input has a time limit, so that one that makes a loop run on
+    # is reported as a hang at once instead of stalling the run.
+    args=("$corpus" -timeout=10)
+    # Targets that loop over co-ordinates get a tighter one.
     case "$name" in
       fuzz_graphics_primitives) args+=(-timeout=5) ;;
     esac

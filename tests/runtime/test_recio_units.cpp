@@ -340,6 +340,8 @@ TEST(RecioUnits, BadDescriptions) {
     // Runaway descriptions stop.
     EXPECT_EQ(writeFmt(rec, "(32000(32000(32000X)))", 1), Io::kRecordOverflow);
     EXPECT_EQ(readFmt(std::string_view("1"), "(32000(32000(32000(T1))),I1)", n), Io::kBadFormat);
+    // Repeated slashes count record by record: a billion empty records is runaway.
+    EXPECT_EQ(writeFmt(rec, "(721((721(2X,2723X,2323/))))", 1), Io::kBadFormat);
     // Nothing to write: the literals up to the first field still are.
     EXPECT_EQ(writeFmt(rec, "('head',I5,'tail')"), Io::kOk);
     EXPECT_EQ(rec, "head");
