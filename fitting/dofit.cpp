@@ -334,9 +334,11 @@ void psubayRun(int& IERR) {
         PWRITE(trimRight(PARTAB.PAROUT.view()), ierr);
         if (ierr != 0) fitNotice("Error:  Could not save parameters!");
     }
-    if (monte)
+    if (monte &&
         STOMC(MCSAMP.NS, 672, MCSAMP.NP, FView2<const real>(MCSAMP.VAL.data(), 672, kMcSamples),
-              FView1<const real>(MCSAMP.RCHI), FView1<const FText<10>>(MCSAMP.NAMES));
+              FView1<const real>(MCSAMP.RCHI), FView1<const FText<10>>(MCSAMP.NAMES)) != 0)
+        fitNotice("Error:  Could not save the Monte Carlo results to " +
+                  std::string(trimRight(CFGPTH.MONTE.view())) + "; the old file is kept.");
     NUDATA(false);
     REPORT(1, PARWRK.NEVGL, PARWRK.RCHMIN, PARWRK.RCHMIN);
     if (logOn) {

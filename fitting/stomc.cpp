@@ -7,13 +7,14 @@
 #include "runtime/recio.h"
 #include "shell/shellblk.h"
 
-void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real> RCHI,
-           FView1<const FText<10>> NAMES) {
+int STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real> RCHI,
+          FView1<const FText<10>> NAMES) {
     NS = std::clamp(NS, 0, kMcMaxSamples);
     NP = std::clamp(NP, 0, LD);
     const std::string_view name = trimRight(CFGPTH.MONTE.view());
-    if (name.empty()) return;
-    if (ioOpen(kMcUnit, name, FileStatus::kReplace) != Io::kOk) return;
+    if (name.empty()) return Io::kOk;
+    const int op = ioOpen(kMcUnit, name, FileStatus::kReplace);
+    if (op != Io::kOk) return op;
     const FText<20> out = PARTAB.PAROUT.view();
     const FText<10> label = "Red. xi2  ";
     int st = writeFmt(kMcUnit, "(2X,I10,', ',I10,', ')", NS, NP);
@@ -26,7 +27,8 @@ void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real
             (void)writeFmt(kMcUnit, "(1X,20(E12.5,','))", RCHI(s), vals);
         }
     }
-    ioClose(kMcUnit, st == Io::kOk ? CloseMode::kKeep : CloseMode::kDelete);
+    const int cl = ioClose(kMcUnit, st == Io::kOk ? CloseMode::kKeep : CloseMode::kDelete);
+    return st != Io::kOk ? st : cl;  // a failed sample write fails the close
 }
 
 void MAKHST(int /*LD*/, int NPMAX, FView2<const real> SAMPLES, int NSAMP, int NPAR, int NBIN,
