@@ -4,6 +4,17 @@
 
 void D7DOG(RVec DIG, int LV, int N, RVec NWTSTP, RVec STEP, RVec V) {
     (void)LV;
+    V(GRDMUL) = 0.0f;
+    V(NWTMUL) = 0.0f;
+    if (!(V(TRRAD) > 0.0f)) {
+        // no trust region: the zero step
+        V(STPARM) = 0.0f;
+        V(STPNRM) = 0.0f;
+        V(GTSTP) = 0.0f;
+        V(PRDRED) = 0.0f;
+        for (int i = 1; i <= N; ++i) STEP(i) = 0.0f;
+        return;
+    }
     const real nwtnrm = V(NWTNRM);
     const real rlambd = (nwtnrm > 0.0f) ? V(TRRAD) / nwtnrm : 1.0f;
     const real gnorm = V(SGNORM);
@@ -148,13 +159,17 @@ void D7DGB(FView2<real> B, RVec D, RVec DIG, RVec DST, RVec G, IVec IPIV, int& K
             pred = pred - t1 * gnorm * ((t2 + 1.0f) * gnorm) - t2 * (1.0f + 0.5f * t2) * ghinvg -
                    0.5f * (gh * gh);
             if (k == 0) break;
-            // i. hold the blocking variable
+            // i. hold the blocking variable.  The model gradient at the point
+            // reached, g + H s with s = t1 DIG + t2 H^-1 g, is (1 + t2) g +
+            // t1 H DIG (W holds L' DIG, so L W = H DIG).  Moving a variable to
+            // the end permutes the gradient; the reflections that restore the
+            // triangle of L act on L alone.
             L7VML(p1, W, L, W);
-            t2 = 1.0f - t2;
-            for (int i = 1; i <= p1; ++i) TG(i) = t2 * TG(i) - t1 * W(i);
+            t2 = 1.0f + t2;
+            for (int i = 1; i <= p1; ++i) TG(i) = t2 * TG(i) + t1 * W(i);
             int ka = std::abs(k);
             if (ka != p1) {
-                Q7RSH(ka, p1, true, TG, L, W);
+                Q7RSH(ka, p1, false, TG, L, W);
                 I7SHFT(p1, ka, IPIV);
                 V7SHF(p1, ka, TG);
                 V7SHF(p1, ka, TD);

@@ -250,6 +250,14 @@ void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int 
                     real wsc = V(SWSCAL);
                     S7LUP(S, V(COSMIN), PS, V(SSIZE), stp, W2, tmp, w, wsc, Y);
                     V(SWSCAL) = wsc;
+                    // An update that overflowed leaves no usable model: end.
+                    bool finite = true;
+                    for (int i = 1; i <= PS * (PS + 1) / 2 && finite; ++i)
+                        finite = std::isfinite(S(i));
+                    if (!finite) {
+                        IV(1) = 65;
+                        return;
+                    }
                     IV(1) = 2;
                     go = M1;
                     break;

@@ -25,6 +25,16 @@ void G7QTS(RVec D, RVec DGS, RVec DHD, int& KHEB, RVec LFAC, int P, RVec STEP, R
         real t1 = 2.0f * eps / ((36.0f * V(PHMNFC) + 48.0f) * delta);
         if (t1 < big * std::min(delta, 1.0f)) psifac = t1 / delta;
     }
+    if (!(delta > 0.0f)) {
+        // no trust region: the zero step
+        V7SCP(P, STEP, 0.0f);
+        V(STPNRM) = 0.0f;
+        V(STPARM) = 0.0f;
+        V(GTSTP) = 0.0f;
+        V(PRDRED) = 0.0f;
+        if (KHEB < 0) KHEB = 0;
+        return;
+    }
     real oldphi = 0.0f;
     bool restart = false;
     int limit = KHEB + 50;
@@ -227,7 +237,10 @@ void G7QTS(RVec D, RVec DGS, RVec DHD, int& KHEB, RVec LFAC, int P, RVec STEP, R
                             eps * (delta * delta * alphak + dst * dst)) {
                             alphak = -alphak;
                             V(PRDRED) = 0.5f * twopsi;
-                            real t = zeta * (alphak * sw -
+                            // Model gain of the extension along STEP (alphak
+                            // now negative): alpha zeta sw + zeta^2 (alpha -
+                            // z'(H + alpha I) z) / 2.
+                            real t = zeta * (-alphak * sw -
                                              0.5f * zeta * (alphak + sigma * D7TPR(P, xs, STEP)));
                             if (t >= eps * twopsi / 6.0f) {
                                 V(PRDRED) = V(PRDRED) + t;

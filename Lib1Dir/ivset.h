@@ -20,7 +20,7 @@
 // out, 15 LIV too small, 16 LV too small, 17 N changed on a restart, 18 D(i)
 // not positive, 19..50 V(that subscript) out of range, 51 NVDFLT wrong, 63 f
 // not computable at the start, 64 bad step-assessment code, 65 gradient not
-// computable, 66 N/ND/P below 1, 67 bad ALG, 70 no Hessian for the initial
+// computable (or a secant update of the model overflowed), 66 N/ND/P below 1, 67 bad ALG, 70 no Hessian for the initial
 // second-order term, 80 IV(1) out of range, 81 N < 1, 82 a lower bound above
 // its upper bound, 1400 no Hessian approximation for the covariance.
 #include "Lib1Dir/optkern.h"

@@ -339,6 +339,14 @@ void RMNGB(FView2<real> B, RVec D, real FX, RVec G, IVec IV, int LIV, int LV, in
                 RVec w = vec(IV(NWTLOC));
                 W7ZBF(L, N, stp, w, y, x0);
                 L7UPD(lgs, stp, L, y, L, N, w, x0);
+                // An update that overflowed leaves no usable model: the run
+                // ends here rather than stepping to points that are not numbers.
+                bool finite = true;
+                for (int i = 1; i <= N * (N + 1) / 2 && finite; ++i) finite = std::isfinite(L(i));
+                if (!finite) {
+                    finish(65);
+                    return;
+                }
                 IV(1) = 2;
                 ITSUM(D, G, IV, LIV, LV, N, V, X);
                 go = S7A;

@@ -86,7 +86,13 @@ void compareGlobal(const char* what, int calls) {
         std::printf("    %zu values differ, first at %zu (of %zu per array), largest difference %g\n", nd, first,
                     ElStateArr::size(), worst);
     }
-    const double now = globalMs(calls), then = msPerCall(calls, earlierRun);
+    // Alternating rounds, the best of each: other load on the machine hits
+    // both paths alike.
+    double now = 1e30, then = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        now = std::fmin(now, globalMs(calls));
+        then = std::fmin(then, msPerCall(calls, earlierRun));
+    }
     std::printf("  %-46s %9.2f ms  earlier path %9.2f ms  %5.2fx  results %s\n", what, now, then,
                 then / now, same ? "identical" : "DIFFER");
 }
@@ -108,18 +114,21 @@ void compareSolver(int n) {
         std::memcpy(ai.data(), m.data() + ld * n, sizeof(float) * size_t(ld * n));
         for (int i = 0; i < n; ++i) ai[size_t(i + ld * i)] = 0.0f;
     };
-    const int calls = n <= 12 ? 20000 : 400;
+    const int calls = n <= 12 ? 4000 : 80;
     int4 ierr = 0;
-    const double now = msPerCall(calls, [&] {
-        load();
-        XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), f1.data(), f2.data(),
-            fm.data(), ierr);
-    });
-    const double then = msPerCall(calls, [&] {
-        load();
-        xchref::XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), f1.data(),
-                    f2.data(), fm.data(), ierr);
-    });
+    double now = 1e30, then = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        now = std::fmin(now, msPerCall(calls, [&] {
+            load();
+            XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), f1.data(),
+                f2.data(), fm.data(), ierr);
+        }));
+        then = std::fmin(then, msPerCall(calls, [&] {
+            load();
+            xchref::XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), f1.data(),
+                        f2.data(), fm.data(), ierr);
+        }));
+    }
     std::printf("  order %2d: %9.2f us  earlier loop order %9.2f us  %5.2fx\n", n, now * 1e3,
                 then * 1e3, then / now);
 }

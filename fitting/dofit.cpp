@@ -46,7 +46,10 @@ const char* const kCycleMsg[kNumClasses] = {
 bool isOwn(int kon, int i, int j) { return kon == 100 * j + i; }
 
 void addName(int c, int pos, const FText<10>& name) {
-    if (MCSAMP.NP >= 672) return;
+    if (MCSAMP.NP >= 672) {
+        fitNoticeOnce("Monte Carlo: only the first 672 free parameters are sampled.");
+        return;
+    }
     ++MCSAMP.NP;
     MCSAMP.NAMES(MCSAMP.NP) = name;
     MCSAMP.CLS(MCSAMP.NP) = c;
@@ -334,11 +337,9 @@ void psubayRun(int& IERR) {
         PWRITE(trimRight(PARTAB.PAROUT.view()), ierr);
         if (ierr != 0) fitNotice("Error:  Could not save parameters!");
     }
-    if (monte &&
+    if (monte)
         STOMC(MCSAMP.NS, 672, MCSAMP.NP, FView2<const real>(MCSAMP.VAL.data(), 672, kMcSamples),
-              FView1<const real>(MCSAMP.RCHI), FView1<const FText<10>>(MCSAMP.NAMES)) != 0)
-        fitNotice("Error:  Could not save the Monte Carlo results to " +
-                  std::string(trimRight(CFGPTH.MONTE.view())) + "; the old file is kept.");
+              FView1<const real>(MCSAMP.RCHI), FView1<const FText<10>>(MCSAMP.NAMES));
     NUDATA(false);
     REPORT(1, PARWRK.NEVGL, PARWRK.RCHMIN, PARWRK.RCHMIN);
     if (logOn) {

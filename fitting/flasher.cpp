@@ -239,6 +239,11 @@ void keep() {
         ERRMSG("The list is full.");
         return;
     }
+    // Only a curve of the series on the screen is kept (after Clear none is).
+    if (FLSTAT.FLCUR <= ns || FLSTAT.FLCUR > FLSTAT.FLLAST) {
+        ERRMSG("No theoretical spectrum is shown to keep.");
+        return;
+    }
     for (int i = std::min<int>(FLSTAT.FLLAST, kMaxSpec - 1); i >= ns + 1; --i) {
         copySlot(i, i + 1);
         FLSTAT.FLPVAL(i + 1) = FLSTAT.FLPVAL(i);

@@ -2,19 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "fitting/fitmsg.h"
 #include "fitting/partab.h"
 #include "runtime/recio.h"
 #include "shell/shellblk.h"
 
-int STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real> RCHI,
-          FView1<const FText<10>> NAMES) {
+void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real> RCHI,
+           FView1<const FText<10>> NAMES) {
     NS = std::clamp(NS, 0, kMcMaxSamples);
+    if (NP > LD)
+        fitNotice("Monte Carlo file: only the first " + std::to_string(LD) + " of " +
+                  std::to_string(NP) + " parameters are written.");
     NP = std::clamp(NP, 0, LD);
     const std::string_view name = trimRight(CFGPTH.MONTE.view());
-    if (name.empty()) return Io::kOk;
-    const int op = ioOpen(kMcUnit, name, FileStatus::kReplace);
-    if (op != Io::kOk) return op;
+    if (name.empty()) return;
+    const std::string failed =
+        "Error:  Monte Carlo results ~NOT~ written to " + std::string(name) + "!";
+    if (ioOpen(kMcUnit, name, FileStatus::kReplace) != Io::kOk) {
+        fitNotice(failed);
+        return;
+    }
     const FText<20> out = PARTAB.PAROUT.view();
     const FText<10> label = "Red. xi2  ";
     int st = writeFmt(kMcUnit, "(2X,I10,', ',I10,', ')", NS, NP);
@@ -27,8 +36,8 @@ int STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real>
             (void)writeFmt(kMcUnit, "(1X,20(E12.5,','))", RCHI(s), vals);
         }
     }
-    const int cl = ioClose(kMcUnit, st == Io::kOk ? CloseMode::kKeep : CloseMode::kDelete);
-    return st != Io::kOk ? st : cl;  // a failed sample write fails the close
+    ioClose(kMcUnit, st == Io::kOk ? CloseMode::kKeep : CloseMode::kDelete);
+    if (st != Io::kOk) fitNotice(failed);
 }
 
 void MAKHST(int /*LD*/, int NPMAX, FView2<const real> SAMPLES, int NSAMP, int NPAR, int NBIN,

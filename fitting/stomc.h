@@ -16,11 +16,11 @@ inline constexpr int kMcUnit = 8;
 //   "(2X,21(A10,3X))"         "Red. xi2  " and the names
 //   "(1X,20(E12.5,','))"      per sample its chi-squared and values
 // The file is replaced only when complete (temporary file renamed over it);
-// an open failure or any failed write leaves the old file.  Returns the
-// status (0: written, or no MONTE name); the caller shows the message.  NS
-// is held to 0..500 and NP to 0..LD.
-int STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real> RCHI,
-          FView1<const FText<10>> NAMES);
+// an open failure or a failed header write leaves the old file and says so
+// ("Error:  Monte Carlo results ~NOT~ written to <name>!").  NS is held to
+// 0..500; NP above LD writes the first LD with a notice saying so.
+void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real> RCHI,
+           FView1<const FText<10>> NAMES);
 
 // MAKHST: per parameter j = 1..NPAR the range XMIN(j)..XMAX(j) of
 // SAMPLES(1..NSAMP, j) (widened by 0.01 each way when empty) and HIST(., j),

@@ -179,12 +179,13 @@ void INT57(int4 MODEL, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U
 
 void MO57(real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, real BX, real BY, real BZ,
           real KX, real KY, real KZ, int4 GEO, Lines8& E, FView1<real> TI, int4 MODEL) {
-    static Coef10 c;
-    static Vec4 ev, fv1, fv2;
-    static CMat4 z;
-    static Mat4 ar, ai, zr, zi;
-    static Tau4 fm1;
-    static Ham4 h;
+    // Work space of this call (no state is kept between calls).
+    Coef10 c;
+    Vec4 ev, fv1, fv2;
+    CMat4 z;
+    Mat4 ar, ai, zr, zi;
+    Tau4 fm1;
+    Ham4 h;
     real eg, u1, u2r, u2i;
     N57G(BX, BY, BZ, eg, u1, u2r, u2i);
     const int4 diag4 = SWITCH.DIAG4;

@@ -44,6 +44,11 @@ if [ -d tests/fuzz ] && ls tests/fuzz/*.cpp >/dev/null 2>&1; then
     mkdir -p "$corpus"
     [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
     args=("$corpus")
+    # Targets that loop over co-ordinates get a per-input time limit, so
+    # that an input which makes drawing run on is reported as a hang.
+    case "$name" in
+      fuzz_graphics_primitives) args+=(-timeout=5) ;;
+    esac
     if ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
          "${args[@]}" >"build/fuzz/$name.log" 2>&1; then
       echo "$name: clean ($(grep -c '^#' "build/fuzz/$name.log") status lines)"

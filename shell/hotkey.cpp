@@ -118,6 +118,7 @@ void HOTKEY(int KEY) {
             SHOLST();
             runShoact(false);
             break;
+        case 259:  // the graphics window was resized or uncovered: draw it again
         case 594:
             ZScreenClear();
             runShoact(false);

@@ -7,7 +7,9 @@
 #include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrshape.h"
+#include "screenlib/text/zmouse.h"
 #include "screenlib/text/zscreenmode.h"
+#include "screenlib/text/zstate.h"
 #include "shell/pltlay.h"
 #include "shell/shellblk.h"
 
@@ -21,6 +23,10 @@ void restoreAxisArea() {
 bool shellGraphicsOpen() {
     SWITCH.GROPEN = true;
     ZGrInit("R", TXTSCR.XPIXELS, TXTSCR.YPIXELS, 256);
+    // Expose and resize of the graphics window reach the program as key 259,
+    // on which the menus draw the plot and the list again.
+    gZIn.event_flags |= 32;
+    ZMouseDriverCall(9);
     shellGraphicsClear();
     PLTFNT.FONTS(1) = "simplexr.chr";
     PLTFNT.FONTS(2) = "simplexg.chr";

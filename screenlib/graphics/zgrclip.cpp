@@ -213,8 +213,25 @@ real limitFar(real v) {
 }
 }  // namespace
 
+// A segment reaching far beyond the device (its ends more than 2^20 units
+// out) is interpolated in double precision from the end nearer the point
+// asked for: in single precision from the far end the near part of the
+// segment is lost (a far end at 1e30 puts every point of it at 0).
+bool farSegment(real a1, real a2) { return !(std::fabs(a1) < 1048576.0f && std::fabs(a2) < 1048576.0f); }
+
+real nearInterpolation(real fu1, real fv1, real fu2, real fv2, real fu) {
+    const double u1 = double(fu1), v1 = double(fv1), u2 = double(fu2), v2 = double(fv2),
+                 u = double(fu);
+    const double t = (u - u1) / (u2 - u1);
+    const double v = t <= 0.5 ? v1 + t * (v2 - v1) : v2 - (1.0 - t) * (v2 - v1);
+    if (!(std::fabs(v) <= double(kFar))) return kFar;
+    return real(v);
+}
+
 real ZGrXAtY(real x1, real y1, real x2, real y2, real y) {
     real dy = y2 - y1, dx = x2 - x1;
+    if (dy != 0 && (farSegment(x1, x2) || farSegment(y1, y2)))
+        return nearInterpolation(y1, x1, y2, x2, y);
     if (dy > 0) return limitFar((y - y1) * dx / dy + x1);
     if (dy < 0) return limitFar((y - y2) * dx / dy + x2);
     return kFar;
@@ -222,6 +239,8 @@ real ZGrXAtY(real x1, real y1, real x2, real y2, real y) {
 
 real ZGrYAtX(real x1, real y1, real x2, real y2, real x) {
     real dx = x2 - x1, dy = y2 - y1;
+    if (dx != 0 && (farSegment(x1, x2) || farSegment(y1, y2)))
+        return nearInterpolation(x1, y1, x2, y2, x);
     if (dx > 0) return limitFar((x - x1) * dy / dx + y1);
     if (dx < 0) return limitFar((x - x2) * dy / dx + y2);
     return kFar;

@@ -54,6 +54,9 @@ HpglState g;
 
 int4 opt(int n) { return ZGrHcOpt(n); }
 
+// Corner K of the operands as a point.
+HcPoint opPoint(int k) { return {double(IGROPND.RX(k)), double(IGROPND.RY(k))}; }
+
 const PlotterType& type() { return kTypes[std::clamp(int(IDEVSEL.HCDRIVER), 1, 10) - 1]; }
 
 // An integer field of width W; a value too wide for it is held to the
@@ -434,14 +437,15 @@ void opFill(int op) {
             // A circle whose centre or radius does not fit the fields: a
             // native fill becomes a polygon cut to the clip rectangle, and
             // the outline is drawn by the library as lines.
-            const double sx = g.sx, sy = g.sy;
+            const double sx = double(g.sx), sy = double(g.sy);
             const double reach = std::fabs(double(o.RX(1)) * sx) + std::fabs(double(o.RY(1)) * sy) +
                                  std::fabs(double(radius) * sx) * std::max(1.0, double(r) / 32760.0);
             if (!(reach < 90000.0) || r > 1000000) {
                 if (g.native) {
                     const double ry = double(radius) * sx * 32760.0 / double(r) / sy;
                     const std::vector<HcPoint> p =
-                        ZGrHcEllipsePolygon(o.RX(1), o.RY(1), radius, ry, ZGrHcClipBox());
+                        ZGrHcEllipsePolygon(double(o.RX(1)), double(o.RY(1)), double(radius), ry,
+                                            ZGrHcClipBox());
                     if (!p.empty()) nativePolygon(p);
                 } else {
                     IGROPND.I1 = -1;
@@ -466,8 +470,7 @@ void opFill(int op) {
         }
         case 2:
             if (g.native) {
-                nativePolygon({{o.RX(1), o.RY(1)}, {o.RX(2), o.RY(2)}, {o.RX(3), o.RY(3)},
-                               {o.RX(4), o.RY(4)}});
+                nativePolygon({opPoint(1), opPoint(2), opPoint(3), opPoint(4)});
             } else {
                 ZHpglInfoXY(o.RX(1), o.RY(1));
                 ZHpglInfoXY(o.RX(3), o.RY(3));
@@ -501,7 +504,7 @@ void opFill(int op) {
             break;
         case 4:
             if (g.native) {
-                nativePolygon({{o.RX(1), o.RY(1)}, {o.RX(2), o.RY(2)}, {o.RX(3), o.RY(3)}});
+                nativePolygon({opPoint(1), opPoint(2), opPoint(3)});
             } else {
                 for (int i = 1; i <= 3; ++i) ZHpglInfoXY(o.RX(i), o.RY(i));
                 if (opt(18) != 0) ZHpglWriteText(kStdScale);
@@ -512,7 +515,7 @@ void opFill(int op) {
             const GrPoints& p = IGRPOINTS;
             if (g.native) {
                 std::vector<HcPoint> q(static_cast<std::size_t>(points));
-                for (int i = 1; i <= points; ++i) q[std::size_t(i - 1)] = {p.PX(i), p.PY(i)};
+                for (int i = 1; i <= points; ++i) q[std::size_t(i - 1)] = HcPoint{double(p.PX(i)), double(p.PY(i))};
                 nativePolygon(q);
             } else {
                 ZHpglInfo(12, false, points, 0, 0);

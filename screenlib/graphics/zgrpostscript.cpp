@@ -42,6 +42,9 @@ PsState g;
 
 int4 opt(int n) { return ZGrHcOpt(n); }
 
+// Corner K of the operands as a point.
+HcPoint opPoint(int k) { return {double(IGROPND.RX(k)), double(IGROPND.RY(k))}; }
+
 // Line rules: leading blanks dropped, inner runs of blanks as one, CR LF;
 // option 17 puts one blank in front.
 void writeLine(std::string_view text) {
@@ -437,7 +440,7 @@ void opFill(int op) {
             // An ellipse whose numbers do not fit the fields of the arc is
             // filled as a polygon cut to the clip rectangle; its outline
             // (styles 0-2) is then drawn by the library as lines.
-            const double sx = g.sx, sy = g.sy;
+            const double sx = double(g.sx), sy = double(g.sy);
             const double reach = std::fabs(double(o.RX(1)) * sx) +
                                  std::fabs(double(o.RY(1)) / double(a) * sy) +
                                  std::fabs(double(o.RX(2)) * sx);
@@ -448,7 +451,8 @@ void opFill(int op) {
                 }
                 const double ry = double(o.RX(2)) * double(a) * sx / sy;
                 const std::vector<HcPoint> p =
-                    ZGrHcEllipsePolygon(o.RX(1), o.RY(1), o.RX(2), ry, ZGrHcClipBox());
+                    ZGrHcEllipsePolygon(double(o.RX(1)), double(o.RY(1)), double(o.RX(2)), ry,
+                                        ZGrHcClipBox());
                 if (p.empty()) return;
                 writePolygon(p);
                 break;
@@ -469,8 +473,7 @@ void opFill(int op) {
         // Corners are cut to the clip rectangle, which the page clips to
         // anyway, so that no number leaves its field.
         case GrOpQuadFill:
-            if (!writePolygon({{o.RX(1), o.RY(1)}, {o.RX(2), o.RY(2)}, {o.RX(3), o.RY(3)},
-                               {o.RX(4), o.RY(4)}}))
+            if (!writePolygon({opPoint(1), opPoint(2), opPoint(3), opPoint(4)}))
                 return;
             break;
         case GrOpRectFill: {
@@ -489,14 +492,14 @@ void opFill(int op) {
             break;
         }
         case GrOpTriangleFill:
-            if (!writePolygon({{o.RX(1), o.RY(1)}, {o.RX(2), o.RY(2)}, {o.RX(3), o.RY(3)}}))
+            if (!writePolygon({opPoint(1), opPoint(2), opPoint(3)}))
                 return;
             break;
         case GrOpPolygonFill: {
             const int n = std::clamp(int(o.I2), 0, kGrMaxPoints);
             if (n < 1) return;
             std::vector<HcPoint> p(static_cast<std::size_t>(n));
-            for (int i = 1; i <= n; ++i) p[std::size_t(i - 1)] = {IGRPOINTS.PX(i), IGRPOINTS.PY(i)};
+            for (int i = 1; i <= n; ++i) p[std::size_t(i - 1)] = HcPoint{double(IGRPOINTS.PX(i)), double(IGRPOINTS.PY(i))};
             if (!writePolygon(p)) return;
             break;
         }

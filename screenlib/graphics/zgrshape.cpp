@@ -166,8 +166,9 @@ void rectLines(int pass, int x1, int y1, int x2, int y2) {
             // A rectangle reaching far beyond the clip rectangle: only the
             // lines that cross it are drawn, each from the clip rectangle's
             // left edge to its right one, worked out in double precision.
-            const double xa = std::max<double>(x1, s.CLIPX1), xb = std::min<double>(x2, s.CLIPX2);
-            const double cy1 = s.CLIPY1, cy2 = s.CLIPY2, st = ys;
+            const double xa = std::max(double(x1), double(s.CLIPX1));
+            const double xb = std::min(double(x2), double(s.CLIPX2));
+            const double cy1 = double(s.CLIPY1), cy2 = double(s.CLIPY2), st = double(ys);
             // Lines y(x) = yk + dir (x - x1), yk = base + k st for yk <= last.
             auto family = [&](double base, double last, int dir) {
                 const double lo = dir > 0 ? cy1 - (xb - x1) : cy1 + (xa - x1);
@@ -678,7 +679,7 @@ void ZGrPolygonComplex(const real* x, const real* y, int n, int device) {
             // starts within two spacings of it, in step with the lines from lo.
             const real clo = vertical ? s.CLIPX1 : s.CLIPY1, chi = vertical ? s.CLIPX2 : s.CLIPY2;
             if (step > 0.0f && lo < clo - 2.0f * step) {
-                const double st = step;
+                const double st = double(step);
                 const double k = std::floor((double(clo) - 2.0 * st - double(lo)) / st);
                 lo = real(double(lo) + k * st);
             }

@@ -145,6 +145,31 @@ void gradientBar(real ux1, real uy1, real ux2, real uy2) {
     if (ltype != 0) ZGrLineType(ltype);
 }
 
+// Fills a bar in the current fill style.  A bar reaching far beyond the
+// graphics area (or to an infinite value) is cut to one area size past the
+// clip rectangle first: hatched and mixed fills walk every row of a shape,
+// which for a huge value would never end.  A bar wholly outside on one side
+// is not filled.
+void fillBar(real ux1, real uy1, real ux2, real uy2) {
+    const GrState& s = IGRSTAT;
+    real x1, y1, x2, y2;
+    ZGrUnitsToDevice(ux1, uy1, x1, y1);
+    ZGrUnitsToDevice(ux2, uy2, x2, y2);
+    if (!std::isnan(x1) && !std::isnan(y1) && !std::isnan(x2) && !std::isnan(y2)) {
+        auto cut = [](real v, real lo, real hi) {
+            return std::clamp(v, lo - (hi - lo) - 2.0f, hi + (hi - lo) + 2.0f);
+        };
+        const real cx1 = cut(x1, s.CLIPX1, s.CLIPX2), cx2 = cut(x2, s.CLIPX1, s.CLIPX2);
+        const real cy1 = cut(y1, s.CLIPY1, s.CLIPY2), cy2 = cut(y2, s.CLIPY1, s.CLIPY2);
+        if (cx1 == cx2 || cy1 == cy2) return;
+        if (cx1 != x1 || cx2 != x2 || cy1 != y1 || cy2 != y2) {
+            ZGrDeviceToUnits(cx1, cy1, ux1, uy1);
+            ZGrDeviceToUnits(cx2, cy2, ux2, uy2);
+        }
+    }
+    ZGrRectangle(ux1, uy1, ux2, uy2);
+}
+
 // Depth of the three-dimensional look in user units: BARDEPTH of each range,
 // shared among the sets when they stand side by side.
 struct BarDepth {
@@ -160,6 +185,46 @@ BarDepth barDepth() {
     return d;
 }
 
+// Cuts the polygon X, Y (N corners, device units) to the clip rectangle
+// widened by two units, so that a face of a bar far beyond the chart is
+// filled only where it can be seen and the cut edges fall outside it.
+int clipToArea(real* x, real* y, int n) {
+    const GrState& s = IGRSTAT;
+    const real lo[2] = {s.CLIPX1 - 2.0f, s.CLIPY1 - 2.0f};
+    const real hi[2] = {s.CLIPX2 + 2.0f, s.CLIPY2 + 2.0f};
+    for (int side = 0; side < 4; ++side) {
+        const int axis = side % 2;
+        const bool upper = side >= 2;
+        real ox[16], oy[16];
+        int m = 0;
+        auto inside = [&](int i) {
+            const real v = axis == 0 ? x[i] : y[i];
+            return upper ? v <= hi[axis] : v >= lo[axis];
+        };
+        for (int i = 0; i < n && m < 14; ++i) {
+            const int j = (i + 1) % n;
+            const bool a = inside(i), b = inside(j);
+            if (a) {
+                ox[m] = x[i];
+                oy[m++] = y[i];
+            }
+            if (a != b) {
+                const real edge = upper ? hi[axis] : lo[axis];
+                const real t =
+                    axis == 0 ? (edge - x[i]) / (x[j] - x[i]) : (edge - y[i]) / (y[j] - y[i]);
+                ox[m] = axis == 0 ? edge : x[i] + t * (x[j] - x[i]);
+                oy[m++] = axis == 0 ? y[i] + t * (y[j] - y[i]) : edge;
+            }
+        }
+        for (int i = 0; i < m; ++i) {
+            x[i] = ox[i];
+            y[i] = oy[i];
+        }
+        n = m;
+    }
+    return n;
+}
+
 // Parallelogram with the axis-parallel edge (X1, Y1)-(X2, Y2) and the
 // opposite edge shifted by the depth, filled in the current fill style.  An
 // edge of no length draws nothing and reports error 21.
@@ -169,9 +234,15 @@ void depthFace(real x1, real y1, real x2, real y2, const BarDepth& d) {
         zgrTextSide.error(21);
         return;
     }
-    const real xs[4] = {x1, x2, x2 + d.dx, x1 + d.dx};
-    const real ys[4] = {y1, y2, y2 + d.dy, y1 + d.dy};
-    ZGrPolygonComplex(xs, ys, 4, 0);
+    const real ux[4] = {x1, x2, x2 + d.dx, x1 + d.dx};
+    const real uy[4] = {y1, y2, y2 + d.dy, y1 + d.dy};
+    real xs[16], ys[16];
+    for (int i = 0; i < 4; ++i) {
+        ZGrUnitsToDevice(ux[i], uy[i], xs[i], ys[i]);
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return;
+    }
+    const int n = clipToArea(xs, ys, 4);
+    if (n >= 3) ZGrPolygonComplex(xs, ys, n, 1);
 }
 
 // Side face on the bar's right edge, then top face on its upper edge.
@@ -300,7 +371,7 @@ void ZPgPlotValues(const real* values) {
             if (style1 == 5)
                 gradientBar(ux1, uy1, ux2, uy2);
             else
-                ZGrRectangle(ux1, uy1, ux2, uy2);
+                fillBar(ux1, uy1, ux2, uy2);
         }
         if (p.THREED) barFaces(g_bars[std::size_t(kept - 1)], depth);
         if (labels) {

@@ -221,6 +221,20 @@ void ZHostOpenWindow(int mode, int& width, int& height, int& cell_w, int& cell_h
         height = hh.client_h;
     }
 
+    // A configured position keeps the whole window on the screen (the frame
+    // may still hang over the right and bottom edges); 0 and -1 keep their
+    // meanings (centred, the system's choice).
+    auto onScreen = [](int pos, int size, int screen) {
+        if (pos == 0 || pos == -1 || screen <= 0) return pos;
+        return std::clamp(pos, 1, std::max(1, screen - size));
+    };
+    hh.win_x = onScreen(hh.win_x, hh.client_w, sw);
+    hh.win_y = onScreen(hh.win_y, hh.client_h, sh);
+    if (x != -1) {
+        x = hh.win_x;
+        y = hh.win_y;
+    }
+
     if (gHostWin.window_state == 0) {
         if (!h.openWindow(hh.client_w, hh.client_h, hh.win_x, hh.win_y)) {
             h.messageBox("ZSCREEN Window", "Failed to create window - aborting.");
@@ -370,7 +384,10 @@ void ZHostEventWait(int& code, int& x, int& y, std::uint32_t& time) {
         while (slotCount() == 0) {
             HostEvent ev;
             if (!gHostQueue.have_ahead) hostInstance().presentNow();
-            if (nextHostEvent(ev, -1)) ZHostDispatch(ev);
+            if (nextHostEvent(ev, -1))
+                ZHostDispatch(ev);
+            else
+                hostInstance().sleepMs(10);  // a host that cannot wait (no window): never spin
         }
         const HostEventSlot s = gHostQueue.slot(gHostQueue.read);
         gHostQueue.read = (gHostQueue.read + 1) % kZEventRing;

@@ -91,8 +91,9 @@ std::string_view message(int n) { return n >= 1 && n <= kZErrCount ? kErrText[n 
 
 constexpr int kKeySpace = 32, kKeyEnter = 13, kKeyEsc = 27, kKeyAltO = 591, kLeftPress = 251;
 
-// Mode 4: a pop-up the user acknowledges with Space, Enter, O, Alt+O or a
-// left click on its "[OK]" row; Esc ends the process with code 0.
+// Mode 4: a pop-up the user acknowledges with Space, Enter, O, Alt+O, Esc or
+// a left click on its "[OK]" row.  Esc only closes it: the program may hold
+// work that is not saved.
 void popUp(const std::string& line) {
     int len = int(line.size());
     int saved_colour = gZAttr.colour_word;
@@ -126,7 +127,7 @@ void popUp(const std::string& line) {
         if (key == kLeftPress && gZIn.pos_row == w.top + 4 && gZIn.pos_col >= w.left &&
             gZIn.pos_col <= w.right)
             break;
-        if (key == kKeyEsc) ZLibAbnormalExit(" ", 0);
+        if (key == kKeyEsc) break;
     }
     ZWinClose(1);
     gZFrame.style = saved_style;
@@ -147,10 +148,19 @@ std::string ZLibErrorLine(int n) {
     return line.trimmed();
 }
 
+namespace {
+bool windowUp() { return haveHost() && gHostWin.window_state == 2 && gZGeo.rows > 0; }
+}  // namespace
+
 void ZLibErrorReport(int number) {
     gZError.last = number;
     int mode = gZError.mode;
     if (mode == 0) return;
+    if ((mode == 3 || mode == 4) && !windowUp()) {
+        ZErrorState& e = gZError;
+        if (e.pending_count < ZErrorState::kZErrPending) e.pending[e.pending_count++] = number;
+        return;
+    }
     // Errors raised while the report is made are recorded, never shown.
     gZError.mode = 0;
     std::string line = ZLibErrorLine(number);
@@ -175,6 +185,18 @@ void ZLibErrorReport(int number) {
     }
     gZError.mode = mode;
     gZError.last = number;
+}
+
+void ZLibErrorShowPending() {
+    ZErrorState& e = gZError;
+    if (e.pending_count == 0 || !windowUp()) return;
+    const int n = e.pending_count;
+    int numbers[ZErrorState::kZErrPending];
+    for (int k = 0; k < n; ++k) numbers[k] = e.pending[k];
+    e.pending_count = 0;
+    const int last = e.last;
+    for (int k = 0; k < n; ++k) ZLibErrorReport(numbers[k]);
+    e.last = last;
 }
 
 void ZLibErrorMode(int mode) {

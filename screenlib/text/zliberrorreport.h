@@ -5,7 +5,10 @@
 // (gZError.mode, 0..4) decides whether the error is also shown:
 //   0 silently, 1 a line on standard output, 2 a line in the debug log,
 //   3 bell and a centred line on the last screen row, 4 a pop-up window that
-//   the user acknowledges (Esc there ends the process with code 0).
+//   the user acknowledges (Esc closes it as well).  An error of mode 3 or 4
+//   raised before the window exists is kept and shown when the first display
+//   mode has been set up (ZLibErrorShowPending): nothing waits for a key on a
+//   screen that is not there.
 // Report line: "Error=" + number in 4 columns + ":" + message, trimmed.
 //
 // Blocks: gZError (last, second, system, mode); gZScr, gZGeo, gZIn and the
@@ -18,6 +21,9 @@
 inline constexpr int kZErrCount = 66;  // library error numbers 1..66
 
 // ZLibErrorReport(int) is declared in screenlib/text/zstate.h.
+// Shows the errors kept because no window existed when they were raised (the
+// display-mode switch calls it once the screen is set up).
+void ZLibErrorShowPending();
 // Sets the reporting mode; values outside 0..4 are ignored.
 void ZLibErrorMode(int mode);
 // 1: last library error number, 2: second status, any other index: last

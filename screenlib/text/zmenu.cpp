@@ -34,7 +34,7 @@ void drawLine(const Menu& m, int item, bool current) {
     char marker = ' ';
     if (current && gZAttr.hl_kind == 2) marker = static_cast<char>(gZGeo.kind == 1 ? 16 : 183);
     std::string line(1, marker);
-    line.append(m.items->item(item));
+    line.append(m.items->item(item).substr(0, std::size_t(m.L)));
     line.push_back(' ');
     ZTextWriteAt(m.ix, row, line);
     if (current) ZTextHighlightOff();
@@ -44,13 +44,15 @@ void drawLine(const Menu& m, int item, bool current) {
 // sides of the cell's box (the open side faces the items).
 void drawMarkLines(int col, int row, bool up, bool mark) {
     ZTextFill(col, row, col, row);
-    if (!mark) return;
     const int cw = gHostHandles.cell_w, ch = gHostHandles.cell_h;
     const int H = gZGeo.px_h > 0 ? gZGeo.px_h : gHostHandles.client_h;
     const int left = (col - 1) * cw, right = col * cw - 1;
     const int top = H - (row - 1) * ch - 1, bottom = H - row * ch;
+    // The cell's two side lines belong to the frame (its right edge and the
+    // line beside the items): drawn again whether a mark shows or not.
     ZTextFrameLine(left, top, left, bottom);
     ZTextFrameLine(right, top, right, bottom);
+    if (!mark) return;
     ZTextFrameLine(left, up ? top : bottom, right, up ? top : bottom);
     const int mid = (left + right) / 2, inset = std::max(1, ch / 4);
     const int tip = up ? top - inset : bottom + inset, base = up ? bottom + inset : top - inset;
@@ -140,12 +142,15 @@ int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_
     Menu m{};
     m.items = &items;
     m.n = nitems;
-    m.L = items.len();
     m.framed = iframe >= 1 ? 1 : 0;
     const int f = m.framed;
-    m.V = std::clamp(std::min(nshow, nitems), 1, std::max(1, f ? gZGeo.rows - 2 : gZGeo.rows));
     const bool title_row = iframe >= 2 && lenTrim(title) > 0;
     const int t2 = title_row ? 2 : 0;
+    // The box never exceeds the screen: items longer than its width are cut,
+    // and no more lines are shown than fit (so the box and its item column
+    // always start on the screen).
+    m.L = std::clamp(items.len(), 1, std::max(1, gZGeo.cols - 2 - 2 * f));
+    m.V = std::clamp(std::min(nshow, nitems), 1, std::max(1, gZGeo.rows - 2 * f - t2));
 
     int bx = ix - f, by = iy - f - t2;
     const int bw = m.L + 2 + 2 * f, bh = m.V + 2 * f + t2;
@@ -156,6 +161,8 @@ int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_
         ix = bx + f;
         iy = by + f + t2;
     }
+    bx = std::clamp(bx, 1, std::max(1, gZGeo.cols - bw + 1));
+    by = std::clamp(by, 1, std::max(1, gZGeo.rows - bh + 1));
     m.ix = bx + f;
     m.iy = by + f + t2;
     const int bc1 = std::max(bx, 1), br1 = std::max(by, 1);

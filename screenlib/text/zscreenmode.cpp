@@ -5,6 +5,7 @@
 #include "screenlib/text/zgraphics_seam.h"
 #include "screenlib/text/zhost.h"
 #include "screenlib/text/zkey.h"
+#include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zmouse.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
@@ -153,6 +154,8 @@ void ZScreenModeN(int n) {
     ZMouseDriverCallChecked(8);
     ZMouseDriverCallChecked(9);
     gZGeo.req_colours = 256;
+    // Errors raised before there was a window are shown now.
+    ZLibErrorShowPending();
 }
 
 void ZScreenModeSet(std::string_view letters, int ncols, int nrows, int ncolours) {

@@ -197,6 +197,12 @@ struct ZErrorState {
     int second = 0;    // second status
     int system = 0;    // last operating-system error code
     int mode = 0;      // reporting mode 0..4
+    // Errors to be shown on the screen (modes 3 and 4) raised before a window
+    // existed: shown once the first display mode is set up (oldest first; the
+    // first kZErrPending kept, later ones recorded only).
+    static constexpr int kZErrPending = 8;
+    int pending[kZErrPending] = {};
+    int pending_count = 0;
 };
 extern ZErrorState gZError;
 

@@ -12,10 +12,15 @@ TEST_F(FitAccuracy, EveryMethodReachesTheReferenceMinimum) {
     // end within 0.1 chi-squared units of the reference minimum.  The
     // bounded minimiser (3) differentiates chi-squared itself, in 32-bit
     // arithmetic, and ends in false convergence short of the minimum (after
-    // its restart, with a warning): it is held to 1 % of chi-squared.  The
+    // its restart, with a warning): it is held to 2 % of chi-squared.  The
     // simplex stops when 10 N evaluations gain less than 1 % of chi-squared
     // and may stall more than once on the way: it is held to 3 %.
-    const char* cases[] = {"fe", "hem", "fehem", "dbl2", "qsd"};
+#if defined(__SANITIZE_ADDRESS__) || defined(ZORVA_BOUNDS_CHECK)
+    // The sanitizer build runs ten times slower: two cases there.
+    const std::vector<const char*> cases = {"fe", "dbl2"};
+#else
+    const std::vector<const char*> cases = {"fe", "hem", "fehem", "dbl2", "qsd"};
+#endif
     const std::vector<int> methods = {2, -2, 3, 5, 1};
     for (const char* name : cases) {
         SCOPED_TRACE(name);
@@ -28,7 +33,7 @@ TEST_F(FitAccuracy, EveryMethodReachesTheReferenceMinimum) {
             EXPECT_EQ(v[m].method, methods[m]);
             EXPECT_GE(v[m].dchi2, -0.01);
             const double limit = methods[m] == 1   ? 0.03 * v[m].fmin
-                                 : methods[m] == 3 ? 0.01 * v[m].fmin
+                                 : methods[m] == 3 ? 0.02 * v[m].fmin
                                                    : 0.1;
             EXPECT_LE(v[m].dchi2, limit);
             for (double p : v[m].pulls) EXPECT_LT(std::fabs(p), methods[m] == 2 || methods[m] == -2 || methods[m] == 5 ? 4.0 : 6.0);

@@ -1,5 +1,3 @@
-#include <sys/resource.h>
-
 // Results of a fit: Monte Carlo samples and their file, histograms, the
 // parameter file, the fit log, the entries appended to the list, and values
 // that are not numbers inside the optimizers.
@@ -11,8 +9,8 @@
 #include "fitting/calopt.h"
 #include "fitting/report.h"
 #include "fitting/stomc.h"
-#include "shell/zorva4.h"
 #include "runtime/minpack.h"
+#include "shell/message.h"
 #include "shell/shellblk.h"
 #include "spectra/spclst.h"
 
@@ -90,9 +88,8 @@ TEST_F(FitResults, MonteCarloFileLayout) {
     }
     chi(1) = 1.25f;
     chi(2) = 0.0f;
-    EXPECT_EQ(STOMC(2, 672, 21, FView2<const real>(v.data(), 672, 2), FView1<const real>(chi),
-                    FView1<const FText<10>>(names)),
-              0);
+    STOMC(2, 672, 21, FView2<const real>(v.data(), 672, 2), FView1<const real>(chi),
+          FView1<const FText<10>>(names));
     std::ifstream f("mc.out");
     std::vector<std::string> lines;
     for (std::string l; std::getline(f, l);) lines.push_back(l);
@@ -105,28 +102,27 @@ TEST_F(FitResults, MonteCarloFileLayout) {
     EXPECT_EQ(lines[4].substr(0, 27), "  0.12500E+01, 0.50000E+00,");
     EXPECT_EQ(lines[4].size(), 1u + 20u * 13u);
     EXPECT_EQ(lines[5], " 0.10000E+02, 0.10500E+02,");  // values 20 and 21, no indent
-    // A file that cannot be opened is left alone, and the status says so.
+    // A file that cannot be opened is left alone, with a notice; more
+    // names than the layout's leading dimension: the first ones, with a notice.
+    static std::vector<std::string> shown;
+    shown.clear();
+    MSGTAP.errmsg = [](std::string_view t) { shown.emplace_back(t); };
     CFGPTH.MONTE = "no/such/dir/mc.out";
-    EXPECT_NE(STOMC(2, 672, 21, FView2<const real>(v.data(), 672, 2), FView1<const real>(chi),
-                    FView1<const FText<10>>(names)),
-              0);
+    STOMC(2, 672, 21, FView2<const real>(v.data(), 672, 2), FView1<const real>(chi),
+          FView1<const FText<10>>(names));
     EXPECT_FALSE(std::filesystem::exists("no/such/dir/mc.out"));
-    // A disk that fills up among the samples keeps the old file whole.
-    CFGPTH.MONTE = "mc.out";
-    std::ofstream("mc.out") << "older results\n";
-    ignoreFileSizeSignal();
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit lim = old;
-    lim.rlim_cur = 400;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-    const int st = STOMC(2, 672, 21, FView2<const real>(v.data(), 672, 2),
-                         FView1<const real>(chi), FView1<const FText<10>>(names));
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_NE(st, 0);
-    std::ifstream g("mc.out");
-    std::string kept((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, "older results\n");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Error:  Monte Carlo results ~NOT~ written to no/such/dir/mc.out!");
+    CFGPTH.MONTE = "mc2.out";
+    STOMC(2, 20, 21, FView2<const real>(v.data(), 672, 2), FView1<const real>(chi),
+          FView1<const FText<10>>(names));
+    MSGTAP = MessageTap{};
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "Monte Carlo file: only the first 20 of 21 parameters are written.");
+    std::ifstream f2("mc2.out");
+    std::string first;
+    std::getline(f2, first);
+    EXPECT_EQ(first, "           2,         20, ");
 }
 
 TEST_F(FitResults, HistogramsBinByTruncation) {

@@ -1,5 +1,6 @@
 // The Flash explorer on the headless host: a synthetic doublet as list
 // entry 1, explored through Analysis/Flash with scripted keys.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/text/zstate.h"
+#include "shell/message.h"
 #include "shell/sholst.h"
 #include "shell/shodat.h"
 #include "spectra/maktab.h"
@@ -313,6 +315,17 @@ TEST_F(FlashTest, ClearAndBrowsingMoveTheShownCurve) {
     EXPECT_TRUE(flash({129, 's', 'c'}));
     EXPECT_EQ(FLSTAT.FLCUR, 1);
     EXPECT_EQ(FLSTAT.FLLAST, 1);
+    // Keep after Clear: no curve is shown, nothing is added (the cleared
+    // series' first curve used to become an entry).
+    prepare();
+    static std::vector<std::string> shown;
+    shown.clear();
+    MSGTAP.errmsg = [](std::string_view t) { shown.emplace_back(t); };
+    EXPECT_FALSE(flash({129, 's', 'c', 'k', 27, 'y'}));
+    MSGTAP = MessageTap{};
+    EXPECT_EQ(SPCLST.NSPEC, 1);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "No theoretical spectrum is shown to keep."),
+              shown.end());
 }
 }  // namespace
 

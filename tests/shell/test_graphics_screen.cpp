@@ -83,3 +83,28 @@ TEST_F(GraphicsShellTest, WholeRunWithGraphics) {
     type("fxy");
     EXPECT_EQ(ZORVA4(), 0);
 }
+
+// The graphics window resized by the user: the menu loop draws the plot and
+// the list again at the new size (no black window until Alt+R).
+TEST_F(GraphicsShellTest, ResizedWindowIsDrawnAgain) {
+    ZStateReset();
+    resetAll();
+    startScreens(true);
+    SPCLST.NSPEC = 1;
+    SPCLST.SPNAME(1) = "one.b";
+    SPCLST.ICUR = 1;
+    HostEvent r;
+    r.kind = HostEvent::Resize;
+    r.x = 1000;
+    r.y = 600;
+    host().push(r);
+    EXPECT_TRUE(runDry([] { TOPMNU(); }));
+    const Framebuffer& fb = host().framebuffer();
+    ASSERT_LE(fb.width, 1000);  // whole cells of the new size
+    ASSERT_LE(fb.height, 600);
+    ASSERT_GT(fb.height, 500);
+    int grey = 0;
+    for (std::uint32_t p : fb.px) grey += (p & 0xFFFFFFu) == 0xBFBFBFu;
+    EXPECT_GT(grey, int(fb.px.size()) / 2) << "the background is drawn again";
+    EXPECT_EQ(trimmed(row(TXTSCR.LSTTOP + 1, TXTSCR.LSTCOL, 80)), "@one.b");
+}

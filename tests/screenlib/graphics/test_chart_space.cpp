@@ -409,3 +409,44 @@ TEST_F(ChartSpace, SpaceSplitAndRowSteps) {
     ZPgAxisX(" ");
     EXPECT_TRUE(opLog().empty());
 }
+
+TEST_F(ChartSpace, HugeAndNonFiniteValuesAreFilledOnlyNearTheArea) {
+    // A hatched bar of 1e30 used to be filled row by row over its whole
+    // height, without end; every fill now stays within one area size of
+    // the clip rectangle, and values that are not numbers are left out.
+    struct Case {
+        int style;
+        const char* opts;
+    };
+    const Case cases[] = {{1, "A"},  {2, "A"},  {3, "A"},  {4, "A"},
+                          {1, "3A"}, {2, "3A"}, {3, "3A"}, {4, "3A"}};
+    const GrState& s = IGRSTAT;
+    const float lo = s.CLIPY1 - (s.CLIPY2 - s.CLIPY1) - 2.01f;
+    const float hi = s.CLIPY2 + (s.CLIPY2 - s.CLIPY1) + 2.01f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + c.opts);
+        ZPgDataUnits(0, 0, 4, 10);
+        ZPgChartType(1, 4, " ", c.opts, "H");
+        ZPgDataStyle(1, c.style, 1, 1, 224, 100);
+        const float v[4] = {1e30f, NAN, -3e38f, INFINITY};
+        const int before = errors();
+        opLog().clear();
+        ZPgPlotValues(v);
+        EXPECT_EQ(errors() - before, 0);
+        auto fronts = fillsOf(1, 0);
+        if (c.style == 4) {
+            EXPECT_EQ(fronts.size(), 2u);  // 1e30 and -3e38
+        }
+        for (const auto& f : fronts)
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_GE(f.RY[k], lo);
+                EXPECT_LE(f.RY[k], hi);
+            }
+        for (const auto& f : fillsOf(1, 1))
+            for (float y : f.py) {
+                EXPECT_GE(y, lo);
+                EXPECT_LE(y, hi);
+            }
+        EXPECT_LT(opLog().size(), 20000u);
+    }
+}

@@ -389,3 +389,31 @@ TEST_F(EdgeHc, SpoolCommandTakesTheFileNameAtTheSpacedAt) {
     EXPECT_EQ(readFile(args), "q@host\n");
     EXPECT_EQ(readFile(out).rfind("%!PS-Adobe-3.0", 0), 0u);
 }
+
+// The hatch of a triangle with a corner far away is worked out from the
+// near corners: in single precision from the far one, the scan line through
+// the top corner lost its right end and ran to the left edge of the window.
+TEST_F(RecordingTest, HatchOfATriangleReachingFarAwayStaysInsideIt) {
+    // user units = device units, so that a scan line passes through the top
+    // corner exactly (the screen's spacing at density 5 is 4 units)
+    ZGrUserUnits(0, 0, IGRSTAT.DEVW, IGRSTAT.DEVH);
+    const float ax = 450, ay = 80, cx = 530, cy = 360;
+    for (float far : {1e30f, 1e20f, 1e12f}) {
+        SCOPED_TRACE(far);
+        opLog().clear();
+        ZGrFillStyle(-1, 5, 3);  // horizontal hatch, no border
+        ZGrTriangle(ax, ay, far, 160.0f, cx, cy);
+        const auto lines = opsOf(1, GrOpLine);
+        ASSERT_GT(lines.size(), 5u);
+        bool top = false;
+        for (const LoggedOp& l : lines) {
+            const float y = l.RY[0];
+            EXPECT_FLOAT_EQ(l.RY[1], y);
+            // right of the edge from A to C, but for the truncation to pixels
+            const float edge = ax + (y - ay) * (cx - ax) / (cy - ay);
+            EXPECT_GE(std::min(l.RX[0], l.RX[1]), edge - 1.5f) << y;
+            top = top || y == cy;
+        }
+        EXPECT_TRUE(top);
+    }
+}

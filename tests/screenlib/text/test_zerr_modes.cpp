@@ -13,6 +13,7 @@
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zlibinit.h"
+#include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
@@ -244,16 +245,48 @@ TEST_F(ZErrTest, ModeFourMouseAndEsc) {
     gHostWin.event_mask = kMaskPress;
     hh.host.late_clicks = {px(left + w - 1, top + 4)};  // the OK row, last inside column
     EXPECT_TRUE(popUp(13));
-    // Esc ends the process with code 0 and no message box.
+    // Esc closes the pop-up; the process goes on (it may hold unsaved work).
     hh.host.late = {{VK::Escape, 27, 0}};
-    ZLibErrorMode(4);
-    try {
-        ZLibErrorReport(13);
-        FAIL() << "Esc did not end the process";
-    } catch (const HostExit& e) {
-        EXPECT_EQ(e.code, 0);
-    }
+    EXPECT_TRUE(popUp(13));
+    EXPECT_EQ(hh.host.exit_code, -1);
     EXPECT_TRUE(hh.host.message_boxes.empty());
+}
+
+// An error to be shown on the screen before any window exists is kept, not
+// waited for (the wait would have no window to read keys from), and shown as
+// a pop-up once the first display mode is set up.
+TEST_F(ZErrTest, ErrorsBeforeTheWindowAreShownOnceItIsUp) {
+    ZStateReset();
+    ASSERT_NE(gHostWin.window_state, 2);
+    ZLibErrorMode(4);
+    hh.host.late = {{VK::Return, 13, 0}};
+    ZLibErrorReport(13);  // returns at once: nothing read, no wait
+    ZLibErrorReport(7);
+    EXPECT_EQ(hh.host.late.size(), 1u);
+    EXPECT_EQ(hh.host.ticks(), 0u);
+    EXPECT_EQ(ZLibErrorQuery(1), 7);
+    EXPECT_EQ(gZError.pending_count, 2);
+    // The window comes up: both pop-ups, one after the other.
+    std::vector<std::string> shown;
+    hh.host.late = {{VK::Return, 13, 0}, {VK::Escape, 27, 0}};
+    hh.host.on_take = [&](const HostEvent& e) {
+        if (e.kind != HostEvent::KeyDown) return;
+        for (int r = 1; r <= gZGeo.rows; ++r)
+            if (row(r).find("Error=") != std::string::npos) shown.push_back(row(r));
+    };
+    ZLibTerminalSetup(0);
+    hh.host.on_take = nullptr;
+    EXPECT_EQ(gHostWin.window_state, 2);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("Error=  13"), std::string::npos);
+    EXPECT_NE(shown[1].find("Error=   7"), std::string::npos);
+    EXPECT_EQ(gZError.pending_count, 0);
+    EXPECT_EQ(hh.host.exit_code, -1);
+    // Modes that show nothing on the screen report at once, window or not.
+    ZStateReset();
+    ZLibErrorMode(0);
+    ZLibErrorReport(5);
+    EXPECT_EQ(gZError.pending_count, 0);
 }
 
 TEST_F(ZErrTest, AbnormalExit) {

@@ -128,6 +128,34 @@ TEST_F(ZTextTest, PollWithAKeyWaitingLeavesItQueued) {
     EXPECT_EQ(readKey(), 'k');
 }
 
+// A configured position never puts the window off the screen: it is moved
+// so that the whole client area is on the screen; 0 (centred) stays.
+TEST(ZHostWindow, ConfiguredPositionKeepsTheWindowOnTheScreen) {
+    struct Case {
+        int x, y;          // WINPOS
+        int want_x, want_y;  // where the window goes (640 x 300 on 1280 x 1024)
+    } cases[] = {
+        {-5000, 99999, 1, 1024 - 300}, {99999, -5000, 1280 - 640, 1},
+        {100, 200, 100, 200},          {700, 800, 1280 - 640, 1024 - 300},
+        {100, 0, 100, (1024 - 300) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
+        ScopedHeadlessHost s(1280, 1024);
+        ZStateReset();
+        gHostRequest.winpos_x = c.x;
+        gHostRequest.winpos_y = c.y;
+        gHostRequest.font_w = 8;
+        gHostRequest.font_h = 12;
+        ZLibTerminalSetup(0);
+        EXPECT_EQ(s.host.framebuffer().width, 640);
+        EXPECT_EQ(s.host.framebuffer().height, 300);
+        EXPECT_EQ(s.host.win_x, c.want_x);
+        EXPECT_EQ(s.host.win_y, c.want_y);
+        ZStateReset();
+    }
+}
+
 TEST(ZHostWindow, ConfiguredPositionAndCellSize) {
     ScopedHeadlessHost s(1280, 1024);
     ZStateReset();

@@ -1,4 +1,5 @@
 // Menu selection: layout, scrolling, keys, first-letter selection.
+#include <string>
 #include <vector>
 
 #include "screenlib/text/zmenu.h"
@@ -200,4 +201,49 @@ TEST_F(ZMenuTest, ListModeKeepsMenusAsWindowsUntilTheNextCall) {
     EXPECT_EQ(ZWinQuery(8), 1);
     ZWinMode("On");
     EXPECT_EQ(ZWinQuery(8), 0);
+}
+
+// A menu wider than the screen is cut to the screen: the box starts in column
+// 1, every item line starts inside it, nothing is written where the cursor
+// stood before.
+TEST_F(ZMenuTest, MenuWiderThanTheScreenIsCutToIt) {
+    std::vector<FText<100>> items;
+    for (int i = 1; i <= 3; ++i) items.emplace_back(std::string(60, char('a' + i)) + "|" + std::to_string(i));
+    ZTextCursorMove(40, 20);
+    host().pressKey(VK::Down);
+    host().pressKey(VK::Return, 13);
+    EXPECT_EQ(ZMenuSelect(items.data(), 3, 30, 5, "Wide", 3, 1, 1), 2);
+    for (int i = 1; i <= 3; ++i) {
+        const std::string r = row(5 + i - 1);
+        SCOPED_TRACE(r);
+        EXPECT_EQ(r.substr(2, 60), std::string(60, char('a' + i)));  // frame, marker, item
+        EXPECT_EQ(r.substr(0, 1), "\xB3");
+        EXPECT_EQ(r.substr(79, 1), "\xB3");
+    }
+    EXPECT_EQ(row(20), std::string(80, ' '));  // the old cursor row
+}
+
+// Over the graphics display a menu with scroll marks keeps its frame beside
+// the first and last item rows when no mark is shown there.
+TEST_F(ZMenuTest, FrameBesideTheItemRowsWithoutAMarkOverGraphics) {
+    gHostRequest.pixelh = -800;
+    gHostRequest.pixelv = -600;
+    ZTextDriverCall(1);
+    ZScreenModeSet("G", 800, 600, 256);
+    ASSERT_EQ(gZGeo.frame_chars, 0);
+    Framebuffer& f = host().framebuffer();
+    auto items = numbered(20);
+    host().pressKey(VK::Return, 13);
+    EXPECT_EQ(run(items, 5, 1), 1);  // at the top: a mark below, none above
+    const int cw = gHostHandles.cell_w, ch = gHostHandles.cell_h;
+    // The mark column: the frame's right edge is the last pixel column of the
+    // cell after the items (item column 5, 8 characters, marker and blank).
+    const int col = 5 + 8 + 2, x = col * cw - 1;
+    const std::uint32_t frameColour = f.at(x, 4 * ch - ch / 2);  // beside item row 2: plain frame
+    EXPECT_NE(frameColour, f.at(x + 2, 4 * ch - ch / 2));
+    for (int r : {3, 3 + 5 - 1}) {
+        int frame = 0;
+        for (int y = (r - 1) * ch; y < r * ch; ++y) frame += f.at(x, y) == frameColour;
+        EXPECT_EQ(frame, ch) << "row " << r;
+    }
 }
