@@ -79,7 +79,7 @@ inline Setup load(const std::string& name, int seed) {
         in >> key;
         if (key == "model") {
             in >> FITCTL.MODEL();
-        } else if (key == "spec") {
+        } else if (key == "spectrum") {
             int k = 0, n = 0;
             real z0 = 0.0f, d = 0.0f;
             in >> k >> n >> z0 >> d;

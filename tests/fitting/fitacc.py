@@ -9,7 +9,7 @@ usage: fitacc.py setup CASE SEED       writes acc_data_K.dat (counts, sigma per
                                        "METHOD dchi2 pull1 pull2 ..."
        fitacc.py refsd CASE SEED       the reference's standard errors
 
-Set-up lines: "model M", "spec K N Z0 D", "site S NP", "par S I VALUE KON LO
+Set-up lines: "model M", "spectrum K N Z0 D", "site S NP", "par S I VALUE KON LO
 HI" (VALUE is the start value), "area S", "base K KON", "garea K VALUE KON LO
 HI", "end".  The nonlinear free parameters are the "par" and "garea" lines
 whose KON is their own position code, in order.
@@ -72,9 +72,9 @@ def stick_curve(n, z0, d, width, v, a):
             hist[j + 1] += f * aa
     y = hist[1:n + 1]
     g = width * 0.5 / abs(d)
-    spec = np.fft.rfft(np.concatenate([y, np.zeros(n)]))
+    lor_ft = np.fft.rfft(np.concatenate([y, np.zeros(n)]))
     k = np.arange(n + 1)
-    out = np.fft.irfft(spec * np.exp(-np.pi * g * k / n), 2 * n)[:n]
+    out = np.fft.irfft(lor_ft * np.exp(-np.pi * g * k / n), 2 * n)[:n]
     s = abs(out.sum())
     return -out / s if s != 0 else out
 
@@ -258,7 +258,7 @@ def main():
         print("model", case.model)
         for (k, n, z0, d), y, s in zip(case.specs, ys, sig):
             np.savetxt("acc_data_%d.dat" % k, np.column_stack([y, s]), fmt="%.9g")
-            print("spec", k, n, z0, d)
+            print("spectrum", k, n, z0, d)
         for s, st in enumerate(case.sites, 1):
             print("site", s, len(st["truth"]))
             for i, v in enumerate(st["start"], 1):

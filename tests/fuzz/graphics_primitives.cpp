@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -90,6 +91,21 @@ std::string textOf(Reader& in) {
 
 }  // namespace
 
+namespace {
+// The plot files go to a directory of this run's own, made once.
+const std::string& plotDir() {
+    static const std::string dir = [] {
+        const char* t = std::getenv("TMPDIR");
+        std::string tmpl = std::string(t && *t ? t : "/tmp") + "/zorva_fuzz_gr_XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        const char* made = ::mkdtemp(buf.data());
+        return std::string(made ? made : ".");
+    }();
+    return dir;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Reader in{data, size};
     start();
@@ -107,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ext = ".prn";
     }
     ZGrInit("G", 320, 240, 256);
-    const std::string file = "/tmp/zorva_fuzz_gr_" + std::to_string(::getpid()) + ext;
+    const std::string file = plotDir() + "/plot" + ext;
     if (driver <= 4) {
         if (driver == 1) ZGrHardcopyOption(22, 1);
         if (driver == 3) ZGrHardcopyOption(25, 1);
