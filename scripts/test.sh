@@ -36,6 +36,8 @@ if [ -d tests/fuzz ] && ls tests/fuzz/*.cpp >/dev/null 2>&1; then
     -DZORVA_SANITIZE=ON -DZORVA_FUZZ=ON -DZORVA_TESTS=OFF -DZORVA_WITH_SDL=OFF >/dev/null
   cmake --build build/fuzz -j "$jobs"
   for f in build/fuzz/fuzz_*; do
+    # Only the targets: their logs lie beside them.
+    [[ -x "$f" && "$f" != *.log ]] || continue
     name=$(basename "$f")
     # libFuzzer adds what it finds to its first corpus directory: give it a
     # copy of the seeds, never the tree's own.
