@@ -8,7 +8,7 @@
 #include "Lib1Dir/itsum.h"
 #include "Lib1Dir/l7msb.h"
 #include "Lib1Dir/parck.h"
-#include "fitting/calopt.h"
+#include "Lib1Dir/stopx.h"
 
 void G7ITB(FView2<real> B, RVec D, RVec G, IVec IV, int LIV, int LV, int P, int PS, RVec V, RVec X,
            RVec Y) {

@@ -7,7 +7,7 @@
 #include "Lib1Dir/itsum.h"
 #include "Lib1Dir/parck.h"
 #include "Lib1Dir/w7zbf.h"
-#include "fitting/calopt.h"
+#include "Lib1Dir/stopx.h"
 
 namespace {
 void project(FView2<real> B, int N, RVec X) {

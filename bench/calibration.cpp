@@ -19,21 +19,21 @@
 #include <string>
 
 #include "fitting/dofit.h"
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "platform/headless.h"
 #include "screenlib/text/zstate.h"
 #include "shell/commands.h"
 #include "shell/getcfg.h"
-#include "shell/pltlay.h"
-#include "shell/shellblk.h"
+#include "blocks/pltlay.h"
+#include "blocks/shellblk.h"
 #include "shell/zorva4.h"
 #include "spectra/anhook.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 #include "spectra/fixspc.h"
 #include "spectra/nlapp.h"
 #include "spectra/selcal.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "physics/bopop.h"
 #include "physics/elstat.h"
 #include "physics/eul2mat.h"
@@ -16,8 +16,8 @@
 #include "physics/spinop.h"
 #include "runtime/lapack.h"
 #include "runtime/status.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 #include "tests/physics/xch_reference.h"
 
 namespace earlier {

@@ -10,8 +10,8 @@
 #include "Lib1Dir/ranmar.h"
 #include "fitting/cnstrn.h"
 #include "fitting/dofit.h"
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "physics/fftwrk.h"
 #include "physics/intfun.h"
 #include "physics/uloloc.h"
@@ -19,9 +19,9 @@
 #include "runtime/fftpack.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/zorva4.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 namespace {
 const float kPos[6] = {-5.33f, -3.08f, -0.84f, 0.84f, 3.08f, 5.33f};

@@ -23,7 +23,7 @@
 #include "runtime/fftpack.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/zorva4.h"
 
 int main(int argc, char** argv) {

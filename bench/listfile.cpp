@@ -11,11 +11,11 @@
 
 #include "runtime/recio.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/binio.h"
 #include "spectra/prephook.h"
 #include "spectra/readsp.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 double msSince(std::chrono::steady_clock::time_point t0) {

@@ -8,14 +8,14 @@
 #include <random>
 #include <vector>
 
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "physics/defgrd.h"
 #include "physics/eul2mat.h"
 #include "physics/mo57.h"
 #include "physics/origrd.h"
 #include "physics/smgrid.h"
 #include "runtime/lapack.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -14,8 +14,8 @@
 
 #include "bench/earlier_models.h"
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "physics/defgrd.h"
 #include "physics/elstat.h"
 #include "physics/intfun.h"
@@ -25,8 +25,8 @@
 #include "physics/ulolc5.h"
 #include "physics/ulolc6.h"
 #include "physics/xch.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

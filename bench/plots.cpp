@@ -8,19 +8,19 @@
 #include <filesystem>
 #include <string>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "platform/headless.h"
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
-#include "shell/curcat.h"
-#include "shell/pltlay.h"
+#include "blocks/curcat.h"
+#include "blocks/pltlay.h"
 #include "shell/repplt.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shodat.h"
-#include "spectra/fittab.h"
-#include "spectra/spclst.h"
+#include "blocks/fittab.h"
+#include "blocks/spclst.h"
 
 namespace {
 void fill(int n, int nsub) {

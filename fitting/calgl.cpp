@@ -4,15 +4,15 @@
 
 #include "fitting/calopt.h"
 #include "fitting/cnstrn.h"
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "fitting/linfit.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "fitting/report.h"
 #include "fitting/store.h"
 #include "physics/intfun.h"
 #include "physics/uloloc.h"
 #include "runtime/status.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 #include "spectra/maktab.h"
 
 namespace {

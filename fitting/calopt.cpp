@@ -4,17 +4,18 @@
 #include <limits>
 
 #include "Lib1Dir/ivset.h"
+#include "Lib1Dir/stopx.h"
 #include "fitting/calgl.h"
 #include "fitting/cnstrn.h"
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "fitting/fitmsg.h"
 #include "fitting/linfit.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "fitting/report.h"
 #include "fitting/soptmz.h"
 #include "fitting/store.h"
 #include "runtime/status.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 #include "spectra/maktab.h"
 
 namespace {
@@ -187,6 +188,9 @@ void resetLevel(int level) {
 bool fitNotConverged() { return gNotConverged; }
 void fitClearNotConverged() { gNotConverged = false; }
 
+// The optimizers' interrupt hook (Lib1Dir/stopx.h): true when the fit status
+// word FITSTA.FITSTA is above 0 (a level's evaluation limit, an abort
+// requested from the in-fit menu, or an error).
 bool STOPX(int& IDUMMY) {
     (void)IDUMMY;
     return FITSTA.FITSTA > 0;

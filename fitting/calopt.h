@@ -93,7 +93,3 @@ void caloptLevel(int L, int N, FView1<const real> X, FView1<const real> XL, FVie
                  int M, int MAXIT, int METHOD, FView1<real> XWORK, real& F, FView1<real> FVEC,
                  int& IERR);
 
-// STOPX: true when the fit status word FITSTA.FITSTA is above 0 (a level's
-// evaluation limit, an abort requested from the in-fit menu, or an error).
-// IDUMMY is not used.  The optimizer library asks it once per iteration.
-bool STOPX(int& IDUMMY);

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "fitting/cnstrn.h"
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "fitting/flasher.h"
 #include "fitting/linfit.h"
 #include "fitting/makvec.h"
-#include "fitting/partab.h"
-#include "fitting/parvec.h"
+#include "blocks/partab.h"
+#include "blocks/parvec.h"
 #include "fitting/store.h"
 #include "physics/intfun.h"
 #include "physics/uloloc.h"
@@ -18,8 +18,8 @@
 #include "shell/convrt.h"
 #include "shell/zoom.h"
 #include "spectra/ad2lst.h"
-#include "spectra/fittab.h"
-#include "spectra/spclst.h"
+#include "blocks/fittab.h"
+#include "blocks/spclst.h"
 
 namespace {
 FView1<const real> hdr(int t) { return FView1<const real>(FITTAB.TRHDR.col(t), kHdrLen); }

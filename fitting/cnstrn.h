@@ -7,7 +7,7 @@
 // has the position code 100 j + i; KON = own code is free, 0 fixed, another
 // code ties it to that entry.  The optimizer variable of a free entry is in
 // table units; every entry that uses it multiplies it by its own scale.
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "runtime/farray.h"
 #include "runtime/real.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "fitting/edtloc.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "runtime/status.h"
 #include "screenlib/text/zstr.h"
 #include "shell/message.h"

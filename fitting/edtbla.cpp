@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "fitting/edtpage.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "runtime/farray.h"
 #include "screenlib/text/ztext.h"
 #include "shell/geti.h"
 #include "shell/message.h"
 #include "shell/zoom.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fitting/edtpage.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "screenlib/text/ztext.h"
 #include "shell/geti.h"
 #include "shell/message.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fitting/edtpage.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "screenlib/text/zstr.h"
 #include "screenlib/text/ztext.h"
 #include "shell/geti.h"

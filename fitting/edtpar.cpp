@@ -6,12 +6,12 @@
 #include "fitting/edtgl2.h"
 #include "fitting/edtloc.h"
 #include "fitting/edtpage.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/zwin.h"
 #include "shell/geti.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "runtime/recio.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "fitting/calser.h"
 #include "fitting/makvec.h"
-#include "fitting/partab.h"
-#include "fitting/parvec.h"
+#include "blocks/partab.h"
+#include "blocks/parvec.h"
 #include "fitting/prtpar.h"
 #include "physics/intfun.h"
 #include "runtime/ftext.h"
@@ -22,13 +22,13 @@
 #include "shell/intprn.h"
 #include "shell/message.h"
 #include "shell/options41.h"
-#include "shell/pltlay.h"
-#include "shell/shellblk.h"
+#include "blocks/pltlay.h"
+#include "blocks/shellblk.h"
 #include "shell/sholst.h"
 #include "shell/shodat.h"
 #include "shell/zoom.h"
 #include "spectra/ad2lst.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 constinit FlstatBlock FLSTAT;
 

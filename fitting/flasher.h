@@ -4,7 +4,7 @@
 // (CALSER), browsed and kept as list entries.
 #include "runtime/farray.h"
 #include "runtime/real.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 // FLSTAT: the state of the explorer; kept after it ends, reset at entry.
 struct FlstatBlock {

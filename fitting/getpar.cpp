@@ -4,10 +4,10 @@
 
 #include "fitting/fitshell.h"
 #include "fitting/paradj.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "runtime/recio.h"
 #include "runtime/status.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 

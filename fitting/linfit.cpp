@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "fitting/cnstrn.h"
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "fitting/store.h"
 #include "runtime/lapack.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/maktab.h"
 
 namespace {

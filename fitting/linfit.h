@@ -9,7 +9,7 @@
 // the total model, PARWRK.PFRAC/PBASE and PBEST level 4.
 #include "runtime/farray.h"
 #include "runtime/real.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 inline constexpr int kLinCols = kMaxSites + kMaxTab;  // 20 linear columns at most
 

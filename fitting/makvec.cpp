@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
-#include "fitting/parvec.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
+#include "blocks/parvec.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 
 namespace {
 

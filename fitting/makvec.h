@@ -1,5 +1,5 @@
 #pragma once
-// The flat parameter vector PARVEC (fitting/parvec.h): building it from the
+// The flat parameter vector PARVEC (blocks/parvec.h): building it from the
 // parameter tables and the fit table, and writing it back.
 
 // MAKVEC: rebuilds PARVEC from a count of 0, in display order: the global

@@ -9,7 +9,7 @@
 // over all sites, an area-fraction code the site), carry the 10 local
 // parameters of the old one-spin site model (0 and above) and another name
 // for fit control 10 (-5 and above).
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 
 // PARADJ: brings PARTAB and FITCTL from the version in FITCTL(2) to the
 // current form in place and sets FITCTL(2) to -6.  Runs after every

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "fitting/fitshell.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "runtime/ftext.h"
 #include "runtime/recio.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstr.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "runtime/recio.h"
 #include "runtime/status.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "fitting/report.h"
 
 #include "fitting/cnstrn.h"
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/ztext.h"
 #include "shell/commands.h"
 #include "shell/message.h"
 #include "shell/options41.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 real reducedDof(int M, unsigned CLASSES) {
     int dof = M;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "fitting/fitmsg.h"
 
 namespace {

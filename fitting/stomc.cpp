@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fitting/fitmsg.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "runtime/recio.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real> RCHI,
            FView1<const FText<10>> NAMES) {

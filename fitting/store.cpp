@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
-#include "spectra/fittab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
+#include "blocks/fittab.h"
 
 int fitTabCount() { return std::clamp(int(FITTAB.NTAB), 0, kMaxTab); }
 int fitSiteCount() { return std::clamp(int(PARTAB.NSUB()), 0, kMaxSites); }

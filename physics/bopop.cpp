@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 void BOPOP(int4 ND, int4 N, real T, const real* E, real* POP) {
     if (N > ND) N = ND;

@@ -6,7 +6,7 @@
 #include "physics/origrd.h"
 #include "physics/physmsg.h"
 #include "runtime/status.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "physics/spinop.h"
 #include "runtime/farray.h"
 #include "runtime/real.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 inline constexpr int kElstatStates = 60;  // eigenstates (up to 10 x 6 coupled states)
 inline constexpr int kElstatDirs = 1860;  // directions of the orientation grid

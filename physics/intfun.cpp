@@ -1,7 +1,7 @@
 #include "physics/intfun.h"
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "physics/defgrd.h"
 #include "physics/physmsg.h"
 #include "physics/sop1.h"
@@ -9,7 +9,7 @@
 #include "physics/ulogl1.h"
 #include "physics/ulogl4.h"
 #include "runtime/status.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 namespace {
 int4& gloint(int slot) { return PARTAB.GLOINT(slot, 1); }

@@ -4,7 +4,7 @@
 
 #include "physics/physmsg.h"
 #include "physics/xch.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 constexpr real kSqrt3 = 1.7320508f;

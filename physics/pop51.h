@@ -5,7 +5,7 @@
 // (1..NST, s, k) is one contiguous vector.
 #include "runtime/farray.h"
 #include "runtime/real.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 inline constexpr int kPop51Levels = 10;
 

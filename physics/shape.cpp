@@ -5,7 +5,7 @@
 #include "physics/fftwrk.h"
 #include "physics/physmsg.h"
 #include "runtime/fftpack.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 Arr1<real, kMaxFft> gPad;   // padded input and its transform

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "physics/mo57.h"
 #include "physics/origrd.h"
 #include "physics/physmsg.h"
 #include "physics/shape.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 

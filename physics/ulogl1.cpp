@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "physics/bopop.h"
 #include "physics/elstat.h"
 #include "physics/origrd.h"
@@ -13,8 +13,8 @@
 #include "physics/xch.h"
 #include "runtime/lapack.h"
 #include "runtime/status.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 
 namespace {
 constexpr int kLd = kMaxSt1;

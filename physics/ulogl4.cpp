@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "physics/bopop.h"
 #include "physics/elstat.h"
 #include "physics/eul2mat.h"
@@ -14,8 +14,8 @@
 #include "physics/spinop.h"
 #include "physics/xch.h"
 #include "runtime/status.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 
 namespace {
 constexpr int kLd = kMaxSt12;

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "physics/efgsav.h"
 #include "physics/elstat.h"
 #include "physics/eul2mat.h"
 #include "physics/smgrid.h"
 #include "physics/uloloc.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 namespace {
 constexpr real kDeg = 0.017453292f;

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "physics/physmsg.h"
 #include "physics/shape.h"
 #include "physics/uloloc.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 
 namespace {
 Arr1<real, kMaxChan> gWork;  // second line of the doublet

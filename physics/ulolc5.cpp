@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "physics/elstat.h"
 #include "physics/eul2mat.h"
 #include "physics/origrd.h"
@@ -11,8 +11,8 @@
 #include "physics/smgrid.h"
 #include "physics/spinop.h"
 #include "physics/uloloc.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 
 void BPOP5R(real D, real& B, int4 NST, real T, real* POP) {
     if (NST != 2 && NST != 4 && NST != 6) return;

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "physics/physmsg.h"
 #include "physics/shape.h"
 #include "physics/ulolc2.h"
 #include "physics/uloloc.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 namespace {
 Arr2<real, kMaxChan, kMaxTab> gHist;

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <string>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "physics/physmsg.h"
 #include "physics/ulolc1.h"
 #include "physics/ulolc2.h"
 #include "physics/ulolc5.h"
 #include "physics/ulolc6.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 int siteTableCount() {
     const int n = FITTAB.NTAB;

@@ -11,7 +11,7 @@
 #include "shell/qsdplt.h"
 #include "shell/repplt.h"
 #include "shell/scaplt.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/sholst.h"
 #include "shell/zoom.h"
@@ -19,11 +19,11 @@
 #include "spectra/analyze.h"
 #include "spectra/anhook.h"
 #include "spectra/files.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 #include "spectra/list.h"
 #include "spectra/interp.h"
 #include "spectra/maktab.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 std::string gLastUnavailable;
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "screenlib/graphics/zgraphics.h"
-#include "shell/curcat.h"
-#include "shell/pltlay.h"
-#include "shell/shellblk.h"
+#include "blocks/curcat.h"
+#include "blocks/pltlay.h"
+#include "blocks/shellblk.h"
 
 namespace {
 constexpr real kFarOff = 1.0e6f;  // axis widths beyond which a point is not drawn

@@ -8,7 +8,7 @@
 #include "runtime/recio.h"
 #include "screenlib/text/zosdirlist.h"
 #include "shell/shconv.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/startnote.h"
 
 namespace {

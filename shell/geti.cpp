@@ -14,8 +14,8 @@
 #include "shell/convrt.h"
 #include "shell/fieldedit.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
-#include "spectra/spclst.h"
+#include "blocks/shellblk.h"
+#include "blocks/spclst.h"
 
 namespace {
 

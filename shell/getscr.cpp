@@ -6,9 +6,9 @@
 #include <string>
 
 #include "runtime/recio.h"
-#include "shell/pltlay.h"
+#include "blocks/pltlay.h"
 #include "shell/shconv.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/startnote.h"
 
 namespace {

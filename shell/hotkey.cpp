@@ -6,10 +6,10 @@
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/ztext.h"
 #include "shell/commands.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/sholst.h"
 #include "shell/topmnu.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 constexpr int kNoKey = -999;

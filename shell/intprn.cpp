@@ -19,7 +19,7 @@
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstate.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 void (*gHardcopyMessage)(std::string_view text) = nullptr;
 

@@ -6,7 +6,7 @@
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
 #include "shell/convrt.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 struct Style {

@@ -8,8 +8,8 @@
 #include "screenlib/text/zscreen.h"
 #include "shell/convrt.h"
 #include "shell/datplt.h"
-#include "shell/pltlay.h"
-#include "shell/shellblk.h"
+#include "blocks/pltlay.h"
+#include "blocks/shellblk.h"
 
 namespace {
 // Tolerance of the first tick, in steps.

@@ -11,7 +11,7 @@
 #include "screenlib/text/zosdirlist.h"
 #include "shell/message.h"
 #include "shell/plotmsg.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 

@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/zwin.h"
 #include "shell/commands.h"
 #include "shell/geti.h"
 #include "shell/message.h"
-#include "shell/pltlay.h"
-#include "shell/shellblk.h"
+#include "blocks/pltlay.h"
+#include "blocks/shellblk.h"
 #include "shell/topmnu.h"
 #include "shell/zorva4.h"
-#include "spectra/fittab.h"
-#include "spectra/spclst.h"
+#include "blocks/fittab.h"
+#include "blocks/spclst.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "shell/convrt.h"
 #include "shell/geti.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/sholst.h"
 #include "shell/zoom.h"
@@ -17,7 +17,7 @@
 #include "spectra/edtcal.h"
 #include "spectra/maktab.h"
 #include "spectra/prephook.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fitting/parvec.h"
+#include "blocks/parvec.h"
 #include "physics/efgsav.h"
 #include "runtime/recio.h"
 #include "screenlib/text/zosdirlist.h"

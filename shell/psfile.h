@@ -11,7 +11,7 @@
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
 #include "runtime/real.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 inline constexpr int kPsUnit = 5;         // record unit of the plot file
 inline constexpr int kPsMaxSpectra = 19;  // spectra of one plot (pieces 01..19)

@@ -20,10 +20,10 @@
 #include "shell/plotmsg.h"
 #include "shell/psfile.h"
 #include "shell/scldat.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/zorva4.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fitting/makvec.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "fitting/prtpar.h"
 #include "physics/shape.h"
 #include "screenlib/graphics/zgraphics.h"
@@ -17,11 +17,11 @@
 #include "shell/message.h"
 #include "shell/options41.h"
 #include "shell/plotmsg.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/sholst.h"
 #include "spectra/ad2lst.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

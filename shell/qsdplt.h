@@ -13,7 +13,7 @@
 // out.
 #include "runtime/farray.h"
 #include "runtime/real.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 inline constexpr int kDistPts = 256;
 

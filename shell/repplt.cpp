@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zscreen.h"
 #include "shell/plotmsg.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shodat.h"
-#include "spectra/fittab.h"
-#include "spectra/spclst.h"
+#include "blocks/fittab.h"
+#include "blocks/spclst.h"
 
 namespace {
 Arr1<real, kMaxChan> gResid;

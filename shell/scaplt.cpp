@@ -12,7 +12,7 @@
 #include "shell/intprn.h"
 #include "shell/message.h"
 #include "shell/plotmsg.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shgraph.h"
 #include "shell/shodat.h"
 #include "shell/sholst.h"

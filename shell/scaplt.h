@@ -1,5 +1,5 @@
 #pragma once
-#include "fitting/fitdata.h"  // kMaxFree: the most free parameters a fit has
+#include "blocks/fitdata.h"  // kMaxFree: the most free parameters a fit has
 #include "fitting/stomc.h"    // kMcMaxSamples
 // The Monte Carlo plot: SCAPLT reads the Monte Carlo result file named by
 // CFGPTH.MONTE and shows a matrix of small charts, on the diagonal the

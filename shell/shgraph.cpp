@@ -10,8 +10,8 @@
 #include "screenlib/text/zmouse.h"
 #include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/zstate.h"
-#include "shell/pltlay.h"
-#include "shell/shellblk.h"
+#include "blocks/pltlay.h"
+#include "blocks/shellblk.h"
 
 namespace {
 void restoreAxisArea() {

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <string>
 
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zscreen.h"
 #include "shell/datplt.h"
 #include "shell/newbox.h"
-#include "shell/pltlay.h"
+#include "blocks/pltlay.h"
 #include "shell/scldat.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shoinf.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 // Plot work arrays.

@@ -4,7 +4,7 @@
 
 #include "screenlib/text/zscreen.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 InfoValues infoValues(int N, FView1<const real> Y, FView1<const real> RHDR,
                       FView1<const bool> MASK) {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "runtime/ftext.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/fipath.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 int dirPartLength(std::string_view name) {
     FText<kSpNameLen> path;

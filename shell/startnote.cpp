@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 std::vector<std::string> gNotices;

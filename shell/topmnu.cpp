@@ -11,11 +11,11 @@
 #include "shell/menukeys.h"
 #include "shell/message.h"
 #include "shell/options41.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shgraph.h"
 #include "shell/sholst.h"
 #include "shell/zorva4.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

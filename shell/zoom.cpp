@@ -7,10 +7,10 @@
 #include "screenlib/text/zscreen.h"
 #include "shell/datplt.h"
 #include "shell/plotmsg.h"
-#include "shell/pltlay.h"
+#include "blocks/pltlay.h"
 #include "shell/scldat.h"
-#include "shell/shellblk.h"
-#include "spectra/spclst.h"
+#include "blocks/shellblk.h"
+#include "blocks/spclst.h"
 
 real XSTOX(real X, FView1<const real> RHDR) {
     return SWITCH.XSCALE == 1 ? (X - RHDR(6)) * RHDR(7) : X;

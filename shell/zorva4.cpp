@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "Lib1Dir/ranmar.h"
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "fitting/fitshell.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "physics/fftwrk.h"
 #include "runtime/fftpack.h"
 #include "screenlib/text/zkey.h"
@@ -25,17 +25,17 @@
 #include "shell/intprn.h"
 #include "shell/message.h"
 #include "shell/opntxt.h"
-#include "shell/pltlay.h"
+#include "blocks/pltlay.h"
 #include "shell/prephooks.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shgraph.h"
 #include "shell/sholst.h"
 #include "shell/startnote.h"
 #include "shell/topmnu.h"
 #include "spectra/edtcal.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 #include "spectra/prephook.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 constexpr real kUnsetValue = -9.718282e12f;  // parameter not yet read from a file

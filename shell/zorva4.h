@@ -3,8 +3,8 @@
 // that commands call again.
 #include <string>
 
-#include "spectra/fittab.h"
-#include "spectra/spclst.h"
+#include "blocks/fittab.h"
+#include "blocks/spclst.h"
 
 // ZORVA4: the program: start-up, the main loop, the end.  Returns the exit
 // code (0) instead of ending the process itself; the caller ends it.
@@ -19,7 +19,7 @@ void setStartValues();
 // The directory that HOMEDIR stands for, from HOME (for the run command and tests).
 std::string homeDirectory();
 
-// CLRTAB (spectra/fittab.h), CLRMSK and INTMSK (spectra/spclst.h) are the
+// CLRTAB (blocks/fittab.h), CLRMSK and INTMSK (blocks/spclst.h) are the
 // block operations of the fit table and the list.
 
 // INTCOM: the parameter tables with the markers of unset values, bounds,

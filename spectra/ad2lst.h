@@ -7,7 +7,7 @@
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
 #include "runtime/real.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 // AD2LST: replaces entry K of SPCLST by the given entry.
 //   K       slot 1..128; any other value stores nothing.

@@ -2,13 +2,13 @@
 
 #include "fitting/makvec.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/sholst.h"
 #include "spectra/anhook.h"
 #include "spectra/list.h"
 #include "spectra/lsub.h"
 #include "spectra/maktab.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 #include "spectra/ssub.h"
 
 namespace {

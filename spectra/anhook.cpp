@@ -1,6 +1,6 @@
 #include "spectra/anhook.h"
 
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "screenlib/text/ztext.h"
 #include "shell/message.h"
 

@@ -6,7 +6,7 @@
 #include "runtime/status.h"
 #include "shell/geti.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/falt.h"
 #include "spectra/prephook.h"
 

@@ -4,7 +4,7 @@
 
 #include "runtime/recio.h"
 #include "runtime/status.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 

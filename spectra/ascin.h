@@ -16,7 +16,7 @@
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
 #include "runtime/real.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 // ASCIN: reads input format 3 from the file `name` on the data unit.
 //   nmax    channel limit (1024; no more than the length of y).

@@ -10,7 +10,7 @@
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
 #include "runtime/real.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 inline constexpr int kBinRecLen = 512;       // bytes per record
 inline constexpr int kBinPlainPerRec = 128;  // 4-byte reals per data record

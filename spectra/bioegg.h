@@ -12,7 +12,7 @@
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
 #include "runtime/real.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 // BIOEGG: reads the file `name` on unit iunit (mode 0 only) into one entry's
 // comment lines (6), headers (10 + 10) and values y (1024).  Channel 1 :=

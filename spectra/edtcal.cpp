@@ -9,10 +9,10 @@
 #include "screenlib/text/zwin.h"
 #include "shell/geti.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/ad2lst.h"
 #include "spectra/mbnorm.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 #include "spectra/prephook.h"
 
 namespace {

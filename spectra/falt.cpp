@@ -6,7 +6,7 @@
 #include "screenlib/text/ztextattr.h"
 #include "screenlib/text/zwin.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/fixbl.h"
 #include "spectra/prephook.h"
 

@@ -6,7 +6,7 @@
 
 #include "fitting/getpar.h"
 #include "fitting/makvec.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "fitting/pwrite.h"
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
@@ -14,14 +14,14 @@
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zwin.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/sholst.h"
 #include "spectra/binio.h"
 #include "spectra/edtcal.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 #include "spectra/getfil.h"
 #include "spectra/readsp.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 #include "spectra/prephook.h"
 
 namespace {

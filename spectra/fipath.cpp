@@ -1,6 +1,6 @@
 #include "spectra/fipath.h"
 
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 char pathSep() {

@@ -6,11 +6,11 @@
 #include "runtime/lapack.h"
 #include "shell/message.h"
 #include "shell/scldat.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/zoom.h"
 #include "spectra/falt.h"
 #include "spectra/prephook.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

@@ -5,25 +5,25 @@
 #include <limits>
 #include <string>
 
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "fitting/getpar.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "physics/shape.h"
 #include "runtime/recio.h"
 #include "runtime/status.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zstr.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/zoom.h"
 #include "spectra/anhook.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 #include "spectra/fixbl.h"
 #include "spectra/maktab.h"
 #include "spectra/nlapp.h"
 #include "spectra/selcal.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

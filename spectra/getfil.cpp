@@ -13,7 +13,7 @@
 #include "screenlib/text/zwin.h"
 #include "shell/geti.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/fipath.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "spectra/edtcal.h"
 #include "spectra/mbnorm.h"
 #include "spectra/prephook.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

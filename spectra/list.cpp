@@ -2,15 +2,15 @@
 
 #include "fitting/makvec.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/sholst.h"
 #include "shell/zoom.h"
 #include "spectra/ad2lst.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 #include "spectra/fixbl.h"
 #include "spectra/maktab.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

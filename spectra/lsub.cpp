@@ -10,13 +10,13 @@
 #include "screenlib/text/zwin.h"
 #include "shell/geti.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/sholst.h"
 #include "shell/zoom.h"
 #include "spectra/ad2lst.h"
 #include "spectra/anhook.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 bool idleCode(int key) { return key <= 0 || (key >= 251 && key <= 260); }
 

@@ -1,10 +1,10 @@
 #include "spectra/maktab.h"
 
-#include "fitting/partab.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/partab.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 #include "spectra/prephook.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 void MAKTAB(int4 N) {
     auto& s = SPCLST;

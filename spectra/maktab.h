@@ -1,5 +1,5 @@
 #pragma once
-// The fit table FITTAB (spectra/fittab.h): building it from the list's
+// The fit table FITTAB (blocks/fittab.h): building it from the list's
 // in-table flags, packing per-channel arrays over the used channels, the
 // baseline basis BLNBAS, the reset of the baseline and global-area
 // parameters, and the keyboard picker over the list panel.

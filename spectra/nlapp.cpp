@@ -6,11 +6,11 @@
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zwin.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/sholst.h"
 #include "spectra/anhook.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 constexpr int kNlappMax = 2048;  // channels of a raw spectrum

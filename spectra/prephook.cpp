@@ -6,7 +6,7 @@
 #include "screenlib/text/zkey.h"
 #include "shell/message.h"
 #include "spectra/falt.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 #include "spectra/fixbl.h"
 #include "spectra/fixspc.h"
 #include "spectra/nlapp.h"

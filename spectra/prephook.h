@@ -10,7 +10,7 @@
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
 #include "runtime/real.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 // One curve for SHODAT: n points y * yfactor over x; newFrame starts a plot
 // frame with axes and titles from the headers; kind 0 measured data, 1 model

@@ -8,7 +8,7 @@
 #include "runtime/status.h"
 #include "shell/geti.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/ad2lst.h"
 #include "spectra/ascifr.h"
 #include "spectra/ascin.h"
@@ -17,7 +17,7 @@
 #include "spectra/fipath.h"
 #include "spectra/mbnorm.h"
 #include "spectra/prephook.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "screenlib/text/ztext.h"
 #include "shell/geti.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/sholst.h"
 #include "shell/zoom.h"
@@ -17,7 +17,7 @@
 #include "spectra/anhook.h"
 #include "spectra/interp.h"
 #include "spectra/lsub.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 int4 ssubStore(int4 K1, int4 K2, FView1<const real> y2, FView1<const real> e2, real a, real A,
                std::string_view name, std::string_view comm) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Lib1Dir/parck.h"
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "tests/Lib1Dir/optharness.h"
 
 using namespace optharness;

@@ -27,14 +27,14 @@
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
-#include "shell/curcat.h"
+#include "blocks/curcat.h"
 #include "shell/plotscreen.h"  // tests/shell: spectra and fit data with known values
-#include "shell/pltlay.h"
+#include "blocks/pltlay.h"
 #include "shell/repplt.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shodat.h"
 #include "shell/zoom.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 extern char** environ;
 

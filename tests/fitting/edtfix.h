@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "screenlib/text/zscreenmode.h"
 #include "shell/shell_fixture.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 class RecordingHost : public HeadlessHost {
 public:

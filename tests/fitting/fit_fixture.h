@@ -10,15 +10,15 @@
 #include "Lib1Dir/ranmar.h"
 #include "fitting/cnstrn.h"
 #include "fitting/dofit.h"
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "fitting/linfit.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "physics/fftwrk.h"
 #include "physics/intfun.h"
 #include "physics/uloloc.h"
 #include "runtime/fftpack.h"
 #include "shell/shell_fixture.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 class FitTest : public ShellKeys {
 protected:

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "fitting/dofit.h"
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
-#include "spectra/fittab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
+#include "blocks/fittab.h"
 
 namespace fitacc {
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "fitting/fitshell.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "runtime/recio.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace pf {
 

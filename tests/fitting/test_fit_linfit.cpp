@@ -4,7 +4,7 @@
 
 #include "fit_fixture.h"
 #include "fitting/store.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 class FitLinear : public FitTest {
 protected:

@@ -11,8 +11,8 @@
 #include "fitting/stomc.h"
 #include "runtime/minpack.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
-#include "spectra/spclst.h"
+#include "blocks/shellblk.h"
+#include "blocks/spclst.h"
 
 class FitResults : public FitTest {
 protected:

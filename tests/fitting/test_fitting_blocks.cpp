@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "blockcheck.h"
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
-#include "fitting/parvec.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
+#include "blocks/parvec.h"
 
 TEST(PartabBlock, TablesHaveTheirShapes) {
     auto& p = PARTAB;

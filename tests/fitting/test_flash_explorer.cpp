@@ -9,7 +9,7 @@
 #include "fitting/calser.h"
 #include "fitting/flasher.h"
 #include "fitting/makvec.h"
-#include "fitting/parvec.h"
+#include "blocks/parvec.h"
 #include "fit_fixture.h"
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrshape.h"

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 #include "fitting/makvec.h"
-#include "fitting/partab.h"
-#include "fitting/parvec.h"
+#include "blocks/partab.h"
+#include "blocks/parvec.h"
 #include "parfix.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 
 using pf::setEntry;
 

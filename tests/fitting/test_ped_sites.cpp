@@ -8,7 +8,7 @@
 #include "fitting/delsub.h"
 #include "fitting/edtloc.h"
 #include "fitting/edtpar.h"
-#include "fitting/parvec.h"
+#include "blocks/parvec.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runtime/recio.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/ascin.h"
 
 namespace {

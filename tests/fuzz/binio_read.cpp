@@ -7,7 +7,7 @@
 
 #include "runtime/recio.h"
 #include "shell/message.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/binio.h"
 #include "spectra/prephook.h"
 

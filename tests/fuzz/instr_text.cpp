@@ -10,7 +10,7 @@
 
 #include "prep_fuzzhooks.h"
 #include "runtime/recio.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/ascifr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

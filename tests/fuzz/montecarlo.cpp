@@ -10,7 +10,7 @@
 #include <string>
 
 #include "shell/scaplt.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     IOUNIT.IUNIT = 3;

@@ -11,10 +11,10 @@
 
 #include "fitting/fitshell.h"
 #include "fitting/getpar.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "fitting/pwrite.h"
 #include "runtime/recio.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "shell/getcfg.h"
 #include "shell/getscr.h"
-#include "shell/pltlay.h"
-#include "shell/shellblk.h"
+#include "blocks/pltlay.h"
+#include "blocks/shellblk.h"
 #include "shell/zorva4.h"
 
 namespace {

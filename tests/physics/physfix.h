@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "physics/fftwrk.h"
 #include "physics/origrd.h"
 #include "physics/physmsg.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace physfix {
 

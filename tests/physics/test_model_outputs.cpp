@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "outputfix.h"
 #include "physfix.h"
 #include "physics/defgrd.h"
@@ -22,8 +22,8 @@
 #include "physics/spinop.h"
 #include "physics/ulolc1.h"
 #include "physics/ulolc5.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 
 namespace {
 constexpr int kN = 128;  // channels of every recorded spectrum

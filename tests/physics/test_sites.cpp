@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "physfix.h"
 #include "physics/defgrd.h"
 #include "physics/efgsav.h"
@@ -29,8 +29,8 @@
 #include "physics/ulolc5.h"
 #include "physics/ulolc6.h"
 #include "physics/uloloc.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 
 namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <vector>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "physfix.h"
 #include "physics/bopop.h"
 #include "physics/elstat.h"
@@ -24,8 +24,8 @@
 #include "physics/ulogl1.h"
 #include "physics/ulogl4.h"
 #include "runtime/status.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 
 namespace {
 using C = std::complex<double>;

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "platform/headless.h"
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
-#include "shell/curcat.h"
+#include "blocks/curcat.h"
 #include "shell/plotmsg.h"
-#include "shell/pltlay.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
-#include "spectra/spclst.h"
+#include "blocks/pltlay.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
+#include "blocks/spclst.h"
 
 namespace plotscreen {
 inline std::vector<std::string>& messages() {

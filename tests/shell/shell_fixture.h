@@ -11,19 +11,19 @@
 #include <stdexcept>
 #include <string>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "platform/headless.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
 #include "shell/commands.h"
 #include "shell/getcfg.h"
-#include "shell/pltlay.h"
-#include "shell/shellblk.h"
+#include "blocks/pltlay.h"
+#include "blocks/shellblk.h"
 #include "shell/zorva4.h"
-#include "spectra/fittab.h"
-#include "spectra/spclst.h"
+#include "blocks/fittab.h"
+#include "blocks/spclst.h"
 
 class ShellTest : public ::testing::Test {
 protected:

@@ -8,16 +8,16 @@
 #include <sstream>
 #include <string>
 
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "shell/getcfg.h"
 #include "shell/getscr.h"
-#include "shell/pltlay.h"
-#include "shell/shellblk.h"
+#include "blocks/pltlay.h"
+#include "blocks/shellblk.h"
 #include "shell/startnote.h"
 #include "shell/zorva4.h"
-#include "spectra/fittab.h"
-#include "spectra/spclst.h"
+#include "blocks/fittab.h"
+#include "blocks/spclst.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fitting/fitshell.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "plotfix.h"
 #include "plotscreen.h"
 #include "shell/intprn.h"

@@ -11,7 +11,7 @@
 #include "screenlib/graphics/hcfixture.h"
 #include "screenlib/text/zstate.h"
 #include "shell/intprn.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/zorva4.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "screenlib/graphics/zgrraster.h"
 #include "screenlib/text/zstate.h"
 #include "shell/intprn.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 

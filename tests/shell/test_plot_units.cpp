@@ -13,9 +13,9 @@
 
 #include "plotfix.h"
 #include "shell/newbox.h"
-#include "shell/pltlay.h"
+#include "blocks/pltlay.h"
 #include "shell/scldat.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "shell/shoinf.h"
 #include "shell/zoom.h"
 

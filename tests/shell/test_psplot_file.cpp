@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "fitting/parvec.h"
+#include "blocks/parvec.h"
 #include "plotfix.h"
 #include "runtime/recio.h"
 #include "shell/plotmsg.h"

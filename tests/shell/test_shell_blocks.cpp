@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "blockcheck.h"
-#include "shell/curcat.h"
-#include "shell/pltlay.h"
-#include "shell/shellblk.h"
+#include "blocks/curcat.h"
+#include "blocks/pltlay.h"
+#include "blocks/shellblk.h"
 
 namespace {
 struct TextField {

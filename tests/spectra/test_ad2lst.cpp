@@ -3,7 +3,7 @@
 #include <string>
 
 #include "spectra/ad2lst.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

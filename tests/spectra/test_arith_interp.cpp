@@ -10,7 +10,7 @@
 #include "spectra/ad2lst.h"
 #include "spectra/interp.h"
 #include "spectra/mbnorm.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

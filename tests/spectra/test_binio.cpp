@@ -6,11 +6,11 @@
 
 #include "runtime/recio.h"
 #include "runtime/status.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spechooks.h"
 #include "spectest.h"
 #include "spectra/binio.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

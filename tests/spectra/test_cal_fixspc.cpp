@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fitting/dofit.h"
-#include "fitting/fitdata.h"
-#include "fitting/partab.h"
+#include "blocks/fitdata.h"
+#include "blocks/partab.h"
 #include "runtime/recio_status.h"
 #include "spectra/anhook.h"
 #include "spectra/fixspc.h"

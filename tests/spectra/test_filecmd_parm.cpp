@@ -1,7 +1,7 @@
 // Parm Load and Parm Save driven by keys on the headless host, on the
 // program's supplied iron-calibration parameter file.
 #include "filecmd_fixture.h"
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 
 class ParmCmdTest : public FileCmdTest {
 protected:

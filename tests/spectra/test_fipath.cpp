@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/fipath.h"
 
 TEST(Fipath, DirectoryPartOfPathNames) {

@@ -2,12 +2,12 @@
 // baseline basis.
 #include <gtest/gtest.h>
 
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "prep_testutil.h"
-#include "shell/shellblk.h"
-#include "spectra/fittab.h"
+#include "blocks/shellblk.h"
+#include "blocks/fittab.h"
 #include "spectra/maktab.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "prep_testutil.h"
 #include "shell/scldat.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/falt.h"
 #include "spectra/fixbl.h"
 

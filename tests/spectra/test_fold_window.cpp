@@ -53,7 +53,7 @@ TEST_F(FoldWindow, ShowsTheSixChoicesAndRestoresTheScreen) {
 }  // namespace
 
 #include "shell/prephooks.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 namespace {
 

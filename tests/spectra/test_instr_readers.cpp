@@ -9,7 +9,7 @@
 #include "prep_testutil.h"
 #include "runtime/recio.h"
 #include "runtime/recio_status.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spectra/ascifr.h"
 #include "spectra/bioegg.h"
 

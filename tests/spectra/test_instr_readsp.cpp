@@ -8,10 +8,10 @@
 #include "prep_testutil.h"
 #include "runtime/recio.h"
 #include "runtime/status.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spechooks.h"
 #include "spectra/readsp.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the fit table.
 #include "spectra/analyze.h"
 #include "spectra/anhook.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // List commands on the headless host with scripted keys: Delete closes the
 // gap and shifts the in-table flags, picks and the current entry follow;
 // Pick Data; Zoom toggles.
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "spectra/list.h"
 #include "spectra/maktab.h"
 #include "tests/shell/shell_fixture.h"

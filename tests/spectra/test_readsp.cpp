@@ -6,13 +6,13 @@
 
 #include "runtime/recio.h"
 #include "runtime/status.h"
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 #include "spechooks.h"
 #include "spectest.h"
 #include "spectra/ad2lst.h"
 #include "spectra/binio.h"
 #include "spectra/readsp.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "blockcheck.h"
 #include "runtime/farray.h"
-#include "spectra/fittab.h"
-#include "spectra/spclst.h"
+#include "blocks/fittab.h"
+#include "blocks/spclst.h"
 
 TEST(SpclstBlock, EntriesAreColumnsOfFullCapacity) {
     auto& s = SPCLST;

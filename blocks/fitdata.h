@@ -7,10 +7,10 @@
 // nonlinear (level 1), 2 local nonlinear (level 2), 3 global area (level 3),
 // 4 area fraction and 5 baseline (the linear sub-fit inside every level-3
 // evaluation, level 4 of BSTVEC).
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "runtime/farray.h"
 #include "runtime/real.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 inline constexpr int kMaxFree = 672;   // free positions of one class's optimizer vector
 inline constexpr int kNumClasses = 5;  // parameter classes

@@ -1,4 +1,4 @@
-#include "fitting/fitdata.h"
+#include "blocks/fitdata.h"
 
 #include "runtime/block.h"
 

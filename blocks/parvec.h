@@ -3,11 +3,11 @@
 // labelled list in display order, for the Flash explorer, its series and the
 // custom PostScript plot.  Identifier = 100 * block + index (0 for header and
 // separator lines).
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
 #include "runtime/real.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 // Room for full tables: the global parameters; per site a header, its local
 // parameters and its area fraction; per fitted spectrum a header, global

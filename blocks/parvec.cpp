@@ -1,4 +1,4 @@
-#include "fitting/parvec.h"
+#include "blocks/parvec.h"
 
 #include "runtime/block.h"
 

@@ -1,4 +1,4 @@
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 #include "runtime/block.h"
 

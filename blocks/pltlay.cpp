@@ -1,4 +1,4 @@
-#include "shell/pltlay.h"
+#include "blocks/pltlay.h"
 
 #include "runtime/block.h"
 

@@ -1,4 +1,4 @@
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 #include "runtime/block.h"
 

@@ -1,4 +1,4 @@
-#include "shell/curcat.h"
+#include "blocks/curcat.h"
 
 #include "runtime/block.h"
 

@@ -7,7 +7,7 @@
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
 #include "runtime/real.h"
-#include "spectra/spclst.h"
+#include "blocks/spclst.h"
 
 inline constexpr int kMaxTab = 6;                   // spectra in the fit table
 inline constexpr int kMaxSites = 14;                // sites (subspectra)

@@ -1,4 +1,4 @@
-#include "shell/shellblk.h"
+#include "blocks/shellblk.h"
 
 #include "runtime/block.h"
 

@@ -11,7 +11,7 @@
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
 #include "runtime/real.h"
-#include "spectra/fittab.h"
+#include "blocks/fittab.h"
 
 inline constexpr int kMaxGloPar = 64;   // global nonlinear parameters
 inline constexpr int kMaxGloBlk = 1;    // global blocks

@@ -1,4 +1,4 @@
-#include "fitting/partab.h"
+#include "blocks/partab.h"
 
 #include "runtime/block.h"
 
