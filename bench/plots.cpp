@@ -16,9 +16,9 @@
 #include "screenlib/text/zstate.h"
 #include "blocks/curcat.h"
 #include "blocks/pltlay.h"
-#include "shell/repplt.h"
+#include "shellkit/repplt.h"
 #include "blocks/shellblk.h"
-#include "shell/shodat.h"
+#include "shellkit/shodat.h"
 #include "blocks/fittab.h"
 #include "blocks/spclst.h"
 

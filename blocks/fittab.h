@@ -51,3 +51,20 @@ void resetBlnbas();
 // CLRTAB: empties the fit table FITTAB (counts 0, names and comments blank,
 // headers 0, data, model and measured copies 0, noise and T5 1).
 void CLRTAB();
+
+// fillFitTable: FITTAB rebuilt from the list's in-table flags as they stand
+// (MAKTAB with N = 0, spectra/maktab.h): emptied (CLRTAB), then the flagged
+// entries 1..NSPEC in ascending order (at most 6): name, comments, headers,
+// values (TDATA and TMEAS), noise, velocities and flags of channels
+// 1..IHDR(1) (a channel count outside 0..1024 is held within it); NPTS
+// counts the used channels; PACKSG the packed noise; BLNBAS rebuilt;
+// SWITCH.HAVETAB := NTAB > 0.
+void fillFitTable();
+// MSKAPP: DST(1..M) := SRC(i, k) for the channels i = 1..NCH(k) of the
+// table slots k = 1..FITTAB.NTAB whose MASK(i, k) is true, in order; M the
+// count.  NCH(k) is held within 0..1024; writing stops at the end of DST.
+void MSKAPP(FView1<const int4> NCH, FView2<const real> SRC, FView2<const bool> MASK,
+            FView1<real> DST, int4& M);
+
+// MAKBAS: BLNBAS.BAS := 0, and 1 in rows 1024(k-1)+1 .. 1024k of column k.
+void MAKBAS();

@@ -13,7 +13,6 @@
 #include "physics/uloloc.h"
 #include "runtime/status.h"
 #include "blocks/fittab.h"
-#include "spectra/maktab.h"
 
 namespace {
 // Residuals of the inner optimisation, one array per calling level.

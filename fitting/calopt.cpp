@@ -16,7 +16,6 @@
 #include "fitting/store.h"
 #include "runtime/status.h"
 #include "blocks/fittab.h"
-#include "spectra/maktab.h"
 
 namespace {
 constexpr int kLevels = 3;

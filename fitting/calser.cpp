@@ -15,9 +15,9 @@
 #include "physics/uloloc.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zstr.h"
-#include "shell/convrt.h"
-#include "shell/zoom.h"
-#include "spectra/ad2lst.h"
+#include "shellkit/convrt.h"
+#include "shellkit/zoom.h"
+#include "blocks/ad2lst.h"
 #include "blocks/fittab.h"
 #include "blocks/spclst.h"
 

@@ -7,7 +7,7 @@
 #include "blocks/partab.h"
 #include "runtime/status.h"
 #include "screenlib/text/zstr.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 
 namespace {
 

@@ -20,16 +20,16 @@
 #include "physics/intfun.h"
 #include "runtime/recio.h"
 #include "runtime/status.h"
-#include "shell/commands.h"
-#include "shell/convrt.h"
-#include "shell/message.h"
-#include "shell/options41.h"
+#include "shellkit/repplt.h"
+#include "shellkit/shodat.h"
+#include "shellkit/convrt.h"
+#include "shellkit/message.h"
+#include "shellkit/options41.h"
 #include "blocks/shellblk.h"
-#include "shell/sholst.h"
-#include "shell/zorva4.h"
-#include "spectra/ad2lst.h"
+#include "shellkit/sholst.h"
+#include "shellkit/screens.h"
+#include "blocks/ad2lst.h"
 #include "blocks/fittab.h"
-#include "spectra/maktab.h"
 #include "blocks/spclst.h"
 
 constinit McsampBlock MCSAMP;
@@ -268,7 +268,7 @@ void psubayRun(int& IERR) {
         FITSTA.FITSTA = kFsRunning;
         for (int c = 1; c <= 3; ++c) intvarClass(c, !monte && pass > 0);
         NUDATA(pass > 0 && monte);
-        runRepplt(false);
+        REPPLT(false);
         FITSTA.IREPLT(1) = -1;
         FITSTA.IREPLT(2) = -1;
         OptvecRecord& gl = OPTVEC(1);
@@ -366,7 +366,7 @@ void DOFIT(int MODE) {
     PARTAB.PARTTL(4) = t4;
     PARTAB.PARTTL(3) = "Best chi-squared undetermined.";
     if (MODE == 1) {
-        MAKTAB(0);
+        fillFitTable();
         NUDATA(false);
     }
     int ierr = 0;
@@ -411,14 +411,14 @@ void DOFIT(int MODE) {
                 SPCLST.IHDR(10, SPCLST.NSPEC) = 1000 * (type / 1000) + 100 + FITCTL.MODEL();
             }
         }
-        runRepplt(false);
-        runSimplt(0, false);
+        REPPLT(false);
+        SIMPLT(0, false);
         PFMENU();
     }
     SWITCH.FITRUN = false;
     if (MODE == 1) {
         CLRALL();
         SHOLST();
-        runShoact(false);
+        SHOACT(false);
     }
 }

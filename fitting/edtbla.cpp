@@ -7,9 +7,9 @@
 #include "blocks/partab.h"
 #include "runtime/farray.h"
 #include "screenlib/text/ztext.h"
-#include "shell/geti.h"
-#include "shell/message.h"
-#include "shell/zoom.h"
+#include "shellkit/geti.h"
+#include "shellkit/message.h"
+#include "shellkit/zoom.h"
 #include "blocks/fittab.h"
 
 namespace {

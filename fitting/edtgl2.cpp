@@ -5,8 +5,8 @@
 #include "fitting/edtpage.h"
 #include "blocks/partab.h"
 #include "screenlib/text/ztext.h"
-#include "shell/geti.h"
-#include "shell/message.h"
+#include "shellkit/geti.h"
+#include "shellkit/message.h"
 
 namespace {
 

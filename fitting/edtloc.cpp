@@ -7,8 +7,8 @@
 #include "blocks/partab.h"
 #include "screenlib/text/zstr.h"
 #include "screenlib/text/ztext.h"
-#include "shell/geti.h"
-#include "shell/message.h"
+#include "shellkit/geti.h"
+#include "shellkit/message.h"
 
 int EDTLOC(int ISITE) {
     using namespace edtpage;

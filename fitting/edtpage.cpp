@@ -3,7 +3,7 @@
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/zwin.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 
 namespace edtpage {
 

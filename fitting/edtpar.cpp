@@ -9,8 +9,8 @@
 #include "blocks/partab.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/zwin.h"
-#include "shell/geti.h"
-#include "shell/message.h"
+#include "shellkit/geti.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
 
 namespace {

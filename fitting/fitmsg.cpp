@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shell/message.h"
+#include "shellkit/message.h"
 
 namespace {
 std::array<std::string_view, 16> gShown{};

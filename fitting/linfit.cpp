@@ -9,7 +9,7 @@
 #include "fitting/store.h"
 #include "runtime/lapack.h"
 #include "blocks/shellblk.h"
-#include "spectra/maktab.h"
+#include "blocks/fittab.h"
 
 namespace {
 // Work areas of the sub-fit, kept for the run.

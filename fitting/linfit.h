@@ -44,7 +44,7 @@ void CALXI2(int NA, FView1<const real> A, int NB, FView1<const real> B, const Ch
             const BasisTab& BASIS, const ChanTab& SIGMA, ChanTab& TOTAL, real& CHI2);
 
 // The packing of per-channel arrays over the unmasked channels is MSKAPP
-// (spectra/maktab.h).
+// (blocks/fittab.h).
 
 // Channel counts of the fitted spectra (TIHDR slot 1, held to 0..1024).
 ChanCounts fitChannelCounts();

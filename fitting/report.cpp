@@ -5,9 +5,9 @@
 #include "blocks/partab.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/ztext.h"
-#include "shell/commands.h"
-#include "shell/message.h"
-#include "shell/options41.h"
+#include "shellkit/repplt.h"
+#include "shellkit/message.h"
+#include "shellkit/options41.h"
 #include "blocks/shellblk.h"
 
 real reducedDof(int M, unsigned CLASSES) {
@@ -49,7 +49,7 @@ void REPORT(int LEVEL, int ITER, real RBEST, real RLAST) {
     ZTextWriteAt(C - 8, r0 + 8, LEVEL == 1 ? "LAST:" : "TO:");
     PUTR(C - 8, r0 + 9, RLAST);
     if (FITSTA.IREPLT(LEVEL) != 0) {
-        runSimplt(LEVEL, false);
+        SIMPLT(LEVEL, false);
         FITSTA.IREPLT(LEVEL) = 0;
     }
     int key = -999;

@@ -121,9 +121,13 @@ def main():
     broken = {'cycle': [], 'top': []}
     for comp in cyclic_sets(dirs, graph):
         print('cycle between folders: ' + ', '.join(sorted(comp)))
-        for (a, b), incs in sorted(edges.items()):
-            if a in comp and b in comp:
-                broken['cycle'].extend(f'cycle  {a} -> {b}  {e}' for e in incs)
+        # The pairs with the fewest includes first: usually the ones to mend.
+        inside = sorted(((a, b) for (a, b) in edges if a in comp and b in comp),
+                        key=lambda ab: (len(edges[ab]), ab))
+        for (a, b) in inside:
+            print(f'  in the cycle: {a} -> {b}: {len(edges[(a, b)])}')
+        for (a, b) in inside:
+            broken['cycle'].extend(f'cycle  {a} -> {b}  {e}' for e in edges[(a, b)])
     for low in LOWER:
         broken['top'].extend(f'top    {e}' for e in edges.get((low, TOP), []))
 

@@ -7,7 +7,7 @@
 
 #include "runtime/recio.h"
 #include "blocks/pltlay.h"
-#include "shell/shconv.h"
+#include "shellkit/shconv.h"
 #include "blocks/shellblk.h"
 #include "shell/startnote.h"
 

@@ -7,13 +7,13 @@
 #include "screenlib/text/ztext.h"
 #include "shell/commands.h"
 #include "blocks/shellblk.h"
-#include "shell/sholst.h"
+#include "shellkit/sholst.h"
 #include "shell/topmnu.h"
+#include "shellkit/menubar.h"
 #include "blocks/spclst.h"
 
 namespace {
 constexpr int kNoKey = -999;
-int gWaitingKey = kNoKey;
 
 // Idle polls of 1/100 s each after the last step key before the entry is drawn.
 constexpr int kStepPausePolls = 30;
@@ -52,23 +52,12 @@ void stepThroughList(int dir) {
             idle = 0;
             continue;
         }
-        gWaitingKey = k;  // the menus take it next
+        menuKeyLeave(k);  // the menus take it next
         break;
     }
     runShoact(false);
 }
 }  // namespace
-
-int menuKeyRead() {
-    if (gWaitingKey != kNoKey) {
-        int k = gWaitingKey;
-        gWaitingKey = kNoKey;
-        return k;
-    }
-    int k = 0;
-    ZKeyRead(k);
-    return k;
-}
 
 void HOTKEY(int KEY) {
     switch (KEY) {

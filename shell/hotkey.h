@@ -3,8 +3,8 @@
 // F7 the X axis, F8 zoom, Ctrl+P hard copy, Delete, Ctrl+Up/Down stepping
 // through the list, Page Up/Down, Alt+R redraw.  Other keys do nothing.
 // Stepping ends a short pause after the last step key, or at the first key
-// of another kind, which stays waiting for the menus (menuKeyRead).
-void HOTKEY(int KEY);
+// of another kind, which stays waiting for the menus (menuKeyRead,
+// shellkit/menubar.h).
+#include "shellkit/menubar.h"
 
-// The key reader of the menus: a key left waiting by HOTKEY first, else ZKeyRead.
-int menuKeyRead();
+void HOTKEY(int KEY);

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
 
 namespace {

@@ -18,18 +18,18 @@
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
 #include "shell/commands.h"
-#include "shell/convrt.h"
+#include "shellkit/convrt.h"
 #include "shell/getcfg.h"
-#include "shell/geti.h"
+#include "shellkit/geti.h"
 #include "shell/getscr.h"
-#include "shell/intprn.h"
-#include "shell/message.h"
-#include "shell/opntxt.h"
+#include "shellkit/intprn.h"
+#include "shellkit/message.h"
+#include "shellkit/opntxt.h"
 #include "blocks/pltlay.h"
 #include "shell/prephooks.h"
 #include "blocks/shellblk.h"
-#include "shell/shgraph.h"
-#include "shell/sholst.h"
+#include "shellkit/shgraph.h"
+#include "shellkit/sholst.h"
 #include "shell/startnote.h"
 #include "shell/topmnu.h"
 #include "spectra/edtcal.h"
@@ -172,18 +172,6 @@ void INTCOM() {
     PLTLAY.ZOOMYMAX = 1.0f;
 }
 
-void setListGeometry() {
-    TXTSCR.LSTBOT = TXTSCR.ROWS - 1;
-    TXTSCR.LSTPAG = TXTSCR.LSTBOT - TXTSCR.LSTTOP - 1;
-    TXTSCR.LSTCOL =
-        static_cast<int4>(std::lround(static_cast<real>(TXTSCR.COLUMNS) * PLTLAY.BOX_URX)) + 2;
-}
-
-void CLRALL() {
-    if (SWITCH.GRAPHICS && SWITCH.GROPEN) shellGraphicsClear();
-    ZScreenClear();
-}
-
 void INTTXT() {
     ZLibInit(std::string(CFGPTH.HOMEDIR.sub(1, CFGPTH.LHOME)) + "zscreen.ini");
     ZWinMode("On");
@@ -203,30 +191,6 @@ void INTTXT() {
     TXTSCR.ISAVST = -1;
 }
 
-void INTGRA() {
-    ZLibOption(6, 0);
-    ZLibOption(12, 0);
-    ZLibOption(2, 40);
-    ZLibOption(1, 101);
-    ZScreenTitle("T", "ZORVA4");
-    ZScreenTitle("G", "ZORVA4");
-    if (!(SWITCH.GRAPHICS && shellGraphicsOpen())) {
-        SWITCH.GROPEN = false;
-        TXTSCR.XPIXELS = 1;
-        TXTSCR.YPIXELS = 1;
-    }
-    for (int i = 1; i <= 4; ++i) {
-        const real v = i <= 2 ? 0.0f : 1.0f;
-        PLTLAY.AXUNITS(i) = v;
-        PLTLAY.AXAREA(i) = v;
-    }
-    TXTSCR.ROWS = ZScreenQuery(3);
-    TXTSCR.COLUMNS = ZScreenQuery(2);
-    setListGeometry();
-    SHOLST();
-    runShoact(false);
-}
-
 void BANNER() {
     ENDGR();
     ZScreenClear();
@@ -236,14 +200,6 @@ void BANNER() {
     FText<80> prompt = "Press ENTER to continue...";
     int key = 0;
     GETS(1, 25, prompt, 80, key, false);
-}
-
-void ENDGR() {
-    if (!SWITCH.GROPEN) return;
-    shellGraphicsEnd();
-    ZScreenModeSet("TR", 80, 25, 16);
-    ZScreenClear();
-    SWITCH.GROPEN = false;
 }
 
 void ENDTXT() { ZLibEnd("C"); }

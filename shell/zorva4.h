@@ -5,6 +5,7 @@
 
 #include "blocks/fittab.h"
 #include "blocks/spclst.h"
+#include "shellkit/screens.h"
 
 // ZORVA4: the program: start-up, the main loop, the end.  Returns the exit
 // code (0) instead of ending the process itself; the caller ends it.
@@ -28,12 +29,10 @@ std::string homeDirectory();
 // and the zoom limits of PLTLAY to the whole range.
 void INTCOM();
 
-// Screen-facing start-up and end (need the screen library).
-void CLRALL();  // clears the graphics area (when GRAPHICS) and the text screen
+// Screen-facing start-up and end (need the screen library); CLRALL, INTGRA,
+// ENDGR and the list-panel geometry are in shellkit/screens.h.
 void INTTXT();  // opens the text screen; sets the list-panel geometry
-void INTGRA();  // opens or reopens the graphics screen; draws the list panel and the current entry
 void BANNER();  // the start-up banner; waits for Enter or Esc
-void ENDGR();   // leaves graphics for the 80 x 25 text screen (once)
 void ENDTXT();  // ends the screen library
 
 // A write beyond the file-size limit (RLIMIT_FSIZE) fails with EFBIG like any
@@ -44,6 +43,3 @@ void ignoreFileSizeSignal();
 // Installs the services the spectra routines reach through PREPHOOK
 // (installPrepHooks) and the fitting side's (fitSetShell).
 void installShellHooks();
-
-// The list-panel geometry from ROWS, COLUMNS and BOX_URX (LSTBOT, LSTPAG, LSTCOL).
-void setListGeometry();

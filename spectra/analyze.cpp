@@ -1,9 +1,9 @@
 #include "spectra/analyze.h"
 
 #include "fitting/makvec.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
-#include "shell/sholst.h"
+#include "shellkit/sholst.h"
 #include "spectra/anhook.h"
 #include "spectra/list.h"
 #include "spectra/lsub.h"

@@ -2,7 +2,7 @@
 
 #include "blocks/fitdata.h"
 #include "screenlib/text/ztext.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 
 AnalysisHooks ANHOOK;
 

@@ -4,8 +4,8 @@
 
 #include "runtime/recio.h"
 #include "runtime/status.h"
-#include "shell/geti.h"
-#include "shell/message.h"
+#include "shellkit/geti.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "spectra/falt.h"
 #include "spectra/prephook.h"

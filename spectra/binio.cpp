@@ -5,7 +5,7 @@
 
 #include "runtime/recio.h"
 #include "runtime/status.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "spectra/prephook.h"
 
 namespace {

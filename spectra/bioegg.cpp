@@ -5,8 +5,8 @@
 
 #include "runtime/recio.h"
 #include "runtime/status.h"
-#include "shell/geti.h"
-#include "shell/message.h"
+#include "shellkit/geti.h"
+#include "shellkit/message.h"
 #include "spectra/falt.h"
 #include "spectra/prephook.h"
 

@@ -5,7 +5,7 @@
 #include "runtime/ftext.h"
 #include "screenlib/text/ztextattr.h"
 #include "screenlib/text/zwin.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "spectra/fixbl.h"
 #include "spectra/prephook.h"

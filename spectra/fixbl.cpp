@@ -4,10 +4,10 @@
 
 #include "runtime/ftext.h"
 #include "runtime/lapack.h"
-#include "shell/message.h"
-#include "shell/scldat.h"
+#include "shellkit/message.h"
+#include "shellkit/scldat.h"
 #include "blocks/shellblk.h"
-#include "shell/zoom.h"
+#include "shellkit/zoom.h"
 #include "spectra/falt.h"
 #include "spectra/prephook.h"
 #include "blocks/spclst.h"

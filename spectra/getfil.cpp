@@ -11,10 +11,10 @@
 #include "screenlib/text/zmenu.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/zwin.h"
-#include "shell/geti.h"
-#include "shell/message.h"
+#include "shellkit/geti.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
-#include "spectra/fipath.h"
+#include "shellkit/fipath.h"
 
 namespace {
 constexpr int kNameLen = 40;     // file names of the dialogs

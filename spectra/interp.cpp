@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "shell/message.h"
-#include "spectra/ad2lst.h"
+#include "shellkit/message.h"
+#include "blocks/ad2lst.h"
 #include "spectra/edtcal.h"
 #include "spectra/mbnorm.h"
 #include "spectra/prephook.h"

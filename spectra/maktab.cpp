@@ -37,61 +37,8 @@ void MAKTAB(int4 N) {
         } while (count < want);
     }
     if (N < 0 && -N <= s.NSPEC) s.INTAB(-N) = true;
-    for (int i = 1; i <= s.NSPEC && i <= kMaxSpec; ++i) {
-        if (!s.INTAB(i)) continue;
-        if (t.NTAB == kMaxTab) break;
-        const int k = ++t.NTAB;
-        int n = s.IHDR(1, i);
-        if (n < 0) n = 0;
-        if (n > kMaxChan) n = kMaxChan;
-        t.TNAME(k) = s.SPNAME(i);
-        for (int l = 1; l <= kCommLines; ++l) t.TCOMM(l, k) = s.SPCOMM(l, i);
-        for (int j = 1; j <= kHdrLen; ++j) {
-            t.TRHDR(j, k) = s.RHDR(j, i);
-            t.TIHDR(j, k) = s.IHDR(j, i);
-        }
-        for (int c = 1; c <= n; ++c) {
-            t.TDATA(c, k) = s.Y(c, i);
-            t.TMEAS(c, k) = s.Y(c, i);
-            t.TSIG(c, k) = s.SIG(c, i);
-            t.TVEL(c, k) = s.VEL(c, i);
-            t.TMASK(c, k) = s.MASK(c, i);
-            if (s.MASK(c, i)) ++t.NPTS;
-        }
-    }
-    MAKBAS();
-    SWITCH.HAVETAB = t.NTAB > 0;
-    Arr1<int4, kMaxTab> nch;
-    for (int k = 1; k <= t.NTAB; ++k) nch(k) = t.TIHDR(1, k);
-    MSKAPP(nch, FView2<const real>(t.TSIG.data(), kMaxChan, kMaxTab),
-           FView2<const bool>(t.TMASK.data(), kMaxChan, kMaxTab), t.PACKSG, t.NPTS);
+    fillFitTable();
     if (N > 0) prSholst();
-}
-
-void MSKAPP(FView1<const int4> NCH, FView2<const real> SRC, FView2<const bool> MASK,
-            FView1<real> DST, int4& M) {
-    M = 0;
-    const int ntab = FITTAB.NTAB < NCH.size() ? FITTAB.NTAB : NCH.size();
-    for (int k = 1; k <= ntab && k <= SRC.cols() && k <= MASK.cols(); ++k) {
-        int n = NCH(k);
-        if (n < 0) n = 0;
-        if (n > SRC.ld()) n = SRC.ld();
-        if (n > MASK.ld()) n = MASK.ld();
-        for (int i = 1; i <= n; ++i) {
-            if (!MASK(i, k)) continue;
-            if (M == DST.size()) return;
-            ++M;
-            DST(M) = SRC(i, k);
-        }
-    }
-}
-
-void MAKBAS() {
-    auto& b = BLNBAS.BAS;
-    for (int k = 1; k <= kMaxTab; ++k) {
-        for (int r = 1; r <= kMaxPts; ++r) b(r, k) = 0.0f;
-        for (int i = 1; i <= kMaxChan; ++i) b(kMaxChan * (k - 1) + i, k) = 1.0f;
-    }
 }
 
 void INTBLA() {

@@ -5,10 +5,10 @@
 
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zwin.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
-#include "shell/shodat.h"
-#include "shell/sholst.h"
+#include "shellkit/shodat.h"
+#include "shellkit/sholst.h"
 #include "spectra/anhook.h"
 #include "blocks/spclst.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "screenlib/text/zkey.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "spectra/falt.h"
 #include "blocks/fittab.h"
 #include "spectra/fixbl.h"

@@ -11,10 +11,10 @@
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstr.h"
 #include "screenlib/text/ztext.h"
-#include "shell/geti.h"
-#include "shell/message.h"
+#include "shellkit/geti.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
-#include "spectra/fipath.h"
+#include "shellkit/fipath.h"
 
 namespace {
 const Fmt& headerFmt() {

@@ -30,10 +30,10 @@
 #include "blocks/curcat.h"
 #include "shell/plotscreen.h"  // tests/shell: spectra and fit data with known values
 #include "blocks/pltlay.h"
-#include "shell/repplt.h"
+#include "shellkit/repplt.h"
 #include "blocks/shellblk.h"
-#include "shell/shodat.h"
-#include "shell/zoom.h"
+#include "shellkit/shodat.h"
+#include "shellkit/zoom.h"
 #include "blocks/spclst.h"
 
 extern char** environ;

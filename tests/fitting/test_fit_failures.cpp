@@ -13,7 +13,7 @@
 #include "fit_fixture.h"
 #include "physics/physmsg.h"
 #include "runtime/status.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 
 namespace {
 std::vector<std::string> gShown;

@@ -10,7 +10,7 @@
 #include "fitting/report.h"
 #include "fitting/stomc.h"
 #include "runtime/minpack.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "blocks/spclst.h"
 

@@ -14,9 +14,9 @@
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/text/zstate.h"
-#include "shell/message.h"
-#include "shell/sholst.h"
-#include "shell/shodat.h"
+#include "shellkit/message.h"
+#include "shellkit/sholst.h"
+#include "shellkit/shodat.h"
 #include "spectra/maktab.h"
 
 namespace {

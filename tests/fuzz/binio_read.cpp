@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/recio.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "spectra/binio.h"
 #include "spectra/prephook.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/scaplt.h"
+#include "fitting/scaplt.h"
 #include "blocks/shellblk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

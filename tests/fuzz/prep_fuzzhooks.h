@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "spectra/prephook.h"
 
 namespace prepfuzz {

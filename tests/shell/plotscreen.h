@@ -20,7 +20,7 @@
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
 #include "blocks/curcat.h"
-#include "shell/plotmsg.h"
+#include "shellkit/plotmsg.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
 #include "blocks/fittab.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/convrt.h"
+#include "shellkit/convrt.h"
 
 namespace fs = std::filesystem;
 

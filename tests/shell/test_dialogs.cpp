@@ -1,7 +1,7 @@
 #include "screenlib/text/ztextattr.h"
-#include "shell/geti.h"
-#include "shell/message.h"
-#include "shell/options41.h"
+#include "shellkit/geti.h"
+#include "shellkit/message.h"
+#include "shellkit/options41.h"
 #include "shell_fixture.h"
 
 class DialogTest : public ShellKeys {

@@ -10,9 +10,9 @@
 #include "blocks/partab.h"
 #include "plotfix.h"
 #include "plotscreen.h"
-#include "shell/intprn.h"
-#include "shell/plotmsg.h"
-#include "shell/qsdplt.h"
+#include "shellkit/intprn.h"
+#include "shellkit/plotmsg.h"
+#include "fitting/qsdplt.h"
 #include "shell/topmnu.h"
 #include "shell_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/fieldedit.h"
+#include "shellkit/fieldedit.h"
 
 using namespace fkey;
 

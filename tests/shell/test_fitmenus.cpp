@@ -1,5 +1,5 @@
-#include "shell/options41.h"
-#include "shell/plotmsg.h"
+#include "shellkit/options41.h"
+#include "shellkit/plotmsg.h"
 #include "shell_fixture.h"
 
 class FitMenuTest : public ShellKeys {};

@@ -10,7 +10,7 @@
 #include "screenlib/graphics/hcfixture.h"
 #include "screenlib/graphics/zgrraster.h"
 #include "screenlib/text/zstate.h"
-#include "shell/intprn.h"
+#include "shellkit/intprn.h"
 #include "blocks/shellblk.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "plotfix.h"
 #include "plotscreen.h"
 #include "runtime/recio.h"
-#include "shell/intprn.h"
-#include "shell/plotmsg.h"
-#include "shell/scaplt.h"
+#include "shellkit/intprn.h"
+#include "shellkit/plotmsg.h"
+#include "fitting/scaplt.h"
 #include "shell/topmnu.h"
 #include "shell_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/menukeys.h"
+#include "shellkit/menukeys.h"
 
 namespace {
 const std::vector<std::string_view> kBar = {"Files    ", "Analysis ", "Utilities", "Plot2File",

@@ -1,8 +1,8 @@
-#include "shell/geti.h"
+#include "shellkit/geti.h"
 #include "shell/hotkey.h"
-#include "shell/message.h"
-#include "shell/options41.h"
-#include "shell/sholst.h"
+#include "shellkit/message.h"
+#include "shellkit/options41.h"
+#include "shellkit/sholst.h"
 #include "shell/topmnu.h"
 #include "shell_fixture.h"
 

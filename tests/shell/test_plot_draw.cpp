@@ -11,12 +11,12 @@
 #include "plotscreen.h"
 #include "screenlib/text/zscreen.h"
 #include "screenlib/text/zstate.h"
-#include "shell/datplt.h"
-#include "shell/newbox.h"
-#include "shell/repplt.h"
-#include "shell/shodat.h"
-#include "shell/shoinf.h"
-#include "shell/zoom.h"
+#include "shellkit/datplt.h"
+#include "shellkit/newbox.h"
+#include "shellkit/repplt.h"
+#include "shellkit/shodat.h"
+#include "shellkit/shoinf.h"
+#include "shellkit/zoom.h"
 
 using plotscreen::messages;
 using plotscreen::PlotScreen;

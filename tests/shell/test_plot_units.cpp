@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "plotfix.h"
-#include "shell/newbox.h"
+#include "shellkit/newbox.h"
 #include "blocks/pltlay.h"
-#include "shell/scldat.h"
+#include "shellkit/scldat.h"
 #include "blocks/shellblk.h"
-#include "shell/shoinf.h"
-#include "shell/zoom.h"
+#include "shellkit/shoinf.h"
+#include "shellkit/zoom.h"
 
 namespace {
 class PlotUnits : public ::testing::Test {

@@ -11,8 +11,8 @@
 
 #include "fitting/fitshell.h"
 #include "runtime/recio.h"
-#include "shell/opntxt.h"
-#include "shell/plotmsg.h"
+#include "shellkit/opntxt.h"
+#include "shellkit/plotmsg.h"
 #include "shell_fixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "physics/fftwrk.h"
 #include "screenlib/text/zscreenmode.h"
 #include "shell_fixture.h"
-#include "shell/geti.h"
+#include "shellkit/geti.h"
 #include "runtime/recio.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "shell/startnote.h"
 
 TEST_F(ShellTest, WholeRunThroughBannerAndExit) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "spectra/prephook.h"
 
 namespace preptest {

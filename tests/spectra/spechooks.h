@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "spectra/prephook.h"
 
 namespace spectest {

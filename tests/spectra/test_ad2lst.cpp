@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "spectra/ad2lst.h"
+#include "blocks/ad2lst.h"
 #include "blocks/spclst.h"
 
 namespace {

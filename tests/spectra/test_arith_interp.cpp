@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "prep_testutil.h"
-#include "spectra/ad2lst.h"
+#include "blocks/ad2lst.h"
 #include "spectra/interp.h"
 #include "spectra/mbnorm.h"
 #include "blocks/spclst.h"

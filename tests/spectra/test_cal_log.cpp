@@ -12,7 +12,7 @@
 
 #include "runtime/recio.h"
 #include "screenlib/text/zosdirlist.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "spectra/selcal.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "blocks/shellblk.h"
-#include "spectra/fipath.h"
+#include "shellkit/fipath.h"
 
 TEST(Fipath, DirectoryPartOfPathNames) {
     struct Row {

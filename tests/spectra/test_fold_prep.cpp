@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "prep_testutil.h"
-#include "shell/scldat.h"
+#include "shellkit/scldat.h"
 #include "blocks/shellblk.h"
 #include "spectra/falt.h"
 #include "spectra/fixbl.h"

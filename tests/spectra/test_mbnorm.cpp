@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "spectest.h"
-#include "spectra/ad2lst.h"
+#include "blocks/ad2lst.h"
 #include "spectra/mbnorm.h"
 
 namespace {

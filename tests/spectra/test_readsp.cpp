@@ -9,7 +9,7 @@
 #include "blocks/shellblk.h"
 #include "spechooks.h"
 #include "spectest.h"
-#include "spectra/ad2lst.h"
+#include "blocks/ad2lst.h"
 #include "spectra/binio.h"
 #include "spectra/readsp.h"
 #include "blocks/spclst.h"

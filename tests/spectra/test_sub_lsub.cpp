@@ -3,7 +3,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "spectra/ad2lst.h"
+#include "blocks/ad2lst.h"
 #include "spectra/lsub.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/spectra/spectest.h"

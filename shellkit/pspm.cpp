@@ -1,4 +1,4 @@
-#include "shell/pspm.h"
+#include "shellkit/pspm.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,16 +13,16 @@
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/ztext.h"
-#include "shell/geti.h"
-#include "shell/intprn.h"
-#include "shell/message.h"
-#include "shell/opntxt.h"
-#include "shell/plotmsg.h"
-#include "shell/psfile.h"
-#include "shell/scldat.h"
+#include "shellkit/geti.h"
+#include "shellkit/intprn.h"
+#include "shellkit/message.h"
+#include "shellkit/opntxt.h"
+#include "shellkit/plotmsg.h"
+#include "shellkit/psfile.h"
+#include "shellkit/scldat.h"
 #include "blocks/shellblk.h"
-#include "shell/shodat.h"
-#include "shell/zorva4.h"
+#include "shellkit/shodat.h"
+#include "shellkit/screens.h"
 #include "blocks/spclst.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "shell/intprn.h"
+#include "shellkit/intprn.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,7 +18,7 @@
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstate.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
 
 void (*gHardcopyMessage)(std::string_view text) = nullptr;

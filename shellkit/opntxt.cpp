@@ -1,4 +1,4 @@
-#include "shell/opntxt.h"
+#include "shellkit/opntxt.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include "runtime/recio.h"
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
-#include "shell/message.h"
-#include "shell/plotmsg.h"
+#include "shellkit/message.h"
+#include "shellkit/plotmsg.h"
 #include "blocks/shellblk.h"
 
 namespace {

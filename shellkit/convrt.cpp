@@ -1,4 +1,4 @@
-#include "shell/convrt.h"
+#include "shellkit/convrt.h"
 
 #include <cmath>
 #include <cstdio>

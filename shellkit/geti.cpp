@@ -1,4 +1,4 @@
-#include "shell/geti.h"
+#include "shellkit/geti.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,9 +11,9 @@
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
 #include "screenlib/text/zwin.h"
-#include "shell/convrt.h"
-#include "shell/fieldedit.h"
-#include "shell/message.h"
+#include "shellkit/convrt.h"
+#include "shellkit/fieldedit.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "blocks/spclst.h"
 

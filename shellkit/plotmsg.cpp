@@ -1,6 +1,6 @@
-#include "shell/plotmsg.h"
+#include "shellkit/plotmsg.h"
 
-#include "shell/message.h"
+#include "shellkit/message.h"
 
 namespace {
 void (*gHook)(std::string_view, bool) = nullptr;

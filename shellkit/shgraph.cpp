@@ -1,4 +1,4 @@
-#include "shell/shgraph.h"
+#include "shellkit/shgraph.h"
 
 #include <algorithm>
 

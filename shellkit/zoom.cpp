@@ -1,14 +1,14 @@
-#include "shell/zoom.h"
+#include "shellkit/zoom.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zscreen.h"
-#include "shell/datplt.h"
-#include "shell/plotmsg.h"
+#include "shellkit/datplt.h"
+#include "shellkit/plotmsg.h"
 #include "blocks/pltlay.h"
-#include "shell/scldat.h"
+#include "shellkit/scldat.h"
 #include "blocks/shellblk.h"
 #include "blocks/spclst.h"
 

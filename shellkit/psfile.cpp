@@ -1,4 +1,4 @@
-#include "shell/psfile.h"
+#include "shellkit/psfile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "shell/scldat.h"
+#include "shellkit/scldat.h"
 
-#include "shell/plotmsg.h"
+#include "shellkit/plotmsg.h"
 
 namespace {
 bool isSpectrumType(int t) { return t < 200 && t != 60; }

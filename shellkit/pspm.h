@@ -1,7 +1,7 @@
 #pragma once
 // The custom PostScript plot: PLOT(2) from the Plot2File menu runs PSPM, a
 // dialog on the text screen that writes a publication plot of list entries
-// as an Encapsulated PostScript file (records in shell/psfile.h) behind the
+// as an Encapsulated PostScript file (records in shellkit/psfile.h) behind the
 // prolog CFGPTH.PSINIT.  The plot is built in a temporary file beside the
 // output file and renamed over it when complete (or when Esc ends the dialog:
 // the file keeps what was written); a failed write deletes the temporary

@@ -1,11 +1,11 @@
-#include "shell/message.h"
+#include "shellkit/message.h"
 
 #include "runtime/ftext.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstr.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
-#include "shell/convrt.h"
+#include "shellkit/convrt.h"
 #include "blocks/shellblk.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/menukeys.h"
+#include "shellkit/menukeys.h"
 
 #include <cctype>
 #include <string>

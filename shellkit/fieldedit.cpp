@@ -1,8 +1,8 @@
-#include "shell/fieldedit.h"
+#include "shellkit/fieldedit.h"
 
 #include <algorithm>
 
-#include "shell/shconv.h"
+#include "shellkit/shconv.h"
 
 using namespace fkey;
 

@@ -1,4 +1,4 @@
-#include "shell/shconv.h"
+#include "shellkit/shconv.h"
 
 #include <cmath>
 

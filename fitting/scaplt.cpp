@@ -1,4 +1,4 @@
-#include "shell/scaplt.h"
+#include "fitting/scaplt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +9,14 @@
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zstr.h"
 #include "screenlib/text/ztext.h"
-#include "shell/intprn.h"
-#include "shell/message.h"
-#include "shell/plotmsg.h"
+#include "shellkit/intprn.h"
+#include "shellkit/message.h"
+#include "shellkit/plotmsg.h"
 #include "blocks/shellblk.h"
-#include "shell/shgraph.h"
-#include "shell/shodat.h"
-#include "shell/sholst.h"
-#include "shell/zorva4.h"
+#include "shellkit/shgraph.h"
+#include "shellkit/shodat.h"
+#include "shellkit/sholst.h"
+#include "shellkit/screens.h"
 
 constinit McplotBlock MCPLOT;
 

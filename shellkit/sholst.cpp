@@ -1,4 +1,4 @@
-#include "shell/sholst.h"
+#include "shellkit/sholst.h"
 
 #include <algorithm>
 #include <string>
@@ -7,9 +7,9 @@
 #include "runtime/ftext.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
-#include "spectra/fipath.h"
+#include "shellkit/fipath.h"
 #include "blocks/spclst.h"
 
 int dirPartLength(std::string_view name) {

@@ -1,4 +1,4 @@
-#include "spectra/fipath.h"
+#include "shellkit/fipath.h"
 
 #include "blocks/shellblk.h"
 

@@ -1,4 +1,4 @@
-#include "shell/newbox.h"
+#include "shellkit/newbox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zscreen.h"
-#include "shell/convrt.h"
-#include "shell/datplt.h"
+#include "shellkit/convrt.h"
+#include "shellkit/datplt.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
 

@@ -1,4 +1,4 @@
-#include "shell/shodat.h"
+#include "shellkit/shodat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include "blocks/partab.h"
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zscreen.h"
-#include "shell/datplt.h"
-#include "shell/newbox.h"
+#include "shellkit/datplt.h"
+#include "shellkit/newbox.h"
 #include "blocks/pltlay.h"
-#include "shell/scldat.h"
+#include "shellkit/scldat.h"
 #include "blocks/shellblk.h"
-#include "shell/shoinf.h"
+#include "shellkit/shoinf.h"
 #include "blocks/spclst.h"
 
 namespace {

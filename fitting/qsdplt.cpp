@@ -1,4 +1,4 @@
-#include "shell/qsdplt.h"
+#include "fitting/qsdplt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,15 +12,15 @@
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/ztext.h"
-#include "shell/commands.h"
-#include "shell/intprn.h"
-#include "shell/message.h"
-#include "shell/options41.h"
-#include "shell/plotmsg.h"
+#include "shellkit/zoom.h"
+#include "shellkit/intprn.h"
+#include "shellkit/message.h"
+#include "shellkit/options41.h"
+#include "shellkit/plotmsg.h"
 #include "blocks/shellblk.h"
-#include "shell/shodat.h"
-#include "shell/sholst.h"
-#include "spectra/ad2lst.h"
+#include "shellkit/shodat.h"
+#include "shellkit/sholst.h"
+#include "blocks/ad2lst.h"
 #include "blocks/spclst.h"
 
 namespace {
@@ -167,7 +167,7 @@ void distributionPlot(const DistKind& k) {
             if (!SWITCH.NOTZOOMED)
                 SWITCH.NOTZOOMED = true;
             else
-                runZoom();
+                ZOOM();
         } else if (key == 27) {
             break;
         }

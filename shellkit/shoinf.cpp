@@ -1,9 +1,9 @@
-#include "shell/shoinf.h"
+#include "shellkit/shoinf.h"
 
 #include <algorithm>
 
 #include "screenlib/text/zscreen.h"
-#include "shell/message.h"
+#include "shellkit/message.h"
 #include "blocks/shellblk.h"
 
 InfoValues infoValues(int N, FView1<const real> Y, FView1<const real> RHDR,

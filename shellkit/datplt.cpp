@@ -1,4 +1,4 @@
-#include "shell/datplt.h"
+#include "shellkit/datplt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "shell/options41.h"
+#include "shellkit/options41.h"
 
 #include <algorithm>
 #include <string>
@@ -8,13 +8,15 @@
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/zwin.h"
-#include "shell/commands.h"
-#include "shell/geti.h"
-#include "shell/message.h"
+#include "shellkit/intprn.h"
+#include "shellkit/repplt.h"
+#include "shellkit/zoom.h"
+#include "shellkit/geti.h"
+#include "shellkit/message.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
-#include "shell/topmnu.h"
-#include "shell/zorva4.h"
+#include "shellkit/menubar.h"
+#include "shellkit/screens.h"
 #include "blocks/fittab.h"
 #include "blocks/spclst.h"
 
@@ -36,7 +38,7 @@ void nextSlot() {
 
 void zoomOrWhole() {
     if (SWITCH.NOTZOOMED) {
-        runZoom();
+        ZOOM();
     } else {
         SWITCH.NOTZOOMED = true;
     }
@@ -180,29 +182,29 @@ void REPMNU(int LEVEL, real) {
                 if (FITTAB.NTAB > 1) {
                     nextSlot();
                     SWITCH.NOTZOOMED = true;
-                    runRepplt(false);
-                    runSimplt(LEVEL, false);
+                    REPPLT(false);
+                    SIMPLT(LEVEL, false);
                 }
                 break;
             case 2:
                 CLRALL();
-                runIntprn();
-                runRepplt(true);
-                runSimplt(LEVEL, true);
-                runClsprn();
+                INTPRN();
+                REPPLT(true);
+                SIMPLT(LEVEL, true);
+                CLSPRN();
                 CLRALL();
-                runRepplt(false);
-                runSimplt(LEVEL, false);
+                REPPLT(false);
+                SIMPLT(LEVEL, false);
                 break;
             case 3:
                 OPTIONS41();
-                runRepplt(false);
-                runSimplt(LEVEL, false);
+                REPPLT(false);
+                SIMPLT(LEVEL, false);
                 break;
             case 4:
                 zoomOrWhole();
-                runRepplt(false);
-                runSimplt(LEVEL, false);
+                REPPLT(false);
+                SIMPLT(LEVEL, false);
                 break;
             case 5:
                 leave = true;
@@ -223,8 +225,8 @@ void REPMNU(int LEVEL, real) {
 
 void PFMENU() {
     auto redraw = [] {
-        runRepplt(false);
-        runSimplt(0, false);
+        REPPLT(false);
+        SIMPLT(0, false);
     };
     for (;;) {
         MESSAGE(" ");
@@ -237,10 +239,10 @@ void PFMENU() {
             }
         } else if (r == 2 || r == -16) {
             CLRALL();
-            runIntprn();
-            runRepplt(true);
-            runSimplt(0, true);
-            runClsprn();
+            INTPRN();
+            REPPLT(true);
+            SIMPLT(0, true);
+            CLSPRN();
             CLRALL();
             redraw();
         } else if (r == 3) {

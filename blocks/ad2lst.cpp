@@ -1,4 +1,4 @@
-#include "spectra/ad2lst.h"
+#include "blocks/ad2lst.h"
 
 #include <algorithm>
 

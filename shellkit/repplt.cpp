@@ -1,4 +1,4 @@
-#include "shell/repplt.h"
+#include "shellkit/repplt.h"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 #include "blocks/partab.h"
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zscreen.h"
-#include "shell/plotmsg.h"
+#include "shellkit/plotmsg.h"
 #include "blocks/shellblk.h"
-#include "shell/shodat.h"
+#include "shellkit/shodat.h"
 #include "blocks/fittab.h"
 #include "blocks/spclst.h"
 

@@ -1,0 +1,56 @@
+#include "shellkit/screens.h"
+
+#include <cmath>
+
+#include "blocks/pltlay.h"
+#include "blocks/shellblk.h"
+#include "screenlib/text/zlibinit.h"
+#include "screenlib/text/zscreenmode.h"
+#include "screenlib/text/ztext.h"
+#include "shellkit/shgraph.h"
+#include "shellkit/shodat.h"
+#include "shellkit/sholst.h"
+
+void setListGeometry() {
+    TXTSCR.LSTBOT = TXTSCR.ROWS - 1;
+    TXTSCR.LSTPAG = TXTSCR.LSTBOT - TXTSCR.LSTTOP - 1;
+    TXTSCR.LSTCOL =
+        static_cast<int4>(std::lround(static_cast<real>(TXTSCR.COLUMNS) * PLTLAY.BOX_URX)) + 2;
+}
+
+void CLRALL() {
+    if (SWITCH.GRAPHICS && SWITCH.GROPEN) shellGraphicsClear();
+    ZScreenClear();
+}
+
+void INTGRA() {
+    ZLibOption(6, 0);
+    ZLibOption(12, 0);
+    ZLibOption(2, 40);
+    ZLibOption(1, 101);
+    ZScreenTitle("T", "ZORVA4");
+    ZScreenTitle("G", "ZORVA4");
+    if (!(SWITCH.GRAPHICS && shellGraphicsOpen())) {
+        SWITCH.GROPEN = false;
+        TXTSCR.XPIXELS = 1;
+        TXTSCR.YPIXELS = 1;
+    }
+    for (int i = 1; i <= 4; ++i) {
+        const real v = i <= 2 ? 0.0f : 1.0f;
+        PLTLAY.AXUNITS(i) = v;
+        PLTLAY.AXAREA(i) = v;
+    }
+    TXTSCR.ROWS = ZScreenQuery(3);
+    TXTSCR.COLUMNS = ZScreenQuery(2);
+    setListGeometry();
+    SHOLST();
+    SHOACT(false);
+}
+
+void ENDGR() {
+    if (!SWITCH.GROPEN) return;
+    shellGraphicsEnd();
+    ZScreenModeSet("TR", 80, 25, 16);
+    ZScreenClear();
+    SWITCH.GROPEN = false;
+}
