@@ -84,8 +84,8 @@ void installAnalysisHooks() {
     ANHOOK.files = [](int code) { runFiles(code); };
     ANHOOK.dofit = [](int mode) { DOFIT(mode); };
     ANHOOK.flasher = [] { FLASHER(); };
-    ANHOOK.intprn = [] { runIntprn(); };
-    ANHOOK.clsprn = [] { runClsprn(); };
+    ANHOOK.intprn = [] { INTPRN(); };
+    ANHOOK.clsprn = [] { CLSPRN(); };
     ANHOOK.clrall = [] { CLRALL(); };
 }
 void runCndns() { CNDNS(); }
@@ -97,9 +97,3 @@ void runScaplt() { SCAPLT(); }
 void runQsdplt() { QSDPLT(); }
 void runHfdplt() { HFDPLT(); }
 void runPlot(int mode) { PLOT(mode); }
-void runIntprn() { INTPRN(); }
-void runClsprn() { CLSPRN(); }
-void runZoom() { ZOOM(); }
-void runShoact(bool hardcopy) { SHOACT(hardcopy); }
-void runRepplt(bool hardcopy) { REPPLT(hardcopy); }
-void runSimplt(int level, bool hardcopy) { SIMPLT(level, hardcopy); }

@@ -1,8 +1,8 @@
 #pragma once
-// The commands of other subsystems that the menus and hot keys run, and the
-// plot routines they redraw with, in one place: each calls the subsystem's
-// routine (the parameter editor first makes sure there is a parameter set
-// and a fit table).
+// The commands of other subsystems that the menus and hot keys run, in one
+// place: each calls the subsystem's routine (the parameter editor first
+// makes sure there is a parameter set and a fit table).  The plots, zoom
+// and hard copy of shellkit/ are called directly.
 
 void runFiles(int code);  // FILES: 1 load, 2 header, 3 save, 5 parm load, 6 parm edit, 7 parm save,
                           // 9 directory
@@ -20,14 +20,6 @@ void runScaplt();           // SCAPLT: Monte Carlo plot
 void runQsdplt();           // QSDPLT
 void runHfdplt();           // HFDPLT
 void runPlot(int mode);     // PLOT: custom PostScript plot
-void runIntprn();           // INTPRN: start a graphics hard copy
-void runClsprn();           // CLSPRN: finish it
-void runZoom();             // ZOOM: rubber-band zoom box
-
-// Plot routines.
-void runShoact(bool hardcopy);             // SHOACT: the current entry
-void runRepplt(bool hardcopy);             // REPPLT: frame and data of fit-table slot ITAB
-void runSimplt(int level, bool hardcopy);  // SIMPLT: model curves of that slot
 
 // Puts the File commands, the graphics hard copy and CLRALL into ANHOOK
 // (spectra/anhook.h) for the list, analysis and calibration commands.

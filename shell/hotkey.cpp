@@ -7,6 +7,7 @@
 #include "screenlib/text/ztext.h"
 #include "shell/commands.h"
 #include "blocks/shellblk.h"
+#include "shellkit/shodat.h"
 #include "shellkit/sholst.h"
 #include "shell/topmnu.h"
 #include "shellkit/menubar.h"
@@ -55,7 +56,7 @@ void stepThroughList(int dir) {
         menuKeyLeave(k);  // the menus take it next
         break;
     }
-    runShoact(false);
+    SHOACT(false);
 }
 }  // namespace
 
@@ -78,7 +79,7 @@ void HOTKEY(int KEY) {
             break;
         case 177:
             SWITCH.XSCALE = 3 - SWITCH.XSCALE;
-            runShoact(false);
+            SHOACT(false);
             break;
         case 178:
             runList(1);
@@ -99,18 +100,18 @@ void HOTKEY(int KEY) {
             SWITCH.NOTZOOMED = true;
             SPCLST.ICUR = std::min(SPCLST.ICUR + TXTSCR.LSTPAG, SPCLST.NSPEC);
             SHOLST();
-            runShoact(false);
+            SHOACT(false);
             break;
         case 132:
             SWITCH.NOTZOOMED = true;
             SPCLST.ICUR = std::min(std::max(SPCLST.ICUR - TXTSCR.LSTPAG, 1), SPCLST.NSPEC);
             SHOLST();
-            runShoact(false);
+            SHOACT(false);
             break;
         case 259:  // the graphics window was resized or uncovered: draw it again
         case 594:
             ZScreenClear();
-            runShoact(false);
+            SHOACT(false);
             SHOLST();
             break;
         default:

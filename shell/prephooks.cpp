@@ -6,6 +6,7 @@
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/zwin.h"
 #include "shell/commands.h"
+#include "shellkit/intprn.h"
 #include "shellkit/convrt.h"
 #include "shellkit/geti.h"
 #include "shellkit/message.h"
@@ -45,9 +46,9 @@ void installPrepHooks() {
     };
     h.printPlot = [] {
         if (gLastPlot.n < 1) return;
-        runIntprn();
+        INTPRN();
         drawPlot(gLastPlot, true);
-        runClsprn();
+        CLSPRN();
         CLRALL();
     };
     h.edtcal = [](int4& k, bool paging) { EDTCAL(k, paging); };

@@ -6,6 +6,8 @@
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
 #include "shell/commands.h"
+#include "shellkit/intprn.h"
+#include "shellkit/shodat.h"
 #include "shellkit/geti.h"
 #include "shell/hotkey.h"
 #include "shellkit/menukeys.h"
@@ -113,7 +115,7 @@ bool runItem(int b, int s) {
                 case 2:
                     CLRMSK(icur);
                     if (SPCLST.INTAB(icur)) runMaktab(0);
-                    runShoact(false);
+                    SHOACT(false);
                     break;
                 case 3:
                     runList(2);
@@ -177,12 +179,12 @@ int dropColumn(int b) { return 10 + 11 * (b - 1); }
 void hardCopyCurrent() {
     NORMAL();
     ZScreenClear();
-    runIntprn();
+    INTPRN();
     ZScreenClear();
-    runShoact(true);
-    runClsprn();
+    SHOACT(true);
+    CLSPRN();
     ZScreenClear();
-    runShoact(false);
+    SHOACT(false);
     SHOLST();
 }
 
@@ -196,7 +198,7 @@ void TOPMNU() {
         if (r == 5) {
             MENU(title, kBar, 5, 5, true);
             OPTIONS41();
-            runShoact(false);
+            SHOACT(false);
             continue;
         }
         if (r < 0) {
