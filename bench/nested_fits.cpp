@@ -1,7 +1,8 @@
 // Complete nested fits on the spin models, and the Flash explorer's
 // key-to-redraw on them, on synthetic 1024-channel spectra made here:
 //   - a six-line sextet (model 2) with the line areas tied (two linear
-//     columns: one area and the baseline), METHOD 2, ten fits;
+//     columns: one area and the baseline), METHOD 2, the median of eleven
+//     fits;
 //   - model 1, one spin S = 5/2 over 1860 directions, slow relaxation, one
 //     site: D and E/D free at the global level, the quadrupole splitting,
 //     Azz and the isomer shift free at the local level, area and baseline
@@ -348,8 +349,8 @@ void fresh(BenchHost& host) {
 void sextetFits(BenchHost& host) {
     const real pos[6] = {-5.33f, -3.08f, -0.84f, 0.84f, 3.08f, 5.33f};
     const real area[6] = {3.0f, 2.0f, 1.0f, 1.0f, 2.0f, 3.0f};
-    double total = 0.0;
-    for (int rep = 0; rep < 10; ++rep) {
+    std::vector<double> times;
+    for (int rep = 0; rep < 11; ++rep) {
         fresh(host);
         fitControls(10, 4000);
         FITCTL.MODEL() = 2;
@@ -390,9 +391,10 @@ void sextetFits(BenchHost& host) {
         }
         const auto t0 = Clock::now();
         DOFIT(3);
-        total += msSince(t0);
+        times.push_back(msSince(t0));
     }
-    figure("sextet, areas tied: one fit ms", total / 10.0);
+    std::sort(times.begin(), times.end());
+    figure("sextet, areas tied: one fit ms", times[times.size() / 2]);
     figure("sextet, areas tied: reduced chi2", PARWRK.RCHMIN);
 }
 
