@@ -16,6 +16,7 @@
 //     with the new curve drawn.
 // The fits report progress at every evaluation on a shown headless window
 // whose clock is the real one, as a user watching a fit would have it.
+// Times are processor time of the process (the work is single-threaded).
 //
 //   bench_nested_fits                 this build, one round
 //   bench_nested_fits --raw           one round as "name value" lines
@@ -28,6 +29,7 @@
 //                                     ratio earlier / this build.
 // Evaluation counts and the reduced chi-squared are printed beside the
 // times: equal counts mean both programs did the same work.
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +77,14 @@ double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// The figures are processor time of this process (single-threaded work), so
+// that other load on a shared machine moves them less than wall time.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
+
 // The headless host with the real clock, and keys handed out a step at a
 // time: when the program waits for a key and none is queued, the step
 // function is asked for the next keys.  A Space key taken starts the clock
@@ -85,7 +95,7 @@ public:
         throw_when_starved = true;
         on_take = [this](const HostEvent& ev) {
             if (ev.kind == HostEvent::KeyDown && ev.vk == VK::Space) {
-                spaceAt = Clock::now();
+                spaceAt = cpuMs();
                 timing = true;
             }
         };
@@ -94,7 +104,7 @@ public:
     bool waitEvent(HostEvent& ev, int timeout_ms) override {
         if (timeout_ms < 0 && pending() == 0) {
             if (timing) {
-                redraws.push_back(msSince(spaceAt));
+                redraws.push_back(cpuMs() - spaceAt);
                 timing = false;
             }
             if (step) step(*this);
@@ -104,7 +114,7 @@ public:
     std::function<void(BenchHost&)> step;
     std::vector<double> redraws;
     bool timing = false;
-    Clock::time_point spaceAt;
+    double spaceAt = 0.0;
 
 private:
     Clock::time_point start_ = Clock::now();
@@ -332,9 +342,9 @@ void fitControls(int maxGlo, int maxLoc) {
 // One fit (DOFIT 3) of the current table: its time, global evaluations and
 // reduced chi-squared.
 void timeFit(const std::string& tag) {
-    const auto t0 = Clock::now();
+    const double t0 = cpuMs();
     DOFIT(3);
-    figure(tag + " ms", msSince(t0));
+    figure(tag + " ms", cpuMs() - t0);
     figure(tag + " global evaluations", PARWRK.NEVGL);
     figure(tag + " reduced chi2", PARWRK.RCHMIN);
     figure(tag + " status", FITSTA.FITSTA);
@@ -389,9 +399,9 @@ void sextetFits(BenchHost& host) {
             PARTAB.LOCPAR.VAL(2, s) = 0.33f;
             PARTAB.AFRPAR.VAL(1, s) = 1.0f;
         }
-        const auto t0 = Clock::now();
+        const double t0 = cpuMs();
         DOFIT(3);
-        times.push_back(msSince(t0));
+        times.push_back(cpuMs() - t0);
     }
     std::sort(times.begin(), times.end());
     figure("sextet, areas tied: one fit ms", times[times.size() / 2]);
