@@ -25,9 +25,10 @@ Arr1<real, 30720> gLwork;
 Arr1<real, kLinCols> gSol;
 
 // Least squares of one to three columns without the SVD.  The weighted
-// normal matrix G = A'A and A'y are summed in double precision (products of
-// two floats are exact there), G is diagonalised by Jacobi rotations, and the
-// solution is the sum over the eigen-directions v of v (v'A'y) / lambda.  The
+// normal matrix G = A'A and A'y are summed in double precision (float data
+// can neither overflow nor lose the float digits there), G is diagonalised by
+// Jacobi rotations, and the solution is the sum over the eigen-directions v
+// of v (v'A'y) / lambda.  The
 // eigenvalues of G are the squared singular values of A, so dropping the
 // directions with lambda <= 1e-8 lambda_max is the SVD path's relative cut of
 // 1e-4 on the singular values, and gives the same minimum-norm solution when
