@@ -1,3 +1,4 @@
+#include "physics/physmsg.h"
 #include "shell/topmnu.h"
 #include "shell/zorva4.h"
 #include "shell_fixture.h"
@@ -291,6 +292,19 @@ TEST_F(MenuTest, Plot2FileHardCopyWritesTheConfiguredDevice) {
     EXPECT_FALSE(SWITCH.HCOPYON);
     EXPECT_TRUE(hardcopyWritten());
     EXPECT_TRUE(dropShown(4));
+}
+
+TEST_F(MenuTest, PhysicsWarningsReachTheMessageRowOnceTheShellIsInstalled) {
+    installShellHooks();
+    const int bells = host().bells;
+    ZStateReset();
+    resetAll();
+    clearMessages();
+    startScreens();
+    physMessage("Nonzero error code from local CH!");
+    EXPECT_EQ(errors(), std::vector<std::string>{"Nonzero error code from local CH!"});
+    EXPECT_EQ(host().bells, bells + 1);
+    physSetMessageHandler(nullptr);
 }
 
 TEST_F(MenuTest, ParmsReportWithoutParametersSaysSo) {
