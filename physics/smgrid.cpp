@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fitting/partab.h"
-#include "physics/mo57.h"
+#include "physics/mo57n.h"
 #include "physics/origrd.h"
 #include "physics/physmsg.h"
 #include "physics/shape.h"
@@ -56,10 +56,10 @@ bool beginSum(int4 NDECL, int4 N, int4 geo, FView1<const real> HDR, FView1<real>
 }
 
 // The eight lines of one direction and state as sticks in the histogram.
-void binLines(SumSetup& s, const Lines8& e, const real* ti, real iso, real weight) {
+void binLines(SumSetup& s, const real* e, const real* ti, real iso, real weight) {
     const real lim = real(s.nf + 1);
     for (int i = 1; i <= 8; ++i) {
-        const real x = (e(i) + iso) / s.fs + s.x0;
+        const real x = (e[i - 1] + iso) / s.fs + s.x0;
         // Decided in real arithmetic first: a stick touches fine positions
         // 1..NF only for 0 <= x < NF + 1; NaN and huge values never reach the
         // integer conversion.
@@ -92,6 +92,37 @@ void finishSum(const SumSetup& s, real width, int4 N, FView1<real> SUB) {
     }
 }
 
+// Directions waiting for their lines: up to kMo57Lanes fields are solved
+// together, then their sticks go into the histogram in the order they came.
+struct Batch {
+    int n = 0;
+    real bx[kMo57Lanes], by[kMo57Lanes], bz[kMo57Lanes];
+    real kx[kMo57Lanes], ky[kMo57Lanes], kz[kMo57Lanes];
+    real w[kMo57Lanes];
+    Mo57Lines out[kMo57Lanes];
+};
+
+void flush(Batch& b, SumSetup& s, const Mat3& EFG, int4 geo, int4 model, real iso) {
+    if (b.n == 0) return;
+    MO57N(b.n, EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), b.bx, b.by, b.bz,
+          b.kx, b.ky, b.kz, geo, model, b.out);
+    for (int i = 0; i < b.n; ++i) binLines(s, b.out[i].e, b.out[i].ti, iso, b.w[i]);
+    b.n = 0;
+}
+
+void push(Batch& b, SumSetup& s, const Mat3& EFG, int4 geo, int4 model, real iso, real ex,
+          real ey, real ez, real kx, real ky, real kz, real w) {
+    const int i = b.n++;
+    b.bx[i] = ex;
+    b.by[i] = ey;
+    b.bz[i] = ez;
+    b.kx[i] = kx;
+    b.ky[i] = ky;
+    b.kz[i] = kz;
+    b.w[i] = w;
+    if (b.n == kMo57Lanes) flush(b, s, EFG, geo, model, iso);
+}
+
 // Effective field B - A·S with A symmetric from its upper triangle.
 inline void effField(const Mat3& A, real bx, real by, real bz, real sx, real sy, real sz, real& ex,
                      real& ey, real& ez) {
@@ -117,8 +148,7 @@ void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, c
     FView2<const real> sx(SX, LD, nor), sy(SY, LD, nor), sz(SZ, LD, nor);
     FView2<const real> pop(POP, LD, nor);
     const int4 model = fitModel();
-    Lines8 e;
-    Arr1<real, 8> ti;
+    Batch batch;
     for (int k = 1; k <= nor; ++k) {
         const real dx = g.DX(k), dy = g.DY(k), dz = g.DZ(k);
         const real bx = s.b0 * dx, by = s.b0 * dy, bz = s.b0 * dz;
@@ -128,11 +158,10 @@ void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, c
             if (!(w >= kMinPop)) continue;
             real ex, ey, ez;
             effField(A, bx, by, bz, sx(j, k), sy(j, k), sz(j, k), ex, ey, ez);
-            MO57(EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), ex, ey, ez, dx,
-                 dy, dz, GEO, e, ti, model);
-            binLines(s, e, ti.data(), ISO, w * g.WT(k));
+            push(batch, s, EFG, GEO, model, ISO, ex, ey, ez, dx, dy, dz, w * g.WT(k));
         }
     }
+    flush(batch, s, EFG, GEO, model, ISO);
     finishSum(s, WIDTH, N, SUB);
 }
 
@@ -170,8 +199,7 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
     FView2<const real> sx(SX, NST, cols), sy(SY, NST, cols), sz(SZ, NST, cols);
     FView2<const real> pop(POP, NST, cols);
     const bool across = (GEO == kGeoAcross);
-    Lines8 e;
-    Arr1<real, 8> ti;
+    Batch batch;
     for (int k = 1; k <= nor; ++k) {
         const real dx = g.DX(k), dy = g.DY(k), dz = g.DZ(k);
         real bx, by, bz, wdir;
@@ -203,10 +231,9 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
             if (!(w >= kMinPop)) continue;
             real ex, ey, ez;
             effField(A, bx, by, bz, vx, vy, vz, ex, ey, ez);
-            MO57(EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), ex, ey, ez, dx,
-                 dy, dz, code, e, ti, model);
-            binLines(s, e, ti.data(), ISO, w * wdir);
+            push(batch, s, EFG, code, model, ISO, ex, ey, ez, dx, dy, dz, w * wdir);
         }
     }
+    flush(batch, s, EFG, code, model, ISO);
     finishSum(s, WIDTH, N, SUB);
 }
