@@ -56,10 +56,16 @@ bool beginSum(int4 NDECL, int4 N, int4 geo, FView1<const real> HDR, FView1<real>
 }
 
 // The eight lines of one direction and state as sticks in the histogram.
+// The weight sum runs in a local (the histogram's stores could otherwise
+// alias it): the same subtractions in the same order.
 void binLines(SumSetup& s, const real* e, const real* ti, real iso, real weight) {
     const real lim = real(s.nf + 1);
+    const real fs = s.fs, x0 = s.x0;
+    const int nf = s.nf;
+    real* hist = gHist.data();
+    real sumw = s.sumw;
     for (int i = 1; i <= 8; ++i) {
-        const real x = (e[i - 1] + iso) / s.fs + s.x0;
+        const real x = (e[i - 1] + iso) / fs + x0;
         // Decided in real arithmetic first: a stick touches fine positions
         // 1..NF only for 0 <= x < NF + 1; NaN and huge values never reach the
         // integer conversion.
@@ -68,14 +74,15 @@ void binLines(SumSetup& s, const real* e, const real* ti, real iso, real weight)
         const real f = x - real(j);
         const real a = weight * ti[i - 1];
         if (j >= 1) {
-            gHist(j) -= (1.0f - f) * a;
-            s.sumw -= (1.0f - f) * a;
+            hist[j - 1] -= (1.0f - f) * a;
+            sumw -= (1.0f - f) * a;
         }
-        if (j + 1 <= s.nf) {
-            gHist(j + 1) -= f * a;
-            s.sumw -= f * a;
+        if (j + 1 <= nf) {
+            hist[j] -= f * a;
+            sumw -= f * a;
         }
     }
+    s.sumw = sumw;
 }
 
 void finishSum(const SumSetup& s, real width, int4 N, FView1<real> SUB) {

@@ -1,0 +1,58 @@
+#pragma once
+// Helpers for code that runs one problem per vector lane (the batched solver
+// kernels).  Include only from a kernel file that defines VLANES_N first;
+// everything here has internal linkage, so a kernel built for AVX2 never
+// lends a function to code of another file.
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
+
+namespace {
+constexpr int kLanes = VLANES_N;
+typedef float vf __attribute__((vector_size(4 * kLanes)));
+typedef int vi __attribute__((vector_size(4 * kLanes)));
+
+inline vf splat(float x) {
+    vf v;
+    for (int i = 0; i < kLanes; ++i) v[i] = x;
+    return v;
+}
+inline vf sel(vi m, vf a, vf b) { return (vf)((m & (vi)a) | (~m & (vi)b)); }
+inline vi seli(vi m, vi a, vi b) { return (m & a) | (~m & b); }
+inline vf vabs(vf a) { return (vf)((vi)a & 0x7fffffff); }
+inline bool any(vi m) {
+    int r = 0;
+    for (int i = 0; i < kLanes; ++i) r |= m[i];
+    return r != 0;
+}
+// Correctly rounded square root per lane (the instruction the scalar
+// std::sqrt compiles to).
+inline vf vsqrt(vf a) {
+    vf r;
+#if defined(__AVX__)
+    static_assert(kLanes % 8 == 0);
+    for (int i = 0; i < kLanes; i += 8) {
+        __m256 x;
+        std::memcpy(&x, reinterpret_cast<const float*>(&a) + i, 32);
+        x = _mm256_sqrt_ps(x);
+        std::memcpy(reinterpret_cast<float*>(&r) + i, &x, 32);
+    }
+#elif defined(__SSE__)
+    static_assert(kLanes % 4 == 0);
+    for (int i = 0; i < kLanes; i += 4) {
+        __m128 x;
+        std::memcpy(&x, reinterpret_cast<const float*>(&a) + i, 16);
+        x = _mm_sqrt_ps(x);
+        std::memcpy(reinterpret_cast<float*>(&r) + i, &x, 16);
+    }
+#else
+    for (int i = 0; i < kLanes; ++i) r[i] = std::sqrt(a[i]);
+#endif
+    return r;
+}
+// x = v in the lanes of m, unchanged elsewhere.
+inline void st(vf& x, vi m, vf v) { x = sel(m, v, x); }
+}  // namespace
