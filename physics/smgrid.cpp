@@ -55,36 +55,6 @@ bool beginSum(int4 NDECL, int4 N, int4 geo, FView1<const real> HDR, FView1<real>
     return true;
 }
 
-// The eight lines of one direction and state as sticks in the histogram.
-// The weight sum runs in a local (the histogram's stores could otherwise
-// alias it): the same subtractions in the same order.
-void binLines(SumSetup& s, const real* e, const real* ti, real iso, real weight) {
-    const real lim = real(s.nf + 1);
-    const real fs = s.fs, x0 = s.x0;
-    const int nf = s.nf;
-    real* hist = gHist.data();
-    real sumw = s.sumw;
-    for (int i = 1; i <= 8; ++i) {
-        const real x = (e[i - 1] + iso) / fs + x0;
-        // Decided in real arithmetic first: a stick touches fine positions
-        // 1..NF only for 0 <= x < NF + 1; NaN and huge values never reach the
-        // integer conversion.
-        if (!(x >= 0.0f && x < lim)) continue;
-        const int j = int(std::floor(x));
-        const real f = x - real(j);
-        const real a = weight * ti[i - 1];
-        if (j >= 1) {
-            hist[j - 1] -= (1.0f - f) * a;
-            sumw -= (1.0f - f) * a;
-        }
-        if (j + 1 <= nf) {
-            hist[j] -= f * a;
-            sumw -= f * a;
-        }
-    }
-    s.sumw = sumw;
-}
-
 void finishSum(const SumSetup& s, real width, int4 N, FView1<real> SUB) {
     const real afs = std::fabs(s.fs);
     SHAPE(s.nf, gHist, width / (2.0f * afs), PHYCON.WIDDEF / (2.0f * afs), gFineOut);
@@ -113,7 +83,51 @@ void flush(Batch& b, SumSetup& s, const Mat3& EFG, int4 geo, int4 model, real is
     if (b.n == 0) return;
     MO57N(b.n, EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), b.bx, b.by, b.bz,
           b.kx, b.ky, b.kz, geo, model, b.out);
-    for (int i = 0; i < b.n; ++i) binLines(s, b.out[i].e, b.out[i].ti, iso, b.w[i]);
+    // The sticks: position x = (e + iso) / fs + x0 on the fine grid, the
+    // weight a = w·ti split between fine positions j = floor(x) and j + 1.
+    // First for all of them (independent elements, vectorised), then into
+    // the histogram one after the other in their order.  A stick touches
+    // fine positions 1..NF only for 0 <= x < NF + 1 (decided in real
+    // arithmetic: NaN and huge values never reach the integer conversion;
+    // there floor(x) is the conversion's truncation).
+    constexpr int kS = kMo57Lanes * 8;
+    real w0[kS], w1[kS];
+    int j0[kS], in[kS];
+    const real fs = s.fs, x0 = s.x0, lim = real(s.nf + 1);
+    real xs[kS];
+    for (int i = 0; i < b.n; ++i)
+        for (int l = 0; l < 8; ++l) xs[8 * i + l] = (b.out[i].e[l] + iso) / fs + x0;
+    for (int i = 0; i < b.n; ++i)
+        for (int l = 0; l < 8; ++l) {
+            const int t = 8 * i + l;
+            const real x = xs[t];
+            const bool inside = x >= 0.0f && x < lim;
+            const int j = int(inside ? x : 0.0f);
+            const real f = x - real(j);
+            const real a = b.w[i] * b.out[i].ti[l];
+            in[t] = inside;
+            j0[t] = j;
+            w0[t] = (1.0f - f) * a;
+            w1[t] = f * a;
+        }
+    // The weight sum runs in a local (the histogram's stores could otherwise
+    // alias it): the same subtractions in the same order.
+    real* hist = gHist.data();  // fine position j at hist[j - 1]
+    const int nf = s.nf;
+    real sumw = s.sumw;
+    for (int t = 0; t < 8 * b.n; ++t) {
+        if (!in[t]) continue;
+        const int j = j0[t];
+        if (j >= 1) {
+            hist[j - 1] -= w0[t];
+            sumw -= w0[t];
+        }
+        if (j + 1 <= nf) {
+            hist[j] -= w1[t];
+            sumw -= w1[t];
+        }
+    }
+    s.sumw = sumw;
     b.n = 0;
 }
 

@@ -20,7 +20,22 @@ inline vf splat(float x) {
     for (int i = 0; i < kLanes; ++i) v[i] = x;
     return v;
 }
-inline vf sel(vi m, vf a, vf b) { return (vf)((m & (vi)a) | (~m & (vi)b)); }
+// a in the lanes of m (all bits set), b elsewhere (m has all or no bits set).
+inline vf sel(vi m, vf a, vf b) {
+#if defined(__AVX__)
+    static_assert(kLanes == 8);
+    __m256 r, x, y, k;
+    std::memcpy(&x, &a, 32);
+    std::memcpy(&y, &b, 32);
+    std::memcpy(&k, &m, 32);
+    r = _mm256_blendv_ps(y, x, k);
+    vf v;
+    std::memcpy(&v, &r, 32);
+    return v;
+#else
+    return (vf)((m & (vi)a) | (~m & (vi)b));
+#endif
+}
 inline vi seli(vi m, vi a, vi b) { return (m & a) | (~m & b); }
 inline vf vabs(vf a) { return (vf)((vi)a & 0x7fffffff); }
 inline bool any(vi m) {
