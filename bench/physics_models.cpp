@@ -59,7 +59,7 @@ double globalMs(int calls) {
 
 // Today's and the earlier evaluation of the current model: times, ratio and
 // whether the results (the whole ELSTAT block) are the same bit for bit.
-void compareGlobal(const char* what, int calls) {
+void compareGlobal(const char* what, int calls, int rounds = 5) {
     const bool two = FITCTL.MODEL() == 4;
     auto earlierRun = [two] {
         int4 ierr = 0;
@@ -91,7 +91,7 @@ void compareGlobal(const char* what, int calls) {
     // Alternating rounds, the best of each: other load on the machine hits
     // both paths alike.
     double now = 1e30, then = 1e30;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         now = std::fmin(now, globalMs(calls));
         then = std::fmin(then, msPerCall(calls, earlierRun));
     }
@@ -244,8 +244,9 @@ int main() {
     setUpModel(4, 4, 5);
     std::snprintf(what, sizeof what, "two spins 9/2 x 5/2 (60 states), %4d dir.", int(ORIGRD.NOR));
     compareGlobal(what, 2);
-    std::printf("  (the 60-state model over 1860 directions takes %.0f times the figure above)\n",
-                1860.0 / ORIGRD.NOR);
+    setUpModel(4, 4, 30);
+    std::snprintf(what, sizeof what, "two spins 9/2 x 5/2 (60 states), %4d dir.", int(ORIGRD.NOR));
+    compareGlobal(what, 1, 2);
 
     std::printf("Site evaluation into 1024 channels\n");
     PARTAB.GLOINT(kGiSt1, 1) = 6;
