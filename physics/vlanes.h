@@ -38,10 +38,25 @@ inline vf sel(vi m, vf a, vf b) {
 }
 inline vi seli(vi m, vi a, vi b) { return (m & a) | (~m & b); }
 inline vf vabs(vf a) { return (vf)((vi)a & 0x7fffffff); }
+// True when a lane of m (all or no bits set in each) is set.
 inline bool any(vi m) {
+#if defined(__AVX__)
+    __m256 k;
+    std::memcpy(&k, &m, 32);
+    return _mm256_movemask_ps(k) != 0;
+#elif defined(__SSE__)
+    int r = 0;
+    for (int i = 0; i < kLanes; i += 4) {
+        __m128 k;
+        std::memcpy(&k, reinterpret_cast<const int*>(&m) + i, 16);
+        r |= _mm_movemask_ps(k);
+    }
+    return r != 0;
+#else
     int r = 0;
     for (int i = 0; i < kLanes; ++i) r |= m[i];
     return r != 0;
+#endif
 }
 // Correctly rounded square root per lane (the instruction the scalar
 // std::sqrt compiles to).
