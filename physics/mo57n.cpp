@@ -14,13 +14,22 @@ void single(real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, real BX,
         out.ti[i] = ti(i + 1);
     }
 }
+
+// The widest kernel this processor runs: 16, 8 or 4 lanes.
+int kernelLanes() {
+    if (mo57nHave16()) return 16;
+    if (mo57nHave8()) return 8;
+    return 4;
+}
 }  // namespace
 
 void MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, const real* BX,
            const real* BY, const real* BZ, const real* KX, const real* KY, const real* KZ,
            int4 GEO, int4 MODEL, Mo57Lines* OUT) {
+    constexpr int L = kMo57Lanes;
+    static_assert(L == 16);
     if (N < 1) return;
-    if (N > kMo57Lanes) N = kMo57Lanes;
+    if (N > L) N = L;
     const int4 diag4 = SWITCH.DIAG4;
     if (diag4 == 0 || diag4 == 2 || GEO < kGeoPowder || GEO > kGeoLinear) {
         for (int n = 0; n < N; ++n)
@@ -28,11 +37,10 @@ void MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, co
                    MODEL, OUT[n]);
         return;
     }
-    static_assert(kMo57Lanes == 8);
     const real v[6] = {VXX, VYY, VZZ, VXY, VXZ, VYZ};
     // Unused lanes repeat field 0.
-    real b[6][8];
-    for (int n = 0; n < 8; ++n) {
+    real b[6][L];
+    for (int n = 0; n < L; ++n) {
         const int s = n < N ? n : 0;
         b[0][n] = BX[s];
         b[1][n] = BY[s];
@@ -41,21 +49,26 @@ void MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, co
         b[4][n] = KY[s];
         b[5][n] = KZ[s];
     }
-    real e[8 * 8], ti[8 * 8];
-    int failed[8];
-    static const bool have8 = mo57nHave8();
-    if (have8) {
-        mo57nKernel8(v, b[0], b[1], b[2], b[3], b[4], b[5], GEO, MODEL, e, ti, failed);
+    // Line i of field n at [i·L + n].
+    real e[8 * L], ti[8 * L];
+    int failed[L];
+    static const int lanes = kernelLanes();
+    if (lanes == 16) {
+        mo57nKernel16(v, b[0], b[1], b[2], b[3], b[4], b[5], GEO, MODEL, e, ti, failed);
     } else {
-        real e4[8 * 4], ti4[8 * 4];
-        for (int h = 0; h < 2; ++h) {
-            if (4 * h >= N) break;
-            mo57nKernel4(v, b[0] + 4 * h, b[1] + 4 * h, b[2] + 4 * h, b[3] + 4 * h, b[4] + 4 * h,
-                         b[5] + 4 * h, GEO, MODEL, e4, ti4, failed + 4 * h);
+        real ep[8 * 8], tp[8 * 8];
+        for (int h = 0; h * lanes < N; ++h) {
+            const int o = h * lanes;
+            if (lanes == 8)
+                mo57nKernel8(v, b[0] + o, b[1] + o, b[2] + o, b[3] + o, b[4] + o, b[5] + o, GEO,
+                             MODEL, ep, tp, failed + o);
+            else
+                mo57nKernel4(v, b[0] + o, b[1] + o, b[2] + o, b[3] + o, b[4] + o, b[5] + o, GEO,
+                             MODEL, ep, tp, failed + o);
             for (int i = 0; i < 8; ++i)
-                for (int n = 0; n < 4; ++n) {
-                    e[i * 8 + 4 * h + n] = e4[i * 4 + n];
-                    ti[i * 8 + 4 * h + n] = ti4[i * 4 + n];
+                for (int n = 0; n < lanes; ++n) {
+                    e[i * L + o + n] = ep[i * lanes + n];
+                    ti[i * L + o + n] = tp[i * lanes + n];
                 }
         }
     }
@@ -67,8 +80,8 @@ void MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, co
             continue;
         }
         for (int i = 0; i < 8; ++i) {
-            OUT[n].e[i] = e[i * 8 + n];
-            OUT[n].ti[i] = ti[i * 8 + n];
+            OUT[n].e[i] = e[i * L + n];
+            OUT[n].ti[i] = ti[i * L + n];
         }
     }
 }

@@ -10,7 +10,7 @@
 // direction's lines to the histogram in their order afterwards.
 #include "physics/mo57.h"
 
-inline constexpr int kMo57Lanes = 8;
+inline constexpr int kMo57Lanes = 16;
 
 // The eight line energies and intensities of one field (as E and TI of MO57).
 struct Mo57Lines {

@@ -22,7 +22,9 @@ inline vf splat(float x) {
 }
 // a in the lanes of m (all bits set), b elsewhere (m has all or no bits set).
 inline vf sel(vi m, vf a, vf b) {
-#if defined(__AVX__)
+#if defined(__AVX512F__)
+    return (vf)((m & (vi)a) | (~m & (vi)b));
+#elif defined(__AVX__)
     static_assert(kLanes == 8);
     __m256 r, x, y, k;
     std::memcpy(&x, &a, 32);
@@ -40,7 +42,11 @@ inline vi seli(vi m, vi a, vi b) { return (m & a) | (~m & b); }
 inline vf vabs(vf a) { return (vf)((vi)a & 0x7fffffff); }
 // True when a lane of m (all or no bits set in each) is set.
 inline bool any(vi m) {
-#if defined(__AVX__)
+#if defined(__AVX512F__)
+    __m512i k;
+    std::memcpy(&k, &m, 64);
+    return _mm512_test_epi32_mask(k, k) != 0;
+#elif defined(__AVX__)
     __m256 k;
     std::memcpy(&k, &m, 32);
     return _mm256_movemask_ps(k) != 0;
@@ -59,7 +65,8 @@ inline bool any(vi m) {
 #endif
 }
 // Correctly rounded square root per lane (the instruction the scalar
-// std::sqrt compiles to).
+// std::sqrt compiles to); 16 lanes take two 8-lane instructions (GCC 12's
+// 512-bit square-root intrinsic trips -Wmaybe-uninitialized).
 inline vf vsqrt(vf a) {
     vf r;
 #if defined(__AVX__)

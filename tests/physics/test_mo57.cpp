@@ -453,38 +453,35 @@ TEST_P(Mo57, BatchedFieldsMatchSingleFieldsBitForBit) {
                     }
                     ++compared;
                 }
-                // Both kernels directly (MO57N takes the 8-lane one where it
-                // can run): the same bits lane by lane.
-                if (GetParam() != 1 || n < 4) continue;
+                // Every kernel this processor runs, directly (MO57N takes the
+                // widest): the same bits lane by lane.
+                if (GetParam() != 1) continue;
                 const real vv[6] = {v[0], v[1], v[2], v[3], v[4], v[5]};
-                real e4[32], t4[32], e8[64], t8[64];
-                int f4[4], f8[8];
-                mo57nKernel4(vv, bx, by, bz, kx, ky, kz, geo, model, e4, t4, f4);
-                if (mo57nHave8() && n == 8)
-                    mo57nKernel8(vv, bx, by, bz, kx, ky, kz, geo, model, e8, t8, f8);
-                for (int i = 0; i < 4; ++i) {
-                    if (f4[i]) continue;
-                    for (int j = 0; j < 8; ++j) {
-                        const float pa[2] = {e4[j * 4 + i], t4[j * 4 + i]};
-                        const float pb[2] = {out[i].e[j], out[i].ti[j]};
-                        const float pc[2] = {e8[j * 8 + i], t8[j * 8 + i]};
-                        for (int q = 0; q < 2; ++q) {
-                            if (std::isnan(pa[q]) && std::isnan(pb[q])) continue;
-                            ASSERT_EQ(std::memcmp(&pa[q], &pb[q], sizeof(float)), 0)
-                                << "4 lanes: round " << round << " lane " << i;
-                            if (mo57nHave8() && n == 8) {
-                                ASSERT_EQ(f8[i], 0);
-                                ASSERT_EQ(std::memcmp(&pc[q], &pb[q], sizeof(float)), 0)
-                                    << "8 lanes: round " << round << " lane " << i;
+                for (int w : {4, 8, 16}) {
+                    if (n < w || (w == 8 && !mo57nHave8()) || (w == 16 && !mo57nHave16())) continue;
+                    real ek[8 * 16], tk[8 * 16];
+                    int fk[16];
+                    if (w == 4) mo57nKernel4(vv, bx, by, bz, kx, ky, kz, geo, model, ek, tk, fk);
+                    if (w == 8) mo57nKernel8(vv, bx, by, bz, kx, ky, kz, geo, model, ek, tk, fk);
+                    if (w == 16) mo57nKernel16(vv, bx, by, bz, kx, ky, kz, geo, model, ek, tk, fk);
+                    for (int i = 0; i < w; ++i) {
+                        if (fk[i]) continue;
+                        for (int j = 0; j < 8; ++j) {
+                            const float pa[2] = {ek[j * w + i], tk[j * w + i]};
+                            const float pb[2] = {out[i].e[j], out[i].ti[j]};
+                            for (int q = 0; q < 2; ++q) {
+                                if (std::isnan(pa[q]) && std::isnan(pb[q])) continue;
+                                ASSERT_EQ(std::memcmp(&pa[q], &pb[q], sizeof(float)), 0)
+                                    << w << " lanes: round " << round << " lane " << i;
                             }
                         }
+                        ++compared4;
                     }
-                    ++compared4;
                 }
             }
     }
     EXPECT_GT(compared, 10000);
     if (GetParam() == 1) {
-        EXPECT_GT(compared4, 1000);
+        EXPECT_GT(compared4, 2000);
     }
 }
