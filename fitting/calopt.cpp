@@ -147,12 +147,13 @@ LibraryWork gLib[kLevels];
 // perturbed point that cannot be evaluated ends the run with code 65.
 constexpr real kResidualStep = 0.1f;
 
-// X-convergence of method 3: the default sqrt(eps) of the relative step,
-// measured with D = 1/span, let a run stop a few standard errors short of
-// the minimum in a parameter that is large against its span (a hyperfine
-// splitting is four spans from 0); the run ends on the relative function
-// test (a predicted reduction below 2.4e-5 of chi-squared) instead.
-constexpr real kXctol3 = 1.0e-5f;
+// X-convergence of the library methods (3, 5): the default sqrt(eps) of
+// the relative step, measured in the drivers' scales, let a run stop a few
+// standard errors short of the minimum in one parameter while another is
+// large against its scale (a hyperfine splitting is four spans from 0);
+// 3e-5 ends most runs on the relative function test instead and stays above
+// the false-convergence tolerance (100 eps).
+constexpr real kXctol = 3.0e-5f;
 
 class ResidualGradient {
 public:
@@ -344,7 +345,7 @@ void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real>
     w.IV(FEVLIM) = lim;
     w.IV(ITLIM) = lim;
     w.IV(PUNIT) = 0;
-    if (METHOD == 3) w.V(XCTOL) = kXctol3;
+    w.V(XCTOL) = kXctol;
     const FView2<real> b(w.B.data(), 2, N);
     void* uf = reinterpret_cast<void*>(F1);
     // Singular or false convergence (7, 8) is no minimum: the run starts once
@@ -355,7 +356,7 @@ void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real>
             w.IV(FEVLIM) = lim;
             w.IV(ITLIM) = lim;
             w.IV(PUNIT) = 0;
-            if (METHOD == 3) w.V(XCTOL) = kXctol3;
+            w.V(XCTOL) = kXctol;
             for (int i = 1; i <= N; ++i) w.D(i) = XU(i) <= XL(i) ? 1.0f : 1.0f / (XU(i) - XL(i));
         }
         if (METHOD == 3)
