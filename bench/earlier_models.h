@@ -12,6 +12,10 @@
 #include "physics/elstat.h"
 #include "physics/eul2mat.h"
 #include "physics/origrd.h"
+#include "physics/uloloc.h"
+#include "physics/efgsav.h"
+#include "physics/shape.h"
+#include "physics/mo57.h"
 #include "physics/physmsg.h"
 #include "physics/spinop.h"
 #include "runtime/lapack.h"
@@ -350,5 +354,200 @@ inline void ULOGL4(int4& IERR) {
         havePrev = true;
     }
 }
+
+// The orientation sum with one field at a time (MO57 per direction and
+// state), and site model 1 on top of it, as before the batched solver.
+namespace sm {
+constexpr int kMaxFine = 4096;
+constexpr real kMinPop = 0.002f;
+
+inline Arr1<real, kMaxFine> gHist;
+inline Arr1<real, kMaxFine> gFineOut;
+
+inline int4 fitModel() { return FITCTL.MODEL(); }
+
+// Everything one summation needs besides the per-state vectors.
+struct SumSetup {
+    int nf = 0;
+    real x0 = 0.0f;  // fine position of zero velocity
+    real fs = 0.0f;  // velocity step of one fine position
+    real b0 = 0.0f;  // applied field, kG
+    real sumw = 0.0f;
+};
+
+// Checks the channel count, geometry code and velocity scale; clears the
+// histogram.  False when the call is refused.
+inline bool beginSum(int4 NDECL, int4 N, int4 geo, FView1<const real> HDR, FView1<real> SUB, SumSetup& s) {
+    if (N < 1 || N > 1024 || N > NDECL) {
+        physMessageOnce("~ERROR~: channel count out of range in the orientation sum");
+        return false;
+    }
+    const real c0 = HDR(6), step = HDR(7);
+    const char* why = nullptr;
+    if (geo < -2 || geo > 2)
+        why = "~ERROR~: undefined geometry code (Pol.) for this model";
+    else if (!(step != 0.0f) || !std::isfinite(step) || !std::isfinite(c0))
+        why = "~ERROR~: velocity step is zero or undefined in the header";
+    if (why) {
+        physMessageOnce(why);
+        for (int i = 1; i <= N; ++i) SUB(i) = 0.0f;
+        return false;
+    }
+    s.nf = 4 * N;
+    s.x0 = 4.0f * c0 - 3.0f;
+    s.fs = step / 4.0f;
+    s.b0 = HDR(1);
+    s.sumw = 0.0f;
+    for (int i = 1; i <= s.nf; ++i) gHist(i) = 0.0f;
+    return true;
+}
+
+// The eight lines of one direction and state as sticks in the histogram.
+inline void binLines(SumSetup& s, const Lines8& e, const real* ti, real iso, real weight) {
+    const real lim = real(s.nf + 1);
+    for (int i = 1; i <= 8; ++i) {
+        const real x = (e(i) + iso) / s.fs + s.x0;
+        // Decided in real arithmetic first: a stick touches fine positions
+        // 1..NF only for 0 <= x < NF + 1; NaN and huge values never reach the
+        // integer conversion.
+        if (!(x >= 0.0f && x < lim)) continue;
+        const int j = int(std::floor(x));
+        const real f = x - real(j);
+        const real a = weight * ti[i - 1];
+        if (j >= 1) {
+            gHist(j) -= (1.0f - f) * a;
+            s.sumw -= (1.0f - f) * a;
+        }
+        if (j + 1 <= s.nf) {
+            gHist(j + 1) -= f * a;
+            s.sumw -= f * a;
+        }
+    }
+}
+
+inline void finishSum(const SumSetup& s, real width, int4 N, FView1<real> SUB) {
+    const real afs = std::fabs(s.fs);
+    SHAPE(s.nf, gHist, width / (2.0f * afs), PHYCON.WIDDEF / (2.0f * afs), gFineOut);
+    real t = 0.0f;
+    for (int i = 1; i <= N; ++i) {
+        SUB(i) = gFineOut(4 * i - 3);
+        t += SUB(i);
+    }
+    if (std::fabs(t) > 0.0f) {
+        const real f = std::fabs(s.sumw / t);
+        for (int i = 1; i <= N; ++i) SUB(i) = f * SUB(i);
+    }
+}
+
+// Effective field B - A·S with A symmetric from its upper triangle.
+inline void effField(const Mat3& A, real bx, real by, real bz, real sx, real sy, real sz, real& ex,
+                     real& ey, real& ez) {
+    ex = bx - (A(1, 1) * sx + A(1, 2) * sy + A(1, 3) * sz);
+    ey = by - (A(1, 2) * sx + A(2, 2) * sy + A(2, 3) * sz);
+    ez = bz - (A(1, 3) * sx + A(2, 3) * sy + A(3, 3) * sz);
+}
+
+inline void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, const real* POP,
+            const Mat3& A, const Mat3& EFG, real ISO, real WIDTH, int4 GEO, int4 NDECL, int4 N,
+            FView1<const real> HDR, FView1<real> SUB) {
+    SumSetup s;
+    if (!beginSum(NDECL, N, GEO, HDR, SUB, s)) return;
+    if (NST < 1 || NST > LD) {
+        physMessageOnce("~ERROR~: number of electronic states out of range in the orientation sum");
+        for (int i = 1; i <= N; ++i) SUB(i) = 0.0f;
+        return;
+    }
+    const OrigrdBlock& g = ORIGRD;
+    const int nor = g.NOR;
+    FView2<const real> sx(SX, LD, nor), sy(SY, LD, nor), sz(SZ, LD, nor);
+    FView2<const real> pop(POP, LD, nor);
+    const int4 model = fitModel();
+    Lines8 e;
+    Arr1<real, 8> ti;
+    for (int k = 1; k <= nor; ++k) {
+        const real dx = g.DX(k), dy = g.DY(k), dz = g.DZ(k);
+        const real bx = s.b0 * dx, by = s.b0 * dy, bz = s.b0 * dz;
+        real w = 1.0f;
+        for (int j = 1; j <= NST; ++j) {
+            if (NST != 1) w = pop(j, k);
+            if (!(w >= kMinPop)) continue;
+            real ex, ey, ez;
+            effField(A, bx, by, bz, sx(j, k), sy(j, k), sz(j, k), ex, ey, ez);
+            MO57(EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), ex, ey, ez, dx,
+                 dy, dz, GEO, e, ti, model);
+            binLines(s, e, ti.data(), ISO, w * g.WT(k));
+        }
+    }
+    finishSum(s, WIDTH, N, SUB);
+}
+
+}  // namespace sm
+
+namespace site1 {
+using sm::SMGRID;
+inline constexpr real kDeg = 0.017453292f;
+
+// The site's EFG tensor (stored into EFGSAV for site 1) and A tensor.
+inline void siteTensors(int S, Mat3& efg, Mat3& a) {
+    auto P = [S](int j) { return PARWRK.PLOC(j, S); };
+    Mat3 r, d;
+    E2MZIM(P(3) * kDeg, P(4) * kDeg, P(5) * kDeg, r);
+    const real p2 = P(2);
+    const real vzz = P(1) / std::sqrt(1.0f + p2 * p2 / 3.0f);
+    const real vxx = (p2 - 1.0f) * vzz / 2.0f;
+    const real vyy = -vxx - vzz;
+    MIDENT3(d);
+    d(1, 1) = vxx;
+    d(2, 2) = vyy;
+    d(3, 3) = vzz;
+    STRNF3(r, d, efg);
+    if (S == 1)
+        for (int j = 1; j <= 3; ++j)
+            for (int i = j; i <= 3; ++i) EFGSAV(i, j) = efg(i, j);
+    E2MZIM(P(9) * kDeg, P(10) * kDeg, P(11) * kDeg, r);
+    MIDENT3(d);
+    d(1, 1) = P(6);
+    d(2, 2) = P(7);
+    d(3, 3) = P(8);
+    STRNF3(r, d, a);
+}
+
+// P14 with its fraction cut off equals 1, tested without conversion.
+inline bool switchIsOne(real p) { return p >= 1.0f && p < 2.0f; }
+
+// twoSpin: models 4, 41; perSite: models 11, 41.
+inline void spinSite(int S, bool twoSpin, bool perSite) {
+    Mat3 efg, a;
+    siteTensors(S, efg, a);
+    ElstatBlock& el = ELSTAT;
+    const bool spin1 = !twoSpin || PARTAB.LOCINT(kLiSpin, S) == 1;
+    const int nst = twoSpin ? el.NSTATE(3) : el.NSTATE(1);
+    const real iso = PARWRK.PLOC(12, S), width = PARWRK.PLOC(13, S);
+    const bool p14 = perSite && switchIsOne(PARWRK.PLOC(14, S));
+    const int ntab = siteTableCount();
+    for (int k = 1; k <= ntab; ++k) {
+        const int n = siteChannels(k);
+        if (n == 0) continue;
+        const int4 geo = FITTAB.TIHDR(3, k), rlx = FITTAB.TIHDR(4, k);
+        const bool slow = rlx == 1 || (rlx == 2 && p14);
+        FView1<const real> hdr(&FITTAB.TRHDR(1, k), kHdrLen);
+        FView1<real> sub(&FITTAB.SUBSP(1, k, S), kMaxChan);
+        if (slow) {
+            const real* sx = spin1 ? &el.SX1(1, 1, k) : &el.SX2(1, 1, k);
+            const real* sy = spin1 ? &el.SY1(1, 1, k) : &el.SY2(1, 1, k);
+            const real* sz = spin1 ? &el.SZ1(1, 1, k) : &el.SZ2(1, 1, k);
+            SMGRID(kElstatStates, nst, sx, sy, sz, &el.WPOP(1, 1, k), a, efg, iso, width, geo,
+                   kMaxChan, n, hdr, sub);
+        } else {
+            const real* sx = spin1 ? &el.FX1(1, k) : &el.FX2(1, k);
+            const real* sy = spin1 ? &el.FY1(1, k) : &el.FY2(1, k);
+            const real* sz = spin1 ? &el.FZ1(1, k) : &el.FZ2(1, k);
+            SMGRID(1, 1, sx, sy, sz, &el.WPOP(1, 1, k), a, efg, iso, width, geo, kMaxChan, n, hdr,
+                   sub);
+        }
+    }
+}
+}  // namespace site1
+inline void ULOLC1(const int4& S) { site1::spinSite(S, false, false); }
 
 }  // namespace earlier

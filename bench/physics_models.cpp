@@ -18,6 +18,8 @@
 #include "fitting/partab.h"
 #include "physics/defgrd.h"
 #include "physics/elstat.h"
+#include "physics/eul2mat.h"
+#include "physics/smgrid.h"
 #include "physics/intfun.h"
 #include "physics/origrd.h"
 #include "physics/ulolc1.h"
@@ -57,7 +59,7 @@ double globalMs(int calls) {
 
 // Today's and the earlier evaluation of the current model: times, ratio and
 // whether the results (the whole ELSTAT block) are the same bit for bit.
-void compareGlobal(const char* what, int calls) {
+void compareGlobal(const char* what, int calls, int rounds = 5) {
     const bool two = FITCTL.MODEL() == 4;
     auto earlierRun = [two] {
         int4 ierr = 0;
@@ -89,12 +91,77 @@ void compareGlobal(const char* what, int calls) {
     // Alternating rounds, the best of each: other load on the machine hits
     // both paths alike.
     double now = 1e30, then = 1e30;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         now = std::fmin(now, globalMs(calls));
         then = std::fmin(then, msPerCall(calls, earlierRun));
     }
     std::printf("  %-46s %9.2f ms  earlier path %9.2f ms  %5.2fx  results %s\n", what, now, then,
                 then / now, same ? "identical" : "DIFFER");
+}
+
+// Site model 1 on site 1 of spectrum 1, today's against the earlier path
+// (one field at a time): times, ratio, the subspectra compared bit for bit.
+void compareSite(const char* what, int calls) {
+    auto sub = [] { return std::vector<float>(&FITTAB.SUBSP(1, 1, 1), &FITTAB.SUBSP(1, 1, 1) + 1024); };
+    earlier::ULOLC1(1);
+    const std::vector<float> before = sub();
+    ULOLC1(1);
+    const bool same = std::memcmp(before.data(), sub().data(), before.size() * sizeof(float)) == 0;
+    double now = 1e30, then = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        now = std::fmin(now, msPerCall(calls, [] { ULOLC1(1); }));
+        then = std::fmin(then, msPerCall(calls, [] { earlier::ULOLC1(1); }));
+    }
+    std::printf("  %-46s %9.3f ms  earlier path %9.3f ms  %5.2fx  results %s\n", what, now, then,
+                then / now, same ? "identical" : "DIFFER");
+}
+
+// The orientation sum of one site over the full grid (1860 directions, one
+// state with a spin vector per direction, applied field, 1024 channels) for
+// each geometry code, today's against the earlier path.
+void comparePowder() {
+    int4 n = 30, ierr = 0;
+    DEFGRD(4, n, 1, 0.0f, ierr);
+    Mat3 a, efg;
+    MIDENT3(a);
+    for (int i = 1; i <= 3; ++i) a(i, i) = -200.0f;
+    efg(1, 1) = -0.3f;
+    efg(2, 2) = -0.5f;
+    efg(3, 3) = 0.8f;
+    efg(1, 3) = 0.2f;
+    std::vector<real> sx(kMaxDir), sy(kMaxDir), sz(kMaxDir), pop(kMaxDir, 1.0f);
+    std::vector<real> s1(1024), s2(1024);
+    for (int k = 1; k <= ORIGRD.NOR; ++k) {
+        sx[size_t(k - 1)] = 0.5f * ORIGRD.DX(k);
+        sy[size_t(k - 1)] = 0.5f * ORIGRD.DY(k);
+        sz[size_t(k - 1)] = 1.5f * ORIGRD.DZ(k);
+    }
+    Arr1<real, 10> hdr;
+    hdr(1) = 40.0f;
+    hdr(6) = 512.5f;
+    hdr(7) = 0.02f;
+    std::printf("Orientation sum of one site, %d directions, 1024 channels (unrolled 4x4 solver)\n",
+                int(ORIGRD.NOR));
+    for (int geo = -2; geo <= 2; ++geo) {
+        auto today = [&] {
+            SMGRID(1, 1, sx.data(), sy.data(), sz.data(), pop.data(), a, efg, 0.1f, 0.25f, geo,
+                   1024, 1024, hdr, FView1<real>(s1.data(), 1024));
+        };
+        auto then = [&] {
+            earlier::sm::SMGRID(1, 1, sx.data(), sy.data(), sz.data(), pop.data(), a, efg, 0.1f,
+                                0.25f, geo, 1024, 1024, hdr, FView1<real>(s2.data(), 1024));
+        };
+        today();
+        then();
+        const bool same = std::memcmp(s1.data(), s2.data(), s1.size() * sizeof(float)) == 0;
+        double tn = 1e30, tt = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            tn = std::fmin(tn, msPerCall(100, today));
+            tt = std::fmin(tt, msPerCall(100, then));
+        }
+        std::printf("  geometry code %2d                               %9.3f ms  earlier path %9.3f ms  %5.2fx  results %s\n",
+                    geo, tn, tt, tt / tn, same ? "identical" : "DIFFER");
+    }
 }
 
 // The general solver on random Hermitian matrices of order n, today's
@@ -177,8 +244,9 @@ int main() {
     setUpModel(4, 4, 5);
     std::snprintf(what, sizeof what, "two spins 9/2 x 5/2 (60 states), %4d dir.", int(ORIGRD.NOR));
     compareGlobal(what, 2);
-    std::printf("  (the 60-state model over 1860 directions takes %.0f times the figure above)\n",
-                1860.0 / ORIGRD.NOR);
+    setUpModel(4, 4, 30);
+    std::snprintf(what, sizeof what, "two spins 9/2 x 5/2 (60 states), %4d dir.", int(ORIGRD.NOR));
+    compareGlobal(what, 1, 2);
 
     std::printf("Site evaluation into 1024 channels\n");
     PARTAB.GLOINT(kGiSt1, 1) = 6;
@@ -189,11 +257,10 @@ int main() {
     ULOGLO(ierr);
     const float ps[] = {1.0f, 0.3f, 10, 40, 70, -200, -220, -250, 5, 15, 25, 0.4f, 0.3f, 1.0f};
     for (int i = 0; i < 14; ++i) PARWRK.PLOC(i + 1, 1) = ps[i];
-    std::printf("  model 1, slow relaxation (6 states, 1860 dir.) %9.2f ms\n",
-                msPerCall(5, [] { ULOLC1(1); }));
+    compareSite("model 1, slow relaxation (6 states, 1860 dir.)", 20);
     FITTAB.TIHDR(4, 1) = 0;
-    std::printf("  model 1, fast relaxation (1860 dir.)           %9.2f ms\n",
-                msPerCall(5, [] { ULOLC1(1); }));
+    compareSite("model 1, fast relaxation (1860 dir.)", 40);
+    comparePowder();
     const float pl[] = {0.3f, 0.3f, 0.25f, 0.35f};
     for (int i = 0; i < 4; ++i) PARWRK.PLOC(i + 1, 1) = pl[i];
     std::printf("  model 2, one Lorentzian line                   %9.3f ms\n",

@@ -75,8 +75,10 @@ void CALGL(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         }
         const int every = FITCTL(kFcRepGlo);
         if (every > 0 && PARWRK.NEVGL % every == 0) {
-            REPORT(1, PARWRK.NEVGL, PARWRK.BSTGL / dof, FV(p) / dof);
-            FITSTA.IREPLT(1) = 0;
+            if (reportDue()) {
+                REPORT(1, PARWRK.NEVGL, PARWRK.BSTGL / dof, FV(p) / dof);
+                FITSTA.IREPLT(1) = 0;
+            }
             if (stopAfterReport(IERR)) return;
         }
         if (FITSTA.FITSTA < 2 && PARWRK.NEVGL > FITCTL(kFcEvalGlo)) FITSTA.FITSTA = kFsLimit;
@@ -106,8 +108,10 @@ void CALLC(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         }
         const int every = FITCTL(kFcRepLoc);
         if (every > 0 && PARWRK.NEVLC % every == 0) {
-            REPORT(2, PARWRK.NEVLC, PARWRK.BSTLC / dof, FV(p) / dof);
-            FITSTA.IREPLT(2) = 0;
+            if (reportDue()) {
+                REPORT(2, PARWRK.NEVLC, PARWRK.BSTLC / dof, FV(p) / dof);
+                FITSTA.IREPLT(2) = 0;
+            }
             if (stopAfterReport(IERR)) return;
         }
         if (FITSTA.FITSTA < 2 && PARWRK.NEVLC >= FITCTL(kFcEvalLoc)) FITSTA.FITSTA = kFsLimit;

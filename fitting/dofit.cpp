@@ -263,6 +263,7 @@ void psubayRun(int& IERR) {
     const int passes = std::max<int>(FITCTL(kFcPasses), 0);
     real rchfst = 0.0f;
     bool aborted = false;
+    reportRestart();
     for (int pass = 0; pass <= passes; ++pass) {
         FITCTL(kFcPass) = pass;
         FITSTA.FITSTA = kFsRunning;

@@ -1,8 +1,11 @@
 #include "fitting/report.h"
 
+#include <cstdint>
+
 #include "fitting/cnstrn.h"
 #include "fitting/fitdata.h"
 #include "fitting/partab.h"
+#include "platform/host.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/ztext.h"
 #include "shell/commands.h"
@@ -19,10 +22,29 @@ real reducedDof(int M, unsigned CLASSES) {
 
 namespace {
 bool isEventCode(int key) { return key >= 251 && key <= 260; }
+
+// Host clock of the last report drawn; none yet after reportRestart().
+struct PanelClock {
+    bool drawn = false;
+    std::uint32_t at = 0;
+};
+PanelClock gPanel;
+
+bool windowShown() { return haveHost() && hostInstance().windowShown(); }
 }  // namespace
+
+bool reportDue() {
+    if (!windowShown()) return false;
+    return !gPanel.drawn || hostInstance().ticks() - gPanel.at >= kPanelFrameMs;
+}
+
+void reportRestart() { gPanel = PanelClock{}; }
 
 void REPORT(int LEVEL, int ITER, real RBEST, real RLAST) {
     if (LEVEL != 1 && LEVEL != 2) return;
+    if (!windowShown()) return;
+    gPanel.drawn = true;
+    gPanel.at = hostInstance().ticks();
     const int C = TXTSCR.COLUMNS;
     NORMAL();
     ZTextWriteAt(C - 9, 4, "Annealing");

@@ -8,8 +8,23 @@
 // level's model curves when IREPLT(LEVEL) is set; one key poll, a key opening
 // the in-fit menu REPMNU (whose Abort sets FITSTA 3) - no key, mouse and
 // window events are taken and ignored; then "Calculating..." on the message
-// row.  LEVEL 3 and above: nothing.
+// row.  LEVEL 3 and above: nothing.  Nothing either while the program's
+// window is not shown (no one sees the panel, no key can arrive); the
+// curves of IREPLT then wait for the next report that draws.
 void REPORT(int LEVEL, int ITER, real RBEST, real RLAST);
+
+// The periodic reports of the level objectives (every FITCTL 7 / 8
+// evaluations) are drawn at most once per display frame: reportDue() is true
+// when the window is shown and no report was drawn within the last
+// kPanelFrameMs of the host clock (or none since reportRestart(), called at
+// the start of every fit).  A report that is not due is skipped whole, key
+// poll included.  The end-of-level and end-of-fit reports call REPORT
+// directly, so the panel always ends on the level's true final numbers.
+// The headless host's clock stands still unless a test advances it, so there
+// a fit draws its first periodic report and then only the forced ones.
+inline constexpr unsigned kPanelFrameMs = 16;
+bool reportDue();
+void reportRestart();
 
 // Degrees of freedom of the reduced chi-squared: M minus the free counts of
 // the classes whose bit (c - 1) is set in CLASSES; below 1 it is taken as 1.

@@ -1,5 +1,6 @@
 #include "physics/bopop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -107,26 +108,47 @@ bool exsuTerms(int4 LD1, int4 LD2, const cplx* Z1, int4 N1, const cplx* Z2, int4
 
 void exsuApply(const std::vector<ExsTerm>& T, int4 LDA, const real* ZR, const real* ZI, int4 NS,
                real* EV) {
-    for (int s = 1; s <= NS; ++s) {
-        const real* zr = ZR + (s - 1) * LDA;
-        const real* zi = ZI + (s - 1) * LDA;
-        real accr = 0.0f, acci = 0.0f;
+    // Eight states side by side (each with its own sums, in the order of the
+    // terms: the same operations as one state at a time); the vectors are
+    // first laid out by component so that the eight states' values of one
+    // component lie together and the loop over the states vectorises.
+    constexpr int B = 8;
+    if (NS < 1) return;
+    int np = 0;  // components read
+    for (const ExsTerm& o : T) np = std::max(np, std::max(o.p, o.q) + 1);
+    const int nsp = (NS + B - 1) / B * B;
+    std::vector<real> tr(size_t(np) * size_t(nsp), 0.0f), ti(tr.size(), 0.0f);
+    for (int s = 0; s < NS; ++s)
+        for (int p = 0; p < np; ++p) {
+            tr[size_t(p * nsp + s)] = ZR[s * LDA + p];
+            ti[size_t(p * nsp + s)] = ZI[s * LDA + p];
+        }
+    for (int s0 = 0; s0 < NS; s0 += B) {
+        real accr[B] = {}, acci[B] = {};
         for (const ExsTerm& o : T) {
-            // z(p) · conj(z(q)) · Z1 · Z2, left to right.
-            const real pr = zr[o.p], pi = zi[o.p];
-            const real qr = zr[o.q], qi = -zi[o.q];
-            real xr = pr * qr - pi * qi, xi = pr * qi + pi * qr;
-            real yr = xr * o.ar - xi * o.ai, yi = xr * o.ai + xi * o.ar;
-            xr = yr * o.br - yi * o.bi;
-            xi = yr * o.bi + yi * o.br;
-            accr += xr;
-            acci += xi;
+            const real* pr_ = &tr[size_t(o.p * nsp + s0)];
+            const real* pi_ = &ti[size_t(o.p * nsp + s0)];
+            const real* qr_ = &tr[size_t(o.q * nsp + s0)];
+            const real* qi_ = &ti[size_t(o.q * nsp + s0)];
+            for (int b = 0; b < B; ++b) {
+                // z(p) · conj(z(q)) · Z1 · Z2, left to right.
+                const real pr = pr_[b], pi = pi_[b];
+                const real qr = qr_[b], qi = -qi_[b];
+                real xr = pr * qr - pi * qi, xi = pr * qi + pi * qr;
+                const real yr = xr * o.ar - xi * o.ai, yi = xr * o.ai + xi * o.ar;
+                xr = yr * o.br - yi * o.bi;
+                xi = yr * o.bi + yi * o.br;
+                accr[b] += xr;
+                acci[b] += xi;
+            }
         }
-        if (std::fabs(acci) > 0.0001f) {
-            std::printf(" expectation value not real\n %3d\n", s);
-            return;
+        for (int b = 0; b < B && s0 + b < NS; ++b) {
+            if (std::fabs(acci[b]) > 0.0001f) {
+                std::printf(" expectation value not real\n %3d\n", s0 + b + 1);
+                return;
+            }
+            EV[s0 + b] = accr[b];
         }
-        EV[s - 1] = accr;
     }
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fitting/partab.h"
-#include "physics/mo57.h"
+#include "physics/mo57n.h"
 #include "physics/origrd.h"
 #include "physics/physmsg.h"
 #include "physics/shape.h"
@@ -55,29 +55,6 @@ bool beginSum(int4 NDECL, int4 N, int4 geo, FView1<const real> HDR, FView1<real>
     return true;
 }
 
-// The eight lines of one direction and state as sticks in the histogram.
-void binLines(SumSetup& s, const Lines8& e, const real* ti, real iso, real weight) {
-    const real lim = real(s.nf + 1);
-    for (int i = 1; i <= 8; ++i) {
-        const real x = (e(i) + iso) / s.fs + s.x0;
-        // Decided in real arithmetic first: a stick touches fine positions
-        // 1..NF only for 0 <= x < NF + 1; NaN and huge values never reach the
-        // integer conversion.
-        if (!(x >= 0.0f && x < lim)) continue;
-        const int j = int(std::floor(x));
-        const real f = x - real(j);
-        const real a = weight * ti[i - 1];
-        if (j >= 1) {
-            gHist(j) -= (1.0f - f) * a;
-            s.sumw -= (1.0f - f) * a;
-        }
-        if (j + 1 <= s.nf) {
-            gHist(j + 1) -= f * a;
-            s.sumw -= f * a;
-        }
-    }
-}
-
 void finishSum(const SumSetup& s, real width, int4 N, FView1<real> SUB) {
     const real afs = std::fabs(s.fs);
     SHAPE(s.nf, gHist, width / (2.0f * afs), PHYCON.WIDDEF / (2.0f * afs), gFineOut);
@@ -90,6 +67,81 @@ void finishSum(const SumSetup& s, real width, int4 N, FView1<real> SUB) {
         const real f = std::fabs(s.sumw / t);
         for (int i = 1; i <= N; ++i) SUB(i) = f * SUB(i);
     }
+}
+
+// Directions waiting for their lines: up to kMo57Lanes fields are solved
+// together, then their sticks go into the histogram in the order they came.
+struct Batch {
+    int n = 0;
+    real bx[kMo57Lanes], by[kMo57Lanes], bz[kMo57Lanes];
+    real kx[kMo57Lanes], ky[kMo57Lanes], kz[kMo57Lanes];
+    real w[kMo57Lanes];
+    Mo57Lines out[kMo57Lanes];
+};
+
+void flush(Batch& b, SumSetup& s, const Mat3& EFG, int4 geo, int4 model, real iso) {
+    if (b.n == 0) return;
+    MO57N(b.n, EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), b.bx, b.by, b.bz,
+          b.kx, b.ky, b.kz, geo, model, b.out);
+    // The sticks: position x = (e + iso) / fs + x0 on the fine grid, the
+    // weight a = w·ti split between fine positions j = floor(x) and j + 1.
+    // First for all of them (independent elements, vectorised), then into
+    // the histogram one after the other in their order.  A stick touches
+    // fine positions 1..NF only for 0 <= x < NF + 1 (decided in real
+    // arithmetic: NaN and huge values never reach the integer conversion;
+    // there floor(x) is the conversion's truncation).
+    constexpr int kS = kMo57Lanes * 8;
+    real w0[kS], w1[kS];
+    int j0[kS], in[kS];
+    const real fs = s.fs, x0 = s.x0, lim = real(s.nf + 1);
+    real xs[kS];
+    for (int i = 0; i < b.n; ++i)
+        for (int l = 0; l < 8; ++l) xs[8 * i + l] = (b.out[i].e[l] + iso) / fs + x0;
+    for (int i = 0; i < b.n; ++i)
+        for (int l = 0; l < 8; ++l) {
+            const int t = 8 * i + l;
+            const real x = xs[t];
+            const bool inside = x >= 0.0f && x < lim;
+            const int j = int(inside ? x : 0.0f);
+            const real f = x - real(j);
+            const real a = b.w[i] * b.out[i].ti[l];
+            in[t] = inside;
+            j0[t] = j;
+            w0[t] = (1.0f - f) * a;
+            w1[t] = f * a;
+        }
+    // The weight sum runs in a local (the histogram's stores could otherwise
+    // alias it): the same subtractions in the same order.
+    real* hist = gHist.data();  // fine position j at hist[j - 1]
+    const int nf = s.nf;
+    real sumw = s.sumw;
+    for (int t = 0; t < 8 * b.n; ++t) {
+        if (!in[t]) continue;
+        const int j = j0[t];
+        if (j >= 1) {
+            hist[j - 1] -= w0[t];
+            sumw -= w0[t];
+        }
+        if (j + 1 <= nf) {
+            hist[j] -= w1[t];
+            sumw -= w1[t];
+        }
+    }
+    s.sumw = sumw;
+    b.n = 0;
+}
+
+void push(Batch& b, SumSetup& s, const Mat3& EFG, int4 geo, int4 model, real iso, real ex,
+          real ey, real ez, real kx, real ky, real kz, real w) {
+    const int i = b.n++;
+    b.bx[i] = ex;
+    b.by[i] = ey;
+    b.bz[i] = ez;
+    b.kx[i] = kx;
+    b.ky[i] = ky;
+    b.kz[i] = kz;
+    b.w[i] = w;
+    if (b.n == kMo57Lanes) flush(b, s, EFG, geo, model, iso);
 }
 
 // Effective field B - A·S with A symmetric from its upper triangle.
@@ -117,8 +169,7 @@ void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, c
     FView2<const real> sx(SX, LD, nor), sy(SY, LD, nor), sz(SZ, LD, nor);
     FView2<const real> pop(POP, LD, nor);
     const int4 model = fitModel();
-    Lines8 e;
-    Arr1<real, 8> ti;
+    Batch batch;
     for (int k = 1; k <= nor; ++k) {
         const real dx = g.DX(k), dy = g.DY(k), dz = g.DZ(k);
         const real bx = s.b0 * dx, by = s.b0 * dy, bz = s.b0 * dz;
@@ -128,11 +179,10 @@ void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, c
             if (!(w >= kMinPop)) continue;
             real ex, ey, ez;
             effField(A, bx, by, bz, sx(j, k), sy(j, k), sz(j, k), ex, ey, ez);
-            MO57(EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), ex, ey, ez, dx,
-                 dy, dz, GEO, e, ti, model);
-            binLines(s, e, ti.data(), ISO, w * g.WT(k));
+            push(batch, s, EFG, GEO, model, ISO, ex, ey, ez, dx, dy, dz, w * g.WT(k));
         }
     }
+    flush(batch, s, EFG, GEO, model, ISO);
     finishSum(s, WIDTH, N, SUB);
 }
 
@@ -170,8 +220,7 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
     FView2<const real> sx(SX, NST, cols), sy(SY, NST, cols), sz(SZ, NST, cols);
     FView2<const real> pop(POP, NST, cols);
     const bool across = (GEO == kGeoAcross);
-    Lines8 e;
-    Arr1<real, 8> ti;
+    Batch batch;
     for (int k = 1; k <= nor; ++k) {
         const real dx = g.DX(k), dy = g.DY(k), dz = g.DZ(k);
         real bx, by, bz, wdir;
@@ -203,10 +252,9 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
             if (!(w >= kMinPop)) continue;
             real ex, ey, ez;
             effField(A, bx, by, bz, vx, vy, vz, ex, ey, ez);
-            MO57(EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), ex, ey, ez, dx,
-                 dy, dz, code, e, ti, model);
-            binLines(s, e, ti.data(), ISO, w * wdir);
+            push(batch, s, EFG, code, model, ISO, ex, ey, ez, dx, dy, dz, w * wdir);
         }
     }
+    flush(batch, s, EFG, code, model, ISO);
     finishSum(s, WIDTH, N, SUB);
 }

@@ -11,6 +11,7 @@
 #include "physics/physmsg.h"
 #include "physics/spinop.h"
 #include "physics/xch.h"
+#include "physics/xchn.h"
 #include "runtime/lapack.h"
 #include "runtime/status.h"
 #include "shell/shellblk.h"
@@ -22,12 +23,13 @@ constexpr int kLd = kMaxSt1;
 struct Work {
     Spin1Mat gH, gZ;                          // Hamiltonian, eigenvectors
     Spin1Mat dZfs;                            // D times the zero-field part
-    Arr2<real, kLd, kLd> gAR, gAI, gZR, gZI;  // XCH: parts of H and of Z
-    Arr1<real, kLd> gFV1, gFV2;
-    Arr2<real, 2, kLd> gFM1;
     Arr1<cplx, 3 * kLd> gWork;  // CHEEVX work arrays
     Arr1<real, 7 * kLd> gRWork;
     Arr1<int, 5 * kLd> gIWork, gIFail;
+    // XCH on kXchLanes directions at once: the parts of each direction's H
+    // and Z.  Lane 0's ZI carries what the last direction left (as the one
+    // work array of a loop over the directions would).
+    Arr2<real, kLd, kLd> lAR[kXchLanes], lAI[kXchLanes], lZR[kXchLanes], lZI[kXchLanes];
 };
 }  // namespace
 
@@ -52,9 +54,6 @@ void ULOGL1(int4& IERR) {
     const int nor = g.NOR;
     Work wk;
     Spin1Mat &gH = wk.gH, &gZ = wk.gZ;
-    auto &gAR = wk.gAR, &gAI = wk.gAI, &gZR = wk.gZR, &gZI = wk.gZI;
-    auto &gFV1 = wk.gFV1, &gFV2 = wk.gFV2;
-    auto& gFM1 = wk.gFM1;
     auto& gWork = wk.gWork;
     auto& gRWork = wk.gRWork;
     auto &gIWork = wk.gIWork, &gIFail = wk.gIFail;
@@ -84,7 +83,46 @@ void ULOGL1(int4& IERR) {
                 }
         } else {
             const real h = PHYCON.BOHRM * b;
-            for (int dd = 1; dd <= nor; ++dd) {
+            if (SWITCH.DIAG != 2) {
+                // XCH on kXchLanes directions at once (the same bits as one at a time).
+                for (int d0 = 1; d0 <= nor; d0 += kXchLanes) {
+                    const int nl = nor - d0 + 1 < kXchLanes ? nor - d0 + 1 : kXchLanes;
+                    real *par[kXchLanes], *pai[kXchLanes], *pw[kXchLanes], *pzr[kXchLanes],
+                        *pzi[kXchLanes];
+                    for (int q = 0; q < nl; ++q) {
+                        const int dd = d0 + q;
+                        const real fx = gx * g.DX(dd), fy = gy * g.DY(dd), fz = gz * g.DZ(dd);
+                        for (int cc = 1; cc <= n; ++cc)
+                            for (int r = 1; r <= n; ++r) {
+                                const cplx zee =
+                                    fx * o.OPX1(r, cc) + fy * o.OPY1(r, cc) + fz * o.OPZ1(r, cc);
+                                const cplx hv = h * zee + wk.dZfs(r, cc);
+                                wk.lAR[q](r, cc) = hv.real();
+                                wk.lAI[q](r, cc) = hv.imag();
+                            }
+                        par[q] = wk.lAR[q].data();
+                        pai[q] = wk.lAI[q].data();
+                        pw[q] = &el.E(1, dd, k);
+                        pzr[q] = wk.lZR[q].data();
+                        pzi[q] = wk.lZI[q].data();
+                    }
+                    int4 ierr[kXchLanes];
+                    XCHN(nl, kLd, n, par, pai, pw, pzr, pzi, ierr);
+                    for (int q = 0; q < nl; ++q) {
+                        const int dd = d0 + q;
+                        if (ierr[q] != 0) physMessageOnce("WARNING: Nonzero error code from CH!");
+                        for (int cc = 1; cc <= n; ++cc)
+                            for (int r = 1; r <= n; ++r)
+                                gZ(r, cc) = cplx(wk.lZR[q](r, cc), wk.lZI[q](r, cc));
+                        exs1Apply(tx, gZ.data(), n, kLd, &el.SX1(1, dd, k));
+                        exs1Apply(ty, gZ.data(), n, kLd, &el.SY1(1, dd, k));
+                        exs1Apply(tz, gZ.data(), n, kLd, &el.SZ1(1, dd, k));
+                    }
+                    if (nl > 1) wk.lZI[0] = wk.lZI[nl - 1];
+                }
+            }
+            for (int dd = 1; dd <= nor && SWITCH.DIAG == 2; ++dd) {
+                // LAPACK's CHEEVX one direction at a time.
                 const real fx = gx * g.DX(dd), fy = gy * g.DY(dd), fz = gz * g.DZ(dd);
                 for (int cc = 1; cc <= n; ++cc)
                     for (int r = 1; r <= n; ++r) {
@@ -93,24 +131,9 @@ void ULOGL1(int4& IERR) {
                         gH(r, cc) = h * zee + wk.dZfs(r, cc);
                     }
                 real* w = &el.E(1, dd, k);
-                if (SWITCH.DIAG == 2) {
-                    int m = 0, info = 0;
-                    CHEEVX('V', 'A', 'L', n, gH.data(), kLd, 0.0f, 0.0f, 0, 0, 0.0f, m, w,
-                           gZ.data(), kLd, gWork.data(), 30, gRWork.data(), gIWork.data(),
-                           gIFail.data(), info);
-                } else {
-                    for (int cc = 1; cc <= n; ++cc)
-                        for (int r = 1; r <= n; ++r) {
-                            gAR(r, cc) = gH(r, cc).real();
-                            gAI(r, cc) = gH(r, cc).imag();
-                        }
-                    int4 ierr = 0;
-                    XCH(kLd, n, gAR.data(), gAI.data(), w, 1, gZR.data(), gZI.data(), gFV1.data(),
-                        gFV2.data(), gFM1.data(), ierr);
-                    if (ierr != 0) physMessageOnce("WARNING: Nonzero error code from CH!");
-                    for (int cc = 1; cc <= n; ++cc)
-                        for (int r = 1; r <= n; ++r) gZ(r, cc) = cplx(gZR(r, cc), gZI(r, cc));
-                }
+                int m = 0, info = 0;
+                CHEEVX('V', 'A', 'L', n, gH.data(), kLd, 0.0f, 0.0f, 0, 0, 0.0f, m, w, gZ.data(),
+                       kLd, gWork.data(), 30, gRWork.data(), gIWork.data(), gIFail.data(), info);
                 exs1Apply(tx, gZ.data(), n, kLd, &el.SX1(1, dd, k));
                 exs1Apply(ty, gZ.data(), n, kLd, &el.SY1(1, dd, k));
                 exs1Apply(tz, gZ.data(), n, kLd, &el.SZ1(1, dd, k));

@@ -13,6 +13,7 @@
 #include "physics/physmsg.h"
 #include "physics/spinop.h"
 #include "physics/xch.h"
+#include "physics/xchn.h"
 #include "runtime/status.h"
 #include "shell/shellblk.h"
 #include "spectra/fittab.h"
@@ -21,11 +22,11 @@ namespace {
 constexpr int kLd = kMaxSt12;
 // Work space of one evaluation.
 struct Work {
-    Arr2<real, kLd, kLd> gAR, gAI, gZR, gZI;
-    Arr1<real, kLd> gFV1, gFV2;
-    Arr2<real, 2, kLd> gFM1;
     Spin1Mat gZfs1, gH1;  // spin-1 zero-field part; plus the Zeeman part of a direction
     Spin2Mat gZfs2, gH2;  // the same for spin 2
+    // XCH on kXchLanes directions at once: each direction's H, Z and levels.
+    Arr2<real, kLd, kLd> lAR[kXchLanes], lAI[kXchLanes], lZR[kXchLanes], lZI[kXchLanes];
+    Arr1<real, kLd> lW[kXchLanes];
 };
 }  // namespace
 
@@ -47,9 +48,6 @@ void ULOGL4(int4& IERR) {
     const OrigrdBlock& g = ORIGRD;
     const int n12 = n1 * n2;
     const auto wk = std::make_unique<Work>();
-    auto &gAR = wk->gAR, &gAI = wk->gAI, &gZR = wk->gZR, &gZI = wk->gZI;
-    auto &gFV1 = wk->gFV1, &gFV2 = wk->gFV2;
-    auto& gFM1 = wk->gFM1;
     auto &gZfs1 = wk->gZfs1, &gH1 = wk->gH1;
     auto &gZfs2 = wk->gZfs2, &gH2 = wk->gH2;
     // The six operators' non-zero elements, listed once for every direction.
@@ -117,53 +115,73 @@ void ULOGL4(int4& IERR) {
                 }
         } else {
             const real h = PHYCON.BOHRM * b;
-            for (int dd = 1; dd <= nor; ++dd) {
-                const real lx = g.DX(dd), ly = g.DY(dd), lz = g.DZ(dd);
-                const real fx = g1x * lx, fy = g1y * ly, fz = g1z * lz;
-                for (int c = 1; c <= n1; ++c)
-                    for (int q = 1; q <= n1; ++q)
-                        gH1(q, c) = gZfs1(q, c) +
-                                    h * (fx * o.OPX1(q, c) + fy * o.OPY1(q, c) + fz * o.OPZ1(q, c));
-                // (G2ᵀ·l)(a)
-                const real u1 = g2(1, 1) * lx + g2(2, 1) * ly + g2(3, 1) * lz;
-                const real u2 = g2(1, 2) * lx + g2(2, 2) * ly + g2(3, 2) * lz;
-                const real u3 = g2(1, 3) * lx + g2(2, 3) * ly + g2(3, 3) * lz;
-                for (int c = 1; c <= n2; ++c)
-                    for (int q = 1; q <= n2; ++q)
-                        gH2(q, c) = gZfs2(q, c) +
-                                    h * (u1 * o.OPX2(q, c) + u2 * o.OPY2(q, c) + u3 * o.OPZ2(q, c));
-                for (int lq = 1; lq <= n2; ++lq)
-                    for (int mq = 1; mq <= n1; ++mq) {
-                        const int q = (lq - 1) * n1 + mq;
-                        for (int lp = lq; lp <= n2; ++lp)
-                            for (int mp = 1; mp <= n1; ++mp) {
-                                const int p = (lp - 1) * n1 + mp;
-                                if (p < q) continue;
-                                const cplx v = gH1(mp, mq) * o.ONE2(lp, lq) +
-                                               o.ONE1(mp, mq) * gH2(lp, lq) +
-                                               jx * o.OPX1(mp, mq) * o.OPX2(lp, lq) +
-                                               jy * o.OPY1(mp, mq) * o.OPY2(lp, lq) +
-                                               jz * o.OPZ1(mp, mq) * o.OPZ2(lp, lq);
-                                gAR(p, q) = v.real();
-                                gAI(p, q) = v.imag();
-                            }
-                    }
-                int4 ierr = 0;
-                XCH(kLd, n12, gAR.data(), gAI.data(), &el.E(1, dd, k), 1, gZR.data(), gZI.data(),
-                    gFV1.data(), gFV2.data(), gFM1.data(), ierr);
-                if (ierr != 0) {
-                    physMessage("On return from CH, ierr .ne. 0");
-                    IERR = St::kFitLimit702;
-                    return;
+            // XCH on kXchLanes directions at once (the same bits as one at a time).
+            for (int d0 = 1; d0 <= nor; d0 += kXchLanes) {
+                const int nl = nor - d0 + 1 < kXchLanes ? nor - d0 + 1 : kXchLanes;
+                real *par[kXchLanes], *pai[kXchLanes], *pw[kXchLanes], *pzr[kXchLanes],
+                    *pzi[kXchLanes];
+                for (int lane = 0; lane < nl; ++lane) {
+                    const int dd = d0 + lane;
+                    auto& ar = wk->lAR[lane];
+                    auto& ai = wk->lAI[lane];
+                    const real lx = g.DX(dd), ly = g.DY(dd), lz = g.DZ(dd);
+                    const real fx = g1x * lx, fy = g1y * ly, fz = g1z * lz;
+                    for (int c = 1; c <= n1; ++c)
+                        for (int q = 1; q <= n1; ++q)
+                            gH1(q, c) =
+                                gZfs1(q, c) +
+                                h * (fx * o.OPX1(q, c) + fy * o.OPY1(q, c) + fz * o.OPZ1(q, c));
+                    // (G2ᵀ·l)(a)
+                    const real u1 = g2(1, 1) * lx + g2(2, 1) * ly + g2(3, 1) * lz;
+                    const real u2 = g2(1, 2) * lx + g2(2, 2) * ly + g2(3, 2) * lz;
+                    const real u3 = g2(1, 3) * lx + g2(2, 3) * ly + g2(3, 3) * lz;
+                    for (int c = 1; c <= n2; ++c)
+                        for (int q = 1; q <= n2; ++q)
+                            gH2(q, c) =
+                                gZfs2(q, c) +
+                                h * (u1 * o.OPX2(q, c) + u2 * o.OPY2(q, c) + u3 * o.OPZ2(q, c));
+                    for (int lq = 1; lq <= n2; ++lq)
+                        for (int mq = 1; mq <= n1; ++mq) {
+                            const int q = (lq - 1) * n1 + mq;
+                            for (int lp = lq; lp <= n2; ++lp)
+                                for (int mp = 1; mp <= n1; ++mp) {
+                                    const int p = (lp - 1) * n1 + mp;
+                                    if (p < q) continue;
+                                    const cplx v = gH1(mp, mq) * o.ONE2(lp, lq) +
+                                                   o.ONE1(mp, mq) * gH2(lp, lq) +
+                                                   jx * o.OPX1(mp, mq) * o.OPX2(lp, lq) +
+                                                   jy * o.OPY1(mp, mq) * o.OPY2(lp, lq) +
+                                                   jz * o.OPZ1(mp, mq) * o.OPZ2(lp, lq);
+                                    ar(p, q) = v.real();
+                                    ai(p, q) = v.imag();
+                                }
+                        }
+                    par[lane] = ar.data();
+                    pai[lane] = ai.data();
+                    pw[lane] = wk->lW[lane].data();
+                    pzr[lane] = wk->lZR[lane].data();
+                    pzi[lane] = wk->lZI[lane].data();
                 }
-                const real* zr = gZR.data();
-                const real* zi = gZI.data();
-                exsuApply(terms[0], kLd, zr, zi, n12, &el.SX1(1, dd, k));
-                exsuApply(terms[1], kLd, zr, zi, n12, &el.SY1(1, dd, k));
-                exsuApply(terms[2], kLd, zr, zi, n12, &el.SZ1(1, dd, k));
-                exsuApply(terms[3], kLd, zr, zi, n12, &el.SX2(1, dd, k));
-                exsuApply(terms[4], kLd, zr, zi, n12, &el.SY2(1, dd, k));
-                exsuApply(terms[5], kLd, zr, zi, n12, &el.SZ2(1, dd, k));
+                int4 ierr[kXchLanes];
+                XCHN(nl, kLd, n12, par, pai, pw, pzr, pzi, ierr);
+                // Direction by direction, as far as the first failure.
+                for (int lane = 0; lane < nl; ++lane) {
+                    const int dd = d0 + lane;
+                    for (int i = 1; i <= n12; ++i) el.E(i, dd, k) = wk->lW[lane](i);
+                    if (ierr[lane] != 0) {
+                        physMessage("On return from CH, ierr .ne. 0");
+                        IERR = St::kFitLimit702;
+                        return;
+                    }
+                    const real* zr = pzr[lane];
+                    const real* zi = pzi[lane];
+                    exsuApply(terms[0], kLd, zr, zi, n12, &el.SX1(1, dd, k));
+                    exsuApply(terms[1], kLd, zr, zi, n12, &el.SY1(1, dd, k));
+                    exsuApply(terms[2], kLd, zr, zi, n12, &el.SZ1(1, dd, k));
+                    exsuApply(terms[3], kLd, zr, zi, n12, &el.SX2(1, dd, k));
+                    exsuApply(terms[4], kLd, zr, zi, n12, &el.SY2(1, dd, k));
+                    exsuApply(terms[5], kLd, zr, zi, n12, &el.SZ2(1, dd, k));
+                }
             }
         }
         for (int dd = 1; dd <= nor; ++dd) {

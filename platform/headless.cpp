@@ -45,8 +45,22 @@ void HeadlessHost::push(const HostEvent& ev) {
     queue_.push_back(e);
 }
 
-bool HeadlessHost::pollEvent(HostEvent& ev) {
-    if (queue_.empty()) return false;
+void HeadlessHost::pushAt(std::uint32_t at_ms, const HostEvent& ev) {
+    HostEvent e = ev;
+    e.time_ms = at_ms;
+    queue_.push_back(e);
+}
+
+HostEvent HeadlessHost::mouse(HostEvent::Kind kind, int x, int y, int button) {
+    HostEvent e;
+    e.kind = kind;
+    e.button = kind == HostEvent::MouseMove ? 0 : button;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+void HeadlessHost::take(HostEvent& ev) {
     ev = queue_.front();
     queue_.pop_front();
     if (ev.kind == HostEvent::KeyDown && ev.vk >= 0 && ev.vk < 256) keys_[ev.vk] = 1;
@@ -58,17 +72,32 @@ bool HeadlessHost::pollEvent(HostEvent& ev) {
     }
     if (ev.time_ms > now_ms_) now_ms_ = ev.time_ms;
     if (on_take) on_take(ev);
+}
+
+bool HeadlessHost::pollEvent(HostEvent& ev) {
+    if (!arrived()) return false;
+    take(ev);
     return true;
 }
 
 bool HeadlessHost::waitEvent(HostEvent& ev, int timeout_ms) {
-    if (pollEvent(ev)) return true;
-    if (timeout_ms < 0) {
-        if (throw_when_starved) throw std::runtime_error("headless host: waiting for an event that the script does not hold");
+    if (queue_.empty()) {
+        if (timeout_ms < 0) {
+            if (throw_when_starved)
+                throw std::runtime_error(
+                    "headless host: waiting for an event that the script does not hold");
+            return false;
+        }
+        now_ms_ += std::uint32_t(timeout_ms);
         return false;
     }
-    now_ms_ += std::uint32_t(timeout_ms);
-    return false;
+    const std::uint32_t due = queue_.front().time_ms;
+    if (timeout_ms >= 0 && due > now_ms_ && due - now_ms_ > std::uint32_t(timeout_ms)) {
+        now_ms_ += std::uint32_t(timeout_ms);
+        return false;
+    }
+    take(ev);  // the clock moves on to the event's time
+    return true;
 }
 
 bool HeadlessHost::keyDown(int vk) const { return vk >= 0 && vk < 256 && keys_[vk] != 0; }

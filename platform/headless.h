@@ -2,6 +2,12 @@
 // Headless host: the window lives in memory, events come from a script, time
 // is fake (sleeps advance the clock at once), and bell, message boxes, titles
 // and the exit code are recorded for tests to read.
+//
+// Scripted clock: every queued event carries the fake time at which it
+// arrives (push: now; pushAt: a later time).  An event is not seen before
+// its time: pollEvent reports nothing, and a wait advances the clock to the
+// event's time when that lies within its timeout (otherwise by the timeout).
+// Events arrive in the order they were queued.
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -61,15 +67,21 @@ public:
 
     // --- scripting (tests) ---
     void push(const HostEvent& ev);  // queue a raw event (time stamped with the fake clock)
+    // Queue a raw event that arrives when the fake clock reaches at_ms (not
+    // before the events queued ahead of it).
+    void pushAt(std::uint32_t at_ms, const HostEvent& ev);
     // A key as the SDL host would deliver it: key-down, then its character
     // (ch 0 = the key makes no character), then key-up.
     void pressKey(int vk, int ch = 0, unsigned mods = 0);
     void typeText(const std::string& text);  // printable characters, one key each
     void click(int x, int y, int button = 1);
     void moveMouse(int x, int y);
+    // A mouse event of the given kind (MouseDown, MouseUp, MouseMove) at
+    // client pixel (x, y), for push and pushAt (drags, held buttons).
+    static HostEvent mouse(HostEvent::Kind kind, int x, int y, int button = 1);
     void requestClose();
     void advance(std::uint32_t ms) { now_ms_ += ms; }
-    std::size_t pending() const { return queue_.size(); }
+    std::size_t pending() const { return queue_.size(); }  // queued, arrived or not
     // When the script runs dry, waitEvent with an infinite timeout would hang:
     // it throws instead, naming the wait, so a test that forgets a key fails.
     bool throw_when_starved = true;
@@ -91,6 +103,8 @@ public:
     int win_x = -1, win_y = -1;
 
 private:
+    bool arrived() const { return !queue_.empty() && queue_.front().time_ms <= now_ms_; }
+    void take(HostEvent& ev);
     int screen_w_, screen_h_;
     bool created_ = false;
     bool shown_ = false;

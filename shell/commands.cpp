@@ -25,8 +25,6 @@
 #include "spectra/maktab.h"
 #include "spectra/spclst.h"
 
-std::string gLastUnavailable;
-
 namespace {
 // Parameter editor of the File menu: needs a parameter set and a fit table;
 // one list entry alone becomes the table, otherwise the user picks the

@@ -1,10 +1,8 @@
 #pragma once
 // The commands of other subsystems that the menus and hot keys run, and the
-// plot routines they redraw with, in one place.  Each either calls the
-// subsystem's routine or, while that routine is not part of the program yet,
-// answers on the message row that the command is not available yet (the
-// plot routines then draw nothing).
-#include <string>
+// plot routines they redraw with, in one place: each calls the subsystem's
+// routine (the parameter editor first makes sure there is a parameter set
+// and a fit table).
 
 void runFiles(int code);  // FILES: 1 load, 2 header, 3 save, 5 parm load, 6 parm edit, 7 parm save,
                           // 9 directory
@@ -30,9 +28,6 @@ void runZoom();             // ZOOM: rubber-band zoom box
 void runShoact(bool hardcopy);             // SHOACT: the current entry
 void runRepplt(bool hardcopy);             // REPPLT: frame and data of fit-table slot ITAB
 void runSimplt(int level, bool hardcopy);  // SIMPLT: model curves of that slot
-
-// The text of the last "not available" answer (tests).
-extern std::string gLastUnavailable;
 
 // Puts the File commands, the graphics hard copy and CLRALL into ANHOOK
 // (spectra/anhook.h) for the list, analysis and calibration commands.

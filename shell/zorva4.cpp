@@ -10,6 +10,7 @@
 #include "fitting/fitshell.h"
 #include "fitting/partab.h"
 #include "physics/fftwrk.h"
+#include "physics/physmsg.h"
 #include "runtime/fftpack.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zlibinit.h"
@@ -256,6 +257,7 @@ void installShellHooks() {
     fit.chkprn = [](FTextRef device, bool& ok) { CHKPRN(device.view(), ok); };
     fit.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };
     fitSetShell(fit);
+    physSetMessageHandler([](const char* text) { ERRMSG(text); });
     installPrepHooks();
     installAnalysisHooks();
 }

@@ -1,21 +1,12 @@
 #include "spectra/anhook.h"
 
-#include "fitting/fitdata.h"
-#include "screenlib/text/ztext.h"
-#include "shell/message.h"
-
 AnalysisHooks ANHOOK;
 
 void anFiles(int code) {
     if (ANHOOK.files) ANHOOK.files(code);
 }
 void anDofit(int mode) {
-    if (ANHOOK.dofit)
-        ANHOOK.dofit(mode);
-    else {
-        ERRMSG("The fit is not available yet.");
-        FITSTA.FITSTA = 4;
-    }
+    if (ANHOOK.dofit) ANHOOK.dofit(mode);
 }
 void anFlasher() {
     if (ANHOOK.flasher) ANHOOK.flasher();
@@ -27,8 +18,5 @@ void anClsprn() {
     if (ANHOOK.clsprn) ANHOOK.clsprn();
 }
 void anClrall() {
-    if (ANHOOK.clrall)
-        ANHOOK.clrall();
-    else
-        ZScreenClear();
+    if (ANHOOK.clrall) ANHOOK.clrall();
 }

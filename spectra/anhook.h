@@ -2,21 +2,20 @@
 // Commands and screen services that the list, analysis and calibration
 // commands call but that live above them: the File commands, the fit
 // command, the Flash explorer, the graphics hard copy and the clearing of
-// both screens.  The shell installs its routines at start-up; a service not
-// installed falls back as its comment says (tests install scripted ones).
+// both screens.  The shell's start-up installs all of them; one that is not
+// installed does nothing (tests install scripted ones for the services they
+// use).
 struct AnalysisHooks {
     // FILES(code): 1 Data Load, 5 parameter load, 7 parameter save.
-    // Fallback: nothing happens.
     void (*files)(int code) = nullptr;
-    // DOFIT(mode).  Fallback: "The fit is not available yet.", FITSTA := 4.
+    // DOFIT(mode): the fit on the fit table; sets FITSTA.
     void (*dofit)(int mode) = nullptr;
-    // FLASHER.  Fallback: nothing.
+    // FLASHER.
     void (*flasher)() = nullptr;
-    // INTPRN / CLSPRN: begin and end a graphics hard copy.  Fallback: nothing.
+    // INTPRN / CLSPRN: begin and end a graphics hard copy.
     void (*intprn)() = nullptr;
     void (*clsprn)() = nullptr;
-    // CLRALL: clear the graphics area and the text screen.  Fallback: the
-    // text screen cleared.
+    // CLRALL: clear the graphics area and the text screen.
     void (*clrall)() = nullptr;
 };
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "screenlib/text/zhost.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zmouse.h"
+#include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
@@ -27,6 +29,17 @@ struct Menu {
 };
 
 int bottomOf(const Menu& m) { return m.top + m.V - 1; }
+
+// A held press on a scroll mark moves one more item after each interval.
+constexpr std::uint32_t kRepeatMs = 100;
+
+// Press-and-hold menus also need the release and the moves of the pointer.
+void holdEvents() {
+    const int mode = gZGeo.cur_mode;
+    if (mode < 0 || mode >= kZModes || gZDevSel.mode_mouse[std::size_t(mode)] <= 1) return;
+    int mask = gHostWin.event_mask | kMaskRelease | kMaskMove;
+    ZHostMouseOp(1, 0, 0, mask);
+}
 
 void drawLine(const Menu& m, int item, bool current) {
     const int row = m.iy + item - m.top;
@@ -216,7 +229,26 @@ int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_
     }
     drawMarks(m);
 
-    if (gZIn.menu_mouse_mode > 0) ZMouseDriverCallChecked(2);
+    const bool hold = gZIn.menu_mouse_mode == 2;  // press-and-hold menus
+    if (gZIn.menu_mouse_mode > 0) {
+        ZMouseDriverCallChecked(2);
+        if (hold) holdEvents();
+    }
+    const int mark_col = m.ix + m.L + 2;
+    // Item under the pointer cell (col, row), 0 when it is not on an item line.
+    auto itemAt = [&m](int col, int row) {
+        if (col < m.ix || col > m.ix + m.L + 1 || row < m.iy || row >= m.iy + m.V) return 0;
+        return m.top + row - m.iy;
+    };
+    // The held button on a scroll mark: the cell pressed and when the next
+    // step is due.
+    int held_col = 0, held_row = 0, held_mark = 0;
+    std::uint32_t next_step = 0;
+    auto step = [&](int state) {
+        c = state == 1 ? std::max(1, c - 1) : std::min(nitems, c + 1);
+        next_step += kRepeatMs;
+    };
+    gZMenu.mouse_state = 0;
     int shown = -1;
     while (gZIn.exit_class == 0) {
         if (c != shown) {
@@ -227,7 +259,23 @@ int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_
             shown = c;
         }
         int key = 0;
-        ZKeyRead(key);
+        int& state = gZMenu.mouse_state;
+        if (state == 1 || state == 2) {
+            // Repeating a scroll: what arrived first, then a step when one
+            // is due, else a short wait.
+            ZKeyPoll(key);
+            if (key == kZEventNone) {
+                ZMouseDriverCall(12);
+                const int at_end = state == 1 ? c == 1 : c == nitems;
+                if (!at_end && std::int32_t(gZIn.now_time - next_step) >= 0)
+                    step(state);
+                else
+                    ZOsDelay(1);
+                continue;
+            }
+        } else {
+            ZKeyRead(key);
+        }
         int letter = -1;
         if (key >= 32 && key <= 126)
             letter = std::toupper(key);
@@ -235,19 +283,54 @@ int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_
             letter = key & 0xFF;
         ZKeyExitClass(key);
         const auto& slot = gZKeyTab.code;
+        const int col = gZIn.pos_col, row = gZIn.pos_row;
         if (key == 251) {  // left button pressed
-            const int col = gZIn.pos_col, row = gZIn.pos_row;
-            const int mark_col = m.ix + m.L + 2;
-            if (col >= m.ix && col <= m.ix + m.L + 1 && row >= m.iy && row < m.iy + m.V) {
-                c = m.top + row - m.iy;
-                gZIn.exit_class = 21;
-            } else if (f && col == mark_col && row == m.iy && m.top > 1) {
-                c = std::max(1, c - m.V);
-            } else if (f && col == mark_col && row == m.iy + m.V - 1 && bottomOf(m) < nitems) {
-                c = std::min(nitems, c + m.V);
+            const int item = itemAt(col, row);
+            const int mark = !f || col != mark_col ? 0
+                             : row == m.iy && m.top > 1 ? 1
+                             : row == m.iy + m.V - 1 && bottomOf(m) < nitems ? 2
+                                                                             : 0;
+            if (item > 0) {
+                c = item;
+                if (hold)
+                    state = -1;
+                else
+                    gZIn.exit_class = 21;
+            } else if (mark > 0 && hold) {
+                state = mark;
+                held_col = col;
+                held_row = row;
+                next_step = gZIn.event_time;
+                step(mark);
+            } else if (mark > 0) {
+                c = mark == 1 ? std::max(1, c - m.V) : std::min(nitems, c + m.V);
             }
             continue;
         }
+        if (key == 254 && hold) {  // left button released
+            if (state == -1 && itemAt(col, row) > 0) {
+                c = itemAt(col, row);
+                gZIn.exit_class = 21;
+            }
+            state = 0;
+            continue;
+        }
+        if (key == 257 && hold) {  // pointer moved
+            if (state == -1) {
+                if (itemAt(col, row) > 0) c = itemAt(col, row);
+            } else if (state == 1 || state == 2) {
+                if (col != held_col || row != held_row) {
+                    held_mark = state;
+                    state = 3;
+                }
+            } else if (state == 3 && col == held_col && row == held_row) {
+                // back on the mark with the button still down: repeat again
+                state = held_mark;
+                next_step = gZIn.event_time + kRepeatMs;
+            }
+            continue;
+        }
+        if (key >= 251 && key <= 257) continue;  // other buttons, moves
         if (key == slot(1)) {
             c = std::max(1, c - 1);
         } else if (key == slot(2) || key == slot(35)) {

@@ -6,7 +6,15 @@
 // whose first non-blank character matches and ends the menu as Enter does.
 // Keys with an exit class (Enter 21, F1 22, Esc 23, Tab 24, Shift+Tab 25,
 // Ctrl+K/C/X/V 71-74, window events 259/260) end the menu; ZLibQuery(55)
-// reads the class.  A mouse press on an item line selects it and ends with 21.
+// reads the class.
+// Mouse (left button), press-and-hold menus (menu mouse mode 2): a press on an
+// item line makes it current, moving with the button down makes the item under
+// the pointer current, and the release over an item line ends the menu with
+// 21 (a release elsewhere keeps the menu).  A press on a scroll mark moves
+// one item, then one more every 100 ms while the button stays down on the
+// mark (moving off stops it, moving back resumes it; the ends stop it).
+// Menu mouse mode 1: a press on an item line selects it and ends with 21; a
+// press on a scroll mark moves a page.  Presses outside the box are ignored.
 // Reads and writes gZMenu, gZIn, gZFrame and the screen through the text routines.
 #include <string_view>
 

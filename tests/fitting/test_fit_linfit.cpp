@@ -1,9 +1,12 @@
 // The linear sub-fit against numpy's lstsq on the same weighted design
 // matrix, area scaling and the best-result store.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "fit_fixture.h"
 #include "fitting/store.h"
+#include "runtime/lapack.h"
 #include "shell/shellblk.h"
 
 class FitLinear : public FitTest {
@@ -209,4 +212,167 @@ TEST_F(FitLinear, StoreKeepsLevelsApart) {
     STORE(0, 2, FView1<const real>(x));
     STORE(6, 2, FView1<const real>(x));
     EXPECT_EQ(std::memcmp(&before, &BSTVEC, sizeof before), 0);
+}
+
+// Problems of one to three columns are solved through the normal equations
+// (double precision, eigen-directions below the relative cut of 1e-4 on the
+// singular values dropped); the table holds well-posed and rank-deficient
+// cases, each compared with SGELSS on the same weighted design (the solve the
+// sub-fit uses for larger problems), and the failures that give coefficients
+// 0 and a chi-squared that is not a number.
+namespace {
+enum class Shape {
+    Random,
+    ZeroColumn,
+    SameColumns,
+    NearlySame,
+    NearlySameKept,
+    Scaled,
+    NanData,
+    NanSigma
+};
+struct SmallCase {
+    const char* what;
+    int n;      // channels
+    int sites;  // free area fractions
+    bool base;  // free baseline
+    Shape shape;
+};
+const SmallCase kSmallCases[] = {
+    {"one area", 40, 1, false, Shape::Random},
+    {"baseline alone", 40, 0, true, Shape::Random},
+    {"area and baseline", 40, 1, true, Shape::Random},
+    {"two areas", 40, 2, false, Shape::Random},
+    {"three areas", 40, 3, false, Shape::Random},
+    {"two areas and baseline", 40, 2, true, Shape::Random},
+    {"a zero column", 40, 2, true, Shape::ZeroColumn},
+    {"two identical columns", 40, 2, false, Shape::SameColumns},
+    {"identical columns and baseline", 40, 2, true, Shape::SameColumns},
+    {"columns equal to 1e-6", 40, 2, true, Shape::NearlySame},
+    {"columns apart by 1e-2", 40, 2, true, Shape::NearlySameKept},
+    {"columns 1e7 apart in scale", 40, 2, false, Shape::Scaled},
+    {"one channel, two columns", 1, 1, true, Shape::Random},
+    {"two channels, three columns", 2, 2, true, Shape::Random},
+    {"one channel, one column", 1, 1, false, Shape::Random},
+    {"a datum not a number", 40, 1, true, Shape::NanData},
+    {"a sigma not a number", 40, 2, false, Shape::NanSigma},
+};
+}  // namespace
+
+class FitLinearSmall : public FitTest {
+protected:
+    void build(const SmallCase& c) {
+        freshTables();
+        addSpectrum(1, c.n, 0.5f * real(c.n) + 0.5f, 0.1f, 1.0f);
+        const int nsub = std::max(c.sites, 1);
+        PARTAB.NSUB() = nsub;
+        for (int s = 1; s <= nsub; ++s)
+            setPar(PARTAB.AFRPAR, 1, s, 0.5f, 0.0f, 10.0f, s <= c.sites ? 100 * s + 1 : 0);
+        if (!c.base) setPar(PARTAB.BASPAR, 1, 1, 0.2f, -1.0f, 1.0f, 0);
+        PARWRK.PGAREA(1, 1) = 1.0f;
+        for (int i = 1; i <= c.n; ++i) {
+            for (int s = 1; s <= nsub; ++s) FITTAB.SUBSP(i, 1, s) = RANMAR() - 0.5f;
+            FITTAB.TDATA(i, 1) = 1.0f + RANMAR();
+            FITTAB.TSIG(i, 1) = 0.5f + RANMAR();
+        }
+        for (int i = 1; i <= c.n; ++i) {
+            real& s2 = FITTAB.SUBSP(i, 1, 2);
+            const real s1 = FITTAB.SUBSP(i, 1, 1);
+            switch (c.shape) {
+                case Shape::ZeroColumn:
+                    s2 = 0.0f;
+                    break;
+                case Shape::SameColumns:
+                    s2 = s1;
+                    break;
+                case Shape::NearlySame:
+                    s2 = s1 + 1e-6f * (RANMAR() - 0.5f);
+                    break;
+                case Shape::NearlySameKept:
+                    s2 = s1 + 1e-2f * (RANMAR() - 0.5f);
+                    break;
+                case Shape::Scaled:
+                    FITTAB.SUBSP(i, 1, 1) = 1e4f * s1;
+                    s2 *= 1e-3f;
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (c.shape == Shape::NanData) FITTAB.TDATA(5, 1) = std::nanf("");
+        if (c.shape == Shape::NanSigma) FITTAB.TSIG(7, 1) = std::nanf("");
+        packNoise();
+        int4 e4 = 0, e5 = 0;
+        cnstrnClass(4, e4);
+        cnstrnClass(5, e5);
+        ASSERT_EQ(e4, 0);
+        ASSERT_EQ(e5, 0);
+        ULOGAR();
+    }
+    // SGELSS on the weighted design: the free areas, then the free baseline.
+    static std::vector<real> svd(const SmallCase& c) {
+        const int n = c.n, ncol = c.sites + (c.base ? 1 : 0);
+        std::vector<real> a(size_t(n * ncol));
+        std::vector<real> y(size_t(std::max(n, ncol)));
+        std::vector<real> s(static_cast<size_t>(ncol));
+        for (int i = 1; i <= n; ++i) {
+            const real sg = FITTAB.TSIG(i, 1) > 0.0f ? FITTAB.TSIG(i, 1) : 1.0f;
+            real fixed = 0.0f;
+            for (int k = c.sites + 1; k <= PARTAB.NSUB(); ++k)
+                fixed += PARTAB.AFRPAR.VAL(1, k) * FITTAB.SUBSC(i, 1, k);
+            if (!c.base) fixed += PARTAB.BASPAR.VAL(1, 1);
+            for (int k = 1; k <= c.sites; ++k)
+                a[size_t((k - 1) * n + i - 1)] = FITTAB.SUBSC(i, 1, k) / sg;
+            if (c.base) a[size_t(c.sites * n + i - 1)] = 1.0f / sg;
+            y[size_t(i - 1)] = (FITTAB.TDATA(i, 1) - fixed) / sg;
+        }
+        std::vector<real> work(size_t(30720));
+        int rank = 0, info = 0;
+        SGELSS(n, ncol, 1, a.data(), n, y.data(), int(y.size()), s.data(), 1.0e-4f, rank,
+               work.data(), int(work.size()), info);
+        // The solution's float rounding grows with the condition of the kept part.
+        cond = rank > 0 ? s[size_t(rank - 1)] > 0.0f ? s[0] / s[size_t(rank - 1)] : 1.0f : 1.0f;
+        y.resize(size_t(ncol));
+        return y;
+    }
+    static inline real cond = 1.0f;
+};
+
+TEST_F(FitLinearSmall, DirectSolveAgreesWithTheSvd) {
+    for (const SmallCase& c : kSmallCases) {
+        SCOPED_TRACE(c.what);
+        build(c);
+        real chi2 = 0.0f;
+        LINFIT(OPTVEC(4).NFREE, OPTVEC(4).XWORK, OPTVEC(5).NFREE, OPTVEC(5).XWORK,
+               fitChannelCounts(), FITTAB.TDATA, FITTAB.SUBSC, FITTAB.TSIG, CALBAS, chi2,
+               FITTAB.TMODEL);
+        ASSERT_EQ(OPTVEC(4).NFREE, c.sites);
+        ASSERT_EQ(OPTVEC(5).NFREE, c.base ? 1 : 0);
+        std::vector<real> got;
+        for (int k = 1; k <= c.sites; ++k) got.push_back(OPTVEC(4).XWORK(k));
+        if (c.base) got.push_back(OPTVEC(5).XWORK(1));
+        if (c.shape == Shape::NanData || c.shape == Shape::NanSigma) {
+            // No solve: every coefficient 0, a failed evaluation.
+            for (real x : got) EXPECT_EQ(x, 0.0f);
+            EXPECT_FALSE(std::isfinite(chi2));
+            continue;
+        }
+        const std::vector<real> ref = svd(c);
+        real scale = 0.0f;
+        for (real r : ref) scale = std::max(scale, std::fabs(r));
+        for (size_t k = 0; k < got.size(); ++k)
+            EXPECT_NEAR(got[k], ref[k], 4e-6f * cond * (1.0f + scale)) << "coefficient " << k + 1;
+        EXPECT_TRUE(std::isfinite(chi2));
+        switch (c.shape) {
+            case Shape::ZeroColumn:
+                EXPECT_EQ(got[1], 0.0f);
+                break;
+            case Shape::SameColumns:
+            case Shape::NearlySame:
+                EXPECT_NEAR(got[0], got[1], 1e-5f * (1.0f + scale));
+                break;
+            default:
+                break;
+        }
+    }
 }

@@ -1,6 +1,9 @@
 // A whole sextet fit ends where it always ended: the fitted values, their
-// reduced chi-squared and the number of model evaluations, for two
-// optimizers, against tests/fitting/fit_outputs.txt (see tests/outputfix.h).
+// reduced chi-squared and the model spectrum, for two optimizers, against
+// tests/fitting/fit_outputs.txt (see tests/outputfix.h).  Two forms: every
+// line with its own free area (seven linear columns), and the line areas tied
+// to the first line's in the ratio 3:2:1:1:2:3 (two linear columns: one area
+// and the baseline).
 // Speed work on the models, the linear sub-fit or the progress display must
 // keep this green.
 #include <string>
@@ -35,30 +38,41 @@ protected:
             PARTAB.AFRPAR.VAL(1, s) = 1.0f;
         }
     }
+    // The areas of lines 2 to 6 tied to line 1's in their true ratio.
+    static void tieAreas() {
+        for (int s = 2; s <= 6; ++s) {
+            PARTAB.AFRPAR.KON(1, s) = 101;
+            PARTAB.AFRPAR.SCALE(1, s) = kArea[s - 1] / kArea[0];
+        }
+    }
 };
 
 TEST_F(FitOutputs, SextetFitUnchanged) {
     outputfix::Recorded rec("tests/fitting/fit_outputs.txt");
-    for (int method : {2, 5}) {
-        SCOPED_TRACE(method);
-        freshTables();
-        sextet();
-        FITCTL.METHOD() = method;
-        DOFIT(3);
-        ASSERT_EQ(FITSTA.FITSTA, 0);
-        std::vector<double> v;
-        for (int s = 1; s <= 6; ++s) {
-            v.push_back(PARTAB.LOCPAR.VAL(1, s));
-            v.push_back(PARTAB.LOCPAR.VAL(2, s));
-            v.push_back(PARTAB.AFRPAR.VAL(1, s));
+    for (const bool tied : {false, true})
+        for (int method : {2, 5}) {
+            SCOPED_TRACE(method);
+            SCOPED_TRACE(tied ? "areas tied" : "areas free");
+            freshTables();
+            sextet();
+            if (tied) tieAreas();
+            FITCTL.METHOD() = method;
+            DOFIT(3);
+            ASSERT_EQ(FITSTA.FITSTA, 0);
+            std::vector<double> v;
+            for (int s = 1; s <= 6; ++s) {
+                v.push_back(PARTAB.LOCPAR.VAL(1, s));
+                v.push_back(PARTAB.LOCPAR.VAL(2, s));
+                v.push_back(PARTAB.AFRPAR.VAL(1, s));
+            }
+            v.push_back(PARTAB.BASPAR.VAL(1, 1));
+            const std::string m =
+                (tied ? "sextet_tied_method" : "sextet_method") + std::to_string(method);
+            rec.check(m + "_values", v);
+            rec.check(m + "_chi2", {double(PARWRK.RCHMIN)});
+            std::vector<double> model;
+            for (int i = 1; i <= 1024; ++i) model.push_back(MODSPC.THEO(i, 1, 0, 0));
+            rec.check(m + "_model", model);
         }
-        v.push_back(PARTAB.BASPAR.VAL(1, 1));
-        const std::string m = "sextet_method" + std::to_string(method);
-        rec.check(m + "_values", v);
-        rec.check(m + "_chi2", {double(PARWRK.RCHMIN)});
-        std::vector<double> model;
-        for (int i = 1; i <= 1024; ++i) model.push_back(MODSPC.THEO(i, 1, 0, 0));
-        rec.check(m + "_model", model);
-    }
     rec.finish();
 }

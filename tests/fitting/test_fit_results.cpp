@@ -301,3 +301,27 @@ TEST_F(FitResults, ProgressPanelLayout) {
     EXPECT_EQ(trimmed(row(15, 72, 80)), "LAST:");
     EXPECT_EQ(row(10, 75, 79), "    7");
 }
+
+TEST_F(FitResults, PeriodicReportsAtMostOncePerDisplayFrame) {
+    FITCTL(kFcEvalLoc) = 300;
+    reportRestart();
+    EXPECT_TRUE(reportDue());  // the first report of a fit
+    REPORT(2, 1, 1.5f, 2.25f);
+    EXPECT_EQ(row(22, 75, 79), "    1");
+    EXPECT_FALSE(reportDue());  // same frame of the host clock
+    host().advance(kPanelFrameMs - 1);
+    EXPECT_FALSE(reportDue());
+    host().advance(1);
+    EXPECT_TRUE(reportDue());
+    REPORT(2, 9, 1.5f, 2.25f);
+    EXPECT_EQ(row(22, 75, 79), "    9");
+    EXPECT_FALSE(reportDue());
+    // A hidden window: no report is due and none draws, even the forced one.
+    host().advance(kPanelFrameMs);
+    host().hideWindow();
+    EXPECT_FALSE(reportDue());
+    REPORT(2, 12, 1.5f, 2.25f);
+    EXPECT_EQ(row(22, 75, 79), "    9");
+    host().showWindow();
+    EXPECT_TRUE(reportDue());
+}

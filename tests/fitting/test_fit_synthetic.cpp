@@ -2,6 +2,7 @@
 // seed) through DOFIT(3), checked against the true parameters and against
 // scipy's curve_fit of analytic Lorentzians on the same data.
 #include <cmath>
+#include <cstdio>
 
 #include "fit_fixture.h"
 #include "runtime/status.h"
@@ -162,6 +163,22 @@ TEST_F(FitSextet, AbortFromTheInFitMenuStopsEveryLevel) {
     // Pass 0's best so far is written back.
     EXPECT_NE(PARTAB.AFRPAR.VAL(1, 1), 1.0f);
     EXPECT_TRUE(std::isfinite(PARTAB.LOCPAR.VAL(1, 1)));
+}
+
+TEST_F(FitSextet, PanelEndsOnTheFinalCountsWhateverTheFramesSkipped) {
+    sextet();
+    FITCTL.METHOD() = 2;
+    FITCTL(kFcRepLoc) = 1;  // a report asked for at every local evaluation
+    // The headless clock stands still through the fit: after the first
+    // periodic report every other one falls in the same display frame and is
+    // skipped; the end-of-level report still shows the final count.
+    DOFIT(3);
+    ASSERT_EQ(FITSTA.FITSTA, 0);
+    ASSERT_GT(PARWRK.NEVLC, 10);
+    char want[8];
+    std::snprintf(want, sizeof want, "%5d", int(PARWRK.NEVLC));
+    EXPECT_EQ(row(22, 75, 79), want);
+    EXPECT_EQ(row(10, 75, 79), "    1");  // the global level: one evaluation
 }
 
 TEST_F(FitSextet, AbortStopsTheLibraryOptimizers) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <sstream>
@@ -13,6 +15,8 @@
 #include "physfix.h"
 #include "physics/defgrd.h"
 #include "physics/mo57.h"
+#include "physics/mo57n.h"
+#include "physics/mo57n_kernel.h"
 #include "physics/origrd.h"
 
 namespace {
@@ -393,4 +397,91 @@ TEST_P(Mo57, PowderSumOverTheGridGivesThreeTwoOne) {
     // By energy: -1, 0, forbidden, +1, -1, forbidden, 0, +1.
     const double expect[8] = {3, 2, 0, 1, 1, 0, 2, 3};
     for (int i = 0; i < 8; ++i) EXPECT_NEAR(sum[i], expect[i] / 12, 5e-4) << i;
+}
+
+TEST_P(Mo57, BatchedFieldsMatchSingleFieldsBitForBit) {
+    // The batched solver against MO57 field by field, every output compared
+    // bit for bit: random gradients and fields from zero through tiny to
+    // strong, fields along the axes, both signs of Bz, levels that nearly
+    // coincide (weak fields with a gradient), a zero beam direction and a
+    // non-finite field; every geometry code, both kinds of model, partial batches.
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float scales[] = {0.0f, 1e-12f, 1e-9f, 1e-3f, 0.5f, 20.0f, 330.0f, 900.0f};
+    int compared = 0, compared4 = 0;
+    for (int round = 0; round < 300; ++round) {
+        float v[6];
+        for (float& x : v) x = (round % 5 == 0) ? 0.0f : u(rng);
+        if (round % 7 == 1) v[0] = v[1] = -0.5f * v[2];  // axial
+        const int n = 1 + round % kMo57Lanes;
+        float bx[kMo57Lanes], by[kMo57Lanes], bz[kMo57Lanes];
+        float kx[kMo57Lanes], ky[kMo57Lanes], kz[kMo57Lanes];
+        for (int i = 0; i < n; ++i) {
+            const float sc = scales[(round + i) % 8];
+            bx[i] = sc * u(rng);
+            by[i] = sc * u(rng);
+            bz[i] = sc * u(rng);
+            if ((round + i) % 11 == 3) bx[i] = by[i] = 0.0f;      // along z
+            if ((round + i) % 13 == 5) bz[i] = 0.0f;              // in the plane
+            kx[i] = u(rng);
+            ky[i] = u(rng);
+            kz[i] = u(rng);
+        }
+        if (round == 40) kx[0] = ky[0] = kz[0] = 0.0f;
+        if (round == 41) bx[1 % n] = nan;
+        for (int geo = kGeoPowder; geo <= kGeoLinear; ++geo)
+            for (int model : {1, 5}) {
+                Mo57Lines out[kMo57Lanes];
+                MO57N(n, v[0], v[1], v[2], v[3], v[4], v[5], bx, by, bz, kx, ky, kz, geo, model,
+                      out);
+                for (int i = 0; i < n; ++i) {
+                    Lines8 e;
+                    Arr1<real, 8> ti;
+                    MO57(v[0], v[1], v[2], v[3], v[4], v[5], bx[i], by[i], bz[i], kx[i], ky[i],
+                         kz[i], geo, e, ti, model);
+                    for (int j = 0; j < 8; ++j) {
+                        // A NaN is a NaN (its sign and payload follow operand order).
+                        const float pa[2] = {out[i].e[j], out[i].ti[j]}, pb[2] = {e(j + 1), ti(j + 1)};
+                        for (int q = 0; q < 2; ++q)
+                            if (!(std::isnan(pa[q]) && std::isnan(pb[q]))) {
+                                ASSERT_EQ(std::memcmp(&pa[q], &pb[q], sizeof(float)), 0)
+                                    << "round " << round << " lane " << i << " geo " << geo
+                                    << " line " << j + 1 << (q ? " intensity " : " energy ")
+                                    << pa[q] << " vs " << pb[q];
+                            }
+                    }
+                    ++compared;
+                }
+                // Every kernel this processor runs, directly (MO57N takes the
+                // widest): the same bits lane by lane.
+                if (GetParam() != 1) continue;
+                const real vv[6] = {v[0], v[1], v[2], v[3], v[4], v[5]};
+                for (int w : {4, 8, 16}) {
+                    if (n < w || (w == 8 && !mo57nHave8()) || (w == 16 && !mo57nHave16())) continue;
+                    real ek[8 * 16], tk[8 * 16];
+                    int fk[16];
+                    if (w == 4) mo57nKernel4(vv, bx, by, bz, kx, ky, kz, geo, model, ek, tk, fk);
+                    if (w == 8) mo57nKernel8(vv, bx, by, bz, kx, ky, kz, geo, model, ek, tk, fk);
+                    if (w == 16) mo57nKernel16(vv, bx, by, bz, kx, ky, kz, geo, model, ek, tk, fk);
+                    for (int i = 0; i < w; ++i) {
+                        if (fk[i]) continue;
+                        for (int j = 0; j < 8; ++j) {
+                            const float pa[2] = {ek[j * w + i], tk[j * w + i]};
+                            const float pb[2] = {out[i].e[j], out[i].ti[j]};
+                            for (int q = 0; q < 2; ++q) {
+                                if (std::isnan(pa[q]) && std::isnan(pb[q])) continue;
+                                ASSERT_EQ(std::memcmp(&pa[q], &pb[q], sizeof(float)), 0)
+                                    << w << " lanes: round " << round << " lane " << i;
+                            }
+                        }
+                        ++compared4;
+                    }
+                }
+            }
+    }
+    EXPECT_GT(compared, 10000);
+    if (GetParam() == 1) {
+        EXPECT_GT(compared4, 2000);
+    }
 }

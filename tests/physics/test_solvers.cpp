@@ -15,6 +15,9 @@
 #include "physics/mo57.h"
 #include "physics/x4ch.h"
 #include "physics/xch.h"
+#include "physics/xchn.h"
+#include "physics/xchn_kernel.h"
+#include "physics/mo57n_kernel.h"
 #include "physics/xch_reference.h"
 #include "runtime/lapack.h"
 
@@ -583,6 +586,101 @@ TEST_F(Solvers, GeneralSolverMatchesItsReferenceBitForBit) {
                     EXPECT_EQ(std::memcmp(x->data(), y->data(), x->size() * sizeof(float)), 0)
                         << "output " << p;
                     ++p;
+                }
+            }
+        }
+    }
+}
+
+// The batched general solver (one matrix per vector lane) against XCH matrix
+// by matrix, bit for bit: eigenvalues and both parts of the vectors, on
+// batches that mix random, sparse, degenerate, partly zero and diagonal
+// matrices (so that the lanes split and converge differently), full and
+// partial batches, every order the models use; both kernels.
+TEST_F(Solvers, BatchedGeneralSolverMatchesItBitForBit) {
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> ud(-1.0f, 1.0f);
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 17, 24, 33, 60}) {
+        for (int ld : {n, 60}) {
+            for (int nl : {kXchLanes, 5, 1}) {
+                SCOPED_TRACE(testing::Message() << "n " << n << " ld " << ld << " lanes " << nl);
+                const size_t sz = size_t(ld) * size_t(n);
+                std::vector<std::vector<float>> ar(kXchLanes, std::vector<float>(sz, 7.0f));
+                std::vector<std::vector<float>> ai = ar;
+                for (int q = 0; q < kXchLanes; ++q) {
+                    const int kind = (q + n) % 5;
+                    for (int j = 0; j < n; ++j)
+                        for (int i = j; i < n; ++i) {
+                            float re = ud(rng), im = i == j ? 0.0f : ud(rng);
+                            if (kind == 1 && (i - j) > 1) re = im = 0.0f;
+                            if (kind == 2) {
+                                re = i == j ? float(i / 3) : 1e-4f * re;
+                                im = i == j ? 0.0f : 1e-4f * im;
+                            }
+                            if (kind == 3 && (i % 3 == 1 || j % 3 == 1)) re = im = 0.0f;
+                            if (kind == 4 && i != j) re = im = 0.0f;
+                            ar[size_t(q)][size_t(i + ld * j)] = re;
+                            ai[size_t(q)][size_t(i + ld * j)] = im;
+                        }
+                }
+                // XCH one matrix at a time.
+                std::vector<std::vector<float>> w1(kXchLanes, std::vector<float>(size_t(n), 5.0f));
+                std::vector<std::vector<float>> zr1(kXchLanes, std::vector<float>(sz, 5.0f)), zi1 = zr1;
+                for (int q = 0; q < nl; ++q) {
+                    std::vector<float> a = ar[size_t(q)], b = ai[size_t(q)], f(4 * size_t(n));
+                    int4 ierr = -1;
+                    XCH(ld, n, a.data(), b.data(), w1[size_t(q)].data(), 1, zr1[size_t(q)].data(),
+                        zi1[size_t(q)].data(), f.data(), f.data() + n, f.data() + 2 * n, ierr);
+                    ASSERT_EQ(ierr, 0);
+                }
+                auto check = [&](const std::vector<std::vector<float>>& w,
+                                 const std::vector<std::vector<float>>& zr,
+                                 const std::vector<std::vector<float>>& zi, int lanes, const char* what) {
+                    for (int q = 0; q < lanes; ++q) {
+                        EXPECT_EQ(std::memcmp(w[size_t(q)].data(), w1[size_t(q)].data(), sizeof(float) * size_t(n)), 0)
+                            << what << " eigenvalues, matrix " << q;
+                        EXPECT_EQ(std::memcmp(zr[size_t(q)].data(), zr1[size_t(q)].data(), sizeof(float) * sz), 0)
+                            << what << " ZR, matrix " << q;
+                        EXPECT_EQ(std::memcmp(zi[size_t(q)].data(), zi1[size_t(q)].data(), sizeof(float) * sz), 0)
+                            << what << " ZI, matrix " << q;
+                    }
+                };
+                std::vector<std::vector<float>> w2(kXchLanes, std::vector<float>(size_t(n), 5.0f));
+                std::vector<std::vector<float>> zr2(kXchLanes, std::vector<float>(sz, 5.0f)), zi2 = zr2;
+                std::vector<float*> par, pai, pw, pzr, pzi;
+                for (int q = 0; q < kXchLanes; ++q) {
+                    par.push_back(ar[size_t(q)].data());
+                    pai.push_back(ai[size_t(q)].data());
+                    pw.push_back(w2[size_t(q)].data());
+                    pzr.push_back(zr2[size_t(q)].data());
+                    pzi.push_back(zi2[size_t(q)].data());
+                }
+                int4 ierr[kXchLanes];
+                XCHN(nl, ld, n, par.data(), pai.data(), pw.data(), pzr.data(), pzi.data(), ierr);
+                for (int q = 0; q < nl; ++q) EXPECT_EQ(ierr[q], 0);
+                check(w2, zr2, zi2, nl, "XCHN");
+                if (nl != kXchLanes) continue;
+                // The 4-lane kernel on the first four, the 8-lane one where it runs.
+                for (int lanes : {4, 8}) {
+                    if (lanes == 8 && !mo57nHave8()) continue;
+                    for (int q = 0; q < kXchLanes; ++q) {
+                        std::fill(w2[size_t(q)].begin(), w2[size_t(q)].end(), 5.0f);
+                        std::fill(zr2[size_t(q)].begin(), zr2[size_t(q)].end(), 5.0f);
+                        std::fill(zi2[size_t(q)].begin(), zi2[size_t(q)].end(), 5.0f);
+                    }
+                    int ik[8];
+                    const float* car[8];
+                    const float* cai[8];
+                    for (int q = 0; q < 8; ++q) {
+                        car[q] = par[size_t(q)];
+                        cai[q] = pai[size_t(q)];
+                    }
+                    if (lanes == 4)
+                        xchnKernel4(n, ld, car, cai, pw.data(), pzr.data(), pzi.data(), ik);
+                    else
+                        xchnKernel8(n, ld, car, cai, pw.data(), pzr.data(), pzi.data(), ik);
+                    for (int q = 0; q < lanes; ++q) EXPECT_EQ(ik[q], 0);
+                    check(w2, zr2, zi2, lanes, lanes == 4 ? "4 lanes" : "8 lanes");
                 }
             }
         }

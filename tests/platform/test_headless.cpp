@@ -59,3 +59,39 @@ TEST(HeadlessHost, SystemKeysLikeTheWindowHost) {
     EXPECT_EQ(ev.vk, VK::F1 + 8);
     EXPECT_FALSE(ev.system);  // F9: a plain key
 }
+
+// Scripted clock: an event queued for a later time is not seen before it;
+// a wait that reaches it moves the clock to the event's time, a shorter wait
+// moves it by its timeout.
+TEST(HeadlessHost, EventsArriveAtTheirScriptedTime) {
+    ScopedHeadlessHost s;
+    Host& h = hostInstance();
+    const std::uint32_t t0 = h.ticks();
+    s.host.pushAt(t0 + 150, HeadlessHost::mouse(HostEvent::MouseUp, 30, 40));
+    s.host.pushAt(t0 + 150, HeadlessHost::mouse(HostEvent::MouseMove, 31, 40));
+    HostEvent ev;
+    EXPECT_FALSE(h.pollEvent(ev));
+    EXPECT_FALSE(h.waitEvent(ev, 100));
+    EXPECT_EQ(h.ticks() - t0, 100u);
+    EXPECT_FALSE(h.pollEvent(ev));
+    ASSERT_TRUE(h.waitEvent(ev, 100));
+    EXPECT_EQ(h.ticks() - t0, 150u);
+    EXPECT_EQ(ev.kind, HostEvent::MouseUp);
+    EXPECT_EQ(ev.time_ms, t0 + 150);
+    EXPECT_EQ(ev.button, 1);
+    ASSERT_TRUE(h.pollEvent(ev));  // the second one arrived at the same time
+    EXPECT_EQ(ev.kind, HostEvent::MouseMove);
+    int x = 0, y = 0;
+    h.mousePosition(x, y);
+    EXPECT_EQ(x, 31);
+    // An infinite wait goes straight to the next event's time.
+    s.host.pushAt(t0 + 5000, HeadlessHost::mouse(HostEvent::MouseDown, 1, 2, 3));
+    ASSERT_TRUE(h.waitEvent(ev, -1));
+    EXPECT_EQ(h.ticks() - t0, 5000u);
+    EXPECT_EQ(ev.button, 3);
+    // Events pushed now arrive at once, as before.
+    s.host.click(5, 5);
+    EXPECT_TRUE(h.pollEvent(ev));
+    EXPECT_TRUE(h.pollEvent(ev));
+    EXPECT_EQ(s.host.pending(), 0u);
+}

@@ -10,9 +10,11 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "fitting/fitdata.h"
 #include "fitting/partab.h"
+#include "shell/message.h"
 #include "platform/headless.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zstate.h"
@@ -46,9 +48,10 @@ protected:
         std::ofstream(dir / "svga.scr") << "XPIXELS = 1200\nYPIXELS = 800\n";
         ZStateReset();
         resetAll();
-        gLastUnavailable.clear();
+        recordMessages();
     }
     void TearDown() override {
+        MSGTAP = MessageTap{};
         ZStateReset();
         std::filesystem::current_path(oldCwd);
         ::setenv("HOME", oldHome.c_str(), 1);
@@ -89,6 +92,39 @@ protected:
         CFGPTH.LASERJET = (dir / "hardcopy.pcl").string();
         CFGPTH.POSTSCRIPT = (dir / "hardcopy.ps").string();
         CFGPTH.EPSON = (dir / "hardcopy.prn").string();
+    }
+    // What the message row showed since the last clearMessages(): the texts
+    // of MESSAGE (blank ones left out) and of ERRMSG.  They are drawn, rung
+    // and waited for as usual; the tap only takes a copy.
+    static std::vector<std::string>& messages() {
+        static std::vector<std::string> v;
+        return v;
+    }
+    static std::vector<std::string>& errors() {
+        static std::vector<std::string> v;
+        return v;
+    }
+    static void clearMessages() {
+        messages().clear();
+        errors().clear();
+    }
+    static void recordMessages() {
+        clearMessages();
+        MSGTAP = MessageTap{};
+        MSGTAP.message = [](std::string_view t) {
+            if (t.find_first_not_of(' ') != std::string_view::npos) messages().emplace_back(t);
+            const MessageTap keep = MSGTAP;
+            MSGTAP = MessageTap{};
+            MESSAGE(t);
+            MSGTAP = keep;
+        };
+        MSGTAP.errmsg = [](std::string_view t) {
+            errors().emplace_back(t);
+            const MessageTap keep = MSGTAP;
+            MSGTAP = MessageTap{};
+            ERRMSG(t);
+            MSGTAP = keep;
+        };
     }
     HeadlessHost& host() { return hh.host; }
     // A hard copy went to one of the test directory's device files.
@@ -199,7 +235,7 @@ protected:
     void freshRun(std::initializer_list<int> codes, F f) {
         ZStateReset();
         resetAll();
-        gLastUnavailable.clear();
+        clearMessages();
         startScreens();
         press(codes);
         EXPECT_TRUE(runDry(f));

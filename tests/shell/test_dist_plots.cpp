@@ -225,7 +225,6 @@ TEST_F(DistTest, CommandWrappersRunThePlots) {
     press({'k', 27});
     runHfdplt();  // wrong model
     EXPECT_EQ(gMsgs, std::vector<std::string>{"Loaded Parameter Set is not a HFD model."});
-    EXPECT_TRUE(gLastUnavailable.empty());
 }
 
 TEST_F(DistTest, AnalysisMenuRunsThePlots) {
@@ -236,7 +235,6 @@ TEST_F(DistTest, AnalysisMenuRunsThePlots) {
     for (const auto& [item, msg] : cases) {
         gMsgs.clear();
         freshRun({'a', item}, [] { TOPMNU(); });  // no parameter set: model 0
-        EXPECT_EQ(gLastUnavailable, "");
         EXPECT_EQ(gMsgs, std::vector<std::string>{msg});
     }
 }

@@ -54,7 +54,6 @@ TEST_F(FileMenuTest, LoadSaveListSaveAndChangeDir) {
     EXPECT_EQ(s.ICUR, 1);
     EXPECT_FLOAT_EQ(s.Y(2, 1), -0.25f);
     EXPECT_TRUE(onScreen("t.dat"));
-    EXPECT_EQ(gLastUnavailable, "");
 
     // Data Save in output format 4 through the window, then F3 again in the
     // same format without the window.

@@ -69,10 +69,8 @@ TEST_F(FitMenuTest, PostFitBar) {
     PFMENU();
     EXPECT_EQ(SPCLST.ITAB, 1);
     EXPECT_TRUE(SWITCH.NOTZOOMED);
-    gLastUnavailable.clear();
     press({16, 'r'});  // Ctrl+P prints the plot to the configured device
     PFMENU();
-    EXPECT_EQ(gLastUnavailable, "");
     EXPECT_FALSE(SWITCH.HCOPYON);  // the hard copy was finished
     EXPECT_TRUE(hardcopyWritten());
     // F8 with the whole range shown asks for a zoom box; with no list entry

@@ -205,7 +205,6 @@ TEST_F(McTest, MissingOrDamagedFileSaysSoAndTheMenuRunsIt) {
     SCAPLT();
     EXPECT_EQ(gMsgs, std::vector<std::string>{"Error reading monte-carlo file monte.out"});
     gMsgs.clear();
-    freshRun({'a', 'm'}, [] { TOPMNU(); });
-    EXPECT_EQ(gLastUnavailable, "");
-    EXPECT_EQ(gMsgs.size(), 1u);
+    freshRun({'a', 'm'}, [] { TOPMNU(); });  // the damaged file of the start values
+    EXPECT_EQ(gMsgs, std::vector<std::string>{"Error reading monte-carlo file monte.out"});
 }

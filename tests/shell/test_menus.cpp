@@ -1,3 +1,4 @@
+#include "physics/physmsg.h"
 #include "shell/topmnu.h"
 #include "shell/zorva4.h"
 #include "shell_fixture.h"
@@ -131,28 +132,45 @@ TEST_F(MenuTest, DropDownMovementWraps) {
     EXPECT_EQ(colour(11, 3), kColInvert);  // Data Save
 }
 
-TEST_F(MenuTest, CommandsNotYetAvailableAnswerAndReopen) {
+TEST_F(MenuTest, ListCommandsOnAnEmptyListAnswerAndReopen) {
     struct Case {
         std::initializer_list<int> keys;
-        const char* what;
+        std::vector<std::string> errors;
         int b;
     };
     const Case cases[] = {
-        {{'a', 'p'}, "", 2},  // Pick Data on an empty list: nothing to choose
-        {{'u', 'a'}, "", 3},  // Add Mask on an empty list: nothing happens
+        {{'a', 'p'}, {"There is no data to choose from!"}, 2},  // Pick Data
+        {{'u', 'a'}, {}, 3},  // Add Mask: nothing to mask, nothing said
     };
     for (const auto& c : cases) {
+        const int bells = host().bells;
         freshRun(c.keys, [] { TOPMNU(); });
-        EXPECT_EQ(gLastUnavailable, c.what);
-        EXPECT_TRUE(dropShown(c.b)) << c.what;  // the same drop-down opens again
+        EXPECT_EQ(errors(), c.errors) << c.b;
+        EXPECT_EQ(messages(), std::vector<std::string>{}) << c.b;
+        EXPECT_EQ(host().bells - bells, int(c.errors.size())) << c.b;
+        EXPECT_TRUE(dropShown(c.b)) << c.b;  // the same drop-down opens again
     }
+    // With an entry Add Mask runs the mask editor on it.
+    ZStateReset();
+    resetAll();
+    clearMessages();
+    startScreens();
+    SPCLST.NSPEC = 1;
+    SPCLST.ICUR = 1;
+    SPCLST.IHDR(1, 1) = 8;
+    SPCLST.RHDR(7, 1) = 0.1f;
+    for (int i = 1; i <= 8; ++i) SPCLST.Y(i, 1) = 100.0f;
+    press({'u', 'a'});
+    EXPECT_TRUE(runDry([] { TOPMNU(); }));
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"~ENTER~: first point, ~ESC~ exits. Cursor at: "});
 }
 
 TEST_F(MenuTest, EditParamNeedsAParameterSet) {
     // The editor runs; without a parameter set it says so (one bell) and the
     // drop-down opens again.
     freshRun({'a', 'e'}, [] { TOPMNU(); });
-    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(errors(), std::vector<std::string>{"No parameters have been entered yet!"});
     EXPECT_EQ(host().bells, 1);
     EXPECT_TRUE(dropShown(2));
 }
@@ -163,7 +181,8 @@ TEST_F(MenuTest, DoFitOnAnEmptyListLeadsIntoPickData) {
     const int bells = host().bells;
     freshRun({'a', 'd'}, [] { TOPMNU(); });
     EXPECT_EQ(host().bells, bells + 2);
-    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(errors(),
+              (std::vector<std::string>{"Please choose some data!", "There is no data to choose from!"}));
     EXPECT_TRUE(dropShown(2));
 }
 
@@ -179,34 +198,60 @@ TEST_F(MenuTest, FileCommandsRunTheirDialogs) {
     // With an empty list Edit Data Header does nothing and List Save refuses
     // with a bell; the drop-down opens again after each.
     freshRun({'f', 'e'}, [] { TOPMNU(); });
-    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_TRUE(messages().empty() && errors().empty());
+    EXPECT_EQ(host().bells, 0);
     EXPECT_TRUE(dropShown(1));
     freshRun({'f', 'l'}, [] { TOPMNU(); });
+    EXPECT_EQ(errors(), std::vector<std::string>{"~Error~:  Nothing on LIST to save!"});
     EXPECT_EQ(host().bells, 1);
     EXPECT_TRUE(dropShown(1));
-}
-
-TEST_F(MenuTest, UtilitiesNeedACurrentEntry) {
-    for (int item : {'c', 'd', 'z', 'o', 's', 'e'}) {
-        freshRun({'u', item}, [] { TOPMNU(); });
-        EXPECT_EQ(gLastUnavailable, "") << char(item);
-        EXPECT_TRUE(dropShown(3));
-    }
-    // With a current entry the commands run.
+    // With an entry Edit Data Header opens the header editor on it.
     ZStateReset();
     resetAll();
+    clearMessages();
     startScreens();
     SPCLST.NSPEC = 1;
     SPCLST.ICUR = 1;
-    SPCLST.IHDR(1, 1) = 8;
-    SPCLST.RHDR(4, 1) = 1.0f;  // area
-    SPCLST.RHDR(7, 1) = 0.1f;  // step
-    for (int i = 1; i <= 8; ++i) SPCLST.Y(i, 1) = 100.0f;
+    SPCLST.SPNAME(1) = "one.b";
+    press({'f', 'e'});
+    EXPECT_TRUE(runDry([] { TOPMNU(); }));
+    EXPECT_NE(row(2).find("DATA HEADER OF one.b"), std::string::npos) << row(2);
+}
+
+TEST_F(MenuTest, UtilitiesNeedACurrentEntry) {
+    // Without one none of them runs: nothing said, nothing drawn over the
+    // screen but the drop-down again.
+    for (int item : {'c', 'd', 'z', 'o', 's', 'e'}) {
+        freshRun({'u', item}, [] { TOPMNU(); });
+        EXPECT_TRUE(messages().empty() && errors().empty()) << char(item);
+        EXPECT_EQ(host().bells, 0) << char(item);  // none in the whole loop
+        EXPECT_TRUE(dropShown(3));
+    }
+    // With a current entry the commands run.
+    auto oneEntry = [this] {
+        ZStateReset();
+        resetAll();
+        clearMessages();
+        startScreens();
+        SPCLST.NSPEC = 1;
+        SPCLST.ICUR = 1;
+        SPCLST.IHDR(1, 1) = 8;
+        SPCLST.RHDR(4, 1) = 1.0f;  // area
+        SPCLST.RHDR(7, 1) = 0.1f;  // step
+        for (int i = 1; i <= 8; ++i) SPCLST.Y(i, 1) = 100.0f;
+    };
+    oneEntry();
     press({'u', 'o'});
     EXPECT_TRUE(runDry([] { TOPMNU(); }));
-    EXPECT_EQ(gLastUnavailable, "");
     EXPECT_EQ(SPCLST.IHDR(1, 1), 4);                  // condensed by 2
     EXPECT_FLOAT_EQ(SPCLST.RHDR(7, 1), 0.2f);         // step doubled
+    // Delete asks which entries go.
+    oneEntry();
+    press({'u', 'd'});
+    EXPECT_TRUE(runDry([] { TOPMNU(); }));
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "Choose spectra to delete from LIST: CTRL[+] V.ARROWS & [ENTER]. "
+                              "~ESC~ when done."});
 }
 
 TEST_F(MenuTest, ClearMaskMarksEveryChannel) {
@@ -224,7 +269,8 @@ TEST_F(MenuTest, ClearMaskMarksEveryChannel) {
 TEST_F(MenuTest, HotKeysInsideADropDownReopenIt) {
     // F2 loads without asking the format: the name prompt at once, left by Esc.
     freshRun({'a', 171 + 1, 27}, [] { TOPMNU(); });
-    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(messages(), std::vector<std::string>{"Enter the name(s) of the spectra to load"});
+    EXPECT_EQ(SPCLST.NSPEC, 0);
     EXPECT_TRUE(dropShown(2));
     freshRun({'a', 171 + 1}, [] { TOPMNU(); });
     EXPECT_EQ(row(1, 1, 40), "Enter the name(s) of the spectra to load");
@@ -243,17 +289,29 @@ TEST_F(MenuTest, OptionsFromTheBar) {
 
 TEST_F(MenuTest, Plot2FileHardCopyWritesTheConfiguredDevice) {
     freshRun({'p', 'p'}, [] { TOPMNU(); });
-    EXPECT_EQ(gLastUnavailable, "");
     EXPECT_FALSE(SWITCH.HCOPYON);
     EXPECT_TRUE(hardcopyWritten());
     EXPECT_TRUE(dropShown(4));
+}
+
+TEST_F(MenuTest, PhysicsWarningsReachTheMessageRowOnceTheShellIsInstalled) {
+    installShellHooks();
+    const int bells = host().bells;
+    ZStateReset();
+    resetAll();
+    clearMessages();
+    startScreens();
+    physMessage("Nonzero error code from local CH!");
+    EXPECT_EQ(errors(), std::vector<std::string>{"Nonzero error code from local CH!"});
+    EXPECT_EQ(host().bells, bells + 1);
+    physSetMessageHandler(nullptr);
 }
 
 TEST_F(MenuTest, ParmsReportWithoutParametersSaysSo) {
     installShellHooks();  // the fitting code's messages reach the message row
     const int bells = host().bells;
     freshRun({'p', 129, 13}, [] { TOPMNU(); });
-    EXPECT_EQ(gLastUnavailable, "");
-    EXPECT_EQ(host().bells, bells + 1);  // "No parameters have been entered yet!"
+    EXPECT_EQ(errors(), std::vector<std::string>{"No parameters have been entered yet!"});
+    EXPECT_EQ(host().bells, bells + 1);
     EXPECT_TRUE(dropShown(4));
 }

@@ -149,22 +149,47 @@ TEST_F(PanelTest, SteppingLeavesAnotherKeyForTheMenu) {
 
 TEST_F(PanelTest, HotKeysTable) {
     startScreens();
+    // On an empty list, with no parameter set: what each key shows.
     struct Case {
         int key;
-        const char* unavailable;
         bool esc;  // the command asks for a name: Esc leaves it
+        std::vector<std::string> messages, errors;
+        bool prints;  // a hard copy is written
     };
-    const Case cases[] = {{172, "", true},  {173, "", false},
-                          {174, "", true},  {175, "", false},
-                          {176, "", true},  {178, "", false},
-                          {143, "", false}, {16, "", false},
-                          {171, "", false}, {'x', "", false}};
+    const Case cases[] = {
+        {172, true, {"Enter the name(s) of the spectra to load"}, {}, false},
+        {173, false, {}, {"There is no current spectrum to save!"}, false},
+        {174, true, {"Name of the parameter file:  "}, {}, false},
+        {175, false, {}, {"There are no parameters to save!"}, false},
+        {176, true, {"New Directory: "}, {}, false},
+        {178, false, {}, {}, false},  // zoom: no entry to zoom
+        {143, false, {}, {}, false},  // delete: no entry to delete
+        {16, false, {}, {}, true},
+        {171, false, {}, {}, false},  // F1 and a letter: no command
+        {'x', false, {}, {}, false},
+    };
     for (const auto& c : cases) {
-        gLastUnavailable.clear();
+        clearMessages();
         if (c.esc) esc();
         HOTKEY(c.key);
-        EXPECT_EQ(gLastUnavailable, c.unavailable) << c.key;
+        EXPECT_EQ(messages(), c.messages) << c.key;
+        EXPECT_EQ(errors(), c.errors) << c.key;
+        EXPECT_EQ(hardcopyWritten(), c.prints) << c.key;
+        std::filesystem::remove(dir / "hardcopy.hgl");
+        std::filesystem::remove(dir / "hardcopy.pcl");
+        std::filesystem::remove(dir / "hardcopy.ps");
+        std::filesystem::remove(dir / "hardcopy.prn");
     }
+    // Delete with an entry asks which entries go.
+    fillList(1);
+    SPCLST.ICUR = 1;
+    clearMessages();
+    EXPECT_TRUE(runDry([] { HOTKEY(143); }));
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "Choose spectra to delete from LIST: CTRL[+] V.ARROWS & [ENTER]. "
+                              "~ESC~ when done."});
+    SPCLST.NSPEC = 0;
+    SPCLST.ICUR = 0;
     // F8: back to the whole range when zoomed (a box when not, with an entry).
     SPCLST.NSPEC = 1;
     SPCLST.ICUR = 1;
@@ -188,9 +213,9 @@ TEST_F(PanelTest, HotKeysTable) {
 
 TEST_F(PanelTest, HotKeysFromTheBar) {
     freshRun({171 + 2}, [] { TOPMNU(); });  // F3 on the bar: nothing to save, with a bell
-    EXPECT_EQ(gLastUnavailable, "");
+    EXPECT_EQ(errors(), std::vector<std::string>{"There is no current spectrum to save!"});
     EXPECT_EQ(host().bells, 1);
+    EXPECT_FALSE(hardcopyWritten());
     freshRun({16}, [] { TOPMNU(); });  // Ctrl+P on the bar prints
-    EXPECT_EQ(gLastUnavailable, "");
     EXPECT_TRUE(hardcopyWritten());
 }

@@ -529,7 +529,6 @@ TEST_F(PsDialog, RefusalsAndTheMenu) {
     EXPECT_TRUE(gMsgs.empty());
     SPCLST.NSPEC = 0;
     freshRun({'p', 'c'}, [] { TOPMNU(); });
-    EXPECT_EQ(gLastUnavailable, "");
     EXPECT_EQ(gMsgs, std::vector<std::string>{"There are no spectra to plot!"});
 }
 

@@ -247,3 +247,167 @@ TEST_F(ZMenuTest, FrameBesideTheItemRowsWithoutAMarkOverGraphics) {
         EXPECT_EQ(frame, ch) << "row " << r;
     }
 }
+
+// Press-and-hold menus (the mouse mode the library selects): the press makes
+// the item under the pointer current, a drag with the button down follows the
+// pointer, and the release over an item line ends the menu with that item.
+class ZMenuHoldTest : public ZMenuTest {
+protected:
+    // Client pixel at the centre of cell (col, row).
+    static int px(int col) { return (col - 1) * gHostHandles.cell_w + gHostHandles.cell_w / 2; }
+    static int py(int row) { return (row - 1) * gHostHandles.cell_h + gHostHandles.cell_h / 2; }
+    void at(std::uint32_t ms, HostEvent::Kind kind, int col, int row) {
+        host().pushAt(t0 + ms, HeadlessHost::mouse(kind, px(col), py(row)));
+    }
+    void escAt(std::uint32_t ms) {
+        HostEvent k;
+        k.kind = HostEvent::KeyDown;
+        k.vk = VK::Escape;
+        host().pushAt(t0 + ms, k);
+        k.kind = HostEvent::Char;
+        k.ch = 27;
+        host().pushAt(t0 + ms, k);
+    }
+    std::uint32_t t0 = 0;
+};
+
+TEST_F(ZMenuHoldTest, PressDragReleaseSelectsTheItemUnderTheRelease) {
+    ASSERT_EQ(gZIn.menu_mouse_mode, 2);
+    auto items = numbered(8);
+    t0 = host().ticks();
+    // Item lines from row 3 (item 1); item area columns 5..14.
+    at(0, HostEvent::MouseDown, 8, 4);   // item 2
+    at(20, HostEvent::MouseMove, 9, 6);  // item 4
+    at(40, HostEvent::MouseMove, 6, 7);  // item 5
+    at(60, HostEvent::MouseUp, 7, 8);    // item 6
+    // What the screen shows as the program takes each event: the highlight
+    // is on the item under the pointer of the event before.
+    std::vector<int> lit;
+    host().on_take = [&](const HostEvent&) {
+        for (int r = 3; r <= 10; ++r)
+            if (highlighted(5, r)) lit.push_back(r - 2);
+    };
+    EXPECT_EQ(run(items, 8, 1), 6);
+    host().on_take = nullptr;
+    EXPECT_EQ(gZIn.exit_class, 21);
+    EXPECT_EQ(lit, (std::vector<int>{1, 2, 4, 5}));
+    EXPECT_EQ(gZMenu.mouse_state, 0);
+}
+
+TEST_F(ZMenuHoldTest, ReleaseOutsideTheItemsKeepsTheMenu) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<HostEvent::Kind, std::pair<int, int>>> events;
+        int expect;  // current item when Esc ends the menu (started on 3)
+    } cases[] = {
+        {"drag off the box and release there",
+         {{HostEvent::MouseDown, {8, 3}}, {HostEvent::MouseMove, {8, 5}},
+          {HostEvent::MouseMove, {40, 20}}, {HostEvent::MouseUp, {40, 20}}},
+         3},
+        {"release on the frame",
+         {{HostEvent::MouseDown, {8, 6}}, {HostEvent::MouseUp, {4, 6}}},
+         4},
+        {"a release without a press in the menu",
+         {{HostEvent::MouseUp, {8, 5}}},
+         3},
+        {"moves without the button down",
+         {{HostEvent::MouseMove, {8, 4}}, {HostEvent::MouseMove, {8, 9}}},
+         3},
+        {"a press outside the box, release over an item",
+         {{HostEvent::MouseDown, {40, 20}}, {HostEvent::MouseMove, {8, 5}},
+          {HostEvent::MouseUp, {8, 5}}},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto items = numbered(8);
+        t0 = host().ticks();
+        std::uint32_t ms = 0;
+        for (const auto& e : c.events) at(ms += 10, e.first, e.second.first, e.second.second);
+        escAt(ms + 10);
+        EXPECT_EQ(run(items, 8, 3), c.expect);
+        EXPECT_EQ(gZIn.exit_class, 23);
+        EXPECT_EQ(host().pending(), 0u);
+    }
+}
+
+// A held press on a scroll mark moves one item at once and one more every
+// 100 ms while the button stays down on the mark; the ends stop it.  10 items
+// of 30 shown 5 at a time, item lines in rows 3-7, marks in column 15.
+TEST_F(ZMenuHoldTest, HeldScrollMarkRepeatsEveryHundredMilliseconds) {
+    struct Case {
+        const char* what;
+        int start, mark_row;
+        std::vector<std::pair<HostEvent::Kind, std::uint32_t>> after;  // events after the press
+        int expect;
+    } cases[] = {
+        {"down, released at once", 1, 7, {{HostEvent::MouseUp, 0}}, 2},
+        {"down, held 50 ms", 1, 7, {{HostEvent::MouseUp, 50}}, 2},
+        {"down, held 150 ms", 1, 7, {{HostEvent::MouseUp, 150}}, 3},
+        {"down, held 350 ms", 1, 7, {{HostEvent::MouseUp, 350}}, 5},
+        {"down, held 1050 ms", 1, 7, {{HostEvent::MouseUp, 1050}}, 12},
+        {"up, held 250 ms", 20, 3, {{HostEvent::MouseUp, 250}}, 17},
+        {"down, stops at the last item", 24, 7, {{HostEvent::MouseUp, 2000}}, 30},
+        {"up, stops at the first item", 3, 3, {{HostEvent::MouseUp, 2000}}, 1},
+        // Moving off the mark at 150 ms stops the repetition; moving back at
+        // 250 ms resumes it 100 ms later (a step at 350 ms, none at 450 ms,
+        // when the button comes up).
+        {"down, off the mark and back",
+         1,
+         7,
+         {{HostEvent::MouseMove, 150}, {HostEvent::MouseMove, 250}, {HostEvent::MouseUp, 450}},
+         4},
+        {"down, off the mark until released", 1, 7,
+         {{HostEvent::MouseMove, 150}, {HostEvent::MouseUp, 900}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto items = numbered(30);
+        t0 = host().ticks() + 30;
+        at(0, HostEvent::MouseDown, 15, c.mark_row);
+        bool off = false;
+        for (const auto& e : c.after) {
+            // Moves alternate between a cell beside the mark and the mark.
+            if (e.first == HostEvent::MouseMove) off = !off;
+            at(e.second, e.first, off ? 20 : 15, c.mark_row);
+        }
+        escAt(c.after.back().second);
+        const int got = run(items, 5, c.start);
+        EXPECT_EQ(got, c.expect);
+        EXPECT_EQ(gZIn.exit_class, 23);
+        // The current item is in view and highlighted.
+        int lit = 0;
+        for (int r = 3; r <= 7; ++r) lit += highlighted(5, r);
+        EXPECT_EQ(lit, 1);
+        EXPECT_EQ(host().pending(), 0u);
+    }
+    // The list scrolled with the current item: 12 as the last of 8-12.
+    auto items = numbered(30);
+    t0 = host().ticks();
+    at(0, HostEvent::MouseDown, 15, 7);
+    at(1050, HostEvent::MouseUp, 15, 7);
+    escAt(1050);
+    EXPECT_EQ(run(items, 5, 1), 12);
+    EXPECT_EQ(shown(5, 3), "Item8");
+    EXPECT_EQ(shown(5, 7), "Item12");
+    EXPECT_TRUE(highlighted(5, 7));
+    EXPECT_EQ(row(3, 15, 15), "\x18");
+    EXPECT_EQ(row(7, 15, 15), "\x19");
+}
+
+// Without press-and-hold the press itself ends the menu, and a press on a
+// scroll mark moves a page.
+TEST_F(ZMenuTest, WithoutPressAndHoldThePressEndsTheMenu) {
+    gZIn.menu_mouse_mode = 1;
+    auto items = numbered(30);
+    host().push(HeadlessHost::mouse(HostEvent::MouseDown, 7 * gHostHandles.cell_w + 2,
+                                    (4 - 1) * gHostHandles.cell_h + 2));  // row 4: item 2
+    EXPECT_EQ(run(items, 5, 1), 2);  // no release in the script: it did not wait for one
+    EXPECT_EQ(gZIn.exit_class, 21);
+    auto again = numbered(30);
+    host().push(HeadlessHost::mouse(HostEvent::MouseDown, 14 * gHostHandles.cell_w + 2,
+                                    (7 - 1) * gHostHandles.cell_h + 2));  // the down mark
+    host().pressKey(VK::Escape, 27);
+    EXPECT_EQ(run(again, 5, 1), 6);
+    EXPECT_EQ(gZIn.exit_class, 23);
+}

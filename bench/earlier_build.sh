@@ -1,0 +1,33 @@
+#!/bin/sh
+# Builds bench/nested_fits.cpp a second time against the code of an earlier
+# commit (default 21247ed, the code before the speed work on the linear
+# sub-fit, the progress panel and the spin models), then runs this build's
+# bench_nested_fits beside it: both programs in turn, ROUNDS rounds, medians
+# side by side with the ratios.
+#
+#   bench/earlier_build.sh [BUILD_DIR] [COMMIT] [ROUNDS]
+#
+# BUILD_DIR is this tree's release build (default build/release; the target
+# bench_nested_fits is built there first).  The earlier tree is exported with
+# git archive into a temporary directory, the benchmark source copied in
+# unchanged, and only its library and the benchmark are compiled (a few
+# minutes without a compiler cache).  The temporary directory is removed at
+# the end.
+set -eu
+ROOT=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+BUILD=${1:-$ROOT/build/release}
+COMMIT=${2:-21247ed}
+ROUNDS=${3:-3}
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/zorva_earlier.XXXXXX")
+trap 'rm -rf "$TMP"' EXIT INT TERM
+LAUNCHER=
+command -v ccache >/dev/null 2>&1 && LAUNCHER=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+cmake --build "$BUILD" --target bench_nested_fits >/dev/null
+mkdir "$TMP/src"
+git -C "$ROOT" archive "$COMMIT" | tar -x -C "$TMP/src"
+cp "$ROOT/bench/nested_fits.cpp" "$TMP/src/bench/"
+cmake -S "$TMP/src" -B "$TMP/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVA_TESTS=OFF \
+    -DZORVA_WITH_SDL=OFF $LAUNCHER >/dev/null
+cmake --build "$TMP/build" --target bench_nested_fits -j "${JOBS:-3}" >/dev/null
+echo "this build: $(git -C "$ROOT" rev-parse --short HEAD); earlier: $COMMIT"
+"$BUILD/bench_nested_fits" "$TMP/build/bench_nested_fits" "$ROUNDS"

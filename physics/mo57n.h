@@ -1,0 +1,28 @@
+#pragma once
+// MO57 for several fields at once: up to kMo57Lanes fields and beam
+// directions against one EFG tensor, the unrolled 4x4 solver (X4CH) run with
+// one field in each lane of a vector.  Every lane does the operations the
+// single-field path does, in the same order (the QL iteration of each lane
+// stops where its own convergence test says so), so every result is the one
+// MO57 gives for that field, bit for bit.
+//
+// Taken by the orientation sums (physics/smgrid.cpp), which give each
+// direction's lines to the histogram in their order afterwards.
+#include "physics/mo57.h"
+
+inline constexpr int kMo57Lanes = 16;
+
+// The eight line energies and intensities of one field (as E and TI of MO57).
+struct Mo57Lines {
+    real e[8];
+    real ti[8];
+};
+
+// Lines of fields i = 0..N-1 (N at most kMo57Lanes): field (BX[i], BY[i],
+// BZ[i]) with beam direction (KX[i], KY[i], KZ[i]); EFG, GEO (-2..2) and
+// MODEL as for MO57.  Where the batched path does not apply (DIAG4 = 0 or
+// 2, another geometry code) and for a field whose QL iteration fails, MO57
+// itself is called for that field.
+void MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, const real* BX,
+           const real* BY, const real* BZ, const real* KX, const real* KY, const real* KZ,
+           int4 GEO, int4 MODEL, Mo57Lines* OUT);
