@@ -150,10 +150,12 @@ constexpr real kResidualStep = 0.1f;
 // X-convergence of the library methods (3, 5): the default sqrt(eps) of
 // the relative step, measured in the drivers' scales, let a run stop a few
 // standard errors short of the minimum in one parameter while another is
-// large against its scale (a hyperfine splitting is four spans from 0);
-// 3e-5 ends most runs on the relative function test instead and stays above
-// the false-convergence tolerance (100 eps).
-constexpr real kXctol = 3.0e-5f;
+// large against its scale (a hyperfine splitting is four spans from 0, and
+// the least-squares driver's scale is the Jacobian's column scale).  The
+// runs end on the relative function test instead; where a minimum sits on a
+// bend (see above) a few end in false convergence and say so.
+constexpr real kXctol3 = 3.0e-5f;
+constexpr real kXctol5 = 1.0e-5f;
 
 class ResidualGradient {
 public:
@@ -345,7 +347,7 @@ void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real>
     w.IV(FEVLIM) = lim;
     w.IV(ITLIM) = lim;
     w.IV(PUNIT) = 0;
-    w.V(XCTOL) = kXctol;
+    w.V(XCTOL) = METHOD == 3 ? kXctol3 : kXctol5;
     const FView2<real> b(w.B.data(), 2, N);
     void* uf = reinterpret_cast<void*>(F1);
     // Singular or false convergence (7, 8) is no minimum: the run starts once
@@ -356,7 +358,7 @@ void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real>
             w.IV(FEVLIM) = lim;
             w.IV(ITLIM) = lim;
             w.IV(PUNIT) = 0;
-            w.V(XCTOL) = kXctol;
+            w.V(XCTOL) = METHOD == 3 ? kXctol3 : kXctol5;
             for (int i = 1; i <= N; ++i) w.D(i) = XU(i) <= XL(i) ? 1.0f : 1.0f / (XU(i) - XL(i));
         }
         if (METHOD == 3)
