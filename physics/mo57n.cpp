@@ -23,19 +23,19 @@ int kernelLanes() {
 }
 }  // namespace
 
-void MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, const real* BX,
+bool MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, const real* BX,
            const real* BY, const real* BZ, const real* KX, const real* KY, const real* KZ,
            int4 GEO, int4 MODEL, Mo57Lines* OUT) {
     constexpr int L = kMo57Lanes;
     static_assert(L == 16);
-    if (N < 1) return;
+    if (N < 1) return true;
     if (N > L) N = L;
     const int4 diag4 = SWITCH.DIAG4;
     if (diag4 == 0 || diag4 == 2 || GEO < kGeoPowder || GEO > kGeoLinear) {
         for (int n = 0; n < N; ++n)
             single(VXX, VYY, VZZ, VXY, VXZ, VYZ, BX[n], BY[n], BZ[n], KX[n], KY[n], KZ[n], GEO,
                    MODEL, OUT[n]);
-        return;
+        return false;
     }
     const real v[6] = {VXX, VYY, VZZ, VXY, VXZ, VYZ};
     // Unused lanes repeat field 0.
@@ -72,8 +72,10 @@ void MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, co
                 }
         }
     }
+    bool batched = true;
     for (int n = 0; n < N; ++n) {
         if (failed[n]) {
+            batched = false;
             // As MO57 does it, message included.
             single(VXX, VYY, VZZ, VXY, VXZ, VYZ, BX[n], BY[n], BZ[n], KX[n], KY[n], KZ[n], GEO,
                    MODEL, OUT[n]);
@@ -84,4 +86,5 @@ void MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, co
             OUT[n].ti[i] = ti[i * L + n];
         }
     }
+    return batched;
 }
