@@ -155,7 +155,8 @@ const Mo57Lines* linesOf(FieldList& fl, const Mat3& EFG, int4 geo, int4 model) {
         if (!en.valid || (victim->valid && en.used < victim->used)) victim = &en;
     }
     LinesEntry& en = *victim;
-    if (en.out.size() < std::size_t(n)) en.out.resize(std::size_t(n));
+    // Room for as many fields as the list has room for (grown only with it).
+    if (en.out.size() < fl.w.size()) en.out.resize(fl.w.size());
     bool batched = true;
     for (int i = 0; i < n; i += kMo57Lanes) {
         const int m = std::min(kMo57Lanes, n - i);
