@@ -65,17 +65,23 @@ void exs1Terms(const cplx* OP, int4 N, int4 LD, std::vector<ExsTerm>& T) {
 }
 
 void exs1Apply(const std::vector<ExsTerm>& T, const cplx* Z, int4 N, int4 LD, real* EV) {
-    for (int k = 1; k <= N; ++k) {
-        const cplx* z = Z + (k - 1) * LD;
-        real acc = 0.0f;
-        for (const ExsTerm& t : T) {
-            // conj(z_i) · OP(i, j) · z_j, real part, in real arithmetic.
-            const real zr = z[t.p].real(), zi = -z[t.p].imag();
-            const real tr = zr * t.ar - zi * t.ai;
-            const real ti = zr * t.ai + zi * t.ar;
-            acc += tr * z[t.q].real() - ti * z[t.q].imag();
-        }
-        EV[k - 1] = acc;
+    // Up to ten states side by side: each state's sum runs over the terms in
+    // their order (the same operations as one state after the other), while
+    // the states' independent chains of additions overlap.
+    constexpr int B = 10;
+    for (int k0 = 0; k0 < N; k0 += B) {
+        const int nb = std::min(B, int(N) - k0);
+        real acc[B] = {};
+        for (const ExsTerm& t : T)
+            for (int b = 0; b < nb; ++b) {
+                const cplx* z = Z + (k0 + b) * LD;
+                // conj(z_i) · OP(i, j) · z_j, real part, in real arithmetic.
+                const real zr = z[t.p].real(), zi = -z[t.p].imag();
+                const real tr = zr * t.ar - zi * t.ai;
+                const real ti = zr * t.ai + zi * t.ar;
+                acc[b] += tr * z[t.q].real() - ti * z[t.q].imag();
+            }
+        for (int b = 0; b < nb; ++b) EV[k0 + b] = acc[b];
     }
 }
 
