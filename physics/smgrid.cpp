@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "fitting/partab.h"
@@ -72,16 +73,32 @@ void finishSum(const SumSetup& s, real width, int4 N, FView1<real> SUB) {
     }
 }
 
+// A buffer that keeps its room from call to call; growing it drops the
+// contents (nothing is copied, nothing is cleared).
+template <class T>
+struct Room {
+    std::unique_ptr<T[]> p;
+    std::size_t cap = 0;
+    void atLeast(std::size_t n) {
+        if (cap >= n) return;
+        p.reset(new T[n]);
+        cap = n;
+    }
+    T* data() { return p.get(); }
+    const T* data() const { return p.get(); }
+    T& operator[](std::size_t i) { return p[i]; }
+};
+
 // The fields of one summation (field and beam direction, 6 values each) and
 // their weights, in the order their sticks enter the histogram.
 struct FieldList {
-    std::vector<real> f;  // capacity kept from call to call
-    std::vector<real> w;
+    Room<real> f;
+    Room<real> w;
     int n = 0;
     // Room for up to M fields; the list emptied.
     void start(int m) {
-        if (w.size() < std::size_t(m)) w.resize(std::size_t(m));
-        if (f.size() < 6 * std::size_t(m)) f.resize(6 * std::size_t(m));
+        w.atLeast(std::size_t(m));
+        f.atLeast(6 * std::size_t(m));
         n = 0;
     }
     void add(real ex, real ey, real ez, real kx, real ky, real kz, real wt) {
@@ -116,8 +133,8 @@ struct LinesEntry {
     unsigned long used = 0;
     LinesKey key{};
     int n = 0;
-    std::vector<real> f;  // 6 per field, the first n valid
-    std::vector<Mo57Lines> out;
+    Room<real> f;  // 6 per field, the first n valid
+    Room<Mo57Lines> out;
 };
 
 constexpr int kLinesEntries = 6;
@@ -156,7 +173,7 @@ const Mo57Lines* linesOf(FieldList& fl, const Mat3& EFG, int4 geo, int4 model) {
     }
     LinesEntry& en = *victim;
     // Room for as many fields as the list has room for (grown only with it).
-    if (en.out.size() < fl.w.size()) en.out.resize(fl.w.size());
+    en.out.atLeast(fl.w.cap);
     bool batched = true;
     for (int i = 0; i < n; i += kMo57Lanes) {
         const int m = std::min(kMo57Lanes, n - i);
@@ -173,7 +190,8 @@ const Mo57Lines* linesOf(FieldList& fl, const Mat3& EFG, int4 geo, int4 model) {
         // The entry takes the list's buffer (its own is the list's next one).
         en.key = key;
         en.n = n;
-        std::swap(en.f, fl.f);
+        std::swap(en.f.p, fl.f.p);
+        std::swap(en.f.cap, fl.f.cap);
         en.used = ++c.clock;
     }
     return en.out.data();
