@@ -89,28 +89,43 @@ struct Room {
     T& operator[](std::size_t i) { return p[i]; }
 };
 
-// The fields of one summation (field and beam direction, 6 values each) and
-// their weights, in the order their sticks enter the histogram.
+// The fields of one summation (field and beam direction) and their weights,
+// in the order their sticks enter the histogram.  The fields lie in blocks
+// of kMo57Lanes, each block by component (bx of its fields, then by, bz, kx,
+// ky, kz), as MO57N reads them; the unused places of the last block are 0.
 struct FieldList {
+    static constexpr int kBlock = 6 * kMo57Lanes;
     Room<real> f;
     Room<real> w;
     int n = 0;
+    static std::size_t words(int m) {
+        return std::size_t((m + kMo57Lanes - 1) / kMo57Lanes) * kBlock;
+    }
     // Room for up to M fields; the list emptied.
     void start(int m) {
         w.atLeast(std::size_t(m));
-        f.atLeast(6 * std::size_t(m));
+        f.atLeast(words(m));
         n = 0;
     }
     void add(real ex, real ey, real ez, real kx, real ky, real kz, real wt) {
-        real* v = f.data() + 6 * std::size_t(n);
+        real* v = f.data() + std::size_t(n / kMo57Lanes) * kBlock + n % kMo57Lanes;
+        constexpr int L = kMo57Lanes;
         v[0] = ex;
-        v[1] = ey;
-        v[2] = ez;
-        v[3] = kx;
-        v[4] = ky;
-        v[5] = kz;
+        v[L] = ey;
+        v[2 * L] = ez;
+        v[3 * L] = kx;
+        v[4 * L] = ky;
+        v[5 * L] = kz;
         w[std::size_t(n)] = wt;
         ++n;
+    }
+    // The unused places of the last block cleared.
+    void finish() {
+        const int used = n % kMo57Lanes;
+        if (used == 0) return;
+        real* blk = f.data() + std::size_t(n / kMo57Lanes) * kBlock;
+        for (int q = 0; q < 6; ++q)
+            for (int l = used; l < kMo57Lanes; ++l) blk[q * kMo57Lanes + l] = 0.0f;
     }
     int size() const { return n; }
 };
@@ -165,7 +180,7 @@ const Mo57Lines* linesOf(FieldList& fl, const Mat3& EFG, int4 geo, int4 model) {
     for (LinesEntry& en : c.e) {
         if (en.valid && en.n == n && std::memcmp(&en.key, &key, sizeof key) == 0 &&
             (n == 0 ||
-             std::memcmp(en.f.data(), fl.f.data(), 6 * std::size_t(n) * sizeof(real)) == 0)) {
+             std::memcmp(en.f.data(), fl.f.data(), FieldList::words(n) * sizeof(real)) == 0)) {
             en.used = ++c.clock;
             return en.out.data();
         }
@@ -177,12 +192,10 @@ const Mo57Lines* linesOf(FieldList& fl, const Mat3& EFG, int4 geo, int4 model) {
     bool batched = true;
     for (int i = 0; i < n; i += kMo57Lanes) {
         const int m = std::min(kMo57Lanes, n - i);
-        const real* f = fl.f.data() + 6 * std::size_t(i);
-        real b[6][kMo57Lanes];
-        for (int l = 0; l < m; ++l)
-            for (int q = 0; q < 6; ++q) b[q][l] = f[6 * l + q];
-        if (!MO57N(m, key.v[0], key.v[1], key.v[2], key.v[3], key.v[4], key.v[5], b[0], b[1], b[2],
-                   b[3], b[4], b[5], geo, model, en.out.data() + i))
+        const real* b = fl.f.data() + std::size_t(i / kMo57Lanes) * FieldList::kBlock;
+        constexpr int L = kMo57Lanes;
+        if (!MO57N(m, key.v[0], key.v[1], key.v[2], key.v[3], key.v[4], key.v[5], b, b + L,
+                   b + 2 * L, b + 3 * L, b + 4 * L, b + 5 * L, geo, model, en.out.data() + i))
             batched = false;
     }
     en.valid = batched;
@@ -249,6 +262,7 @@ void binSticks(SumSetup& s, const Mo57Lines* out, const real* wts, int n, real i
 // Lines of every field of the list (from the cache or MO57N, kMo57Lanes at
 // a time), then their sticks into the histogram in the list's order.
 void sumFields(FieldList& fl, SumSetup& s, const Mat3& EFG, int4 geo, int4 model, real iso) {
+    fl.finish();
     const Mo57Lines* out = linesOf(fl, EFG, geo, model);
     const int n = fl.size();
     for (int i = 0; i < n; i += kMo57Lanes)
