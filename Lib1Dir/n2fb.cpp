@@ -1,12 +1,14 @@
 #include "Lib1Dir/n2fb.h"
 
 #include <cmath>
+#include <limits>
 
 #include "Lib1Dir/g7itb.h"
 #include "Lib1Dir/itsum.h"
 
 namespace {
 inline int uc(int i, int j) { return j * (j - 1) / 2 + i; }
+const real kEps34 = std::pow(std::numeric_limits<real>::epsilon(), 0.75f);
 bool allFinite(int n, RVec r) {
     for (int i = 1; i <= n; ++i)
         if (!std::isfinite(r(i))) return false;
@@ -69,6 +71,13 @@ void N2FB(int N, int P, RVec X, FView2<real> B, OptCalcr CALCR, IVec IV, int LIV
             const real span = B(2, k) - B(1, k);
             real h = V(DLTFDJ) * std::max(std::abs(xk), 1.0f / D(k));
             if (span <= 1.0e4f * std::max(1.0f, std::abs(xk))) h = std::max(h, V(DLTFDJ) * span);
+            // Once D holds the Jacobian's column scale, the step is the one
+            // that moves the largest residual by 0.1 (at least eps^(3/4)
+            // of the variable's size): chi-squared of a spectrum bends
+            // wherever a line crosses a channel boundary, and a wider step
+            // differences across the bend.
+            if (IV(ITMODE) >= 0 && D(k) > 0.0f)
+                h = std::min(h, std::max(0.1f / D(k), kEps34 * h / V(DLTFDJ)));
             const real h0 = h;
             real t = -0.5f;
             real x1 = xk + h;

@@ -5,7 +5,8 @@
 // parameter; then Monte Carlo standard deviations beside the reference's
 // covariance errors on the hematite-like case.  Needs /usr/bin/python3 with
 // numpy and scipy.
-// usage: bench_fitacc [realisations=20] [cases...]
+// usage: bench_fitacc [realisations=20] [-m method,method,...] [-s first seed] [-v] [cases...]
+// (-v prints dchi2 of every realisation)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,7 +31,28 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     const int nreal = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     std::vector<std::string> cases;
-    for (int i = 2; i < argc; ++i) cases.push_back(argv[i]);
+    std::vector<int> methods = {1, 2, -2, 3, 5};
+    bool monteCarlo = true;  // not with a chosen set of methods
+    int firstSeed = 1;
+    bool verbose = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "-m" && i + 1 < argc) {
+            methods.clear();
+            monteCarlo = false;
+            for (const char* p = argv[++i]; *p;) {
+                char* end = nullptr;
+                methods.push_back(static_cast<int>(std::strtol(p, &end, 10)));
+                if (end == p) break;
+                p = *end == ',' ? end + 1 : end;
+            }
+        } else if (std::string(argv[i]) == "-v") {
+            verbose = true;
+        } else if (std::string(argv[i]) == "-s" && i + 1 < argc) {
+            firstSeed = std::max(1, std::atoi(argv[++i]));
+        } else {
+            cases.push_back(argv[i]);
+        }
+    }
     if (cases.empty()) cases = {"fe", "hem", "fehem", "dbl2", "qsd"};
     if (!std::getenv("ZORVA_SOURCE_DIR")) setenv("ZORVA_SOURCE_DIR", ZORVA_SOURCE_DIR, 1);
     const fs::path dir = fs::temp_directory_path() / "zorva_bench_fitacc";
@@ -47,7 +69,6 @@ int main(int argc, char** argv) {
     RFFTI(2048, FFTWRK.WSAVE.data());
     FFTWRK.NFFT = 2048;
     RMARIN_SEED(1802, 9373);
-    const std::vector<int> methods = {1, 2, -2, 3, 5};
     std::printf("%d noise realisations per case; dchi2 = chi-squared at our result minus the "
                 "reference minimum\n",
                 nreal);
@@ -55,9 +76,14 @@ int main(int argc, char** argv) {
         std::map<int, std::vector<double>> d;
         std::map<int, std::vector<std::vector<double>>> pulls;
         std::map<int, int> failed;
-        for (int seed = 1; seed <= nreal; ++seed) {
+        for (int seed = firstSeed; seed < firstSeed + nreal; ++seed) {
             std::vector<int> status;
             const auto v = fitacc::judge(name, seed, methods, &status);
+            if (verbose) {
+                std::printf("  %s seed %d:", name.c_str(), seed);
+                for (const auto& r : v) std::printf("  m%d %.4f", r.method, r.dchi2);
+                std::printf("\n");
+            }
             for (std::size_t m = 0; m < v.size(); ++m) {
                 d[v[m].method].push_back(v[m].dchi2);
                 pulls[v[m].method].push_back(v[m].pulls);
@@ -85,7 +111,7 @@ int main(int argc, char** argv) {
         }
     }
     // Monte Carlo errors against the reference's covariance errors.
-    {
+    if (monteCarlo) {
         fitacc::Setup su = fitacc::load("hem", 1);
         fitacc::restart(su);
         FITCTL.METHOD() = 2;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Lib1Dir/ivset.h"
+#include "Lib1Dir/rmngb.h"
 #include "fitting/calgl.h"
 #include "fitting/cnstrn.h"
 #include "fitting/fitdata.h"
@@ -114,13 +116,222 @@ struct LibraryWork {
     Arr1<real, kLv> V;
     Arr1<int4, 1> UIPARM;
     Arr1<real, 1> URPARM;
+    // Method 3: the gradient G and its point XG, the Jacobian's column norms
+    // CN at the last gradient, the residuals R0 at XR and at a perturbed
+    // point R1.
+    Arr1<real, kMaxFree> G;
+    Arr1<real, kMaxFree> XG;
+    Arr1<real, kMaxFree> CN;
+    Arr1<real, kMaxFree> XR;
+    Arr1<real, kMaxPts> R0;
+    Arr1<real, kMaxPts> R1;
 };
 LibraryWork gLib[kLevels];
+
+// Method 3 feeds the bounded minimiser's iteration (RMNGB) with chi-squared
+// and its gradient 2 J'r, where J is the forward-difference Jacobian of the
+// residuals, both summed in double, and starts every run with the
+// Gauss-Newton Hessian 2 J'J in place of diag(D^2).
+//
+// Why not the minimiser's own finite differences of chi-squared: the
+// difference of two 32-bit values of some hundreds carries the curvature
+// term h H/2 and the rounding of the sum; and chi-squared of a spectrum whose
+// lines are shared between neighbouring channels bends wherever a line
+// crosses a channel boundary, often right at the minimum, so a difference
+// over a step wider than the distance to the bend points the wrong way and a
+// secant Hessian built from scratch stalls there.  Hence the step of
+// component j: the one that changes the residual vector by kResidualStep in
+// norm (from the column's norm at the last gradient), at most sqrt(eps)
+// max(|x|, 1/D, span) and at least eps^(3/4) times that size, towards the
+// inside of the box (to the farther bound when the box is narrower).  A
+// perturbed point that cannot be evaluated ends the run with code 65.
+constexpr real kResidualStep = 0.1f;
+
+// X-convergence of the library methods (3, 5): the default sqrt(eps) of
+// the relative step, measured in the drivers' scales, let a run stop a few
+// standard errors short of the minimum in one parameter while another is
+// large against its scale (a hyperfine splitting is four spans from 0, and
+// the least-squares driver's scale is the Jacobian's column scale).  The
+// runs end on the relative function test instead; where a minimum sits on a
+// bend (see above) a few end in false convergence and say so.
+constexpr real kXctol3 = 3.0e-5f;
+constexpr real kXctol5 = 1.0e-5f;
+
+class ResidualGradient {
+public:
+    ResidualGradient(int N, int M, FView2<real> b, FView1<real> D, Adapter5 F5, void* uf,
+                     LibraryWork& w)
+        : n_(N), m_(M), b_(b), d_(D), f5_(F5), uf_(uf), w_(w) {}
+
+    // Chi-squared at X into F; false when X cannot be evaluated.
+    bool value(FView1<real> X, int nf, real& F) {
+        if (!residuals(X, nf)) return false;
+        F = static_cast<real>(chi2_);
+        return true;
+    }
+
+    // The gradient at X into G, and with JTJ (N x N, column-major) the
+    // Gauss-Newton Hessian 2 J'J; false when a component cannot be
+    // differenced.
+    bool gradient(FView1<real> X, int nf, FView1<real> G, std::vector<double>* JTJ) {
+        if (!residuals(X, nf)) return false;
+        const FView1<real> r0(w_.R0.data(), std::max(m_, 1));
+        const FView1<real> r1(w_.R1.data(), std::max(m_, 1));
+        const real h0 = std::sqrt(std::numeric_limits<real>::epsilon());
+        const real hmin = std::pow(std::numeric_limits<real>::epsilon(), 0.75f);
+        if (JTJ) JTJ->assign(std::size_t(n_) * std::size_t(n_), 0.0);
+        std::vector<double> col(JTJ ? std::size_t(m_) * std::size_t(n_) : 0);
+        for (int j = 1; j <= n_; ++j) {
+            G(j) = 0.0f;
+            if (b_(1, j) >= b_(2, j)) continue;
+            const real xj = X(j);
+            const real span = b_(2, j) - b_(1, j);
+            const real size = std::max(std::max(std::abs(xj), 1.0f / d_(j)),
+                                       span <= 1.0e4f * std::max(1.0f, std::abs(xj)) ? span : 0.0f);
+            real h = h0 * size;
+            if (w_.CN(j) > 0.0f) h = std::min(h, std::max(kResidualStep / w_.CN(j), hmin * size));
+            if (xj + h > b_(2, j)) h = -h;
+            if (xj + h < b_(1, j)) {
+                // the box is narrower than the step: to the farther bound
+                h = b_(2, j) - xj >= xj - b_(1, j) ? b_(2, j) - xj : b_(1, j) - xj;
+            }
+            if (xj + h == xj) return false;
+            X(j) = xj + h;
+            h = X(j) - xj;  // the step as represented
+            int nfj = nf;
+            f5_(m_, n_, X, nfj, r1, FView1<int4>(w_.UIPARM), FView1<real>(w_.URPARM), uf_);
+            X(j) = xj;
+            if (nfj <= 0) return false;
+            double gj = 0.0, cn = 0.0;
+            for (int i = 1; i <= m_; ++i) {
+                const double c = (double(r1(i)) - double(r0(i))) / double(h);
+                if (JTJ) col[std::size_t(j - 1) * std::size_t(m_) + std::size_t(i - 1)] = c;
+                gj += double(r0(i)) * c;
+                cn += c * c;
+            }
+            w_.CN(j) = static_cast<real>(std::sqrt(cn));
+            gj *= 2.0;
+            if (!std::isfinite(gj) || std::abs(gj) >= double(kRealMax)) return false;
+            G(j) = static_cast<real>(gj);
+        }
+        if (JTJ)
+            for (int j = 0; j < n_; ++j)
+                for (int k = 0; k <= j; ++k) {
+                    double t = 0.0;
+                    const double* cj = &col[std::size_t(j) * std::size_t(m_)];
+                    const double* ck = &col[std::size_t(k) * std::size_t(m_)];
+                    for (int i = 0; i < m_; ++i) t += cj[i] * ck[i];
+                    (*JTJ)[std::size_t(j) * std::size_t(n_) + std::size_t(k)] = 2.0 * t;
+                    (*JTJ)[std::size_t(k) * std::size_t(n_) + std::size_t(j)] = 2.0 * t;
+                }
+        return true;
+    }
+
+private:
+    // Residuals at X into R0 (kept while X does not move) and chi-squared.
+    bool residuals(FView1<real> X, int nf) {
+        bool same = have_;
+        for (int i = 1; i <= n_ && same; ++i) same = w_.XR(i) == X(i);
+        if (same) return true;
+        have_ = false;
+        const FView1<real> r0(w_.R0.data(), std::max(m_, 1));
+        f5_(m_, n_, X, nf, r0, FView1<int4>(w_.UIPARM), FView1<real>(w_.URPARM), uf_);
+        double s = 0.0;
+        for (int i = 1; i <= m_; ++i) s += double(r0(i)) * double(r0(i));
+        if (nf <= 0 || !std::isfinite(s) || s >= double(kRealMax)) return false;
+        chi2_ = s;
+        for (int i = 1; i <= n_; ++i) w_.XR(i) = X(i);
+        have_ = true;
+        return true;
+    }
+
+    int n_, m_;
+    FView2<real> b_;
+    FView1<real> d_;
+    Adapter5 f5_;
+    void* uf_;
+    LibraryWork& w_;
+    bool have_ = false;
+    double chi2_ = 0.0;
+};
+
+// Cholesky factor of the N x N matrix A (column-major) into the packed rows
+// of L; a pivot that is not positive (a parameter chi-squared does not
+// feel) is replaced by D(j)^2.  False when the factor is not finite.
+bool packedCholesky(int N, std::vector<double> A, FView1<const real> D, FView1<real> L) {
+    auto a = [&](int i, int j) -> double& { return A[std::size_t(j) * std::size_t(N) + std::size_t(i)]; };
+    for (int j = 0; j < N; ++j) {
+        double s = a(j, j);
+        for (int k = 0; k < j; ++k) s -= a(j, k) * a(j, k);
+        const double floor = 1.0e-10 * a(j, j);
+        if (!(s > floor) || !(s > 0.0)) {
+            for (int k = 0; k < j; ++k) a(j, k) = 0.0;
+            s = double(D(j + 1)) * double(D(j + 1));
+        }
+        const double d = std::sqrt(s);
+        a(j, j) = d;
+        for (int i = j + 1; i < N; ++i) {
+            double t = a(i, j);
+            for (int k = 0; k < j; ++k) t -= a(i, k) * a(j, k);
+            a(i, j) = t / d;
+        }
+    }
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j <= i; ++j) {
+            const double v = a(i, j);
+            if (!std::isfinite(v) || std::abs(v) >= double(kRealMax)) return false;
+            L(i * (i + 1) / 2 + j + 1) = static_cast<real>(v);
+        }
+    return true;
+}
+
+// One run of method 3 from X (inside the box b); X ends at the final point.
+void gradientMinimise(int N, int M, FView1<real> X, FView2<real> b, Adapter5 F5, void* uf,
+                      LibraryWork& w) {
+    const FView1<int4> iv(w.IV);
+    const FView1<real> v(w.V);
+    const FView1<real> D(w.D.data(), N);
+    const FView1<real> g(w.G.data(), N);
+    ResidualGradient rg(N, M, b, D, F5, uf, w);
+    for (int i = 1; i <= N; ++i) w.CN(i) = 0.0f;
+    // Lay out the storage, then put the Gauss-Newton factor at X in place.
+    w.IV(1) = 13;
+    real fx = 0.0f;
+    RMNGB(b, D, fx, g, iv, kLiv, kLv, N, v, X);
+    if (w.IV(1) != 14) return;
+    for (int i = 1; i <= N; ++i) X(i) = std::min(std::max(X(i), b(1, i)), b(2, i));
+    std::vector<double> jtj;
+    bool haveG = rg.gradient(X, 1, g, &jtj);
+    // INITH 2: the iteration starts from the factor put in place here
+    w.IV(INITH) = haveG && packedCholesky(N, jtj, FView1<const real>(D.data(), N),
+                                          vsub(v, w.IV(LLOC), N * (N + 1) / 2))
+                      ? 2
+                      : 1;
+    for (int i = 1; i <= N; ++i) w.XG(i) = X(i);  // the point of the gradient in G
+    for (;;) {
+        RMNGB(b, D, fx, g, iv, kLiv, kLv, N, v, X);
+        const int c = w.IV(1);
+        if (c == 1) {
+            if (!rg.value(X, w.IV(NFEVAL), fx)) w.IV(NOEVAL) = 1;
+            continue;
+        }
+        if (c != 2) return;
+        bool same = haveG;
+        for (int i = 1; i <= N && same; ++i) same = w.XG(i) == X(i);
+        if (same) continue;
+        haveG = rg.gradient(X, w.IV(NFEVAL), g, nullptr);
+        if (!haveG) {
+            w.IV(NOEVAL) = 1;
+            continue;
+        }
+        for (int i = 1; i <= N; ++i) w.XG(i) = X(i);
+    }
+}
 
 // Runs method 3 (bounded minimiser) or 5 (bounded least squares) of the
 // optimizer library on one level; XWORK holds the final point.
 void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> XL,
-                     FView1<const real> XU, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter3 F3,
+                     FView1<const real> XU, int M, int MAXIT, int LEVEL, Adapter1 F1,
                      Adapter5 F5, FView1<real> XWORK) {
     LibraryWork& w = gLib[LEVEL - 1];
     for (int i = 1; i <= N; ++i) {
@@ -136,6 +347,7 @@ void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real>
     w.IV(FEVLIM) = lim;
     w.IV(ITLIM) = lim;
     w.IV(PUNIT) = 0;
+    w.V(XCTOL) = METHOD == 3 ? kXctol3 : kXctol5;
     const FView2<real> b(w.B.data(), 2, N);
     void* uf = reinterpret_cast<void*>(F1);
     // Singular or false convergence (7, 8) is no minimum: the run starts once
@@ -146,11 +358,11 @@ void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real>
             w.IV(FEVLIM) = lim;
             w.IV(ITLIM) = lim;
             w.IV(PUNIT) = 0;
+            w.V(XCTOL) = METHOD == 3 ? kXctol3 : kXctol5;
             for (int i = 1; i <= N; ++i) w.D(i) = XU(i) <= XL(i) ? 1.0f : 1.0f / (XU(i) - XL(i));
         }
         if (METHOD == 3)
-            MNFB(N, FView1<real>(w.D.data(), N), FView1<real>(XWORK.data(), N), b, F3, iv, kLiv,
-                 kLv, v, FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf);
+            gradientMinimise(N, M, FView1<real>(XWORK.data(), N), b, F5, uf, w);
         else
             N2FB(M, N, FView1<real>(XWORK.data(), N), b, F5, iv, kLiv, kLv, v,
                  FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf);
@@ -282,7 +494,7 @@ void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> X
 }
 
 void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const real> XU, int M,
-            int MAXIT, int LEVEL, int METHOD, Adapter1 F1, Adapter2 F2, Adapter3 F3, Adapter4,
+            int MAXIT, int LEVEL, int METHOD, Adapter1 F1, Adapter2 F2, Adapter3, Adapter4,
             Adapter5 F5, FView1<real> XWORK, real& F, FView1<real> FVEC, int& IERR) {
     F = 1.0e38f;
     IERR = 0;
@@ -307,7 +519,7 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
         LMDIF1(F2, M, N, XWORK.data(), FVEC.data(), kLmTol, info, w.IWA.data(), w.WA.data(), kLwa,
                w.span.data());
     } else if (METHOD == 3 || METHOD == 5) {
-        libraryOptimize(N, METHOD, X, XL, XU, M, MAXIT, LEVEL, F1, F3, F5, XWORK);
+        libraryOptimize(N, METHOD, X, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK);
     } else if (METHOD == 4) {
         fitNoticeOnce("Optimizer VE08AD (method 4) is not available!");
     } else {

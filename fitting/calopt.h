@@ -32,8 +32,10 @@ using FitObjective = void (*)(int N, int LD, int NP, FView2<real> XP, int M, FVi
 
 // Adapter forms: 1 the simplex's, 2 LMDIF1's, 3 the bounded minimiser's
 // function routine, 5 the bounded least-squares driver's residual routine
-// (UFPARM carries adapter 1, never called by the library).  Method 4 has no
-// optimizer in the program; its adapter slot is unused.
+// (UFPARM carries adapter 1, never called by the library).  Method 3 is fed
+// through adapter 5 (chi-squared and its gradient from the residuals), so
+// CALOPT leaves adapter 3 uncalled.  Method 4 has no optimizer in the
+// program; its adapter slot is unused.
 using Adapter1 = void (*)(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL,
                           real& F);
 using Adapter2 = Lmdif1Fcn;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Lib1Dir/parck.h"
+#include "Lib1Dir/rmngb.h"
 #include "fitting/fitdata.h"
 #include "tests/Lib1Dir/optharness.h"
 
@@ -465,4 +466,44 @@ TEST(OptSetup, LargestFitLevelFits) {
     N2FB(N, P, RVec(x.data(), P), FView2<real>(b.data(), 2, P), calcr, IV2, liv - 1, lv, V,
          IVec(&ui, 1), RVec(&ur, 1), nullptr);
     EXPECT_EQ(IV2(1), 15);
+}
+
+// A secant update that overflows leaves no usable Hessian model: the
+// minimiser's iteration ends with 65 at once instead of spending its
+// evaluation limit on points that are not numbers.  Driven by reverse
+// communication: f = |x|^2 / 4 from near its minimum (a short first step),
+// then a gradient that is finite but so large along the step that the BFGS
+// factor overflows.
+TEST(OptRun, OverflowingSecantUpdateEndsTheRun) {
+    const int n = 2, liv = 59 + n, lv = 77 + n * (n + 23) / 2;
+    std::vector<int4> iv(liv);
+    std::vector<real> v(lv), xs = {0.3f, -0.2f}, gs(n), d = {1.0f, 1.0f};
+    std::vector<real> bs = {-10.0f, 10.0f, -10.0f, 10.0f};
+    IVec IV(iv.data(), liv);
+    RVec V(v.data(), lv), X(xs.data(), n), G(gs.data(), n), D(d.data(), n);
+    FView2<real> B(bs.data(), 2, n);
+    IVSET(2, IV, liv, lv, V);
+    IV(PUNIT) = 0;
+    real f = 0.0f;
+    int gradients = 0, evaluations = 0;
+    for (int call = 0; call < 200; ++call) {
+        RMNGB(B, D, f, G, IV, liv, lv, n, V, X);
+        if (IV(1) == 1) {
+            f = 0.25f * (X(1) * X(1) + X(2) * X(2));
+            ++evaluations;
+        } else if (IV(1) == 2) {
+            // the first step is -x/2 = (-0.15, 0.1); the second gradient
+            // points along it with components near the largest real
+            for (int i = 1; i <= n; ++i)
+                G(i) = gradients == 0 ? 0.5f * X(i) : (i == 1 ? -2.0e38f : 2.0e38f);
+            ++gradients;
+        } else {
+            break;
+        }
+    }
+    EXPECT_EQ(IV(1), 65);
+    EXPECT_EQ(gradients, 2);
+    EXPECT_EQ(evaluations, 2);
+    EXPECT_FLOAT_EQ(X(1), 0.15f);  // the point of the last gradient
+    EXPECT_FLOAT_EQ(X(2), -0.1f);
 }

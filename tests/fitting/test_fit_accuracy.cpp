@@ -8,13 +8,11 @@
 class FitAccuracy : public FitTest {};
 
 TEST_F(FitAccuracy, EveryMethodReachesTheReferenceMinimum) {
-    // Levenberg-Marquardt (2, -2) and the bounded least-squares driver (5)
-    // end within 0.1 chi-squared units of the reference minimum.  The
-    // bounded minimiser (3) differentiates chi-squared itself, in 32-bit
-    // arithmetic, and ends in false convergence short of the minimum (after
-    // its restart, with a warning): it is held to 2 % of chi-squared.  The
-    // simplex stops when 10 N evaluations gain less than 1 % of chi-squared
-    // and may stall more than once on the way: it is held to 3 %.
+    // Levenberg-Marquardt (2, -2), the bounded minimiser (3) and the bounded
+    // least-squares driver (5) end within 0.1 chi-squared units of the
+    // reference minimum.  The simplex stops when 10 N evaluations gain less
+    // than 1 % of chi-squared and may stall more than once on the way: it is
+    // held to 3 %.
 #if defined(__SANITIZE_ADDRESS__) || defined(ZORVA_BOUNDS_CHECK)
     // The sanitizer build runs ten times slower: two cases there.
     const std::vector<const char*> cases = {"fe", "dbl2"};
@@ -32,11 +30,9 @@ TEST_F(FitAccuracy, EveryMethodReachesTheReferenceMinimum) {
             EXPECT_EQ(status[m], 0);
             EXPECT_EQ(v[m].method, methods[m]);
             EXPECT_GE(v[m].dchi2, -0.01);
-            const double limit = methods[m] == 1   ? 0.03 * v[m].fmin
-                                 : methods[m] == 3 ? 0.02 * v[m].fmin
-                                                   : 0.1;
-            EXPECT_LE(v[m].dchi2, limit);
-            for (double p : v[m].pulls) EXPECT_LT(std::fabs(p), methods[m] == 2 || methods[m] == -2 || methods[m] == 5 ? 4.0 : 6.0);
+            const bool simplex = methods[m] == 1;
+            EXPECT_LE(v[m].dchi2, simplex ? 0.03 * v[m].fmin : 0.1);
+            for (double p : v[m].pulls) EXPECT_LT(std::fabs(p), simplex ? 6.0 : 4.0);
         }
     }
 }
