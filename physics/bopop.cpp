@@ -65,17 +65,23 @@ void exs1Terms(const cplx* OP, int4 N, int4 LD, std::vector<ExsTerm>& T) {
 }
 
 void exs1Apply(const std::vector<ExsTerm>& T, const cplx* Z, int4 N, int4 LD, real* EV) {
-    for (int k = 1; k <= N; ++k) {
-        const cplx* z = Z + (k - 1) * LD;
-        real acc = 0.0f;
-        for (const ExsTerm& t : T) {
-            // conj(z_i) · OP(i, j) · z_j, real part, in real arithmetic.
-            const real zr = z[t.p].real(), zi = -z[t.p].imag();
-            const real tr = zr * t.ar - zi * t.ai;
-            const real ti = zr * t.ai + zi * t.ar;
-            acc += tr * z[t.q].real() - ti * z[t.q].imag();
-        }
-        EV[k - 1] = acc;
+    // Up to ten states side by side: each state's sum runs over the terms in
+    // their order (the same operations as one state after the other), while
+    // the states' independent chains of additions overlap.
+    constexpr int B = 10;
+    for (int k0 = 0; k0 < N; k0 += B) {
+        const int nb = std::min(B, int(N) - k0);
+        real acc[B] = {};
+        for (const ExsTerm& t : T)
+            for (int b = 0; b < nb; ++b) {
+                const cplx* z = Z + (k0 + b) * LD;
+                // conj(z_i) · OP(i, j) · z_j, real part, in real arithmetic.
+                const real zr = z[t.p].real(), zi = -z[t.p].imag();
+                const real tr = zr * t.ar - zi * t.ai;
+                const real ti = zr * t.ai + zi * t.ar;
+                acc[b] += tr * z[t.q].real() - ti * z[t.q].imag();
+            }
+        for (int b = 0; b < nb; ++b) EV[k0 + b] = acc[b];
     }
 }
 
@@ -106,23 +112,47 @@ bool exsuTerms(int4 LD1, int4 LD2, const cplx* Z1, int4 N1, const cplx* Z2, int4
     return true;
 }
 
-void exsuApply(const std::vector<ExsTerm>& T, int4 LDA, const real* ZR, const real* ZI, int4 NS,
-               real* EV) {
-    // Eight states side by side (each with its own sums, in the order of the
-    // terms: the same operations as one state at a time); the vectors are
-    // first laid out by component so that the eight states' values of one
-    // component lie together and the loop over the states vectorises.
-    constexpr int B = 8;
-    if (NS < 1) return;
+namespace {
+constexpr int kExsuStates = 8;  // states side by side
+}  // namespace
+
+int exsuComponents(const std::vector<ExsTerm>& T) {
     int np = 0;  // components read
     for (const ExsTerm& o : T) np = std::max(np, std::max(o.p, o.q) + 1);
-    const int nsp = (NS + B - 1) / B * B;
-    std::vector<real> tr(size_t(np) * size_t(nsp), 0.0f), ti(tr.size(), 0.0f);
-    for (int s = 0; s < NS; ++s)
-        for (int p = 0; p < np; ++p) {
-            tr[size_t(p * nsp + s)] = ZR[s * LDA + p];
-            ti[size_t(p * nsp + s)] = ZI[s * LDA + p];
+    return np;
+}
+
+void exsuLay(int NP, int4 LDA, const real* ZR, const real* ZI, int4 NS, ExsuLayout& L) {
+    constexpr int B = kExsuStates;
+    L.np = NP;
+    L.ns = NS < 0 ? 0 : NS;
+    L.nsp = (L.ns + B - 1) / B * B;
+    const size_t n = size_t(NP) * size_t(L.nsp);
+    if (L.r.size() < n) {
+        L.r.resize(n);
+        L.i.resize(n);
+    }
+    for (int p = 0; p < NP; ++p) {
+        real* r = &L.r[size_t(p) * size_t(L.nsp)];
+        real* i = &L.i[size_t(p) * size_t(L.nsp)];
+        for (int s = 0; s < L.ns; ++s) {
+            r[s] = ZR[s * LDA + p];
+            i[s] = ZI[s * LDA + p];
         }
+        for (int s = L.ns; s < L.nsp; ++s) r[s] = i[s] = 0.0f;
+    }
+}
+
+void exsuApplyLaid(const std::vector<ExsTerm>& T, const ExsuLayout& L, real* EV) {
+    // Eight states side by side (each with its own sums, in the order of the
+    // terms: the same operations as one state at a time); the vectors are
+    // laid out by component so that the eight states' values of one
+    // component lie together and the loop over the states vectorises.
+    constexpr int B = kExsuStates;
+    const int NS = L.ns, nsp = L.nsp;
+    if (NS < 1) return;
+    const real* tr = L.r.data();
+    const real* ti = L.i.data();
     for (int s0 = 0; s0 < NS; s0 += B) {
         real accr[B] = {}, acci[B] = {};
         for (const ExsTerm& o : T) {
@@ -150,6 +180,14 @@ void exsuApply(const std::vector<ExsTerm>& T, int4 LDA, const real* ZR, const re
             EV[s0 + b] = accr[b];
         }
     }
+}
+
+void exsuApply(const std::vector<ExsTerm>& T, int4 LDA, const real* ZR, const real* ZI, int4 NS,
+               real* EV) {
+    if (NS < 1) return;
+    ExsuLayout L;
+    exsuLay(exsuComponents(T), LDA, ZR, ZI, NS, L);
+    exsuApplyLaid(T, L, EV);
 }
 
 void EXSU(int4 LDA, int4 LD1, int4 LD2, const real* ZR, const real* ZI, int4 NS, const cplx* Z1,

@@ -35,8 +35,8 @@ void EXSU(int4 LDA, int4 LD1, int4 LD2, const real* ZR, const real* ZI, int4 NS,
 // elements are listed once (in the order the sums above run over them) and
 // applied to each set; the results are those of EXS1 and EXSU, bit for bit.
 struct ExsTerm {
-    int p, q;              // 0-based row and column (product-state indices for EXSU)
-    real ar, ai, br, bi;   // EXS1: OP(p, q); EXSU: Z1(m', m) and Z2(l', l)
+    int p, q;             // 0-based row and column (product-state indices for EXSU)
+    real ar, ai, br, bi;  // EXS1: OP(p, q); EXSU: Z1(m', m) and Z2(l', l)
 };
 void exs1Terms(const cplx* OP, int4 N, int4 LD, std::vector<ExsTerm>& T);
 void exs1Apply(const std::vector<ExsTerm>& T, const cplx* Z, int4 N, int4 LD, real* EV);
@@ -45,3 +45,14 @@ bool exsuTerms(int4 LD1, int4 LD2, const cplx* Z1, int4 N1, const cplx* Z2, int4
                std::vector<ExsTerm>& T);
 void exsuApply(const std::vector<ExsTerm>& T, int4 LDA, const real* ZR, const real* ZI, int4 NS,
                real* EV);
+// exsuApply in two steps, for several operators on one eigenvector set: the
+// vectors laid out once by component (components 0..NP-1; NP at least the
+// largest index in the terms of every operator applied), then each
+// operator's sums on that copy (the same operations, the same bits).
+struct ExsuLayout {
+    std::vector<real> r, i;  // component p of state s at [p·nsp + s]
+    int np = 0, nsp = 0, ns = 0;
+};
+int exsuComponents(const std::vector<ExsTerm>& T);
+void exsuLay(int NP, int4 LDA, const real* ZR, const real* ZI, int4 NS, ExsuLayout& L);
+void exsuApplyLaid(const std::vector<ExsTerm>& T, const ExsuLayout& L, real* EV);

@@ -23,31 +23,36 @@ int kernelLanes() {
 }
 }  // namespace
 
-void MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, const real* BX,
-           const real* BY, const real* BZ, const real* KX, const real* KY, const real* KZ,
-           int4 GEO, int4 MODEL, Mo57Lines* OUT) {
+bool MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, const real* BX,
+           const real* BY, const real* BZ, const real* KX, const real* KY, const real* KZ, int4 GEO,
+           int4 MODEL, Mo57Lines* OUT) {
     constexpr int L = kMo57Lanes;
     static_assert(L == 16);
-    if (N < 1) return;
+    if (N < 1) return true;
     if (N > L) N = L;
     const int4 diag4 = SWITCH.DIAG4;
     if (diag4 == 0 || diag4 == 2 || GEO < kGeoPowder || GEO > kGeoLinear) {
         for (int n = 0; n < N; ++n)
             single(VXX, VYY, VZZ, VXY, VXZ, VYZ, BX[n], BY[n], BZ[n], KX[n], KY[n], KZ[n], GEO,
                    MODEL, OUT[n]);
-        return;
+        return false;
     }
     const real v[6] = {VXX, VYY, VZZ, VXY, VXZ, VYZ};
-    // Unused lanes repeat field 0.
-    real b[6][L];
-    for (int n = 0; n < L; ++n) {
-        const int s = n < N ? n : 0;
-        b[0][n] = BX[s];
-        b[1][n] = BY[s];
-        b[2][n] = BZ[s];
-        b[3][n] = KX[s];
-        b[4][n] = KY[s];
-        b[5][n] = KZ[s];
+    // A full batch is read where it lies; otherwise the unused lanes repeat
+    // field 0.
+    real pad[6][L];
+    const real* b[6] = {BX, BY, BZ, KX, KY, KZ};
+    if (N < L) {
+        for (int n = 0; n < L; ++n) {
+            const int s = n < N ? n : 0;
+            pad[0][n] = BX[s];
+            pad[1][n] = BY[s];
+            pad[2][n] = BZ[s];
+            pad[3][n] = KX[s];
+            pad[4][n] = KY[s];
+            pad[5][n] = KZ[s];
+        }
+        for (int q = 0; q < 6; ++q) b[q] = pad[q];
     }
     // Line i of field n at [i·L + n].
     real e[8 * L], ti[8 * L];
@@ -72,8 +77,10 @@ void MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, co
                 }
         }
     }
+    bool batched = true;
     for (int n = 0; n < N; ++n) {
         if (failed[n]) {
+            batched = false;
             // As MO57 does it, message included.
             single(VXX, VYY, VZZ, VXY, VXZ, VYZ, BX[n], BY[n], BZ[n], KX[n], KY[n], KZ[n], GEO,
                    MODEL, OUT[n]);
@@ -84,4 +91,5 @@ void MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, co
             OUT[n].ti[i] = ti[i * L + n];
         }
     }
+    return batched;
 }

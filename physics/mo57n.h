@@ -22,7 +22,9 @@ struct Mo57Lines {
 // BZ[i]) with beam direction (KX[i], KY[i], KZ[i]); EFG, GEO (-2..2) and
 // MODEL as for MO57.  Where the batched path does not apply (DIAG4 = 0 or
 // 2, another geometry code) and for a field whose QL iteration fails, MO57
-// itself is called for that field.
-void MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, const real* BX,
+// itself is called for that field.  True when every field came from the
+// batched kernel (then no message was given and the result depends on the
+// arguments and SWITCH.DIAG4 only); false when MO57 did any of them.
+bool MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, const real* BX,
            const real* BY, const real* BZ, const real* KX, const real* KY, const real* KZ,
            int4 GEO, int4 MODEL, Mo57Lines* OUT);

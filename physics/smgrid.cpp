@@ -1,6 +1,10 @@
 #include "physics/smgrid.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "blocks/partab.h"
 #include "physics/mo57n.h"
@@ -69,20 +73,145 @@ void finishSum(const SumSetup& s, real width, int4 N, FView1<real> SUB) {
     }
 }
 
-// Directions waiting for their lines: up to kMo57Lanes fields are solved
-// together, then their sticks go into the histogram in the order they came.
-struct Batch {
-    int n = 0;
-    real bx[kMo57Lanes], by[kMo57Lanes], bz[kMo57Lanes];
-    real kx[kMo57Lanes], ky[kMo57Lanes], kz[kMo57Lanes];
-    real w[kMo57Lanes];
-    Mo57Lines out[kMo57Lanes];
+// A buffer that keeps its room from call to call; growing it drops the
+// contents (nothing is copied, nothing is cleared).
+template <class T>
+struct Room {
+    std::unique_ptr<T[]> p;
+    std::size_t cap = 0;
+    void atLeast(std::size_t n) {
+        if (cap >= n) return;
+        p.reset(new T[n]);
+        cap = n;
+    }
+    T* data() { return p.get(); }
+    const T* data() const { return p.get(); }
+    T& operator[](std::size_t i) { return p[i]; }
 };
 
-void flush(Batch& b, SumSetup& s, const Mat3& EFG, int4 geo, int4 model, real iso) {
-    if (b.n == 0) return;
-    MO57N(b.n, EFG(1, 1), EFG(2, 2), EFG(3, 3), EFG(1, 2), EFG(1, 3), EFG(2, 3), b.bx, b.by, b.bz,
-          b.kx, b.ky, b.kz, geo, model, b.out);
+// The fields of one summation (field and beam direction) and their weights,
+// in the order their sticks enter the histogram.  The fields lie in blocks
+// of kMo57Lanes, each block by component (bx of its fields, then by, bz, kx,
+// ky, kz), as MO57N reads them; the unused places of the last block are 0.
+struct FieldList {
+    static constexpr int kBlock = 6 * kMo57Lanes;
+    Room<real> f;
+    Room<real> w;
+    int n = 0;
+    static std::size_t words(int m) {
+        return std::size_t((m + kMo57Lanes - 1) / kMo57Lanes) * kBlock;
+    }
+    // Room for up to M fields; the list emptied.
+    void start(int m) {
+        w.atLeast(std::size_t(m));
+        f.atLeast(words(m));
+        n = 0;
+    }
+    void add(real ex, real ey, real ez, real kx, real ky, real kz, real wt) {
+        real* v = f.data() + std::size_t(n / kMo57Lanes) * kBlock + n % kMo57Lanes;
+        constexpr int L = kMo57Lanes;
+        v[0] = ex;
+        v[L] = ey;
+        v[2 * L] = ez;
+        v[3 * L] = kx;
+        v[4 * L] = ky;
+        v[5 * L] = kz;
+        w[std::size_t(n)] = wt;
+        ++n;
+    }
+    // The unused places of the last block cleared.
+    void finish() {
+        const int used = n % kMo57Lanes;
+        if (used == 0) return;
+        real* blk = f.data() + std::size_t(n / kMo57Lanes) * kBlock;
+        for (int q = 0; q < 6; ++q)
+            for (int l = used; l < kMo57Lanes; ++l) blk[q * kMo57Lanes + l] = 0.0f;
+    }
+    int size() const { return n; }
+};
+
+// Lines of the fields of recent summations.  A fit changes one parameter
+// at a time (the columns of a difference Jacobian) and a site's lines do not
+// depend on the isomer shift nor on another site's parameters, so the same
+// fields against the same gradient come back again and again; their lines
+// are taken from here.  An entry is found only for exactly the same bits of
+// every input of MO57N (gradient, fields, beam directions, geometry code,
+// model, DIAG4), whose lines are a function of these alone; summations in
+// which MO57 itself did any field (it may give a message) are not kept.
+struct LinesKey {
+    real v[6];
+    int4 geo, model, diag4;
+};
+
+struct LinesEntry {
+    bool valid = false;
+    unsigned long used = 0;
+    LinesKey key{};
+    int n = 0;
+    Room<real> f;  // 6 per field, the first n valid
+    Room<Mo57Lines> out;
+};
+
+constexpr int kLinesEntries = 6;
+
+struct LinesCache {
+    LinesEntry e[kLinesEntries];
+    unsigned long clock = 0;
+};
+
+LinesCache gLines;
+FieldList gFields;
+
+const Mo57Lines* linesOf(FieldList& fl, const Mat3& EFG, int4 geo, int4 model) {
+    LinesKey key;
+    std::memset(&key, 0, sizeof key);
+    key.v[0] = EFG(1, 1);
+    key.v[1] = EFG(2, 2);
+    key.v[2] = EFG(3, 3);
+    key.v[3] = EFG(1, 2);
+    key.v[4] = EFG(1, 3);
+    key.v[5] = EFG(2, 3);
+    key.geo = geo;
+    key.model = model;
+    key.diag4 = SWITCH.DIAG4;
+    const int n = fl.size();
+    LinesCache& c = gLines;
+    LinesEntry* victim = &c.e[0];
+    for (LinesEntry& en : c.e) {
+        if (en.valid && en.n == n && std::memcmp(&en.key, &key, sizeof key) == 0 &&
+            (n == 0 ||
+             std::memcmp(en.f.data(), fl.f.data(), FieldList::words(n) * sizeof(real)) == 0)) {
+            en.used = ++c.clock;
+            return en.out.data();
+        }
+        if (!en.valid || (victim->valid && en.used < victim->used)) victim = &en;
+    }
+    LinesEntry& en = *victim;
+    // Room for as many fields as the list has room for (grown only with it).
+    en.out.atLeast(fl.w.cap);
+    bool batched = true;
+    for (int i = 0; i < n; i += kMo57Lanes) {
+        const int m = std::min(kMo57Lanes, n - i);
+        const real* b = fl.f.data() + std::size_t(i / kMo57Lanes) * FieldList::kBlock;
+        constexpr int L = kMo57Lanes;
+        if (!MO57N(m, key.v[0], key.v[1], key.v[2], key.v[3], key.v[4], key.v[5], b, b + L,
+                   b + 2 * L, b + 3 * L, b + 4 * L, b + 5 * L, geo, model, en.out.data() + i))
+            batched = false;
+    }
+    en.valid = batched;
+    if (batched) {
+        // The entry takes the list's buffer (its own is the list's next one).
+        en.key = key;
+        en.n = n;
+        std::swap(en.f.p, fl.f.p);
+        std::swap(en.f.cap, fl.f.cap);
+        en.used = ++c.clock;
+    }
+    return en.out.data();
+}
+
+// The sticks of fields 0..N-1 (at most kMo57Lanes) into the histogram.
+void binSticks(SumSetup& s, const Mo57Lines* out, const real* wts, int n, real iso) {
     // The sticks: position x = (e + iso) / fs + x0 on the fine grid, the
     // weight a = w·ti split between fine positions j = floor(x) and j + 1.
     // First for all of them (independent elements, vectorised), then into
@@ -95,16 +224,16 @@ void flush(Batch& b, SumSetup& s, const Mat3& EFG, int4 geo, int4 model, real is
     int j0[kS], in[kS];
     const real fs = s.fs, x0 = s.x0, lim = real(s.nf + 1);
     real xs[kS];
-    for (int i = 0; i < b.n; ++i)
-        for (int l = 0; l < 8; ++l) xs[8 * i + l] = (b.out[i].e[l] + iso) / fs + x0;
-    for (int i = 0; i < b.n; ++i)
+    for (int i = 0; i < n; ++i)
+        for (int l = 0; l < 8; ++l) xs[8 * i + l] = (out[i].e[l] + iso) / fs + x0;
+    for (int i = 0; i < n; ++i)
         for (int l = 0; l < 8; ++l) {
             const int t = 8 * i + l;
             const real x = xs[t];
             const bool inside = x >= 0.0f && x < lim;
             const int j = int(inside ? x : 0.0f);
             const real f = x - real(j);
-            const real a = b.w[i] * b.out[i].ti[l];
+            const real a = wts[i] * out[i].ti[l];
             in[t] = inside;
             j0[t] = j;
             w0[t] = (1.0f - f) * a;
@@ -115,7 +244,7 @@ void flush(Batch& b, SumSetup& s, const Mat3& EFG, int4 geo, int4 model, real is
     real* hist = gHist.data();  // fine position j at hist[j - 1]
     const int nf = s.nf;
     real sumw = s.sumw;
-    for (int t = 0; t < 8 * b.n; ++t) {
+    for (int t = 0; t < 8 * n; ++t) {
         if (!in[t]) continue;
         const int j = j0[t];
         if (j >= 1) {
@@ -128,20 +257,16 @@ void flush(Batch& b, SumSetup& s, const Mat3& EFG, int4 geo, int4 model, real is
         }
     }
     s.sumw = sumw;
-    b.n = 0;
 }
 
-void push(Batch& b, SumSetup& s, const Mat3& EFG, int4 geo, int4 model, real iso, real ex,
-          real ey, real ez, real kx, real ky, real kz, real w) {
-    const int i = b.n++;
-    b.bx[i] = ex;
-    b.by[i] = ey;
-    b.bz[i] = ez;
-    b.kx[i] = kx;
-    b.ky[i] = ky;
-    b.kz[i] = kz;
-    b.w[i] = w;
-    if (b.n == kMo57Lanes) flush(b, s, EFG, geo, model, iso);
+// Lines of every field of the list (from the cache or MO57N, kMo57Lanes at
+// a time), then their sticks into the histogram in the list's order.
+void sumFields(FieldList& fl, SumSetup& s, const Mat3& EFG, int4 geo, int4 model, real iso) {
+    fl.finish();
+    const Mo57Lines* out = linesOf(fl, EFG, geo, model);
+    const int n = fl.size();
+    for (int i = 0; i < n; i += kMo57Lanes)
+        binSticks(s, out + i, fl.w.data() + i, std::min(kMo57Lanes, n - i), iso);
 }
 
 // Effective field B - A·S with A symmetric from its upper triangle.
@@ -169,7 +294,8 @@ void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, c
     FView2<const real> sx(SX, LD, nor), sy(SY, LD, nor), sz(SZ, LD, nor);
     FView2<const real> pop(POP, LD, nor);
     const int4 model = fitModel();
-    Batch batch;
+    FieldList& fl = gFields;
+    fl.start(NST * nor);
     for (int k = 1; k <= nor; ++k) {
         const real dx = g.DX(k), dy = g.DY(k), dz = g.DZ(k);
         const real bx = s.b0 * dx, by = s.b0 * dy, bz = s.b0 * dz;
@@ -179,10 +305,10 @@ void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, c
             if (!(w >= kMinPop)) continue;
             real ex, ey, ez;
             effField(A, bx, by, bz, sx(j, k), sy(j, k), sz(j, k), ex, ey, ez);
-            push(batch, s, EFG, GEO, model, ISO, ex, ey, ez, dx, dy, dz, w * g.WT(k));
+            fl.add(ex, ey, ez, dx, dy, dz, w * g.WT(k));
         }
     }
-    flush(batch, s, EFG, GEO, model, ISO);
+    sumFields(fl, s, EFG, GEO, model, ISO);
     finishSum(s, WIDTH, N, SUB);
 }
 
@@ -220,7 +346,8 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
     FView2<const real> sx(SX, NST, cols), sy(SY, NST, cols), sz(SZ, NST, cols);
     FView2<const real> pop(POP, NST, cols);
     const bool across = (GEO == kGeoAcross);
-    Batch batch;
+    FieldList& fl = gFields;
+    fl.start(NST * nor);
     for (int k = 1; k <= nor; ++k) {
         const real dx = g.DX(k), dy = g.DY(k), dz = g.DZ(k);
         real bx, by, bz, wdir;
@@ -252,9 +379,9 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
             if (!(w >= kMinPop)) continue;
             real ex, ey, ez;
             effField(A, bx, by, bz, vx, vy, vz, ex, ey, ez);
-            push(batch, s, EFG, code, model, ISO, ex, ey, ez, dx, dy, dz, w * wdir);
+            fl.add(ex, ey, ez, dx, dy, dz, w * wdir);
         }
     }
-    flush(batch, s, EFG, code, model, ISO);
+    sumFields(fl, s, EFG, code, model, ISO);
     finishSum(s, WIDTH, N, SUB);
 }

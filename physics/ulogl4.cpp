@@ -1,5 +1,6 @@
 #include "physics/ulogl4.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -58,6 +59,9 @@ void ULOGL4(int4& IERR) {
     exsuTerms(kMaxSt1, kMaxSt2, o.ONE1.data(), n1, o.OPX2.data(), n2, terms[3]);
     exsuTerms(kMaxSt1, kMaxSt2, o.ONE1.data(), n1, o.OPY2.data(), n2, terms[4]);
     exsuTerms(kMaxSt1, kMaxSt2, o.ONE1.data(), n1, o.OPZ2.data(), n2, terms[5]);
+    int np = 0;  // vector components the six operators read
+    for (const auto& t : terms) np = std::max(np, exsuComponents(t));
+    ExsuLayout lay;
     o.N1 = n1;
     o.N2 = n2;
     o.N12 = n12;
@@ -128,18 +132,16 @@ void ULOGL4(int4& IERR) {
                     const real fx = g1x * lx, fy = g1y * ly, fz = g1z * lz;
                     for (int c = 1; c <= n1; ++c)
                         for (int q = 1; q <= n1; ++q)
-                            gH1(q, c) =
-                                gZfs1(q, c) +
-                                h * (fx * o.OPX1(q, c) + fy * o.OPY1(q, c) + fz * o.OPZ1(q, c));
+                            gH1(q, c) = gZfs1(q, c) + h * (fx * o.OPX1(q, c) + fy * o.OPY1(q, c) +
+                                                           fz * o.OPZ1(q, c));
                     // (G2ᵀ·l)(a)
                     const real u1 = g2(1, 1) * lx + g2(2, 1) * ly + g2(3, 1) * lz;
                     const real u2 = g2(1, 2) * lx + g2(2, 2) * ly + g2(3, 2) * lz;
                     const real u3 = g2(1, 3) * lx + g2(2, 3) * ly + g2(3, 3) * lz;
                     for (int c = 1; c <= n2; ++c)
                         for (int q = 1; q <= n2; ++q)
-                            gH2(q, c) =
-                                gZfs2(q, c) +
-                                h * (u1 * o.OPX2(q, c) + u2 * o.OPY2(q, c) + u3 * o.OPZ2(q, c));
+                            gH2(q, c) = gZfs2(q, c) + h * (u1 * o.OPX2(q, c) + u2 * o.OPY2(q, c) +
+                                                           u3 * o.OPZ2(q, c));
                     for (int lq = 1; lq <= n2; ++lq)
                         for (int mq = 1; mq <= n1; ++mq) {
                             const int q = (lq - 1) * n1 + mq;
@@ -173,14 +175,14 @@ void ULOGL4(int4& IERR) {
                         IERR = St::kFitLimit702;
                         return;
                     }
-                    const real* zr = pzr[lane];
-                    const real* zi = pzi[lane];
-                    exsuApply(terms[0], kLd, zr, zi, n12, &el.SX1(1, dd, k));
-                    exsuApply(terms[1], kLd, zr, zi, n12, &el.SY1(1, dd, k));
-                    exsuApply(terms[2], kLd, zr, zi, n12, &el.SZ1(1, dd, k));
-                    exsuApply(terms[3], kLd, zr, zi, n12, &el.SX2(1, dd, k));
-                    exsuApply(terms[4], kLd, zr, zi, n12, &el.SY2(1, dd, k));
-                    exsuApply(terms[5], kLd, zr, zi, n12, &el.SZ2(1, dd, k));
+                    // The vectors laid out once for the six operators.
+                    exsuLay(np, kLd, pzr[lane], pzi[lane], n12, lay);
+                    exsuApplyLaid(terms[0], lay, &el.SX1(1, dd, k));
+                    exsuApplyLaid(terms[1], lay, &el.SY1(1, dd, k));
+                    exsuApplyLaid(terms[2], lay, &el.SZ1(1, dd, k));
+                    exsuApplyLaid(terms[3], lay, &el.SX2(1, dd, k));
+                    exsuApplyLaid(terms[4], lay, &el.SY2(1, dd, k));
+                    exsuApplyLaid(terms[5], lay, &el.SZ2(1, dd, k));
                 }
             }
         }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -302,4 +303,68 @@ TEST_F(Smgrid, Model51LevelsAndPopulations) {
             kN, kN, s.hdr, 0, FView1<real>(a.data(), kN));
     for (float v : a) EXPECT_EQ(v, 0.0f);
     EXPECT_EQ(physfix::messages().size(), 1u);
+}
+
+TEST_F(Smgrid, RepeatedSumsGiveTheBitsOfAFreshSum) {
+    // The lines of recent sums are kept and taken again for exactly the same
+    // fields, gradient, geometry and solver switch.  Each case below, summed
+    // after a run of unrelated sums (nothing of it kept), is the reference;
+    // then the cases come again in an order where they follow one another
+    // with one input changed at a time, and each must give its reference's
+    // bits.
+    int4 n = 30, ierr = -1;
+    DEFGRD(4, n, 1, 0.0f, ierr);
+    ASSERT_EQ(ierr, 0);
+    const int nor = ORIGRD.NOR, ld = 2;
+    struct Case {
+        real iso = 0.1f, vzz = 0.8f, azz = -1.0f, p2 = 0.3f;
+        int geo = kGeoPowder, diag4 = 1;
+    };
+    std::vector<Case> cases(9);
+    cases[1].iso = 0.35f;      // only the line positions move
+    cases[2].vzz = 1.1f;       // another gradient, the same fields
+    cases[3].azz = -0.9f;      // other fields
+    cases[4].geo = kGeoAlong;  // another geometry
+    cases[5].p2 = 0.4f;        // other weights, the same fields
+    cases[6].p2 = 0.001f;      // the second state drops out
+    cases[7].diag4 = 3;        // unrolled solver, another switch value
+    cases[8].diag4 = 0;        // general solver (not kept)
+    auto run = [&](const Case& c, real fill) {
+        Site s(40.0f, 512.5f, 0.03f);
+        MIDENT3(s.a);
+        s.a(1, 1) = s.a(2, 2) = -1.1f;
+        s.a(3, 3) = c.azz;
+        s.a(1, 2) = 0.05f;
+        s.efg(3, 3) = c.vzz;
+        s.efg(1, 1) = -0.3f;
+        s.efg(2, 2) = -0.5f;
+        s.efg(1, 3) = 0.07f;
+        s.iso = c.iso;
+        SWITCH.DIAG4 = c.diag4;
+        std::vector<real> sx(ld * nor), sy(ld * nor), sz(ld * nor), pop(ld * nor);
+        for (int k = 0; k < nor; ++k) {
+            sx[ld * k] = 0.3f * std::sin(0.7f * k) + fill;
+            sy[ld * k] = 0.2f * std::cos(1.3f * k);
+            sz[ld * k] = 2.5f;
+            sx[ld * k + 1] = -sx[ld * k];
+            sy[ld * k + 1] = -sy[ld * k];
+            sz[ld * k + 1] = -1.5f;
+            pop[ld * k] = 1.0f - c.p2;
+            pop[ld * k + 1] = c.p2;
+        }
+        return sumSmgrid(s, c.geo, sx, sy, sz, pop, ld, 2);
+    };
+    std::vector<std::vector<real>> ref;
+    for (const Case& c : cases) {
+        for (int f = 1; f <= 8; ++f) run(Case{}, 0.01f * f);
+        ref.push_back(run(c, 0.0f));
+    }
+    for (int i : {0, 1, 0, 2, 0, 3, 1, 4, 0, 5, 6, 5, 0, 7, 0, 8, 7, 8, 1, 2, 3, 0}) {
+        const auto sub = run(cases[i], 0.0f);
+        EXPECT_EQ(0, std::memcmp(sub.data(), ref[i].data(), sizeof(real) * kN)) << "case " << i;
+    }
+    for (size_t i = 1; i < ref.size(); ++i) {
+        if (i == 7 || i == 8) continue;  // other solvers: the same lines or nearly
+        EXPECT_NE(0, std::memcmp(ref[i].data(), ref[0].data(), sizeof(real) * kN)) << i;
+    }
 }
