@@ -50,6 +50,21 @@ std::string quotedText(std::string_view t) {
     return q;
 }
 
+// Whether the reader finds the end of the field "'" + t + "'": it ends at the
+// first apostrophe that is not followed by another one.
+bool closesAsWritten(std::string_view t) {
+    const std::string f = std::string(t) + '\'';
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (f[i] != '\'') continue;
+        if (i + 1 < f.size() && f[i + 1] == '\'') {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 constexpr const char* kDashes = "------------------------------------------------------------";
 constexpr const char* kIntHeader = "   #   name             value";
 constexpr const char* kRealHeader =
@@ -132,8 +147,13 @@ void SHOPAR(int& IERR) {
     const std::string outName = quotedText(p.PAROUT.view());
     w.quoted(outName);
     // Titles are written as they are: one holding an apostrophe comes back
-    // cut there.
-    for (int k = 1; k <= kTitleLines; ++k) w.quoted(p.PARTTL(k).view());
+    // cut there.  A title whose apostrophes would all pair up with the
+    // closing quote (a full title ending in apostrophes) would leave the
+    // field open and the file unreadable: that one is written doubled.
+    for (int k = 1; k <= kTitleLines; ++k) {
+        const std::string_view t = p.PARTTL(k).view();
+        w.quoted(closesAsWritten(t) ? std::string(t) : quotedText(t));
+    }
     w.text(kDashes);
     w.text("Fit Controls");
     w.plain(kIntHeader);

@@ -186,6 +186,18 @@ TEST_F(ParFile, TitlesAndEmptyValues) {
     ASSERT_EQ(load(file("t.spi")), 0);
     EXPECT_EQ(PARTAB.PARTTL(2), "it");
 
+    // A full title ending in apostrophes would pair them with the closing
+    // quote and leave the field open: it is written doubled and reads back.
+    for (const std::string& t : {std::string(52, 'x') + "'''''", std::string(56, 'x') + "'",
+                                 std::string(57, '\'')}) {
+        PARTAB.PARTTL(2) = t;
+        PWRITE(file("e.spi"), ierr);
+        ASSERT_EQ(ierr, Io::kOk) << t;
+        ASSERT_EQ(load(file("e.spi")), 0) << t;
+        EXPECT_EQ(PARTAB.PARTTL(2), t);
+    }
+    buildTestSet();
+
     // Names and the output name come back whole: the apostrophe is doubled.
     PARTAB.LOCPAR.NAME(2, 1) = "Fe'-site";
     PARTAB.GLOINM(4, 1) = "'";
