@@ -27,7 +27,6 @@
 #include "shellkit/message.h"
 #include "shellkit/opntxt.h"
 #include "blocks/pltlay.h"
-#include "shell/prephooks.h"
 #include "blocks/shellblk.h"
 #include "shellkit/shgraph.h"
 #include "shellkit/sholst.h"
@@ -35,7 +34,6 @@
 #include "shell/topmnu.h"
 #include "spectra/edtcal.h"
 #include "blocks/fittab.h"
-#include "spectra/prephook.h"
 #include "blocks/spclst.h"
 
 namespace {
@@ -214,7 +212,6 @@ void installShellHooks() {
     fit.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };
     fitSetShell(fit);
     physSetMessageHandler([](const char* text) { ERRMSG(text); });
-    installPrepHooks();
     installAnalysisHooks();
 }
 

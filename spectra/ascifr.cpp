@@ -8,7 +8,8 @@
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "spectra/falt.h"
-#include "spectra/prephook.h"
+#include "screenlib/text/ztext.h"
+#include "spectra/plotcall.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ void showRaw(std::string_view name, int4 n, const real* x, int4 type, int4 versi
     c.mask = R.puse.data();
     c.name = name;
     c.comments = R.pcomm.data();
-    prShodat(c);
+    showPlot(c);
 }
 
 enum class Prep { kAsk, kFold, kSawtooth };
@@ -326,12 +327,12 @@ void ASC35P(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
     if (status != 0) return;
     R.raw(1) = R.raw(3);
     R.raw(2) = R.raw(3);
-    prBell("ON");
-    prBell(" ");
+    ZTextBell("ON");
+    ZTextBell(" ");
     int4 over = 0;
     int4 key = 0;
     MESSAGE("How many overflows? ");
-    prGeti(0, 0, over, key, false);
+    GETI(0, 0, over, key, false);
     if (key == 27) {
         status = St::kEscCancelled;
         return;
@@ -341,12 +342,12 @@ void ASC35P(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
         for (;;) {
             int4 series = 30;
             MESSAGE("Is your MCA a Series ~30~ or ~35~?");
-            prGeti(0, 0, series, key, false);
+            GETI(0, 0, series, key, false);
             if (key == 27) {
                 status = St::kEscCancelled;
                 return;
             }
-            prBell(" ");
+            ZTextBell(" ");
             if (series == 30) {
                 offset = std::int64_t(1000000) * over;
                 break;

@@ -6,7 +6,6 @@
 #include "runtime/recio.h"
 #include "runtime/status.h"
 #include "shellkit/message.h"
-#include "spectra/prephook.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "shellkit/geti.h"
 #include "shellkit/message.h"
 #include "spectra/falt.h"
-#include "spectra/prephook.h"
+#include "spectra/plotcall.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void showRaw(std::string_view name, int4 n) {
     c.mask = E.puse.data();
     c.name = name;
     c.comments = E.pcomm.data();
-    prShodat(c);
+    showPlot(c);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "blocks/ad2lst.h"
 #include "spectra/mbnorm.h"
 #include "blocks/spclst.h"
-#include "spectra/prephook.h"
+#include "spectra/maktab.h"
 
 namespace {
 constexpr int kRealCol = 1, kIntCol = 2;
@@ -72,7 +72,7 @@ void CHKCAL(int4 K, bool& BAD, int& COLUMN, int& ROW) {
     }
     const int n = std::clamp(s.IHDR(1, K), 0, kMaxChan);
     for (int i = 1; i <= n; ++i) s.VEL(i, K) = (real(i) - s.RHDR(6, K)) * s.RHDR(7, K);
-    if (s.INTAB(K)) prMaktab(0);
+    if (s.INTAB(K)) MAKTAB(0);
 }
 
 void EDTCAL(int4& K, bool PAGING) {

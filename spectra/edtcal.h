@@ -19,5 +19,5 @@ void EDTCAL(int4& K, bool PAGING);
 // positive!" and COLUMN := 1 (the real column), ROW := 7, when real slot 7 of
 // entry K is not strictly positive.  Otherwise the entry's velocities are
 // recomputed as (i - RHDR(6)) * RHDR(7) for its channels, and the fit table is
-// rebuilt (PREPHOOK maktab(0)) when the entry is in it; COLUMN and ROW are left.
+// rebuilt (MAKTAB(0)) when the entry is in it; COLUMN and ROW are left.
 void CHKCAL(int4 K, bool& BAD, int& COLUMN, int& ROW);

@@ -8,7 +8,12 @@
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "spectra/fixbl.h"
-#include "spectra/prephook.h"
+#include "screenlib/text/zkey.h"
+#include "shellkit/geti.h"
+#include "spectra/fixspc.h"
+#include "spectra/nlapp.h"
+#include "spectra/plotcall.h"
+#include "spectra/selcal.h"
 
 namespace {
 
@@ -61,7 +66,7 @@ void plotRaw(std::string_view name, int4 n, FView1<const real> raw, bool hardcop
     c.name = name;
     c.comments = W.comm.data();
     c.hardcopy = hardcopy;
-    prShodat(c);
+    showPlot(c);
 }
 
 // Asks a yes/no question on the message row until Y/y, N/n, Esc (or Ctrl+P
@@ -69,7 +74,8 @@ void plotRaw(std::string_view name, int4 n, FView1<const real> raw, bool hardcop
 int ask(std::string_view question, bool ctrlP) {
     for (;;) {
         MESSAGE(question);
-        const int4 k = prKeyRead();
+        int4 k = 27;
+        ZKeyRead(k);
         MESSAGE(" ");
         if (k == 'Y' || k == 'y') return kYes;
         if (k == 'N' || k == 'n') return kNo;
@@ -214,7 +220,8 @@ void FOLDOP(int4& choice) {
             ZWinWriteAt(1, r + 1, row);
             if (r == cur) ZTextAttributes("");
         }
-        const int4 k = prKeyRead();
+        int4 k = 27;
+        ZKeyRead(k);
         const int next = foldopKey(cur, k);
         if (next < 0) {
             choice = k == 13 ? cur : 0;
@@ -268,7 +275,7 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
                     status = -999;
                     s = kEnd;
                 } else if (k == kCtrlP) {
-                    prPrintPlot();
+                    printLastPlot();
                     plotRaw(name, n, craw);
                     s = kExchange;
                 } else if (k == kNo) {
@@ -276,7 +283,7 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
                 } else {
                     int4 st = 0;
                     real f = fp, z = zero, d = step;
-                    prSelcal(f, z, d, FView1<real>(W.pos), st);
+                    SELCAL(f, z, d, FView1<real>(W.pos), st);
                     if (st == -999) break;
                     if (st != 0) {
                         status = st;
@@ -315,13 +322,13 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
                     status = -999;
                     s = kEnd;
                 } else if (k == kCtrlP) {
-                    prPrintPlot();
+                    printLastPlot();
                     plotRaw(name, n, craw);
                 } else if (k == kNo) {
                     s = kWindow;
                 } else {
                     const int4 nl = (W.pos(5) == 0.0f && W.pos(6) == 0.0f) ? 4 : 6;
-                    prNlapp(2, n, raw, nl, FView1<const real>(W.pos.data(), 12), fp, zero, step);
+                    NLAPP(2, n, raw, nl, FView1<const real>(W.pos.data(), 12), fp, zero, step, false);
                     plotRaw(name, n, craw);
                     choice = 5;
                     s = kFold;
@@ -330,7 +337,8 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
             }
             case kWindow: {
                 plotRaw(name, n, craw);
-                choice = prFoldop();
+                choice = 0;
+                FOLDOP(choice);
                 if (choice == 6 && n > folded.size()) {
                     ERRMSG("Too many channels to keep unfolded (at most 1024).");
                     break;
@@ -339,7 +347,7 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
                     int4 st = 0;
                     real f = fp, z = zero, d = step;
                     SWITCH.XSCALE = saved.xscale;
-                    prFixspc(name, 2, n, raw, f, z, d, st);
+                    FIXSPC(name, 2, n, raw, f, z, d, st);
                     SWITCH.XSCALE = 1;
                     if (st != 0) break;
                     fp = f;
@@ -360,7 +368,7 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
                             MESSAGE("Folding point [channels] ? ");
                             int4 key = 0;
                             real f = fp;
-                            prGetr(0, 0, f, key, false);
+                            GETR(0, 0, f, key, false);
                             if (std::isfinite(f) && f >= 1.0f && f <= real(n)) {
                                 fp = f;
                                 break;
@@ -432,14 +440,14 @@ void FIXSAWTH(std::string_view name, FView1<real> raw, FView1<real> out, int4& n
                     status = -999;
                     s = kEnd;
                 } else if (k == kCtrlP) {
-                    prPrintPlot();
+                    printLastPlot();
                     plotRaw(name, n, craw);
                 } else if (k == kNo) {
                     s = kBase;
                 } else {
                     int4 st = 0;
                     real f = 0.0f, z = zero, d = step;
-                    prSelcal(f, z, d, FView1<real>(W.pos), st);
+                    SELCAL(f, z, d, FView1<real>(W.pos), st);
                     if (st == -999) break;
                     if (st != 0) {
                         status = st;
@@ -483,7 +491,7 @@ void FIXSAWTH(std::string_view name, FView1<real> raw, FView1<real> out, int4& n
                     int4 st = 0;
                     real f = fp, z = zero, d = step;
                     SWITCH.XSCALE = saved.xscale;
-                    prFixspc(name, 1, n, raw, f, z, d, st);
+                    FIXSPC(name, 1, n, raw, f, z, d, st);
                     SWITCH.XSCALE = 1;
                     if (st == -999) break;
                     W.comm(1) = "Sawtooth spec. corrected for nonlinear scale.";
@@ -501,14 +509,14 @@ void FIXSAWTH(std::string_view name, FView1<real> raw, FView1<real> out, int4& n
                     status = -999;
                     s = kEnd;
                 } else if (k == kCtrlP) {
-                    prPrintPlot();
+                    printLastPlot();
                     plotRaw(name, n, craw);
                 } else if (k == kNo) {
                     s = kEnd;
                 } else {
                     const int4 nl = (W.pos(5) == 0.0f && W.pos(6) == 0.0f) ? 4 : 6;
                     real f = fp;
-                    prNlapp(1, n, raw, nl, FView1<const real>(W.pos.data(), 12), f, zero, step);
+                    NLAPP(1, n, raw, nl, FView1<const real>(W.pos.data(), 12), f, zero, step, false);
                     plotRaw(name, n, craw);
                     s = kEnd;
                 }

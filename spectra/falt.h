@@ -1,8 +1,8 @@
 #pragma once
 // Preparation of raw instrument spectra: folding of a spectrum recorded over
 // a symmetric (triangular) velocity sweep, and the single-ramp (sawtooth)
-// counterpart.  The dialogs talk on the message row and through PREPHOOK
-// (spectra/prephook.h); the numerical work is in FOLDER and autoFold.
+// counterpart.  The dialogs talk on the message row, the fold window and the
+// plot; the numerical work is in FOLDER and autoFold.
 #include <string_view>
 
 #include "runtime/farray.h"

@@ -22,14 +22,15 @@
 #include "spectra/getfil.h"
 #include "spectra/readsp.h"
 #include "blocks/spclst.h"
-#include "spectra/prephook.h"
+#include "shellkit/shodat.h"
+#include "spectra/maktab.h"
 
 namespace {
 constexpr int kNameLen = 40;
 
 // The list panel and the plot after the list changed.
 void redraw() {
-    prShoact();
+    SHOACT(false);
     SHOLST();
 }
 
@@ -72,9 +73,9 @@ void editHeader() {
     if (s.NSPEC <= 0) return;
     s.ICUR = std::clamp(s.ICUR, 1, s.NSPEC);
     EDTCAL(s.ICUR, true);
-    if (SWITCH.HAVETAB) prMaktab(0);
+    if (SWITCH.HAVETAB) MAKTAB(0);
     SHOLST();
-    prShoact();
+    SHOACT(false);
 }
 
 void dataSave() {
@@ -149,7 +150,7 @@ void parmLoad() {
             continue;
         }
         if (SWITCH.HAVETAB) {
-            prMaktab(0);
+            MAKTAB(0);
             for (int s = 1; s <= kMaxTab; ++s) {
                 p.BASPAR.VAL(1, s) = bval(s);
                 p.BASPAR.KON(1, s) = bkon(s);

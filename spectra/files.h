@@ -22,7 +22,7 @@
 //   9 Change Dir: CHGDIR.
 // Edit Param (6) needs the parameter editor and the fit-table commands; like
 // every other value it does nothing here.  The list panel (SHOLST) and the
-// plot (PREPHOOK shoact) are drawn anew after a change.
+// plot (SHOACT) are drawn anew after a change.
 void FILES(int4& IOPT);
 
 // FILIOP: the "Data Load Format" window; SWITCH.INFTYP := the highlighted row

@@ -8,14 +8,82 @@
 #include "shellkit/scldat.h"
 #include "blocks/shellblk.h"
 #include "shellkit/zoom.h"
+#include "screenlib/graphics/zgrlocate.h"
+#include "screenlib/text/zkey.h"
+#include "screenlib/text/zlibinit.h"
+#include "screenlib/text/zosdirlist.h"
+#include "screenlib/text/ztext.h"
+#include "shellkit/convrt.h"
 #include "spectra/falt.h"
-#include "spectra/prephook.h"
+#include "spectra/plotcall.h"
 #include "blocks/spclst.h"
 
 namespace {
 
 constexpr int kEsc = 27;
 constexpr int kPartMax = 1024;  // rows of the least-squares matrix
+
+// Keys until Y (true) or N (false), either case.
+bool yesKey() {
+    for (;;) {
+        int4 k = 27;
+        ZKeyRead(k);
+        if (k == 'Y' || k == 'y') return true;
+        if (k == 'N' || k == 'n') return false;
+    }
+}
+
+// The keyboard picker's coordinates behind the prompt: "(" x ", " y ")" at
+// the cursor remembered on the first call of a pick, x and y as CONVRT's
+// fixed text and emphasised.
+void showPick(real x, real y, bool first) {
+    if (first)
+        ZTextCursorSave();
+    else
+        ZTextCursorRestore();
+    NORMAL();
+    ZTextWrite("(");
+    EMPHSZ();
+    ZTextWrite(convrtText(x, true).view());
+    NORMAL();
+    ZTextWrite(", ");
+    EMPHSZ();
+    ZTextWrite(convrtText(y, true).view());
+    NORMAL();
+    ZTextWrite(")");
+}
+
+// The mask editor's mode "ADD/CLEAR" 10 columns before the end of the
+// message row: the current mode inverted, the other's hot letter emphasised.
+void showMarkMode(bool clear) {
+    ZTextCursorSave();
+    ZTextWriteAt(TXTSCR.COLUMNS - 10, 1, "");
+    if (clear) {
+        EMPHSZ();
+        ZTextWrite("A");
+        NORMAL();
+        ZTextWrite("DD/");
+        INVERT();
+        ZTextWrite("CLEAR");
+    } else {
+        INVERT();
+        ZTextWrite("ADD");
+        NORMAL();
+        ZTextWrite("/");
+        EMPHSZ();
+        ZTextWrite("C");
+        NORMAL();
+        ZTextWrite("LEAR");
+    }
+    NORMAL();
+    ZTextCursorRestore();
+}
+
+// The graphics locator from (x, y); false when it was cancelled.
+bool locate(real& x, real& y) {
+    ZGrLocate(x, y);
+    return ZLibQuery(55) != 23;
+}
 
 struct BaselineWork {
     Arr1<bool, kMaxRaw> pmask;  // part mask
@@ -51,7 +119,7 @@ void plotCurve(bool newFrame, int4 n, const real* x, const real* y, const real* 
     c.kind = kind;
     c.name = name;
     c.comments = B.comm.data();
-    prShodat(c);
+    showPlot(c);
 }
 
 }  // namespace
@@ -129,7 +197,8 @@ void FIXBL(std::string_view name, int4 parts, int4 n, FView1<real> y, FView1<rea
         int4 ncoef = 0;
         MESSAGE("~L~inear or ~P~arabolic baseline?");
         while (ncoef == 0) {
-            const int4 k = prKeyRead();
+            int4 k = 27;
+            ZKeyRead(k);
             if (k == 'L' || k == 'l') ncoef = 2;
             if (k == 'P' || k == 'p') ncoef = 3;
             if (k == kEsc) break;
@@ -139,9 +208,9 @@ void FIXBL(std::string_view name, int4 parts, int4 n, FView1<real> y, FView1<rea
             break;
         }
         MESSAGE("Masked points will be ignored when fitting baseline.");
-        prDelay(100);
+        ZOsDelay(100);
         B.ihdr(1) = plen;
-        prMark(FView1<real>(&y(p), plen), FView1<real>(&sig(p), plen), FView1<real>(&x(p), plen),
+        MARK(FView1<real>(&y(p), plen), FView1<real>(&sig(p), plen), FView1<real>(&x(p), plen),
                FView1<real>(B.rhdr), FView1<int4>(B.ihdr), FView1<bool>(&B.pmask(1), plen), name,
                B.comm(1).view());
         int4 info = 0;
@@ -153,7 +222,9 @@ void FIXBL(std::string_view name, int4 parts, int4 n, FView1<real> y, FView1<rea
         }
         plotCurve(false, plen, &x(p), &B.base(p), &sig(p), B.pmask.data(), 1, name);
         MESSAGE("~ESC~ aborts; any other key to continue...");
-        if (prKeyRead() == kEsc) abort = -999;
+        int4 k = 27;
+        ZKeyRead(k);
+        if (k == kEsc) abort = -999;
     }
     if (abort == 0) {
         if (parts * plen < n) B.base(n) = B.base(n - 1);
@@ -161,7 +232,7 @@ void FIXBL(std::string_view name, int4 parts, int4 n, FView1<real> y, FView1<rea
         plotCurve(true, n, x.data(), y.data(), sig.data(), B.all.data(), 0, name);
         plotCurve(false, n, x.data(), B.base.data(), sig.data(), B.all.data(), 1, name);
         MESSAGE("Subtract baseline correction (~Y~/~N~) ?");
-        if (prKeyYesNo(0)) {
+        if (yesKey()) {
             const real lift = y0 + B.base(1);
             for (int i = 1; i <= n; ++i) y(i) = y(i) - B.base(i) + lift;
         } else {
@@ -235,15 +306,15 @@ void GETPNT(int4 n, FView1<const real> xp, FView1<const real> yp, FView1<const r
     }
     if (!SWITCH.MOUSE) {
         for (bool first = true;; first = false) {
-            prPickAt(xp(ipt), yp(ipt), first);
-            key = prMrkkey(xp(ipt), yp(ipt), d);
+            showPick(xp(ipt), yp(ipt), first);
+            key = MRKKEY(xp(ipt), yp(ipt), d);
             const int next = getpntKey(n, ipt, key);
             if (next == 0) break;
             ipt = next;
         }
     } else {
         real x = xp(ipt), y = yp(ipt);
-        if (!prLocate(x, y)) {
+        if (!locate(x, y)) {
             key = kEsc;
         } else {
             key = 13;
@@ -284,7 +355,7 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
         c.mask = M.mp.data();
         c.name = name;
         c.comments = comm.data();
-        prShodat(c);
+        showPlot(c);
     };
     redraw();
     FView1<const real> xp(M.xp.data(), n), yp(M.yp.data(), n), sp(M.sp.data(), n);
@@ -295,7 +366,7 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
         int4 key = 0;
         for (;;) {
             MESSAGE("~ENTER~: first point, ~ESC~ exits. Cursor at: ");
-            prMarkMode(clear);
+            showMarkMode(clear);
             GETPNT(n, xp, yp, sp, first, key);
             if (key == kEsc) break;
             if (key == 'A' || key == 'a') clear = false;
@@ -303,12 +374,12 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
             if (key == 13) break;
         }
         if (key == kEsc) break;
-        prArrow(xp(first), yp(first), d);
+        ARROW(xp(first), yp(first), d);
         int4 second = first;
         for (;;) {
             second = first;
             MESSAGE("~ENTER~: second point, ~ESC~ exits. Cursor at: ");
-            prMarkMode(clear);
+            showMarkMode(clear);
             GETPNT(n, xp, yp, sp, second, key);
             if (key == kEsc) break;
             if (key == 'A' || key == 'a') clear = false;
@@ -316,15 +387,15 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
             if (key == 13) break;
         }
         if (key == kEsc) {
-            prArrow(xp(first), yp(first), d);
+            ARROW(xp(first), yp(first), d);
             break;
         }
-        prArrow(xp(second), yp(second), d);
+        ARROW(xp(second), yp(second), d);
         const FView1<const real> rh(rhdr.data(), kHdrLen);
         markRange(n, FView1<const real>(x.data(), n), XSTOX(xp(first), rh), XSTOX(xp(second), rh),
                   clear, mask);
-        prArrow(xp(first), yp(first), d);
-        prArrow(xp(second), yp(second), d);
+        ARROW(xp(first), yp(first), d);
+        ARROW(xp(second), yp(second), d);
         redraw();
         first = second;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Baseline removal from a raw spectrum and the mask editor with its point
-// picker.  The dialogs talk through PREPHOOK (spectra/prephook.h); the
+// picker.  The dialogs talk on the message row and the plot; the
 // least-squares fit and the range and cursor rules are routines of their own.
 #include <string_view>
 

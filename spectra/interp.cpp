@@ -8,7 +8,12 @@
 #include "blocks/ad2lst.h"
 #include "spectra/edtcal.h"
 #include "spectra/mbnorm.h"
-#include "spectra/prephook.h"
+#include "screenlib/text/zkey.h"
+#include "screenlib/text/ztext.h"
+#include "screenlib/text/zwin.h"
+#include "shellkit/geti.h"
+#include "shellkit/screens.h"
+#include "shellkit/shodat.h"
 #include "blocks/spclst.h"
 
 namespace {
@@ -146,20 +151,20 @@ void CNDNS() {
     s.RHDR(7, k) = 2.0f * s.RHDR(7, k);
     MBNORM(m, spY(k), kHdrLen, cview(spIHDR(k)), spRHDR(k));
     CALADJ(kHdrLen, cview(spRHDR(k)), cview(spIHDR(k)), m, spVEL(k), cview(spY(k)), spSIG(k));
-    prShoact();
+    SHOACT(false);
 }
 
 void STRTCH() {
     auto& s = SPCLST;
-    prWinClose();
-    prEndgr();
-    prScreenClear();
+    ZWinClose(1);
+    ENDGR();
+    ZScreenClear();
     const bool full = s.NSPEC >= kMaxSpec;
     const int n = full ? kMaxSpec : s.NSPEC + 1;
-    const int4 k = prChuspc("Choose");
+    const int4 k = CHUSPC("Choose");
     if (k <= 0 || k > s.NSPEC) {
-        prIntgra();
-        prShoact();
+        INTGRA();
+        SHOACT(false);
         return;
     }
     A.src.take(k);
@@ -169,34 +174,34 @@ void STRTCH() {
     }
     // The new slot's own channel flags (a replaced entry 128 keeps its own).
     for (int i = 1; i <= kMaxChan; ++i) A.mask(i) = s.MASK(i, n);
-    prScreenClear();
+    ZScreenClear();
     const real d = A.src.rhdr(7), c = A.src.rhdr(6);
     real step = d, zero = c;
     FText<kSpNameLen> name = A.src.name;
     for (;;) {
-        prTextAt(1, 2, "Old step [mm/s/ch] = ");
-        prTextReal(d, "(f6.4)");
-        prTextAt(1, 4, "Old V=0 channel = ");
-        prTextReal(c, "(f6.2)");
-        prTextAt(1, 6, " New step [mm/s/ch] ?");
+        ZTextWriteAt(1, 2, "Old step [mm/s/ch] = ");
+        ZTextWriteReal(d, "(f6.4)");
+        ZTextWriteAt(1, 4, "Old V=0 channel = ");
+        ZTextWriteReal(c, "(f6.2)");
+        ZTextWriteAt(1, 6, " New step [mm/s/ch] ?");
         int4 key = 0;
-        prGetr(23, 6, step, key, false);
+        GETR(23, 6, step, key, false);
         if (key == 27 && !(step > 0.0f)) {
-            prIntgra();
-            prShoact();
+            INTGRA();
+            SHOACT(false);
             return;
         }
-        prTextAt(1, 8, " New V=0 Channel [ch] ?");
-        prGetr(25, 8, zero, key, false);
+        ZTextWriteAt(1, 8, " New V=0 Channel [ch] ?");
+        GETR(25, 8, zero, key, false);
         A.rhdr(7) = step;
         A.rhdr(6) = zero;
         INTERP(kHdrLen, FView1<const int4>(A.src.ihdr.data(), kHdrLen),
                FView1<const real>(A.src.rhdr.data(), kHdrLen), cv(A.src.y), cv(A.src.sig),
                FView1<const int4>(A.ihdr.data(), kHdrLen), FView1<real>(A.rhdr.data(), kHdrLen),
                FView1<real>(A.y), FView1<real>(A.sig));
-        prTextAt(1, 12, " Original spectrum name is " + std::string(A.src.name.view()));
-        prTextAt(1, 14, " New spectrum name ?");
-        prGets(22, 14, name, kSpNameLen, key, false);
+        ZTextWriteAt(1, 12, " Original spectrum name is " + std::string(A.src.name.view()));
+        ZTextWriteAt(1, 14, " New spectrum name ?");
+        GETS(22, 14, name, kSpNameLen, key, false);
         AD2LST(n, name.view(), FView1<const FText<kCommLen>>(A.src.comm.data(), kCommLines),
                cv(A.y), cv(A.sig), cv(A.src.vel), cv(A.mask),
                FView1<const real>(A.rhdr.data(), kHdrLen),
@@ -206,30 +211,30 @@ void STRTCH() {
         int col = 0, row = 0;
         CHKCAL(n, bad, col, row);
         if (!bad) break;
-        prScreenClear();
+        ZScreenClear();
         ERRMSG("Invalid calibration information! Try again.");
     }
     replacedMessage(n, full);
     s.ICUR = s.NSPEC;
-    prTextAt(1, 16, "Comments may be edited in [ Files, Edit Cal ]");
-    prTextAt(1, 18, "Press a key to continue ...");
-    (void)prKeyRead();
-    prIntgra();
-    prShoact();
+    ZTextWriteAt(1, 16, "Comments may be edited in [ Files, Edit Cal ]");
+    ZTextWriteAt(1, 18, "Press a key to continue ...");
+    ZKeyRead();
+    INTGRA();
+    SHOACT(false);
 }
 
 void ADDEXP() {
     auto& s = SPCLST;
-    prWinClose();
-    prEndgr();
-    prScreenClear();
+    ZWinClose(1);
+    ENDGR();
+    ZScreenClear();
     const bool full = s.NSPEC >= kMaxSpec;
     const int n = full ? kMaxSpec : s.NSPEC + 1;
     auto done = [] {
-        prIntgra();
-        prShoact();
+        INTGRA();
+        SHOACT(false);
     };
-    const int4 k1 = prChuspc("Choose First Spectrum");
+    const int4 k1 = CHUSPC("Choose First Spectrum");
     if (k1 <= 0 || k1 > s.NSPEC) return done();
     if (s.IHDR(10, k1) != 0) {
         ERRMSG("ADDEXP currently only for Mossbauer data.");
@@ -239,7 +244,7 @@ void ADDEXP() {
     const int m = clampChan(A.src.ihdr(1), kMaxChan);
     const real b1 = A.src.rhdr(3), a1 = A.src.rhdr(4);
     for (int j = 1; j <= kHdrLen; ++j) A.rhdr(j) = A.src.rhdr(j);
-    const int4 k2 = prChuspc("Choose Second Spectrum");
+    const int4 k2 = CHUSPC("Choose Second Spectrum");
     if (k2 <= 0 || k2 > s.NSPEC) return done();
     if (s.IHDR(10, k2) != 0) {
         ERRMSG("ADDEXP currently only for Mossbauer data.");
@@ -260,12 +265,12 @@ void ADDEXP() {
     const real base = A.rhdr(3) > 0.0f ? A.rhdr(3) : 0.0f;
     const real noise = A.rhdr(4) != 0.0f ? std::sqrt(base) / A.rhdr(4) : 0.0f;
     for (int i = 1; i <= kMaxChan; ++i) A.sig(i) = noise;
-    prTextAt(1, 12, "Spectrum #1 is named " + std::string(A.src.name.view()));
-    prTextAt(1, 14, "Spectrum #2 is named " + std::string(A.src2.name.view()));
-    prTextAt(1, 16, "Name of sum ?");
+    ZTextWriteAt(1, 12, "Spectrum #1 is named " + std::string(A.src.name.view()));
+    ZTextWriteAt(1, 14, "Spectrum #2 is named " + std::string(A.src2.name.view()));
+    ZTextWriteAt(1, 16, "Name of sum ?");
     FText<kSpNameLen> name;
     int4 key = 0;
-    prGets(15, 16, name, kSpNameLen, key, false);
+    GETS(15, 16, name, kSpNameLen, key, false);
     AD2LST(n, name.view(), FView1<const FText<kCommLen>>(A.src.comm.data(), kCommLines), cv(A.y),
            cv(A.sig), cv(A.src.vel), cv(A.src.mask), FView1<const real>(A.rhdr.data(), kHdrLen),
            FView1<const int4>(A.ihdr.data(), kHdrLen));
@@ -273,8 +278,8 @@ void ADDEXP() {
     s.NSPEC = n;
     s.ICUR = n;
     replacedMessage(n, full);
-    prTextAt(1, 16, "Comments may be changed in [Files | Edit Data Header]");
-    prTextAt(1, 18, "Press any key to continue ...");
-    (void)prKeyRead();
+    ZTextWriteAt(1, 16, "Comments may be changed in [Files | Edit Data Header]");
+    ZTextWriteAt(1, 18, "Press any key to continue ...");
+    ZKeyRead();
     done();
 }

@@ -2,7 +2,7 @@
 // Spectrum arithmetic on the list SPCLST: resampling onto another velocity
 // scale, Condense by 2, Stretch and Exp. Add.  Arithmetic in 32-bit reals;
 // counts of an entry are RHDR(4) * Y + RHDR(3).  The dialogs of Stretch and
-// Exp. Add talk through PREPHOOK (spectra/prephook.h).
+// Exp. Add are on the 80 x 25 text screen.
 #include "runtime/farray.h"
 #include "runtime/real.h"
 

@@ -3,7 +3,9 @@
 #include "blocks/partab.h"
 #include "blocks/shellblk.h"
 #include "blocks/fittab.h"
-#include "spectra/prephook.h"
+#include "screenlib/text/zkey.h"
+#include "shellkit/shodat.h"
+#include "shellkit/sholst.h"
 #include "blocks/spclst.h"
 
 void MAKTAB(int4 N) {
@@ -15,7 +17,7 @@ void MAKTAB(int4 N) {
     if (N != 0) {
         INTBLA();
         for (int k = 1; k <= kMaxSpec; ++k) s.INTAB(k) = false;
-        if (N > 0) prSholst();
+        if (N > 0) SHOLST();
     }
     if (N > 0) {
         const int want = N < kMaxTab ? N : kMaxTab;
@@ -32,13 +34,13 @@ void MAKTAB(int4 N) {
             } else {
                 --count;
             }
-            prSholst();
-            if (!wasCurrent) prShoact();
+            SHOLST();
+            if (!wasCurrent) SHOACT(false);
         } while (count < want);
     }
     if (N < 0 && -N <= s.NSPEC) s.INTAB(-N) = true;
     fillFitTable();
-    if (N > 0) prSholst();
+    if (N > 0) SHOLST();
 }
 
 void INTBLA() {
@@ -73,7 +75,8 @@ int4 GETSPC() {
     if (s.ICUR > s.NSPEC) s.ICUR = s.NSPEC;
     const int page = TXTSCR.LSTPAG > 0 ? TXTSCR.LSTPAG : 1;
     for (;;) {
-        const int4 key = prKeyRead();
+        int4 key = 27;
+        ZKeyRead(key);
         int cur = s.ICUR;
         switch (key) {
             case 137:
@@ -105,6 +108,6 @@ int4 GETSPC() {
         if (cur > s.NSPEC) cur = s.NSPEC;
         if (cur < 1) cur = 1;
         s.ICUR = cur;
-        prSholst();
+        SHOLST();
     }
 }

@@ -16,7 +16,7 @@
 #include "spectra/bioegg.h"
 #include "shellkit/fipath.h"
 #include "spectra/mbnorm.h"
-#include "spectra/prephook.h"
+#include "spectra/edtcal.h"
 #include "blocks/spclst.h"
 
 namespace {
@@ -127,7 +127,7 @@ int4 readInstrument(int4 fmt, std::string_view name, int capacity) {
     if (fmt >= 4 && fmt <= 6) {
         MESSAGE("How many points in spectrum?");
         int4 key = 0;
-        prGeti(0, 0, npts, key, false);
+        GETI(0, 0, npts, key, false);
         if (key == 27) return St::kCancelled;
     }
     switch (fmt) {
@@ -279,7 +279,7 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
             MBNORM(s.IHDR(1, k), spY(k), kHdrLen, cview(spIHDR(k)), spRHDR(k));
         if (s.IHDR(5, k) > 3) {
             int4 kk = k;
-            prEdtcal(kk, false);
+            EDTCAL(kk, false);
         }
         if (s.RHDR(4, k) == 0.0f) ERRMSG(kZeroArea);
         CALADJ(kHdrLen, cview(spRHDR(k)), cview(spIHDR(k)), s.IHDR(1, k), spVEL(k), cview(spY(k)),

@@ -15,7 +15,7 @@ inline constexpr int kOutFormats = 5;
 //   the file holds entries, up to slot 128; format 3 (the program's text
 //   format) fills one.  Formats 4..17 (instrument and laboratory files,
 //   spectra/ascifr.h, spectra/bioegg.h) fill one: formats 4..6 first ask
-//   "How many points in spectrum?" (GETI through PREPHOOK, 256 proposed;
+//   "How many points in spectrum?" (GETI, 256 proposed;
 //   Esc: status 99, nothing read); format 13 tries its three layouts in turn
 //   (spectra/ascifr.h readCmuLayouts: a raw file whose preparation is
 //   cancelled or fails is not tried as the others) and exchanges comment
@@ -36,12 +36,12 @@ inline constexpr int kOutFormats = 5;
 // whole read names them (binEntryNames, spectra/binio.h).  On success the filled slots get the
 // file's names, comments, headers and values (their masks stay), integer
 // header slot 5 of ISTART := INFTYP, and each filled slot in turn: the header
-// editor (PREPHOOK) when its slot 5 is above 3, the warning "Warning: Area is
+// editor (EDTCAL) when its slot 5 is above 3, the warning "Warning: Area is
 // zero. Scaled noise set to zero." for a zero area, and CALADJ for its
 // velocities and noise.  A slot that held an entry (ISTART <= NSPEC, slot
 // 128 of a full list) is replaced and the message row says so.
 // A list file whose first entry carries file version 0 offers to exchange
-// comment lines 1 and 2 (PREPHOOK yes/no question); on yes the file is written
+// comment lines 1 and 2 (GETYN question); on yes the file is written
 // back with every entry read (replacing it whole, or not at all: "Error: Disk
 // file not changed").  The question is not asked when the read was partial
 // or when the file holds more entries than the list had room for.

@@ -163,6 +163,39 @@ protected:
 // Cell colours of the shell's text styles (foreground + 16 x background).
 inline constexpr int kColNormal = 112, kColEmphsz = 116, kColInvert = 55, kColBright = 113;
 
+// A library key code pressed on the headless host: printable characters
+// typed, 13 Enter, 27 Esc, 128-133 the arrows and pages, 136/137 Ctrl+arrows,
+// 143 Delete, 8 Backspace, 9 Tab, 16 Ctrl+P, 594 Alt+R, 171-190 F1-F20.
+inline bool pressLibraryKey(HeadlessHost& h, int c) {
+    if (c >= 32 && c <= 126) {
+        h.typeText(std::string(1, static_cast<char>(c)));
+        return true;
+    }
+    switch (c) {
+        case 13: h.pressKey(VK::Return, 13); return true;
+        case 27: h.pressKey(VK::Escape, 27); return true;
+        case 128: h.pressKey(VK::Up); return true;
+        case 129: h.pressKey(VK::Down); return true;
+        case 130: h.pressKey(VK::Right); return true;
+        case 131: h.pressKey(VK::Left); return true;
+        case 132: h.pressKey(VK::Prior); return true;
+        case 133: h.pressKey(VK::Next); return true;
+        case 136: h.pressKey(VK::Up, 0, kModCtrl); return true;
+        case 137: h.pressKey(VK::Down, 0, kModCtrl); return true;
+        case 143: h.pressKey(VK::Delete); return true;
+        case 8: h.pressKey(VK::Back, 8); return true;
+        case 9: h.pressKey(VK::Tab, 9); return true;
+        case 16: h.pressKey('P', 16, kModCtrl); return true;
+        case 594: h.pressKey('R', 0, kModAlt); return true;
+        default:
+            if (c >= 171 && c <= 190) {
+                h.pressKey(VK::F1 + c - 171);
+                return true;
+            }
+            return false;
+    }
+}
+
 // Library key codes as keys pressed on the headless host.
 class ShellKeys : public ShellTest {
 protected:
@@ -170,63 +203,7 @@ protected:
         for (int c : codes) pressCode(c);
     }
     void pressCode(int c) {
-        if (c >= 32 && c <= 126) {
-            type(std::string(1, static_cast<char>(c)));
-            return;
-        }
-        switch (c) {
-            case 13:
-                enter();
-                return;
-            case 27:
-                esc();
-                return;
-            case 128:
-                up();
-                return;
-            case 129:
-                down();
-                return;
-            case 130:
-                right();
-                return;
-            case 131:
-                left();
-                return;
-            case 132:
-                key(VK::Prior);
-                return;
-            case 133:
-                key(VK::Next);
-                return;
-            case 136:
-                key(VK::Up, 0, kModCtrl);
-                return;
-            case 137:
-                key(VK::Down, 0, kModCtrl);
-                return;
-            case 143:
-                key(VK::Delete);
-                return;
-            case 8:
-                key(VK::Back, 8);
-                return;
-            case 9:
-                key(VK::Tab, 9);
-                return;
-            case 16:
-                key('P', 16, kModCtrl);
-                return;
-            case 594:
-                key('R', 0, kModAlt);
-                return;
-            default:
-                if (c >= 171 && c <= 190) {
-                    fkey(c - 170);
-                    return;
-                }
-                ADD_FAILURE() << "no key for code " << c;
-        }
+        if (!pressLibraryKey(host(), c)) ADD_FAILURE() << "no key for code " << c;
     }
     static int colour(int c, int r) { return gZScr.colour(c, r); }
     static int attr(int c, int r) { return gZScr.attr(c, r); }

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the instrument-reader, folding and arithmetic tests: a scratch
 // directory that is also HOME, the Python reference scripts beside the tests,
-// and scripted answers to the preparation dialogues (PREPHOOK).
+// and the taps that record what the preparation dialogues show.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "shellkit/message.h"
-#include "spectra/prephook.h"
 
 namespace preptest {
 
@@ -63,20 +62,11 @@ inline std::vector<double> readExpect(const std::string& path) {
     return v;
 }
 
+// What the preparation dialogues said and asked, and the yes/no answers
+// they get.  Keys, field entries and picks are pressed on the headless host.
 struct Script {
-    std::deque<int> keys;                     // keys for ZKeyRead, Esc when empty
-    std::deque<bool> yesno;                   // GETYN answers, no when empty
-    std::deque<bool> keyYn;                   // ZKeyYesNo answers, no when empty
-    std::deque<int> folds;                    // fold window choices, 0 (Esc) when empty
-    std::deque<std::pair<int, int>> ints;     // GETI: value and ending key
-    std::deque<std::pair<float, int>> reals;  // GETR
-    std::deque<std::string> texts;            // GETS (key Enter)
-    std::deque<int> choose;                   // CHUSPC returns
-    std::vector<std::string> messages, errmsgs, questions, bells;
-    int plots = 0;
-    int marks = 0;
-    // Mask editor: channels of each part to mask (taken in turn).
-    std::deque<std::vector<int>> maskParts;
+    std::deque<bool> yesno;  // GETYN answers, no when empty
+    std::vector<std::string> messages, errmsgs, questions;
 };
 
 inline Script& script() {
@@ -86,7 +76,6 @@ inline Script& script() {
 
 inline void install() {
     script() = Script{};
-    PREPHOOK = PrepHooks{};
     MSGTAP = MessageTap{};
     MSGTAP.message = [](std::string_view t) { script().messages.emplace_back(t); };
     MSGTAP.errmsg = [](std::string_view t) { script().errmsgs.emplace_back(t); };
@@ -97,84 +86,24 @@ inline void install() {
         script().yesno.pop_front();
         return a;
     };
-    PREPHOOK.keyRead = [](int4& k) {
-        if (script().keys.empty()) {
-            k = 27;
-            return;
-        }
-        k = script().keys.front();
-        script().keys.pop_front();
-    };
-    PREPHOOK.keyYesNo = [](int4) {
-        if (script().keyYn.empty()) return false;
-        bool a = script().keyYn.front();
-        script().keyYn.pop_front();
-        return a;
-    };
-    PREPHOOK.geti = [](int4, int4, int4& v, int4& key, bool) {
-        if (script().ints.empty()) {
-            key = 27;
-            return;
-        }
-        v = script().ints.front().first;
-        key = script().ints.front().second;
-        script().ints.pop_front();
-    };
-    PREPHOOK.getr = [](int4, int4, real& v, int4& key, bool) {
-        if (script().reals.empty()) {
-            key = 27;
-            return;
-        }
-        v = script().reals.front().first;
-        key = script().reals.front().second;
-        script().reals.pop_front();
-    };
-    PREPHOOK.gets = [](int4, int4, FTextRef t, int4, int4& key, bool) {
-        if (script().texts.empty()) {
-            key = 27;
-            return;
-        }
-        t = script().texts.front();
-        key = 13;
-        script().texts.pop_front();
-    };
-    PREPHOOK.chuspc = [](std::string_view) {
-        if (script().choose.empty()) return -1;
-        int k = script().choose.front();
-        script().choose.pop_front();
-        return k;
-    };
-    PREPHOOK.bell = [](std::string_view s) { script().bells.emplace_back(s); };
-    PREPHOOK.shodat = [](const PlotCall&) { ++script().plots; };
-    PREPHOOK.foldop = []() {
-        if (script().folds.empty()) return 0;
-        int c = script().folds.front();
-        script().folds.pop_front();
-        return c;
-    };
-    PREPHOOK.mark = [](FView1<real>, FView1<real>, FView1<real>, FView1<real>, FView1<int4>,
-                       FView1<bool> mask, std::string_view, std::string_view) {
-        ++script().marks;
-        if (script().maskParts.empty()) return;
-        for (int i : script().maskParts.front()) mask(i) = false;
-        script().maskParts.pop_front();
-    };
 }
 
-inline void remove() {
-    PREPHOOK = PrepHooks{};
-    MSGTAP = MessageTap{};
-}
+inline void remove() { MSGTAP = MessageTap{}; }
 
 // Keys of the single-ramp dialogue that keep the spectrum as read: no
 // earlier calibration, no baseline, not an iron calibration.
-inline void keepSawtooth() {
-    for (int k : {'N', 'N', 'N'}) script().keys.push_back(k);
-}
-// Keys of the folding dialogue up to the fold window, which gets `choice`.
-inline void foldWith(int choice) {
-    for (int k : {'n', 'n', 'n'}) script().keys.push_back(k);
-    script().folds.push_back(choice);
+inline std::vector<int> keepSawtoothKeys() { return {'N', 'N', 'N'}; }
+// Keys of the folding dialogue up to the fold window and the window's keys
+// for `choice` (1..6 the rows from the top, 0 Esc).
+inline std::vector<int> foldKeys(int choice) {
+    std::vector<int> k{'n', 'n', 'n'};
+    if (choice < 1) {
+        k.push_back(27);
+        return k;
+    }
+    for (int i = 1; i < choice; ++i) k.push_back(129);
+    k.push_back(13);
+    return k;
 }
 
 }  // namespace preptest

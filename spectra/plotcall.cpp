@@ -1,0 +1,31 @@
+#include "spectra/plotcall.h"
+
+#include "shellkit/intprn.h"
+#include "shellkit/screens.h"
+#include "shellkit/shodat.h"
+
+namespace {
+
+PlotCall gLastPlot;  // the last frame drawn for a preparation question
+
+void drawPlot(const PlotCall& c, bool hardcopy) {
+    SHODAT(c.newFrame, c.n, FView1<const real>(c.x, c.n), FView1<const real>(c.y, c.n),
+           FView1<const real>(c.sig, c.n), FView1<const int4>(c.ihdr, 10),
+           FView1<const real>(c.rhdr, 10), FView1<const bool>(c.mask, c.n), c.yfactor, c.flag != 0,
+           c.kind, c.name, FView1<const FText<72>>(c.comments, 6), hardcopy);
+}
+
+}  // namespace
+
+void showPlot(const PlotCall& call) {
+    if (call.newFrame) gLastPlot = call;
+    drawPlot(call, call.hardcopy);
+}
+
+void printLastPlot() {
+    if (gLastPlot.n < 1) return;
+    INTPRN();
+    drawPlot(gLastPlot, true);
+    CLSPRN();
+    CLRALL();
+}
