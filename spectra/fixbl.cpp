@@ -9,6 +9,7 @@
 #include "blocks/shellblk.h"
 #include "shellkit/zoom.h"
 #include "screenlib/graphics/zgrlocate.h"
+#include "screenlib/graphics/zgrstate.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zosdirlist.h"
@@ -79,10 +80,11 @@ void showMarkMode(bool clear) {
     ZTextCursorRestore();
 }
 
-// The graphics locator from (x, y); false when it was cancelled.
+// The graphics locator from (x, y); false when it was cancelled (Esc or
+// button 3: the locator's own exit class).
 bool locate(real& x, real& y) {
     ZGrLocate(x, y);
-    return ZLibQuery(55) != 23;
+    return IGRLOC.exitClass != 23;
 }
 
 struct BaselineWork {

@@ -1,21 +1,42 @@
 // Folding, the automatic folding-point search, baseline removal and the
-// point-marking rules, against numpy references, and the dialogue flows of
-// the preparation with scripted answers.
+// point-marking rules, against numpy references, and the dialogues of the
+// preparation driven by keys on the headless screen: the fold window, the
+// iron calibration, a calibration from the log, the mask editor and the
+// point picker with its arrows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "prep_testutil.h"
-#include "shellkit/scldat.h"
+#include "blocks/fittab.h"
 #include "blocks/shellblk.h"
+#include "prep_testutil.h"
+#include "screenlib/graphics/zgrinit.h"
+#include "screenlib/graphics/zgrlocate.h"
+#include "shellkit/shodat.h"
+#include "shellkit/zoom.h"
 #include "spectra/falt.h"
 #include "spectra/fixbl.h"
+#include "spectra/nlapp.h"
+#include "spectra/selcal.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
-using preptest::script;
+// Keys pressed but not taken (the release of the last key taken may wait
+// behind it); the queue is emptied.
+int unreadKeys(HeadlessHost& h) {
+    int n = 0;
+    for (HostEvent e; h.pollEvent(e);) n += e.kind == HostEvent::KeyDown;
+    return n;
+}
 
 struct RefLine {
     std::string tag;
@@ -54,15 +75,41 @@ Raw rawOf(const RefLine& l, std::size_t first) {
     return w;
 }
 
-class Fold : public ::testing::Test {
+// Every test runs on the text screen of the headless host (the plots are
+// not drawn there); keys are pressed as the user presses them.
+class Fold : public ShellKeys {
 protected:
     void SetUp() override {
+        ShellKeys::SetUp();
         ASSERT_FALSE(refs().empty());
-        preptest::install();
+        startScreens();
         SWITCH.XSCALE = 2;
         SWITCH.NNEGAREAS = true;
+        SWITCH.MOUSE = false;
     }
-    void TearDown() override { preptest::remove(); }
+    void pressAll(const std::vector<int>& codes) {
+        for (int c : codes) pressCode(c);
+    }
+    // Keys that arrive `delayMs` after the present time of the host's clock:
+    // a routine that only looks at keys already waiting (the fit, which takes
+    // a waiting key as a request for its menu) does not see them; the next
+    // key read waits for them.
+    void pressLater(std::uint32_t delayMs, const std::vector<int>& codes) {
+        HeadlessHost keys;
+        for (int c : codes)
+            if (!pressLibraryKey(keys, c)) ADD_FAILURE() << "no key for code " << c;
+        const std::uint32_t at = host().ticks() + delayMs;
+        for (HostEvent e; keys.pollEvent(e);) host().pushAt(at, e);
+    }
+    // The routine runs to its end on the keys pressed, using every one.
+    template <class F>
+    void runToEnd(F f) {
+        EXPECT_FALSE(runDry(f)) << "the routine waited for a key that was not pressed";
+        EXPECT_EQ(unreadKeys(host()), 0) << "keys left unread";
+    }
+    static long countOf(const std::string& text) {
+        return long(std::count(messages().begin(), messages().end(), text));
+    }
     Arr1<real, 1024> folded, h1, h2;
 };
 
@@ -160,6 +207,10 @@ struct Spec {
     }
 };
 
+constexpr const char* kExchangeQ = "Interchange 1st & 2nd halves of spectrum? (~Y~/~N~) ?";
+constexpr const char* kPrevCalQ = "Use previous calibration (~Y~/~N~) ?";
+constexpr const char* kBaselineQ = "Remove linear or parabolic baseline (~Y~/~N~) ?";
+
 TEST_F(Fold, FoldChoicesGiveTheirCodesAndCounts) {
     struct C {
         int choice;
@@ -169,12 +220,14 @@ TEST_F(Fold, FoldChoicesGiveTheirCodesAndCounts) {
     } cases[] = {{3, -1.0f, 256, 1}, {4, -2.0f, 256, 257}, {6, -6.0f, 512, 1}};
     for (const C& c : cases) {
         SCOPED_TRACE(c.choice);
-        preptest::install();
-        preptest::foldWith(c.choice);
+        clearMessages();
+        pressAll(preptest::foldKeys(c.choice));
         Spec s;
         real fp = 0.0f, zero = 7.0f, step = 8.0f;
         int4 nout = 0, st = 1;
-        FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st);
+        runToEnd([&] {
+            FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st);
+        });
         EXPECT_EQ(st, 0);
         EXPECT_EQ(fp, c.fp);
         EXPECT_EQ(nout, c.nout);
@@ -184,145 +237,240 @@ TEST_F(Fold, FoldChoicesGiveTheirCodesAndCounts) {
         EXPECT_EQ(step, 8.0f);
         EXPECT_EQ(SWITCH.XSCALE, 2);
         EXPECT_TRUE(SWITCH.NNEGAREAS);
-        EXPECT_EQ(script().messages.back(), " ");
+        // The three questions, each answered no, and the message row left blank.
+        EXPECT_EQ(messages(), (std::vector<std::string>{kExchangeQ, kPrevCalQ, kBaselineQ}));
+        EXPECT_EQ(trimmed(row(1)), "");
     }
 }
 
 TEST_F(Fold, ManualFoldAsksAgainOutsideTheSpectrum) {
-    preptest::foldWith(1);
-    static real proposed = 0.0f;
-    PREPHOOK.getr = [](int4, int4, real& v, int4& key, bool) {
-        if (proposed == 0.0f) proposed = v;  // the first proposal
-        v = script().reals.front().first;
-        key = script().reals.front().second;
-        script().reals.pop_front();
+    std::vector<std::string> shown;  // the message row as each key is taken
+    host().on_take = [&](const HostEvent& e) {
+        if (e.kind == HostEvent::KeyDown) shown.push_back(row(1));
     };
-    script().reals.push_back({2000.0f, 13});
-    script().reals.push_back({256.5f, 13});
+    pressAll(preptest::foldKeys(1));
+    pressAll({'2', '0', '0', '0', 13, '2', '5', '6', '.', '5', 13});
     Spec s;
     real fp = 0.0f, zero = 0.0f, step = 0.0f;
     int4 nout = 0, st = 1;
-    FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st);
+    runToEnd(
+        [&] { FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st); });
+    host().on_take = nullptr;
     EXPECT_EQ(st, 0);
     EXPECT_EQ(fp, 256.5f);
     EXPECT_EQ(nout, 256);
     EXPECT_EQ(s.out(1), 1.0f + 512.0f);
-    EXPECT_EQ(script().errmsgs.size(), 1u);
-    EXPECT_EQ(proposed, 256.0f);  // a starting point of 0 becomes n / 2 exactly
+    EXPECT_EQ(errors(), std::vector<std::string>{"Folding point must lie within the spectrum."});
+    // The first proposal, as the first digit is typed: a starting point of 0
+    // becomes n / 2 exactly.
+    ASSERT_GT(shown.size(), 4u);
+    EXPECT_EQ(trimmed(shown[4]), "Folding point [channels] ? 256");
+    // Asked again after the error.
+    EXPECT_EQ(countOf("Folding point [channels] ? "), 2);
 }
 
 TEST_F(Fold, ExchangeOfHalvesAndEscape) {
     // Y exchanges the halves and asks again; N goes on.
-    for (int k : {'y', 'N', 'n', 'n'}) script().keys.push_back(k);
-    script().folds.push_back(6);
+    pressAll({'y', 'N', 'n', 'n'});
+    pressAll({129, 129, 129, 129, 129, 13});  // No Fold
     Spec s;
     real fp = 0.0f, zero = 0.0f, step = 0.0f;
     int4 nout = 0, st = 1;
-    FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st);
+    runToEnd(
+        [&] { FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st); });
     EXPECT_EQ(st, 0);
     EXPECT_EQ(s.out(1), 257.0f);
     EXPECT_EQ(s.out(257), 1.0f);
+    EXPECT_EQ(countOf(kExchangeQ), 2);
 
     // Esc at any question or in the window: -999, switches restored.
     for (int escAt = 0; escAt <= 3; ++escAt) {
         SCOPED_TRACE(escAt);
-        preptest::install();
-        for (int i = 0; i < escAt; ++i) script().keys.push_back('n');
-        script().keys.push_back(27);
+        for (int i = 0; i < escAt; ++i) pressCode('n');
+        pressCode(27);
         Spec t;
-        FALT("x", t.n, FView1<real>(t.raw.data(), t.n), nout, t.out, fp, zero, step, st);
+        runToEnd([&] {
+            FALT("x", t.n, FView1<real>(t.raw.data(), t.n), nout, t.out, fp, zero, step, st);
+        });
         EXPECT_EQ(st, -999);
         EXPECT_EQ(SWITCH.XSCALE, 2);
         EXPECT_TRUE(SWITCH.NNEGAREAS);
     }
 }
 
+// "Iron Cal" chosen and the calibration left at its first question: back to
+// the window, where Auto Fold is taken.
 TEST_F(Fold, StartingPointZeroBecomesHalfTheCount) {
-    preptest::foldWith(5);  // "Iron Cal" cancelled: back to the window
-    PREPHOOK.fixspc = [](int4, int4, FView1<real>, real&, real&, real&, int4& st) { st = -999; };
-    script().folds.push_back(2);
+    pressAll(preptest::foldKeys(5));
+    pressAll({27});       // the calibration's first question
+    pressAll({129, 13});  // the window again: Auto Fold
     Spec s;
     for (int i = 1; i <= 512; ++i) s.raw(i) = 1000.0f;
     real fp = 0.0f, zero = 0.0f, step = 0.0f;
     int4 nout = 0, st = 1;
-    FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st);
+    runToEnd(
+        [&] { FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st); });
     EXPECT_EQ(st, 0);
+    EXPECT_EQ(countOf("Use these lines for fitting the first half (~Y~/~N~) ?"), 1);
+    for (int i = 1; i <= 512; ++i) ASSERT_EQ(s.raw(i), 1000.0f) << i;  // sign restored
+    EXPECT_EQ(zero, 0.0f);
+    EXPECT_EQ(step, 0.0f);
     // A flat spectrum: every trial ties and the later one wins, so the search
     // runs to the ends of its scans: 256 + 2.5 + 0.5 in each pass.
     EXPECT_NEAR(fp, 256.0f + 6.0f, 1e-4f);
 }
 
-TEST_F(Fold, IronCalibrationSetsTheScale) {
-    preptest::foldWith(5);
-    PREPHOOK.fixspc = [](int4 parts, int4 n, FView1<real>, real& fp, real& zero, real& step,
-                         int4& st) {
-        EXPECT_EQ(parts, 2);
-        EXPECT_EQ(n, 512);
-        EXPECT_EQ(SWITCH.XSCALE, 2);  // the caller's axis during the calibration
-        fp = 256.5f;
-        zero = 128.25f;
-        step = 0.04f;
-        st = 0;
-    };
-    Spec s;
-    real fp = 0.0f, zero = 0.0f, step = 0.0f;
-    int4 nout = 0, st = 1;
-    FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st);
-    EXPECT_EQ(st, 0);
-    EXPECT_EQ(fp, 256.5f);
-    EXPECT_EQ(zero, 128.25f);
-    EXPECT_EQ(step, 0.04f);
-    EXPECT_EQ(nout, 256);
-    EXPECT_EQ(s.out(1), 1.0f + 512.0f);
+// Line positions and shape of the iron sextet of the calibration spectrum:
+// two halves of 256 channels, lines mirrored about the folding point.
+constexpr real kC1 = 128.37f, kC2 = 384.81f, kFeStep = 0.0613f;
+real feLine(int line) {  // 1..12
+    return line <= 6 ? kC1 + feVel(line) / kFeStep : kC2 - feVel(line) / kFeStep;
+}
+void ironSpectrum(Spec& s) {
+    for (int k = 1; k <= s.n; ++k) {
+        real c = 100000.0f;
+        for (int l = 1; l <= 12; ++l) {
+            const real d = (real(k) - feLine(l)) / 0.7f;
+            const int m = l <= 6 ? l : 13 - l;
+            const real depth = m == 3 || m == 4 ? 1.0f : m == 2 || m == 5 ? 2.0f : 3.0f;
+            c -= 1500.0f * depth / (1.0f + d * d);
+        }
+        s.raw(k) = c;
+    }
 }
 
+// The iron calibration of the two halves, run for real: lines accepted as
+// found, no mask, the fit, the residual plots, the scale name "FE", the
+// result window.  The spectrum is folded at the calibration's folding point
+// and the calibration's values are handed back.
+TEST_F(Fold, IronCalibrationSetsTheScale) {
+    namespace fs = std::filesystem;
+    const fs::path data(std::string(trimRight(CFGPTH.DATADIR.view())));
+    fs::create_directories(data);
+    fs::copy_file(preptest::sourceDir() + "/data/femetl6.spi", data / "femetl6.spi");
+    SWITCH.HAVEPAR = false;  // no question about saving parameters
+    pressAll(preptest::foldKeys(5));
+    pressAll({'y', 'n'});                               // first half: these lines, no mask; its fit
+    pressLater(100000, {'y', 'n'});                     // second half, after the first fit; its fit
+    pressLater(200000, {' ', ' ', 'f', 'e', 13, ' '});  // residual plots, scale, result
+    Spec s;
+    ironSpectrum(s);
+    real fp = 0.0f, zero = 0.0f, step = 0.0f;
+    int4 nout = 0, st = 1;
+    runToEnd([&] {
+        FALT("/runs/fe.b", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st);
+    });
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(nout, 256);
+    // Both halves of all 512 channels went through the calibration: the
+    // table it leaves holds the second half, channel k at raw k + 256.
+    EXPECT_EQ(FITTAB.TIHDR(1, 1), 256);
+    EXPECT_EQ(FITTAB.TRHDR(6, 1), real(1 - 257));
+    EXPECT_EQ(FITTAB.TCOMM(1, 1).trimmed(), "Fit to determine calibration for second half");
+    // The scale of the sextet: the lines as marked (whole channels) give it
+    // within these bounds, the fitted lines far closer.
+    EXPECT_NEAR(step, kFeStep, 2e-4f);
+    EXPECT_NEAR(fp, (kC1 + kC2) / 2, 0.1f);
+    EXPECT_NEAR(zero, real(512 + 1) / 2 + kC1 - (kC1 + kC2) / 2, 0.1f);
+    // The values handed back are the calibration logged.
+    std::ifstream log(dataFile("cal.log"));
+    std::string h;
+    ASSERT_TRUE(std::getline(log, h));
+    char want[64];
+    std::snprintf(want, sizeof want, "%-12.12s %-2.2s %6.2f %7.5f %6.2f", "fe.b", "FE", zero, step,
+                  fp);
+    ASSERT_GE(h.size(), 7u);
+    EXPECT_EQ(h.substr(7), want);
+    // Folded at that point: the fold of the resampled spectrum.
+    Arr1<real, 1024> ref;
+    real chi2 = 0.0f;
+    int4 no = 0;
+    FOLDER(FView1<const real>(s.raw.data(), s.n), fp, s.n, ref, h1, h2, chi2, no);
+    ASSERT_EQ(no, 256);
+    for (int k = 1; k <= 256; ++k) ASSERT_EQ(s.out(k), ref(k)) << k;
+    EXPECT_EQ(SWITCH.XSCALE, 2);
+    EXPECT_TRUE(SWITCH.NNEGAREAS);
+}
+
+// Y to the earlier calibration (chosen from the log's menu), N to the
+// baseline, Y to the scale correction: the correction from the chosen
+// calibration's six lines a half, folded at its point without the window.
 TEST_F(Fold, EarlierCalibrationAndScaleCorrection) {
-    // Y to the earlier calibration, N to the baseline, Y to the scale correction:
-    // folded at the calibration's point without the window.
-    for (int k : {'n', 'y', 'n', 'y'}) script().keys.push_back(k);
-    PREPHOOK.selcal = [](real& fp, real& zero, real& step, FView1<real> pos, int4& st) {
-        fp = 256.5f;
-        zero = 100.0f;
-        step = 0.05f;
-        for (int i = 1; i <= 12; ++i) pos(i) = real(i);
-        st = 0;
-    };
-    static int nl = 0;
-    PREPHOOK.nlapp = [](int4, int4, FView1<real>, int4 nlines, FView1<const real>, real&,
-                        real& zero, real&) {
-        nl = nlines;
-        zero = 101.0f;
-    };
+    namespace fs = std::filesystem;
+    fs::create_directories(std::string(trimRight(CFGPTH.DATADIR.view())));
+    // Lines off a straight scale, exact in the log's three decimals.
+    const real pos[12] = {40.125f,  76.5f,   113.0f, 141.25f, 178.375f, 215.5f,
+                          297.625f, 334.75f, 371.0f, 399.25f, 436.5f,   473.875f};
+    CalRecord c;
+    c.year = 26;
+    c.month = 5;
+    c.day = 1;
+    c.name = "fe.b";
+    c.scale = "FE";
+    c.fp = 256.5f;
+    c.zero = 100.0f;
+    c.step = 0.05f;
+    for (int i = 1; i <= 12; ++i) c.lines(i) = pos[i - 1];
+    {
+        std::ofstream log(dataFile("cal.log"));
+        log << calHeaderRecord(c) << "\n"
+            << calLineRecord(c, 1) << "\n"
+            << calLineRecord(c, 2) << "\n";
+    }
+    pressAll({'n', 'y', 13, 'n', 'y'});
     Spec s;
     real fp = 0.0f, zero = 0.0f, step = 0.0f;
     int4 nout = 0, st = 1;
-    FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st);
+    runToEnd(
+        [&] { FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st); });
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(nl, 6);
-    EXPECT_EQ(fp, 256.5f);
-    EXPECT_EQ(zero, 101.0f);
-    EXPECT_EQ(step, 0.05f);
     EXPECT_EQ(nout, 256);
-    EXPECT_TRUE(script().folds.empty());
+    // What the correction gives from the chosen calibration with six lines
+    // a half (four would give another scale).
+    auto corrected = [&](int nl, Spec& t, real& f, real& z, real& d) {
+        f = c.fp;
+        z = c.zero;
+        d = c.step;
+        NLAPP(2, t.n, FView1<real>(t.raw.data(), t.n), nl, FView1<const real>(c.lines.data(), 12),
+              f, z, d, false);
+    };
+    Spec six, four;
+    real f6, z6, d6, f4, z4, d4;
+    corrected(6, six, f6, z6, d6);
+    corrected(4, four, f4, z4, d4);
+    ASSERT_TRUE(d6 != d4 || z6 != z4);
+    EXPECT_EQ(fp, f6);
+    EXPECT_EQ(zero, z6);
+    EXPECT_EQ(step, d6);
+    EXPECT_GT(step, 0.0f);
+    for (int i = 1; i <= 512; ++i) ASSERT_EQ(s.raw(i), six.raw(i)) << i;
+    Arr1<real, 1024> ref;
+    real chi2 = 0.0f;
+    int4 no = 0;
+    FOLDER(FView1<const real>(six.raw.data(), six.n), f6, six.n, ref, h1, h2, chi2, no);
+    for (int k = 1; k <= 256; ++k) ASSERT_EQ(s.out(k), ref(k)) << k;
+    // No fold window: the keys above were all the dialogue took.
+    EXPECT_EQ(messages(), (std::vector<std::string>{kExchangeQ, kPrevCalQ, kBaselineQ,
+                                                    "Apply correction for nonlinear scale "
+                                                    "(~Y~/~N~) ?"}));
 }
 
 TEST_F(Fold, SawtoothKeepsTheRampAndCode) {
-    preptest::keepSawtooth();
+    pressAll(preptest::keepSawtoothKeys());
     Spec s;
     real fp = 5.0f, zero = 1.0f, step = 2.0f;
     int4 n = 300, st = 1;
-    FIXSAWTH("x", FView1<real>(s.raw.data(), n), s.out, n, fp, zero, step, st);
+    runToEnd([&] { FIXSAWTH("x", FView1<real>(s.raw.data(), n), s.out, n, fp, zero, step, st); });
     EXPECT_EQ(st, 0);
     EXPECT_EQ(n, 300);
     EXPECT_EQ(fp, -3.0f);
     EXPECT_EQ(s.out(300), 300.0f);
     EXPECT_EQ(s.out(301), -1.0f);
     // Esc still hands the spectrum over with the code.
-    preptest::install();
-    script().keys.push_back(27);
+    pressCode(27);
     Spec t;
     fp = 5.0f;
-    FIXSAWTH("x", FView1<real>(t.raw.data(), n), t.out, n, fp, zero, step, st);
+    runToEnd([&] { FIXSAWTH("x", FView1<real>(t.raw.data(), n), t.out, n, fp, zero, step, st); });
     EXPECT_EQ(st, -999);
     EXPECT_EQ(fp, -3.0f);
     EXPECT_EQ(t.out(1), 1.0f);
@@ -366,15 +514,26 @@ TEST_F(Fold, BaselineRemovalKeepsTheFirstChannel) {
         x(i) = real(i);
     }
     y(10) = 50000.0f;  // a spike, masked
-    script().maskParts.push_back({10});
-    for (int k : {'x', 'L', ' ', 'l', ' '}) script().keys.push_back(k);
-    script().keyYn.push_back(true);
+    // First half: another key is read again, L; in the mask editor point 10
+    // picked twice (a range of one point), then Esc; a key to go on.
+    pressAll({'x', 'L', 130, 130, 130, 130, 130, 130, 130, 130, 130, 13, 13, 27, ' '});
+    // Second half: l, nothing masked, a key to go on; Y subtracts.
+    pressAll({'l', 27, ' ', 'y'});
     const real y1 = y(1);
     int4 st = 1;
-    FIXBL("x", 2, n, FView1<real>(y.data(), n), FView1<real>(sig.data(), n),
-          FView1<real>(x.data(), n), st);
+    runToEnd([&] {
+        FIXBL("x", 2, n, FView1<real>(y.data(), n), FView1<real>(sig.data(), n),
+              FView1<real>(x.data(), n), st);
+    });
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(script().marks, 2);
+    // The mask editor was opened on each half.
+    const std::string masked = "Masked points will be ignored when fitting baseline.";
+    const std::string firstPoint = "~ENTER~: first point, ~ESC~ exits. Cursor at: ";
+    EXPECT_EQ(countOf(masked), 2);
+    for (std::size_t i = 0; i + 1 < messages().size(); ++i)
+        if (messages()[i] == masked) {
+            EXPECT_EQ(messages()[i + 1], firstPoint) << i;
+        }
     EXPECT_NEAR(y(1), y1, 1e-3f);
     for (int i = 1; i <= n; ++i)
         if (i != 10) {
@@ -392,39 +551,49 @@ TEST_F(Fold, BaselineRemovalDeclinedOrAborted) {
         sig(i) = 0.0f;
         x(i) = real(i);
     }
+    // P, the mask editor left, a key to go on, N: not subtracted; Esc at the
+    // baseline question; L, the mask editor left, Esc instead of going on.
     struct C {
         std::vector<int> keys;
-        bool yes;
         int status;
-    } cases[] = {{{'p', ' '}, false, 0}, {{27}, true, -999}, {{'l', 27}, true, -999}};
+    } cases[] = {{{'p', 27, ' ', 'n'}, 0}, {{27}, -999}, {{'l', 27, 27}, -999}};
     for (const C& c : cases) {
-        preptest::install();
-        for (int k : c.keys) script().keys.push_back(k);
-        script().keyYn.push_back(c.yes);
+        pressAll(c.keys);
         int4 st = 1;
-        FIXBL("x", 1, n, FView1<real>(y.data(), n), FView1<real>(sig.data(), n),
-              FView1<real>(x.data(), n), st);
+        runToEnd([&] {
+            FIXBL("x", 1, n, FView1<real>(y.data(), n), FView1<real>(sig.data(), n),
+                  FView1<real>(x.data(), n), st);
+        });
         EXPECT_EQ(st, c.status);
         for (int i = 1; i <= n; ++i) ASSERT_EQ(y(i), orig(i));
     }
-    // A part with every channel masked gets no baseline: the spectrum stays.
-    preptest::install();
-    std::vector<int> all;
-    for (int i = 1; i <= n; ++i) all.push_back(i);
-    script().maskParts.push_back(all);
-    for (int k : {'l', ' '}) script().keys.push_back(k);
-    script().keyYn.push_back(true);
+    // A part with every channel masked (the range from the first point to
+    // the last, reached by Left from the first) gets no baseline: the
+    // spectrum stays.
+    pressAll({'l', 13, 131, 13, 27, ' ', 'y'});
     int4 st = 1;
-    FIXBL("x", 1, n, FView1<real>(y.data(), n), FView1<real>(sig.data(), n),
-          FView1<real>(x.data(), n), st);
+    runToEnd([&] {
+        FIXBL("x", 1, n, FView1<real>(y.data(), n), FView1<real>(sig.data(), n),
+              FView1<real>(x.data(), n), st);
+    });
     EXPECT_EQ(st, 0);
     for (int i = 1; i <= n; ++i) ASSERT_EQ(y(i), orig(i));
 }
 
 // ---------------------------------------------------------------------------
-// Window, marking and picking rules.
+// Window, marking and picking rules, and the mask editor and the picker on
+// the screen.
 
-TEST(FoldRules, FoldWindowKeys) {
+class FoldRules : public ShellKeys {
+protected:
+    void SetUp() override {
+        ShellKeys::SetUp();
+        startScreens();
+        SWITCH.MOUSE = false;
+    }
+};
+
+TEST_F(FoldRules, FoldWindowKeys) {
     struct C {
         int cur, key, next;
     } cases[] = {{1, 129, 2}, {6, 129, 6}, {1, 128, 1}, {4, 128, 3},
@@ -432,7 +601,7 @@ TEST(FoldRules, FoldWindowKeys) {
     for (const C& c : cases) EXPECT_EQ(foldopKey(c.cur, c.key), c.next) << c.cur << " " << c.key;
 }
 
-TEST(FoldRules, PickerKeysWrapAround) {
+TEST_F(FoldRules, PickerKeysWrapAround) {
     struct C {
         int n, ipt, key, next;
     } cases[] = {{100, 1, 131, 100},  {100, 97, 138, 7},  {100, 5, 139, 95}, {100, 50, 140, 1},
@@ -448,7 +617,7 @@ TEST(FoldRules, PickerKeysWrapAround) {
     EXPECT_EQ(getpntMouse(5, xp, 99.0f), 5);
 }
 
-TEST(FoldRules, MarkedRangeEitherWay) {
+TEST_F(FoldRules, MarkedRangeEitherWay) {
     Arr1<real, 8> x;
     Arr1<bool, 8> m;
     const real xs[8] = {1, 2, 3, 3, 4, 5, 6, 7};
@@ -465,13 +634,10 @@ TEST(FoldRules, MarkedRangeEitherWay) {
     EXPECT_FALSE(m(5));
 }
 
-TEST(FoldRules, MarkEditsTheMaskByPicks) {
-    preptest::install();
-    SWITCH.MOUSE = false;
+TEST_F(FoldRules, MarkEditsTheMaskByPicks) {
     // Points 3 and 6 bracket a range in ADD mode; then C, and point 5 picked
     // twice in CLEAR mode; Esc leaves.
-    for (int k : {130, 130, 13, 130, 130, 130, 13, int('c'), 131, 13, 13, 27})
-        script().keys.push_back(k);
+    press({130, 130, 13, 130, 130, 130, 13, int('c'), 131, 13, 13, 27});
     Arr1<real, 10> y, sig, x, rh;
     Arr1<int4, 10> ih;
     Arr1<bool, 10> mask;
@@ -487,25 +653,26 @@ TEST(FoldRules, MarkEditsTheMaskByPicks) {
     rh(4) = 1.0f;
     rh(3) = 100.0f;
     SWITCH.XSCALE = 0;
-    MARK(y, sig, x, rh, ih, mask, "x", "c");
+    EXPECT_FALSE(runDry([&] { MARK(y, sig, x, rh, ih, mask, "x", "c"); }));
+    EXPECT_EQ(unreadKeys(host()), 0);
     const bool want[10] = {true, true, false, false, true, false, true, true, true, true};
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(mask(i), want[i - 1]) << i;
-    preptest::remove();
+    EXPECT_EQ(trimmed(row(1)), "");
 }
 
-std::vector<std::pair<real, real>> gArrows;
-
 // The picked points' arrows sit where the plot draws the points (counts in
-// millions over channels here), and the range goes back to velocities.
-TEST(FoldRules, MarkArrowsSitOnThePlottedPoints) {
-    preptest::install();
-    gArrows.clear();
-    PREPHOOK.arrow = [](real x, real y, real) { gArrows.emplace_back(x, y); };
+// millions over channels here), are taken away again, and the range goes
+// back to velocities.
+TEST_F(FoldRules, MarkArrowsSitOnThePlottedPoints) {
+    ZStateReset();
+    resetAll();
+    clearMessages();
+    startScreens(true);
     SWITCH.MOUSE = false;
-    for (int k : {130, 130, 13, 130, 130, 130, 13, 27}) script().keys.push_back(k);
-    Arr1<real, 10> y, sig, x, rh, xp, yp, sp;
+    Arr1<real, 10> y, sig, x, rh;
     Arr1<int4, 10> ih;
-    Arr1<bool, 10> mask, mp;
+    Arr1<bool, 10> mask;
+    Arr1<FText<72>, 6> comm;
     rh.fill(0.0f);
     ih.fill(0);
     for (int i = 1; i <= 10; ++i) {
@@ -521,28 +688,93 @@ TEST(FoldRules, MarkArrowsSitOnThePlottedPoints) {
     rh(7) = 0.5f;
     SWITCH.XSCALE = 1;
     SWITCH.YSCALE = 1;
-    ASSERT_TRUE(scaleData(0, 10, x, y, sig, mask, rh, 1, 1, xp, yp, sp, mp));
-    MARK(y, sig, x, rh, ih, mask, "x", "c");
-    ASSERT_EQ(gArrows.size(), 4u);
-    const int at[4] = {3, 6, 3, 6};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(gArrows[std::size_t(i)].first, real(at[i])) << i;
-        EXPECT_FLOAT_EQ(gArrows[std::size_t(i)].second,
-                        (2.0e6f - 0.03f * real(at[i]) * 1.0e5f) / 1.0e6f)
-            << i;
-    }
+    // The frame the mask editor draws into, as the baseline removal draws it.
+    SHODAT(true, 10, x, y, sig, ih, rh, mask, 1.0f, false, 0, "x", comm, false);
+    // The framebuffer as each key is taken (while the picker waits for it).
+    std::vector<std::vector<std::uint32_t>> frames;
+    host().on_take = [&](const HostEvent& e) {
+        if (e.kind == HostEvent::KeyDown) frames.push_back(host().framebuffer().px);
+    };
+    // Points 3 and 6 bracket a range; then point 6 picked as the first of
+    // another range, which Esc leaves.
+    press({130, 130, 13, 130, 130, 130, 13, 13, 27});
+    EXPECT_FALSE(runDry([&] { MARK(y, sig, x, rh, ih, mask, "x", "c"); }));
+    host().on_take = nullptr;
+    ASSERT_EQ(frames.size(), 9u);
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(mask(i), i < 3 || i > 6) << i;
+
+    std::vector<std::uint32_t>& fb = host().framebuffer().px;
+    const int w = host().framebuffer().width;
+    // The pixels an arrow at point `at` changes: drawn on the final frame in
+    // exclusive-or and taken away again.
+    auto arrowPixels = [&](int at) {
+        const std::vector<std::uint32_t> before = fb;
+        ARROW(real(at), (2.0e6f - 0.03f * real(at) * 1.0e5f) / 1.0e6f, 0.0f);
+        std::vector<std::size_t> px;
+        for (std::size_t i = 0; i < fb.size(); ++i)
+            if (fb[i] != before[i]) px.push_back(i);
+        ARROW(real(at), (2.0e6f - 0.03f * real(at) * 1.0e5f) / 1.0e6f, 0.0f);
+        EXPECT_EQ(fb, before);
+        return px;
+    };
+    // Frames a and b differ, around the arrow, by exactly the arrow's pixels.
+    auto expectArrowBetween = [&](int at, std::size_t a, std::size_t b) {
+        SCOPED_TRACE("arrow at point " + std::to_string(at));
+        const std::vector<std::size_t> arrow = arrowPixels(at);
+        ASSERT_GT(arrow.size(), 10u);
+        int x0 = w, x1 = 0, y0 = 1 << 30, y1 = 0;
+        std::vector<bool> isArrow(fb.size(), false);
+        for (std::size_t i : arrow) {
+            isArrow[i] = true;
+            x0 = std::min(x0, int(i % std::size_t(w)));
+            x1 = std::max(x1, int(i % std::size_t(w)));
+            y0 = std::min(y0, int(i / std::size_t(w)));
+            y1 = std::max(y1, int(i / std::size_t(w)));
+        }
+        int wrong = 0;
+        for (int py = y0 - 4; py <= y1 + 4; ++py)
+            for (int px = x0 - 4; px <= x1 + 4; ++px) {
+                const std::size_t i = std::size_t(py) * std::size_t(w) + std::size_t(px);
+                if ((frames[a][i] != frames[b][i]) != isArrow[i]) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    };
+    // First point 3 picked (key 3 taken before, key 4 after the arrow).
+    expectArrowBetween(3, 2, 3);
+    // Point 6 picked as the first of the next range.
+    expectArrowBetween(6, 7, 8);
+    // Each arrow is taken away again: its head (the pixels beside its
+    // shaft, which the picker's marker shares) shows again what it showed
+    // before the arrow was drawn.  Arrows 3 and 6 after their range (key 8
+    // taken), arrow 6 after Esc (the final frame).
+    auto expectArrowGone = [&](int at, const std::vector<std::uint32_t>& before,
+                               const std::vector<std::uint32_t>& after) {
+        SCOPED_TRACE("arrow at point " + std::to_string(at) + " taken away");
+        const std::vector<std::size_t> arrow = arrowPixels(at);
+        std::size_t tip = arrow.front();
+        for (std::size_t i : arrow)
+            if (i / std::size_t(w) > tip / std::size_t(w)) tip = i;
+        int head = 0, left = 0;
+        for (std::size_t i : arrow) {
+            if (i % std::size_t(w) == tip % std::size_t(w)) continue;
+            ++head;
+            if (after[i] != before[i]) ++left;
+        }
+        EXPECT_GT(head, 10);
+        EXPECT_EQ(left, 0);
+    };
+    expectArrowGone(3, frames[2], frames[7]);
+    expectArrowGone(6, frames[6], frames[7]);
+    expectArrowGone(6, frames[7], fb);
     SWITCH.XSCALE = 0;
     SWITCH.YSCALE = 0;
-    preptest::remove();
 }
 
-}  // namespace
-
-namespace {
-
-TEST(FoldRules, PickerWithTheLocator) {
-    preptest::install();
+TEST_F(FoldRules, PickerWithTheLocator) {
+    ZStateReset();
+    resetAll();
+    clearMessages();
+    startScreens(true);
     SWITCH.MOUSE = true;
     Arr1<real, 5> xp, yp, sp;
     for (int i = 1; i <= 5; ++i) {
@@ -550,28 +782,35 @@ TEST(FoldRules, PickerWithTheLocator) {
         yp(i) = real(i);
         sp(i) = 0.0f;
     }
-    static real at = 0.0f;
-    static bool ok = true;
-    PREPHOOK.locate = [](real& x, real&) {
-        x = at;
-        return ok;
-    };
+    // About one unit a pixel; the locator moved by the cursor keys, one
+    // pixel a key, from the point the picker starts on (4: x 40).
+    ZGrArea(0.25f, 0.25f, 0.75f, 0.75f);
+    ZGrUserUnits(0.0f, 0.0f, 600.0f, 400.0f);
+    ZGrLocatorDevice("K");
     struct C {
-        real x;
-        bool ok;
+        int lefts;     // Left keys
+        bool toRight;  // Ctrl+Right: the right edge
+        bool esc;      // Esc instead of Enter
         int ipt, key;
-    } cases[] = {
-        {3.0f, true, 1, 13}, {35.0f, true, 3, 13}, {99.0f, true, 5, 13}, {35.0f, false, 4, 27}};
+    } cases[] = {{37, false, false, 1, 13},
+                 {5, false, false, 3, 13},
+                 {0, true, false, 5, 13},
+                 {5, false, true, 4, 27}};
     for (const C& c : cases) {
-        at = c.x;
-        ok = c.ok;
+        SCOPED_TRACE(c.lefts);
+        for (int i = 0; i < c.lefts; ++i) pressCode(131);
+        if (c.toRight) host().pressKey(VK::Right, 0, kModCtrl);
+        pressCode(c.esc ? 27 : 13);
         int4 ipt = 4, key = 0;
-        GETPNT(5, xp, yp, sp, ipt, key);
-        EXPECT_EQ(ipt, c.ipt) << c.x;
-        EXPECT_EQ(key, c.key) << c.x;
+        EXPECT_FALSE(runDry([&] {
+            GETPNT(5, FView1<const real>(xp.data(), 5), FView1<const real>(yp.data(), 5),
+                   FView1<const real>(sp.data(), 5), ipt, key);
+        }));
+        EXPECT_EQ(ipt, c.ipt);
+        EXPECT_EQ(key, c.key);
     }
+    ZGrLocatorDevice("");
     SWITCH.MOUSE = false;
-    preptest::remove();
 }
 
 }  // namespace
