@@ -137,15 +137,21 @@ TEST_F(EdtcalForm, NameAndComments) {
     EXPECT_EQ(s.IHDR(10, 2), 60);
 }
 
-// An entry in the fit table: leaving rebuilds the table.
+// An entry in the fit table: leaving rebuilds the table (from the entries
+// marked for it); leaving another entry leaves the table as it was.
 TEST_F(EdtcalForm, FitTableRebuilt) {
     SPCLST.INTAB(2) = true;
+    FITTAB.NTAB = 0;
+    FITTAB.NPTS = 0;
     esc();
     edit(1);
-    EXPECT_TRUE(gMaktabCalls.empty());
+    EXPECT_EQ(FITTAB.NTAB, 0);
+    EXPECT_EQ(FITTAB.NPTS, 0);
     esc();
     edit(2);
-    EXPECT_EQ(gMaktabCalls, std::vector<int>{0});
+    EXPECT_EQ(FITTAB.NTAB, 1);
+    EXPECT_EQ(FITTAB.NPTS, 8);
+    EXPECT_TRUE(SWITCH.HAVETAB);
 }
 
 // Edit Data Header of the File menu: on the current entry, which follows the paging.

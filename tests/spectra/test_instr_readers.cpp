@@ -12,6 +12,7 @@
 #include "blocks/shellblk.h"
 #include "spectra/ascifr.h"
 #include "spectra/bioegg.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
@@ -82,7 +83,10 @@ Reader egg(int4 room = 1) {
     };
 }
 
-class InstrReaders : public ::testing::Test {
+// The readers run on the headless text screen: their dialogues, the fold
+// window and the field editors are answered with keys.  The fixture files
+// are written once, to a directory of the suite.
+class InstrReaders : public ShellKeys {
 protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<preptest::Scratch>();
@@ -90,14 +94,24 @@ protected:
     }
     static void TearDownTestSuite() { dir_.reset(); }
     void SetUp() override {
+        ShellKeys::SetUp();
+        startScreens();
         preptest::install();
         IOUNIT.IUNIT = 3;
         SWITCH.XSCALE = 2;
         SWITCH.NNEGAREAS = true;
     }
     void TearDown() override {
+        expectKeysUsed();
         preptest::remove();
         ioCloseAll();
+        ShellKeys::TearDown();
+    }
+    // Every key pressed was read (at most the last key-up left).
+    void expectKeysUsed() { EXPECT_LE(host().pending(), 1u) << "keys left unread"; }
+    using ShellKeys::press;
+    void press(const std::vector<int>& codes) {
+        for (int c : codes) pressCode(c);
     }
     static std::string file(const std::string& n) { return dir_->file(n); }
     static std::unique_ptr<preptest::Scratch> dir_;
@@ -140,17 +154,17 @@ TEST_F(InstrReaders, ReadExactlyTheWrittenCounts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         preptest::install();
-        if (std::string(c.file).find("f10") == 0) script().ints.push_back({0, 13});
+        if (std::string(c.file).find("f10") == 0) press({'0', 13});  // no overflows
         switch (c.answer) {
             case Answer::kSawtooth:
-                preptest::keepSawtooth();
+                press(preptest::keepSawtoothKeys());
                 break;
             case Answer::kNoFold:
                 script().yesno.push_back(true);
-                preptest::foldWith(6);
+                press(preptest::foldKeys(6));
                 break;
             case Answer::kFoldAlways:
-                preptest::foldWith(6);
+                press(preptest::foldKeys(6));
                 break;
             case Answer::kNone:
                 break;
@@ -160,6 +174,7 @@ TEST_F(InstrReaders, ReadExactlyTheWrittenCounts) {
         int4 st = -12345;
         c.read(file(c.file), t, st);
         ASSERT_EQ(st, 0);
+        expectKeysUsed();
         EXPECT_TRUE(script().errmsgs.empty());
         auto e = preptest::readExpect(file(std::string(c.file) + ".expect"));
         ASSERT_EQ(t.ihdr(1), c.n);
@@ -181,11 +196,12 @@ TEST_F(InstrReaders, HeadersAndCommentsOfEachFormat) {
     Target t;
     int4 st = 0;
     auto fresh = [&] {
+        expectKeysUsed();  // by the read before
         preptest::install();
         t.fill(0.0f, 9, 9.0f, "x");
     };
     fresh();
-    preptest::keepSawtooth();
+    press(preptest::keepSawtoothKeys());
     fmt6(100)(file("f6.txt"), t, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(t.ihdr(10), 60);
@@ -194,7 +210,7 @@ TEST_F(InstrReaders, HeadersAndCommentsOfEachFormat) {
     EXPECT_TRUE(t.comm(1).isBlank());
 
     fresh();
-    preptest::keepSawtooth();
+    press(preptest::keepSawtoothKeys());
     kCan1024(file("f8.can"), t, st);
     ASSERT_EQ(st, 0);
     const int4 ih8[10] = {1024, 1, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -203,16 +219,17 @@ TEST_F(InstrReaders, HeadersAndCommentsOfEachFormat) {
     EXPECT_EQ(t.rhdr(6), 9.0f);  // not named by the format: the caller's value
 
     fresh();
-    script().ints.push_back({0, 13});
-    preptest::foldWith(6);
+    press({'0', 13});
+    press(preptest::foldKeys(6));
+    const int bells = host().bells;
     kAsc35p(file("f10.txt"), t, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(t.comm(1), "Canberra 35P ASCII file");
     EXPECT_EQ(t.ihdr(2), 1);
-    EXPECT_EQ(script().bells.size(), 2u);
+    EXPECT_EQ(host().bells, bells + 1);  // the bell switched on and rung before the question
 
     fresh();
-    preptest::keepSawtooth();
+    press(preptest::keepSawtoothKeys());
     kAscels(file("f12.txt"), t, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(t.comm(2), "Varadell, SUNY , Elscint format");
@@ -240,7 +257,7 @@ TEST_F(InstrReaders, HeadersAndCommentsOfEachFormat) {
     EXPECT_EQ(t.comm(2), "third header");
 
     fresh();
-    preptest::keepSawtooth();
+    press(preptest::keepSawtoothKeys());
     kVrmasc(file("f15.txt"), t, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(t.rhdr(6), 128.5f);
@@ -259,7 +276,7 @@ TEST_F(InstrReaders, HeadersAndCommentsOfEachFormat) {
 
     fresh();
     script().yesno.push_back(true);
-    preptest::foldWith(6);
+    press(preptest::foldKeys(6));
     egg()(file("f7.mcs"), t, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(t.comm(1), "Iron foil 25 um, 10 mm/s");
@@ -270,14 +287,14 @@ TEST_F(InstrReaders, HeadersAndCommentsOfEachFormat) {
 
     fresh();
     script().yesno.push_back(true);
-    preptest::foldWith(6);
+    press(preptest::foldKeys(6));
     egg()(file("f7len12.mcs"), t, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(t.comm(1), "Iron foil 25");
 
     fresh();
     script().yesno.push_back(true);
-    preptest::foldWith(6);
+    press(preptest::foldKeys(6));
     egg()(file("f7len100.mcs"), t, st);
     ASSERT_EQ(st, 0);
     std::string all;
@@ -285,7 +302,7 @@ TEST_F(InstrReaders, HeadersAndCommentsOfEachFormat) {
     EXPECT_EQ(t.comm(1).trimmed(), all);
 
     fresh();  // the single-ramp answer leaves both comment lines blank
-    preptest::keepSawtooth();
+    press(preptest::keepSawtoothKeys());
     egg()(file("f7.mcs"), t, st);
     ASSERT_EQ(st, 0);
     EXPECT_TRUE(t.comm(1).isBlank());
@@ -295,15 +312,19 @@ TEST_F(InstrReaders, HeadersAndCommentsOfEachFormat) {
 
 TEST_F(InstrReaders, OverflowsAddTheCounterRange) {
     preptest::install();
-    script().ints.push_back({3, 13});
-    script().ints.push_back({36, 13});  // neither series: asked again
-    script().ints.push_back({35, 13});
-    preptest::foldWith(6);
+    press({'3', 13});
+    press({'3', '6', 13});  // neither series: asked again
+    press({'3', '5', 13});
+    press(preptest::foldKeys(6));
     Target t;
     t.fill(0.0f, 0, 0.0f, "");
     int4 st = 0;
     kAsc35p(file("f10.txt"), t, st);
     ASSERT_EQ(st, 0);
+    int asked = 0;
+    for (const std::string& m : script().messages)
+        asked += m == "Is your MCA a Series ~30~ or ~35~?";
+    EXPECT_EQ(asked, 2);
     auto e = preptest::readExpect(file("f10ov35.txt.expect"));
     for (int i = 1; i <= 512; ++i) ASSERT_EQ(t.y(i), real(e[std::size_t(i - 1)]));
 }
@@ -313,14 +334,16 @@ TEST_F(InstrReaders, LongRawSpectrumIsFoldedNotKeptWhole) {
     // window says so and asks again; the second half is then kept.
     preptest::install();
     script().yesno.push_back(true);
-    preptest::foldWith(6);
-    script().folds.push_back(4);
+    press(preptest::foldKeys(6));
+    press({129, 129, 129, 13});  // the window again: Second Half
     Target t;
     t.fill(0.0f, 0, 0.0f, "");
     int4 st = 0;
     kRgrasc(file("f11.txt"), t, st);
     ASSERT_EQ(st, 0);
+    expectKeysUsed();
     ASSERT_EQ(script().errmsgs.size(), 1u);
+    EXPECT_EQ(script().errmsgs[0], "Too many channels to keep unfolded (at most 1024).");
     EXPECT_EQ(t.ihdr(1), 520);
     EXPECT_EQ(t.rhdr(5), -2.0f);
     EXPECT_EQ(t.comm(1), "Ranger ASCII file.");
@@ -394,12 +417,12 @@ TEST_F(InstrReaders, MalformedFilesFailAndLeaveTheEntry) {
     for (const Fail& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.status));
         preptest::install();
-        preptest::keepSawtooth();
         Target t;
         t.fill(-7.0f, -3, -5.0f, "old");
         int4 st = 0;
         c.read(file(c.file), t, st);
         EXPECT_EQ(st, c.status);
+        expectKeysUsed();
         EXPECT_TRUE(t.untouched());
         if (c.message) {
             ASSERT_EQ(script().errmsgs.size(), 1u);
@@ -414,26 +437,30 @@ TEST_F(InstrReaders, EscapeDuringPreparationCancels) {
     int4 st = 0;
     // Esc at the overflow question.
     preptest::install();
+    press({27});
     t.fill(-7.0f, -3, -5.0f, "old");
     kAsc35p(file("f10.txt"), t, st);
     EXPECT_EQ(st, -999);
+    expectKeysUsed();
     EXPECT_TRUE(t.untouched());
     // Esc in the fold window of a scaler file: the fold error message.
     preptest::install();
     script().yesno.push_back(true);
-    for (int k : {'n', 'n', 'n'}) script().keys.push_back(k);
+    press(preptest::foldKeys(0));
     t.fill(-7.0f, -3, -5.0f, "old");
     egg()(file("f7.mcs"), t, st);
     EXPECT_EQ(st, -999);
+    expectKeysUsed();
     EXPECT_TRUE(t.untouched());
     ASSERT_EQ(script().errmsgs.size(), 1u);
     EXPECT_EQ(script().errmsgs[0], "BIOEGG: FALT: error!");
     // Esc at the first single-ramp question.
     preptest::install();
-    script().keys.push_back(27);
+    press({27});
     t.fill(-7.0f, -3, -5.0f, "old");
     kAscels(file("f12.txt"), t, st);
     EXPECT_EQ(st, -999);
+    expectKeysUsed();
     EXPECT_TRUE(t.untouched());
 }
 

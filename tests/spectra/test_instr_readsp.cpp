@@ -3,44 +3,61 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "prep_testutil.h"
 #include "runtime/recio.h"
+#include "runtime/recio_status.h"
 #include "runtime/status.h"
 #include "blocks/shellblk.h"
 #include "spechooks.h"
 #include "spectra/readsp.h"
+#include "spectra/selcal.h"
 #include "blocks/spclst.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
-using preptest::script;
-
-class InstrReadsp : public ::testing::Test {
+// On the headless text screen, in the test's own directory: the dialogues
+// and the header editor are answered with keys.
+class InstrReadsp : public ShellKeys {
 protected:
     void SetUp() override {
-        resetSpclst();
-        resetSwitch();
-        resetIounit();
+        ShellKeys::SetUp();
+        startScreens();  // the blocks reset, the program's start values
         IOUNIT.IUNIT = 3;
         preptest::install();
-        spectest::installHooks();  // messages, questions and the header editor
-        ASSERT_TRUE(preptest::runPython("instr_fixtures.py", "'" + dir.path().string() + "'"));
+        spectest::installHooks();  // messages and questions
+        spectest::watchHeaderForms(host());
+        ASSERT_TRUE(preptest::runPython("instr_fixtures.py", "'" + dir.string() + "'"));
     }
     void TearDown() override {
+        expectKeysUsed();
         spectest::removeHooks();
         preptest::remove();
         ioCloseAll();
         resetSpclst();
+        ShellKeys::TearDown();
     }
-    preptest::Scratch dir;
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+    // Keys of a header form of an entry without a step: Esc (refused), a
+    // step of 0.1 mm/s, Esc.
+    static inline const std::vector<int> kGiveStep = {27, '0', '.', '1', 27};
+    // Every key pressed was read (at most the last key-up left).
+    void expectKeysUsed() { EXPECT_LE(host().pending(), 1u) << "keys left unread"; }
+    using ShellKeys::press;
+    void press(const std::vector<int>& codes) {
+        for (int c : codes) pressCode(c);
+    }
 };
 
 TEST_F(InstrReadsp, FreeFormatCountsAreNormalisedAndEdited) {
     SWITCH.INFTYP = 4;
-    script().ints.push_back({256, 13});
-    preptest::keepSawtooth();
+    press({'2', '5', '6', 13});  // the channel count
+    press(preptest::keepSawtoothKeys());
+    press(kGiveStep);  // the header form wants a step
     int4 ilast = 0, st = 1;
     READSP("f4.txt", 2, ilast, st);
     ASSERT_EQ(st, 0);
@@ -50,11 +67,17 @@ TEST_F(InstrReadsp, FreeFormatCountsAreNormalisedAndEdited) {
     EXPECT_EQ(s.IHDR(5, 2), 4);
     EXPECT_EQ(s.RHDR(5, 2), -3.0f);
     EXPECT_EQ(s.SPNAME(2), "f4.txt");
-    ASSERT_EQ(spectest::hookLog().edited.size(), 1u);
-    EXPECT_EQ(spectest::hookLog().edited[0], 2);
+    // The header form of slot 2 showed the entry as read; left without a
+    // step, it said so and stayed open.
+    ASSERT_EQ(spectest::hookLog().formTitles(), (std::vector<std::string>{"f4.txt", "f4.txt"}));
+    EXPECT_EQ(spectest::hookLog().forms[0].intSlot(1), "256");
+    EXPECT_EQ(spectest::hookLog().forms[0].intSlot(5), "4");
+    EXPECT_EQ(spectest::hookLog().errmsgs,
+              std::vector<std::string>{"Step must be strictly positive!"});
+    EXPECT_EQ(s.RHDR(7, 2), 0.1f);
     EXPECT_EQ(spectest::hookLog().messages[0], "How many points in spectrum?");
     // Counts rebuilt from the normalised values give the file's counts.
-    auto e = preptest::readExpect(dir.file("f4.txt.expect"));
+    auto e = preptest::readExpect(file("f4.txt.expect"));
     for (int i = 1; i <= 256; ++i)
         ASSERT_NEAR(s.RHDR(4, 2) * s.Y(i, 2) + s.RHDR(3, 2), e[std::size_t(i - 1)], 0.02) << i;
     double sum = 0;
@@ -68,6 +91,7 @@ TEST_F(InstrReadsp, EscapeAtTheCountQuestionReadsNothing) {
     SPCLST.NSPEC = 1;
     SWITCH.INFTYP = 5;
     int4 ilast = 0, st = 0;
+    press({27});
     READSP("f5.txt", 1, ilast, st);  // GETI ends with Esc
     EXPECT_EQ(st, 99);
     EXPECT_EQ(SPCLST.SPNAME(1), "kept");
@@ -80,14 +104,17 @@ TEST_F(InstrReadsp, FormatThirteenTriesItsLayouts) {
         const char* file;
         const char* line1;  // comment line 1 after the exchange
         bool fold;
-    } cases[] = {
-        {"f13r.txt", "raw two", true}, {"f13p.txt", "fold 2", false}, {"f13f.txt", "cal 2", false}};
+        std::vector<int> formKeys;  // keys of the header form
+    } cases[] = {{"f13r.txt", "raw two", true, kGiveStep},
+                 {"f13p.txt", "fold 2", false, kGiveStep},
+                 {"f13f.txt", "cal 2", false, {27}}};
     int slot = 1;
     for (const C& c : cases) {
         SCOPED_TRACE(c.file);
         preptest::install();
         spectest::installHooks();
-        if (c.fold) preptest::foldWith(6);
+        if (c.fold) press(preptest::foldKeys(6));
+        press(c.formKeys);
         SWITCH.INFTYP = 13;
         int4 ilast = 0, st = 1;
         READSP(c.file, slot, ilast, st);
@@ -95,6 +122,10 @@ TEST_F(InstrReadsp, FormatThirteenTriesItsLayouts) {
         EXPECT_EQ(SPCLST.SPCOMM(1, slot), c.line1);
         EXPECT_EQ(SPCLST.IHDR(5, slot), 13);
         EXPECT_NE(SPCLST.RHDR(4, slot), 0.0f);
+        expectKeysUsed();
+        ASSERT_FALSE(spectest::hookLog().forms.empty());
+        for (const auto& f : spectest::hookLog().forms) EXPECT_EQ(f.title, c.file);
+        EXPECT_EQ(spectest::hookLog().forms[0].intSlot(5), "13");
         ++slot;
     }
     EXPECT_EQ(SPCLST.RHDR(7, 3), 0.0421f);
@@ -113,25 +144,41 @@ TEST_F(InstrReadsp, FormatThirteenTriesItsLayouts) {
 // again as a folded spectrum (its first data record taken for a comment
 // line): the read ends with the preparation's status and stores nothing.
 TEST_F(InstrReadsp, FormatThirteenStopsWhenThePreparationEnds) {
+    // A calibration log of one calibration, for the list of calibrations.
+    CalRecord cal;
+    cal.year = 26;
+    cal.month = 12;
+    cal.day = 1;
+    cal.name = "fe.b";
+    cal.scale = "AA";
+    cal.zero = 128.5f;
+    cal.step = 0.04f;
+    cal.fp = 256.5f;
+    for (int i = 1; i <= kCalLines; ++i) cal.lines(i) = real(20 * i);
+    const std::string logFile = dataFile("cal.log");
+    std::filesystem::create_directories(std::string(trimRight(CFGPTH.DATADIR.view())));
     struct C {
         const char* what;
         std::vector<int> keys;
-        int4 selcalStatus;
+        bool withLog;  // a calibration log to choose from
         int4 status;
     } cases[] = {
-        {"Esc in the fold window", {'n', 'n', 'n'}, 0, -999},
-        {"Esc at the previous-calibration question", {'n', 27}, 0, -999},
-        {"Esc in the list of calibrations", {'n', 'y'}, -999, -999},
-        {"previous calibration unreadable", {'n', 'y'}, 5, 5},
+        {"Esc in the fold window", preptest::foldKeys(0), false, -999},
+        {"Esc at the previous-calibration question", {'n', 27}, false, -999},
+        // back at the question, Esc
+        {"Esc in the list of calibrations", {'n', 'y', 27, 27}, true, -999},
+        {"no calibration log to read", {'n', 'y'}, false, Io::kOpenFail},
     };
-    static int4 selcalStatus = 0;
     for (const C& c : cases) {
         SCOPED_TRACE(c.what);
         preptest::install();
         spectest::installHooks();
-        selcalStatus = c.selcalStatus;
-        PREPHOOK.selcal = [](real&, real&, real&, FView1<real>, int4& st) { st = selcalStatus; };
-        for (int k : c.keys) script().keys.push_back(k);
+        std::filesystem::remove(logFile);
+        if (c.withLog)
+            std::ofstream(logFile) << calHeaderRecord(cal) << "\n"
+                                   << calLineRecord(cal, 1) << "\n"
+                                   << calLineRecord(cal, 2) << "\n";
+        press(c.keys);
         SWITCH.INFTYP = 13;
         int4 ilast = 0, st = 0;
         READSP("f13r.txt", 1, ilast, st);
@@ -144,6 +191,7 @@ TEST_F(InstrReadsp, FormatThirteenStopsWhenThePreparationEnds) {
 
 TEST_F(InstrReadsp, PulseHeightSpectrumKeepsItsValues) {
     SWITCH.INFTYP = 17;
+    press({27});  // leaves the header form
     int4 ilast = 0, st = 1;
     READSP("f17.txt", 1, ilast, st);
     ASSERT_EQ(st, 0);
@@ -152,18 +200,25 @@ TEST_F(InstrReadsp, PulseHeightSpectrumKeepsItsValues) {
     EXPECT_EQ(SPCLST.IHDR(5, 1), 17);
     EXPECT_EQ(SPCLST.SIG(1, 1), 2.0f);  // sqrt of the value
     EXPECT_EQ(SPCLST.VEL(3, 1), 3.0f);
+    ASSERT_EQ(spectest::hookLog().formTitles(), std::vector<std::string>{"f17.txt"});
+    EXPECT_EQ(spectest::hookLog().forms[0].intSlot(10), "4000");
 }
 
 TEST_F(InstrReadsp, ScalerFileAndReaderFailureMessages) {
     SWITCH.INFTYP = 7;
     spectest::hookLog().answers.push_back(true);
-    preptest::foldWith(3);
+    press(preptest::foldKeys(3));
+    press(kGiveStep);
     int4 ilast = 0, st = 1;
     READSP("f7.mcs", 1, ilast, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(SPCLST.IHDR(1, 1), 512);
     EXPECT_EQ(SPCLST.RHDR(5, 1), -1.0f);
     EXPECT_EQ(SPCLST.SPCOMM(1, 1), "Iron foil 25 um, 10 mm/s");
+    expectKeysUsed();
+    ASSERT_FALSE(spectest::hookLog().forms.empty());
+    EXPECT_EQ(spectest::hookLog().forms[0].title, "f7.mcs");
+    EXPECT_EQ(spectest::hookLog().forms[0].intSlot(1), "512");
     struct F {
         int fmt;
         const char* file;

@@ -13,28 +13,33 @@
 #include "spectra/binio.h"
 #include "spectra/readsp.h"
 #include "blocks/spclst.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
-class ReadSp : public ::testing::Test {
+// On the headless text screen, in the test's own directory, where the
+// header editor runs and is left with Esc.
+class ReadSp : public ShellKeys {
 protected:
     void SetUp() override {
-        resetSpclst();
-        resetSwitch();
-        resetIounit();
-        resetCfgpth();
+        ShellKeys::SetUp();
+        startScreens();  // the blocks reset, the program's start values
         IOUNIT.IUNIT = 3;
         CFGPTH.PATHSEP = "/";
         SWITCH.INFTYP = 1;
         SWITCH.OUTTYP = 1;
         spectest::installHooks();
-        ASSERT_TRUE(spectest::runPython("listfile_fixtures.py", "'" + dir.path().string() + "'"));
+        spectest::watchHeaderForms(host());
+        ASSERT_TRUE(spectest::runPython("listfile_fixtures.py", "'" + dir.string() + "'"));
     }
     void TearDown() override {
+        EXPECT_LE(host().pending(), 1u) << "keys left unread";
         spectest::removeHooks();
         ioCloseAll();
         resetSpclst();
+        ShellKeys::TearDown();
     }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
     spectest::HookLog& log() { return spectest::hookLog(); }
     // Fills slots 1..n with a marked entry.
     void fillList(int n) {
@@ -46,7 +51,6 @@ protected:
         }
         SPCLST.NSPEC = n;
     }
-    spectest::ScratchDir dir;
 };
 
 bool sameBytes(const std::string& a, const std::vector<unsigned char>& b) {
@@ -61,6 +65,7 @@ bool sameBytes(const std::string& a, const std::vector<unsigned char>& b) {
 TEST_F(ReadSp, ListFileFillsConsecutiveSlots) {
     fillList(4);
     int ilast = 0, status = -1;
+    press({27, 27});  // leaves each header form
     READSP("plain3.b", 5, ilast, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(ilast, 7);
@@ -72,7 +77,11 @@ TEST_F(ReadSp, ListFileFillsConsecutiveSlots) {
     EXPECT_EQ(s.IHDR(5, 5), 1);
     EXPECT_EQ(s.IHDR(5, 6), 4);
     EXPECT_EQ(s.IHDR(5, 7), 5);
-    EXPECT_EQ(log().edited, (std::vector<int>{6, 7}));
+    // The header forms of slots 6 and 7, with their stored versions.
+    ASSERT_EQ(log().formTitles(), (std::vector<std::string>{"beta", "03-plain3.b"}));
+    EXPECT_EQ(log().forms[0].intSlot(5), "4");
+    EXPECT_EQ(log().forms[1].intSlot(5), "5");
+    EXPECT_EQ(log().forms[1].intSlot(1), std::to_string(s.IHDR(1, 7)));
     EXPECT_EQ(s.Y(300, 5), 1150.0f);
     EXPECT_EQ(s.VEL(1, 5), (1.0f - 512.5f) * 0.0375f);
     EXPECT_EQ(s.SIG(1, 5), 0.0f);  // data type 10: no Poisson noise
@@ -89,12 +98,12 @@ TEST_F(ReadSp, SingleEntryPlainAndPacked) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(ilast, 1);
     EXPECT_EQ(SPCLST.SPNAME(1), "plain1.b");
-    auto want = spectest::readArray<float>(dir.file("plain1.b.expect"));
+    auto want = spectest::readArray<float>(file("plain1.b.expect"));
     for (int i = 1; i <= 1024; ++i) ASSERT_EQ(SPCLST.Y(i, 1), want[std::size_t(i - 1)]);
     SWITCH.INFTYP = 2;
     READSP("packed1.b", 2, ilast, status);
     ASSERT_EQ(status, 0);
-    want = spectest::readArray<float>(dir.file("packed1.b.expect"));
+    want = spectest::readArray<float>(file("packed1.b.expect"));
     for (int i = 1; i <= 1024; ++i) ASSERT_EQ(SPCLST.Y(i, 2), want[std::size_t(i - 1)]);
     EXPECT_EQ(SPCLST.IHDR(5, 2), 2);
     EXPECT_TRUE(SPCLST.SPCOMM(6, 2).isBlank());
@@ -104,7 +113,7 @@ TEST_F(ReadSp, SingleEntryPlainAndPacked) {
 // headers and values.
 TEST_F(ReadSp, FailedReadLeavesTheList) {
     fillList(3);
-    spectest::writeBytes(dir.file("empty.b"), "", 0);
+    spectest::writeBytes(file("empty.b"), "", 0);
     struct Row {
         int fmt;
         const char* file;
@@ -193,7 +202,7 @@ TEST_F(ReadSp, FullListReplacesTheLastEntry) {
 // and the comments, "yes" exchanges them in the list and in the file, which
 // keeps every entry it held.
 TEST_F(ReadSp, CommentExchange) {
-    auto before = spectest::readBytes(dir.file("version0.b"));
+    auto before = spectest::readBytes(file("version0.b"));
     int ilast = 0, status = -1;
     log().answers = {false};
     READSP("version0.b", 1, ilast, status);
@@ -203,25 +212,25 @@ TEST_F(ReadSp, CommentExchange) {
               "Change version0.b comment: fixture 1 line 1 ...to: fixture 1 line 2 ...?");
     EXPECT_EQ(SPCLST.SPCOMM(1, 1), "fixture 1 line 1");
     EXPECT_EQ(SPCLST.IHDR(5, 1), 1);
-    EXPECT_TRUE(sameBytes(dir.file("version0.b"), before));
+    EXPECT_TRUE(sameBytes(file("version0.b"), before));
 
     // two entries, yes: both written back, entry 2 unchanged byte for byte
-    auto two = spectest::readBytes(dir.file("version0two.b"));
+    auto two = spectest::readBytes(file("version0two.b"));
     log().answers = {true};
     READSP("version0two.b", 1, ilast, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(ilast, 2);
     EXPECT_EQ(SPCLST.SPCOMM(1, 1), "fixture 1 line 2");
     EXPECT_EQ(SPCLST.SPCOMM(2, 1), "fixture 1 line 1");
-    auto after = spectest::readBytes(dir.file("version0two.b"));
+    auto after = spectest::readBytes(file("version0two.b"));
     ASSERT_EQ(after.size(), two.size());
     EXPECT_EQ(std::string(after.begin(), after.begin() + 16), "fixture 1 line 2");
     EXPECT_EQ(std::string(after.begin() + 72, after.begin() + 88), "fixture 1 line 1");
     EXPECT_TRUE(std::equal(after.begin() + 144, after.end(), two.begin() + 144));
 
     // a name with a directory: the question shows the name alone
-    std::filesystem::create_directory(dir.path() / "sub");
-    std::filesystem::copy_file(dir.path() / "version0.b", dir.path() / "sub" / "v.b");
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::copy_file(dir / "version0.b", dir / "sub" / "v.b");
     log().questions.clear();
     READSP("sub/v.b", 3, ilast, status);
     ASSERT_EQ(log().questions.size(), 1u);
@@ -246,12 +255,12 @@ TEST_F(ReadSp, CommentExchange) {
 TEST_F(ReadSp, NoExchangeWhenTheFileWasNotReadWhole) {
     fillList(127);
     int ilast = 0, status = -1;
-    auto two = spectest::readBytes(dir.file("version0two.b"));
+    auto two = spectest::readBytes(file("version0two.b"));
     log().answers = {true};
     READSP("version0two.b", 128, ilast, status);
     ASSERT_EQ(status, 0);
     EXPECT_TRUE(log().questions.empty());
-    EXPECT_TRUE(sameBytes(dir.file("version0two.b"), two));
+    EXPECT_TRUE(sameBytes(file("version0two.b"), two));
     // a single-entry file into the last slot is read whole: asked
     READSP("version0.b", 128, ilast, status);
     EXPECT_EQ(log().questions.size(), 1u);
@@ -287,7 +296,7 @@ TEST_F(ReadSp, TextFormatThree) {
         EXPECT_EQ(s.VEL(5, 1), (5.0f - 512.5f) * 0.0375f);
         EXPECT_EQ(s.SIG(3, 1), std::sqrt(2.5e5f * 3.0f + 1000.5f) / 2.5e5f);
         EXPECT_EQ(s.SPNAME(1), f);
-        EXPECT_TRUE(log().edited.empty());  // neither edited nor normalised
+        EXPECT_TRUE(log().forms.empty());  // neither edited nor normalised
         EXPECT_EQ(s.RHDR(3, 1), 1000.5f);
     }
 }
@@ -307,6 +316,7 @@ TEST_F(ReadSp, RefusedArguments) {
     // (their failure messages); the slot stays as it was.
     for (int fmt : {4, 6}) {
         SWITCH.INFTYP = fmt;
+        press({27});
         READSP("plain1.b", 3, ilast, status);
         EXPECT_EQ(status, St::kCancelled);
     }
@@ -329,7 +339,7 @@ TEST_F(ReadSp, RefusedArguments) {
     // a name of exactly 40 characters is taken
     SWITCH.INFTYP = 1;
     std::string name40 = std::string(32, 'p') + "plain1.b";
-    std::filesystem::copy_file(dir.path() / "plain1.b", dir.path() / name40);
+    std::filesystem::copy_file(dir / "plain1.b", dir / name40);
     READSP(name40, 3, ilast, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(SPCLST.SPNAME(3), name40);
@@ -337,10 +347,10 @@ TEST_F(ReadSp, RefusedArguments) {
 
 // A zero area is loaded with a warning and zero noise.
 TEST_F(ReadSp, ZeroAreaWarning) {
-    auto b = spectest::readBytes(dir.file("plain1.b"));
+    auto b = spectest::readBytes(file("plain1.b"));
     const float zero = 0.0f;
     std::memcpy(&b[472 + 12], &zero, 4);  // real header slot 4
-    spectest::writeBytes(dir.file("area0.b"), b.data(), b.size());
+    spectest::writeBytes(file("area0.b"), b.data(), b.size());
     int ilast = 0, status = -1;
     READSP("area0.b", 1, ilast, status);
     ASSERT_EQ(status, 0);
