@@ -139,13 +139,13 @@ TEST_F(EdtcalForm, NameAndComments) {
 
 // An entry in the fit table: leaving rebuilds the table.
 TEST_F(EdtcalForm, FitTableRebuilt) {
-    SPCLST.INTAB(2) = true;
+    flagForTable(2);
     esc();
     edit(1);
-    EXPECT_TRUE(gMaktabCalls.empty());
+    EXPECT_EQ(FITTAB.NTAB, 0);
     esc();
     edit(2);
-    EXPECT_EQ(gMaktabCalls, std::vector<int>{0});
+    EXPECT_TRUE(tableHoldsOnly(2));
 }
 
 // Edit Data Header of the File menu: on the current entry, which follows the paging.
