@@ -47,7 +47,7 @@ protected:
         o << x;
         field(o.str());
     }
-    // True when screen row r starts with TEXT (after leading blanks).
+    // Screen row r without its trailing blanks.
     static std::string rowText(int r) { return trimmed(row(r)); }
     // Every key pressed was taken: nothing waits for the next reader.
     static bool keysUsedUp() {
@@ -342,8 +342,7 @@ TEST_F(Arith, StretchedEntryKeepsTheCounts) {
                << "\n";
         for (const Scale& c : scales) in << "256 " << c.zero << " " << c.step << "\n";
     }
-    ASSERT_TRUE(
-        preptest::runPython("stretch_ref.py", file("in.txt") + " " + file("out.txt")));
+    ASSERT_TRUE(preptest::runPython("stretch_ref.py", file("in.txt") + " " + file("out.txt")));
     std::ifstream out(file("out.txt"));
     for (const Scale& c : scales) {
         SCOPED_TRACE(c.step);
@@ -384,6 +383,10 @@ TEST_F(Arith, StretchMakesANewEntry) {
     EXPECT_EQ(rowText(12), " Original spectrum name is scan1");
     EXPECT_EQ(rowText(16), "Comments may be edited in [ Files, Edit Cal ]");
     EXPECT_EQ(rowText(18), "Press a key to continue ...");
+    // The fields keep the last values taken.
+    EXPECT_EQ(rowText(6), " New step [mm/s/ch] ?    0.100");
+    EXPECT_EQ(rowText(8), " New V=0 Channel [ch] ?  128.500");
+    EXPECT_EQ(rowText(14), " New spectrum name ? stretched");
     const auto& s = SPCLST;
     ASSERT_EQ(s.NSPEC, 2);
     EXPECT_EQ(s.ICUR, 2);
