@@ -13,7 +13,6 @@
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "spectra/binio.h"
-#include "spectra/prephook.h"
 #include "spectra/readsp.h"
 #include "blocks/spclst.h"
 

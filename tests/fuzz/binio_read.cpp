@@ -9,7 +9,6 @@
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "spectra/binio.h"
-#include "spectra/prephook.h"
 
 namespace {
 struct Cols {

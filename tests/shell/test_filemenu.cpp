@@ -8,7 +8,6 @@
 #include "fitting/fitshell.h"
 #include "shell/topmnu.h"
 #include "shell_fixture.h"
-#include "spectra/prephook.h"
 
 namespace {
 // A spectrum of 4 channels in the program's text format.
@@ -30,7 +29,6 @@ protected:
         writeText("t.dat");
     }
     void TearDown() override {
-        PREPHOOK = PrepHooks{};
         fitResetShell();
         ShellKeys::TearDown();
     }

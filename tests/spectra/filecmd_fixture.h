@@ -1,7 +1,6 @@
 #pragma once
 // The File commands on the headless host: the shell's screens and hooks,
-// the fixture files of listfile_fixtures.py in the scratch directory, and
-// a recorder for the fit-table rebuilds the header editor asks for.
+// and the fixture files of listfile_fixtures.py in the scratch directory.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +10,7 @@
 #include "fitting/fitshell.h"
 #include "spectest.h"
 #include "spectra/files.h"
-#include "spectra/prephook.h"
 #include "tests/shell/shell_fixture.h"
-
-inline std::vector<int> gMaktabCalls;
 
 class FileCmdTest : public ShellKeys {
 protected:
@@ -22,18 +18,27 @@ protected:
         ShellKeys::SetUp();
         startScreens();
         installShellHooks();
-        gMaktabCalls.clear();
-        PREPHOOK.maktab = [](int4 n) { gMaktabCalls.push_back(n); };
         ASSERT_TRUE(spectest::runPython("listfile_fixtures.py", "'" + dir.string() + "'"));
     }
     void TearDown() override {
-        PREPHOOK = PrepHooks{};
         fitResetShell();
         ShellKeys::TearDown();
     }
     void typeLine(const std::string& s) {
         type(s);
         enter();
+    }
+    // Entry K flagged for the fit table and the table itself left empty,
+    // so that a rebuild of the table from the flags shows.
+    static void flagForTable(int k) {
+        SPCLST.INTAB(k) = true;
+        FITTAB.NTAB = 0;
+        FITTAB.NPTS = 0;
+    }
+    // The fit table holds entry K alone: it was rebuilt from the flags.
+    static bool tableHoldsOnly(int k) {
+        return FITTAB.NTAB == 1 && FITTAB.TNAME(1) == SPCLST.SPNAME(k) &&
+               FITTAB.TIHDR(1, 1) == SPCLST.IHDR(1, k) && FITTAB.NPTS > 0;
     }
     // The float32 values a fixture file's .expect holds.
     std::vector<float> expected(const std::string& name) const {

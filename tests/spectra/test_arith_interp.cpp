@@ -1,4 +1,5 @@
-// Resampling, Condense by 2, Stretch and Exp. Add.
+// Resampling, Condense by 2, Stretch and Exp. Add: the dialogues run on the
+// text screen of the headless host, driven by keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,20 +12,62 @@
 #include "spectra/interp.h"
 #include "spectra/mbnorm.h"
 #include "blocks/spclst.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
 using preptest::script;
 
-class Arith : public ::testing::Test {
+class Arith : public ShellKeys {
 protected:
     void SetUp() override {
-        resetSpclst();
+        ShellKeys::SetUp();
+        startScreens();
         preptest::install();
     }
     void TearDown() override {
         preptest::remove();
-        resetSpclst();
+        ShellKeys::TearDown();
+    }
+    std::string file(const std::string& n) const { return (dir / n).string(); }
+    // Keys of the pick list (opened on the current entry) that choose entry k.
+    void pick(int k) {
+        const int from = std::max(SPCLST.ICUR, 1);
+        for (int i = from; i < k; ++i) pressCode(129);
+        for (int i = k; i < from; ++i) pressCode(128);
+        pressCode(13);
+    }
+    // A field's new content typed over the proposal, then Enter.
+    void field(const std::string& text) {
+        type(text);
+        enter();
+    }
+    void field(real x) {
+        std::ostringstream o;
+        o << x;
+        field(o.str());
+    }
+    // Screen row r without its trailing blanks.
+    static std::string rowText(int r) { return trimmed(row(r)); }
+    // Every key pressed was taken: nothing waits for the next reader.
+    static bool keysUsedUp() {
+        int k = 0;
+        ZKeyPoll(k);
+        return k == -999;
+    }
+    // Exp. Add: entries k1 and k2 picked, the sum named, a key to end.
+    void addKeys(int k1, int k2, const std::string& name) {
+        pick(k1);
+        pick(k2);
+        field(name);
+        enter();
+    }
+    // Stretch: entry k picked, the new step and V=0 channel, the name.
+    void stretchKeys(int k, real step, real zero, const std::string& name) {
+        pick(k);
+        field(step);
+        field(zero);
+        field(name);
     }
     // Entry k: n channels of counts base + dip, measured data, normalised.
     void makeEntry(int k, int n, real base, real c0, real step, int type = 0) {
@@ -53,9 +96,8 @@ protected:
 };
 
 TEST_F(Arith, ResamplingMatchesNumpy) {
-    preptest::Scratch dir;
-    ASSERT_TRUE(preptest::runPython("arith_ref.py", "'" + dir.file("ref.txt") + "'"));
-    std::ifstream f(dir.file("ref.txt"));
+    ASSERT_TRUE(preptest::runPython("arith_ref.py", "'" + file("ref.txt") + "'"));
+    std::ifstream f(file("ref.txt"));
     std::string line;
     Arr1<int4, 10> ihs, iht;
     Arr1<real, 10> rhs, rht;
@@ -178,9 +220,15 @@ TEST_F(Arith, AddingKeepsTheCounts) {
     SPCLST.ICUR = 1;
     for (int i = 1; i <= kMaxChan; ++i) SPCLST.MASK(i, 3) = false;
     const double total = counts(1) + counts(2);
-    script().choose = {1, 2};
-    script().texts.push_back("sum");
-    ADDEXP();
+    // The dialogue's screen before the last key.
+    pick(1);
+    pick(2);
+    field("sum");
+    EXPECT_TRUE(runDry([] { ADDEXP(); }));
+    EXPECT_EQ(rowText(12), "Spectrum #1 is named scan1");
+    EXPECT_EQ(rowText(14), "Spectrum #2 is named scan2");
+    EXPECT_EQ(rowText(16), "Comments may be changed in [Files | Edit Data Header]");
+    EXPECT_EQ(rowText(18), "Press any key to continue ...");
     const auto& s = SPCLST;
     ASSERT_EQ(s.NSPEC, 3);
     EXPECT_EQ(s.ICUR, 3);
@@ -194,9 +242,10 @@ TEST_F(Arith, AddingKeepsTheCounts) {
 
     // A spectrum added to itself: the same values, the baseline doubled.
     preptest::install();
-    script().choose = {1, 1};
-    script().texts.push_back("twice");
-    ADDEXP();
+    addKeys(1, 1, "twice");
+    EXPECT_FALSE(runDry([] { ADDEXP(); }));
+    EXPECT_TRUE(keysUsedUp());
+    EXPECT_EQ(s.SPNAME(4), "twice");
     ASSERT_EQ(s.NSPEC, 4);
     for (int i = 1; i <= 256; ++i) ASSERT_NEAR(s.Y(i, 4), s.Y(i, 1), 1e-6f) << i;
     EXPECT_NEAR(s.RHDR(3, 4), 2.0f * s.RHDR(3, 1), 1.0f);
@@ -207,22 +256,22 @@ TEST_F(Arith, AddingRefusalsAndAFullList) {
     makeEntry(2, 200, 60000.0f, 100.5f, 0.05f);
     makeEntry(3, 256, 1.0f, 128.5f, 0.05f, 60);
     SPCLST.NSPEC = 3;
-    script().choose = {3};
-    ADDEXP();
+    pick(3);
+    EXPECT_FALSE(runDry([] { ADDEXP(); }));
     EXPECT_EQ(SPCLST.NSPEC, 3);
     ASSERT_EQ(script().errmsgs.size(), 1u);
     EXPECT_EQ(script().errmsgs[0], "ADDEXP currently only for Mossbauer data.");
     preptest::install();
-    script().choose = {1, 2};
-    script().texts.push_back("mixed");
-    ADDEXP();
+    addKeys(1, 2, "mixed");
+    EXPECT_FALSE(runDry([] { ADDEXP(); }));
     EXPECT_EQ(SPCLST.NSPEC, 4);
     EXPECT_EQ(SPCLST.IHDR(1, 4), 200);  // the channels both have
     ASSERT_EQ(script().errmsgs.size(), 1u);
     EXPECT_EQ(script().errmsgs[0], "WARNING: The two spectra are of different lengths!");
     // Chooser left: nothing made.
     preptest::install();
-    ADDEXP();
+    esc();
+    EXPECT_FALSE(runDry([] { ADDEXP(); }));
     EXPECT_EQ(SPCLST.NSPEC, 4);
 
     // A full list: entry 128 is replaced by the sum of itself and entry 1.
@@ -230,9 +279,9 @@ TEST_F(Arith, AddingRefusalsAndAFullList) {
     SPCLST.NSPEC = 128;
     const double total = counts(128) + counts(1);
     preptest::install();
-    script().choose = {128, 1};
-    script().texts.push_back("last");
-    ADDEXP();
+    SPCLST.ICUR = 1;
+    addKeys(128, 1, "last");
+    EXPECT_FALSE(runDry([] { ADDEXP(); }));
     EXPECT_EQ(SPCLST.NSPEC, 128);
     EXPECT_EQ(SPCLST.SPNAME(128), "last");
     EXPECT_NEAR(counts(128), total, 1e-6 * total);
@@ -263,9 +312,8 @@ TEST_F(Arith, AddingSpectraOfDifferentLengths) {
                 total +=
                     double(SPCLST.RHDR(4, k)) * double(SPCLST.Y(i, k)) + double(SPCLST.RHDR(3, k));
         preptest::install();
-        script().choose = {1, 2};
-        script().texts.push_back("sum");
-        ADDEXP();
+        addKeys(1, 2, "sum");
+        EXPECT_FALSE(runDry([] { ADDEXP(); }));
         ASSERT_EQ(SPCLST.NSPEC, 3);
         ASSERT_EQ(script().errmsgs.size(), 1u);
         EXPECT_EQ(script().errmsgs[0], "WARNING: The two spectra are of different lengths!");
@@ -285,9 +333,8 @@ TEST_F(Arith, StretchedEntryKeepsTheCounts) {
     } scales[] = {{0.1f, 128.5f}, {0.037f, 100.0f}, {0.05f, 130.25f}, {0.025f, 128.5f}};
     makeEntry(1, 256, 40000.0f, 128.5f, 0.05f);
     SPCLST.NSPEC = 1;
-    preptest::Scratch dir;
     {
-        std::ofstream in(dir.file("in.txt"));
+        std::ofstream in(file("in.txt"));
         in << "256 128.5 0.05\n";
         in.precision(9);
         for (int i = 1; i <= 256; ++i)
@@ -295,16 +342,14 @@ TEST_F(Arith, StretchedEntryKeepsTheCounts) {
                << "\n";
         for (const Scale& c : scales) in << "256 " << c.zero << " " << c.step << "\n";
     }
-    ASSERT_TRUE(
-        preptest::runPython("stretch_ref.py", dir.file("in.txt") + " " + dir.file("out.txt")));
-    std::ifstream out(dir.file("out.txt"));
+    ASSERT_TRUE(preptest::runPython("stretch_ref.py", file("in.txt") + " " + file("out.txt")));
+    std::ifstream out(file("out.txt"));
     for (const Scale& c : scales) {
         SCOPED_TRACE(c.step);
         preptest::install();
-        script().reals = {{c.step, 13}, {c.zero, 13}};
-        script().texts = {"stretched"};
-        script().choose = {1};
-        STRTCH();
+        stretchKeys(1, c.step, c.zero, "stretched");
+        enter();
+        EXPECT_FALSE(runDry([] { STRTCH(); }));
         const int k = SPCLST.NSPEC;
         ASSERT_GT(k, 1);
         auto& s = SPCLST;
@@ -327,10 +372,21 @@ TEST_F(Arith, StretchMakesANewEntry) {
     SPCLST.ICUR = 1;
     for (int i = 1; i <= kMaxChan; ++i) SPCLST.MASK(i, 2) = true;
     // First a step of 0 (asked again), then 0.1 about the same centre.
-    script().reals = {{0.0f, 13}, {128.5f, 13}, {0.1f, 13}, {128.5f, 13}};
-    script().texts = {"first try", "stretched"};
-    script().choose = {1};
-    STRTCH();
+    stretchKeys(1, 0.0f, 128.5f, "first try");
+    field(0.1f);
+    field(128.5f);
+    field("stretched");
+    // The dialogue's screen before the last key.
+    EXPECT_TRUE(runDry([] { STRTCH(); }));
+    EXPECT_EQ(rowText(2), "Old step [mm/s/ch] = 0.0500");
+    EXPECT_EQ(rowText(4), "Old V=0 channel = 128.50");
+    EXPECT_EQ(rowText(12), " Original spectrum name is scan1");
+    EXPECT_EQ(rowText(16), "Comments may be edited in [ Files, Edit Cal ]");
+    EXPECT_EQ(rowText(18), "Press a key to continue ...");
+    // The fields keep the last values taken.
+    EXPECT_EQ(rowText(6), " New step [mm/s/ch] ?    0.100");
+    EXPECT_EQ(rowText(8), " New V=0 Channel [ch] ?  128.500");
+    EXPECT_EQ(rowText(14), " New spectrum name ? stretched");
     const auto& s = SPCLST;
     ASSERT_EQ(s.NSPEC, 2);
     EXPECT_EQ(s.ICUR, 2);
@@ -356,12 +412,14 @@ TEST_F(Arith, StretchMakesANewEntry) {
 
     // Esc at the chooser makes nothing; Esc in a step field with a bad step ends.
     preptest::install();
-    STRTCH();
+    esc();
+    EXPECT_FALSE(runDry([] { STRTCH(); }));
     EXPECT_EQ(s.NSPEC, 2);
     preptest::install();
     SPCLST.RHDR(7, 1) = 0.0f;
-    script().choose = {1};
-    STRTCH();
+    pick(1);
+    esc();
+    EXPECT_FALSE(runDry([] { STRTCH(); }));
     EXPECT_EQ(s.NSPEC, 2);
 }
 

@@ -152,6 +152,7 @@ TEST_F(EdtcalForm, FitTableRebuilt) {
     EXPECT_EQ(FITTAB.NTAB, 1);
     EXPECT_EQ(FITTAB.NPTS, 8);
     EXPECT_TRUE(SWITCH.HAVETAB);
+    EXPECT_TRUE(tableHoldsOnly(2));
 }
 
 // Edit Data Header of the File menu: on the current entry, which follows the paging.

@@ -50,6 +50,10 @@ TEST_F(ParmCmdTest, LoadSaveAndLoadAgain) {
 TEST_F(ParmCmdTest, UnreadableFileClearsTheSet) {
     SWITCH.HAVEPAR = true;
     SWITCH.HAVETAB = true;
+    SPCLST.NSPEC = 1;
+    SPCLST.SPNAME(1) = "entry1";
+    SPCLST.IHDR(1, 1) = 16;
+    flagForTable(1);
     FITTAB.NTAB = 2;
     SPCLST.INTAB(1) = SPCLST.INTAB(2) = true;
     typeLine("bad.spi");
@@ -73,6 +77,10 @@ TEST_F(ParmCmdTest, UnreadableFileClearsTheSet) {
 TEST_F(ParmCmdTest, TableBaselinesSurviveTheLoad) {
     auto& p = PARTAB;
     SWITCH.HAVETAB = true;
+    SPCLST.NSPEC = 1;
+    SPCLST.SPNAME(1) = "entry1";
+    SPCLST.IHDR(1, 1) = 16;
+    flagForTable(1);
     for (int s = 1; s <= 2; ++s) {
         p.BASPAR.VAL(1, s) = 0.25f * real(s);
         p.BASPAR.KON(1, s) = s;
@@ -81,7 +89,7 @@ TEST_F(ParmCmdTest, TableBaselinesSurviveTheLoad) {
     typeLine("fe4.spi");
     files(5);
     ASSERT_TRUE(SWITCH.HAVEPAR);
-    EXPECT_EQ(gMaktabCalls, std::vector<int>{0});
+    EXPECT_TRUE(tableHoldsOnly(1));
     for (int s = 1; s <= 2; ++s) {
         EXPECT_EQ(p.BASPAR.VAL(1, s), 0.25f * real(s));
         EXPECT_EQ(p.BASPAR.KON(1, s), s);

@@ -1,29 +1,27 @@
 // Building the fit table from the list: picks, flags, packing and the
-// baseline basis.
+// baseline basis.  The picks are keys on the list of the text screen.
 #include <gtest/gtest.h>
 
 #include "blocks/partab.h"
-#include "prep_testutil.h"
 #include "blocks/shellblk.h"
 #include "blocks/fittab.h"
 #include "spectra/maktab.h"
 #include "blocks/spclst.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
-using preptest::script;
+// Keypad minus and plus: the list picker's keys 160 (up) and 162 (down) in
+// the shell's keypad mode.
+constexpr int kPadMinus = 109, kPadPlus = 107;
 
-class Maktab : public ::testing::Test {
+class Maktab : public ShellKeys {
 protected:
     void SetUp() override {
-        resetSpclst();
-        resetFittab();
+        ShellKeys::SetUp();
+        startScreens();
         resetBlnbas();
-        resetPartab();
-        resetSwitch();
-        resetTxtscr();
         TXTSCR.LSTPAG = 4;
-        preptest::install();
         auto& s = SPCLST;
         s.NSPEC = 8;
         s.ICUR = 1;
@@ -42,19 +40,27 @@ protected:
         PARTAB.BASPAR.VAL(1, 3) = 0.7f;
         PARTAB.GARPAR.KON(1, 2) = 201;
     }
-    void TearDown() override {
-        preptest::remove();
-        resetSpclst();
-        resetFittab();
+    // Every key pressed was taken: nothing waits for the next reader.
+    static bool keysUsedUp() {
+        int k = 0;
+        ZKeyPoll(k);
+        return k == -999;
     }
-    void keys(std::initializer_list<int> ks) {
-        for (int k : ks) script().keys.push_back(k);
+    void keys(std::initializer_list<int> ks) { press(ks); }
+    // Library key codes and the keypad keys (negative: minus the virtual key).
+    void keys(const std::vector<int>& ks) {
+        for (int k : ks) {
+            if (k < 0)
+                host().pressKey(-k);
+            else
+                pressCode(k);
+        }
     }
 };
 
 TEST_F(Maktab, PicksGoInListOrder) {
     keys({137, 137, 137, 137, 13, 136, 136, 136, 13, 137, 137, 137, 137, 137, 13, 27});
-    MAKTAB(6);
+    EXPECT_FALSE(runDry([] { MAKTAB(6); }));
     const auto& t = FITTAB;
     ASSERT_EQ(t.NTAB, 3);
     EXPECT_EQ(t.TNAME(1), "entry2");
@@ -91,10 +97,10 @@ TEST_F(Maktab, PicksGoInListOrder) {
 TEST_F(Maktab, PickingTwiceUnchoosesAndSixEndTheLoop) {
     // 1 chosen, 1 again (un-chosen), then 1..6 chosen: the loop ends by itself.
     keys({13, 13, 13, 137, 13, 137, 13, 137, 13, 137, 13, 137, 13});
-    MAKTAB(6);
+    EXPECT_FALSE(runDry([] { MAKTAB(6); }));
     EXPECT_EQ(FITTAB.NTAB, 6);
     EXPECT_EQ(FITTAB.TNAME(6), "entry6");
-    EXPECT_TRUE(script().keys.empty());
+    EXPECT_TRUE(keysUsedUp());
 }
 
 TEST_F(Maktab, SingleEntryAndRebuild) {
@@ -182,15 +188,21 @@ TEST_F(Maktab, PickerMoves) {
         int start;
         std::vector<int> ks;
         int ret, icur;
-    } cases[] = {{8, {137, 162, 13}, 8, 8},      {3, {132, 13}, 1, 3},  {2, {133, 133, 13}, 8, 2},
-                 {5, {136, 160, 'x', 13}, 3, 5}, {4, {137, 27}, -1, 5}, {4, {166}, 4, 4}};
+    } cases[] = {{8, {137, -kPadPlus, 13}, 8, 8},
+                 {3, {132, 13}, 1, 3},
+                 {2, {133, 133, 13}, 8, 2},
+                 {5, {136, -kPadMinus, 'x', 13}, 3, 5},
+                 {4, {137, 27}, -1, 5},
+                 {6, {-kPadMinus, -kPadMinus, -kPadPlus, 13}, 5, 6}};
     for (const C& c : cases) {
         SCOPED_TRACE(c.start);
-        preptest::install();
-        for (int k : c.ks) script().keys.push_back(k);
+        keys(c.ks);
         SPCLST.ICUR = c.start;
         SPCLST.PICK(c.ret > 0 ? c.ret : 1) = false;
-        EXPECT_EQ(GETSPC(), c.ret);
+        int got = 0;
+        EXPECT_FALSE(runDry([&] { got = GETSPC(); }));
+        EXPECT_EQ(got, c.ret);
+        EXPECT_TRUE(keysUsedUp());
         EXPECT_EQ(SPCLST.ICUR, c.icur);
         if (c.ret > 0) {
             EXPECT_TRUE(SPCLST.PICK(c.ret));
