@@ -4,6 +4,27 @@
 #include <cmath>
 #include <cstdlib>
 
+bool clipSegmentRange(double x1, double y1, double x2, double y2, double lx, double hx, double ly,
+                      double hy, double& t0, double& t1) {
+    t0 = 0.0;
+    t1 = 1.0;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - lx, hx - x1, y1 - ly, hy - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+    }
+    return t0 <= t1;
+}
+
 namespace {
 
 // Dash patterns in pixels: on, off, on, off, ...
@@ -379,21 +400,8 @@ void Raster::ellipseShape(int left_in, int top_in, int right_in, int bottom_in, 
             auto out = [&](double x, double y) { return x < lx || x > hx || y < ly || y > hy; };
             if (out(fx, fy) || out(ex, ey)) {
                 double t0 = 0.0, t1 = 1.0;
+                if (!clipSegmentRange(fx, fy, ex, ey, lx, hx, ly, hy, t0, t1)) return;
                 const double ddx = ex - fx, ddy = ey - fy;
-                const double p[4] = {-ddx, ddx, -ddy, ddy};
-                const double q[4] = {fx - lx, hx - fx, fy - ly, hy - fy};
-                for (int i = 0; i < 4; ++i) {
-                    if (p[i] == 0.0) {
-                        if (q[i] < 0.0) return;
-                        continue;
-                    }
-                    const double r = q[i] / p[i];
-                    if (p[i] < 0.0)
-                        t0 = std::max(t0, r);
-                    else
-                        t1 = std::min(t1, r);
-                }
-                if (!(t0 <= t1)) return;
                 const double nx = fx + t0 * ddx, ny = fy + t0 * ddy;
                 ex = fx + t1 * ddx;
                 ey = fy + t1 * ddy;

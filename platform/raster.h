@@ -23,6 +23,12 @@
 
 enum class RasterOp { Copy, Or, And, Xor };
 
+// The part of the segment from (x1, y1) to (x2, y2) that lies in the box
+// lx..hx by ly..hy, as the range t0..t1 of the segment's parameter (0 at the
+// first point, 1 at the second); false when no part of it lies in the box.
+bool clipSegmentRange(double x1, double y1, double x2, double y2, double lx, double hx, double ly,
+                      double hy, double& t0, double& t1);
+
 // Pen styles: solid, dash, dot, dash-dot, dash-dot-dot; and no pen at all.
 enum class PenStyle { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cellfont.h"
+#include "platform/raster.h"
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrcolour.h"
 #include "screenlib/graphics/zgrhardcopy.h"
@@ -147,21 +148,8 @@ void ZRasterLine(int x1, int y1, int x2, int y2, bool skipFirst) {
         auto out = [&](int x, int y) { return x < lx || x > hx || y < ly || y > hy; };
         if (out(x1, y1) || out(x2, y2)) {
             double t0 = 0.0, t1 = 1.0;
+            if (!clipSegmentRange(x1, y1, x2, y2, lx, hx, ly, hy, t0, t1)) return;
             const double dx = double(x2) - x1, dy = double(y2) - y1;
-            const double p[4] = {-dx, dx, -dy, dy};
-            const double q[4] = {x1 - lx, hx - x1, y1 - ly, hy - y1};
-            for (int i = 0; i < 4; ++i) {
-                if (p[i] == 0.0) {
-                    if (q[i] < 0.0) return;
-                    continue;
-                }
-                const double r = q[i] / p[i];
-                if (p[i] < 0.0)
-                    t0 = std::max(t0, r);
-                else
-                    t1 = std::min(t1, r);
-            }
-            if (t0 > t1) return;
             const int nx1 = int(std::lround(x1 + t0 * dx)), ny1 = int(std::lround(y1 + t0 * dy));
             const int nx2 = int(std::lround(x1 + t1 * dx)), ny2 = int(std::lround(y1 + t1 * dy));
             if (t0 > 0.0) skipFirst = false;

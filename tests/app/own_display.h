@@ -26,13 +26,21 @@ inline std::string sh(const std::string& cmd) {
     return out;
 }
 
-// An X server of this test's own, so that nothing else moves its pointer.
+// An X server of this test's own, so that nothing else moves its pointer,
+// types into its window or is caught in its screenshots.  `display` is its
+// ":N" (empty when Xvfb did not start, and then `ok` is false); DISPLAY names
+// it for the test's lifetime and is restored (or unset) afterwards.
 struct OwnDisplay {
     pid_t pid = -1;
-    std::string saved;
+    std::string display;
     bool ok = false;
+    bool hadDisplay = false;
+    std::string saved;
     OwnDisplay() {
-        if (const char* d = std::getenv("DISPLAY")) saved = d;
+        if (const char* d = std::getenv("DISPLAY")) {
+            hadDisplay = true;
+            saved = d;
+        }
         int fds[2];
         if (pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
@@ -59,14 +67,20 @@ struct OwnDisplay {
         while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') num += c;
         close(fds[0]);
         if (num.empty()) return;
-        setenv("DISPLAY", (":" + num).c_str(), 1);
+        display = ":" + num;
+        setenv("DISPLAY", display.c_str(), 1);
         ok = true;
     }
     ~OwnDisplay() {
-        if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+        if (hadDisplay)
+            setenv("DISPLAY", saved.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
     }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
 };

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "app/own_display.h"
 #include "platform/sdl/sdl_host.h"
 #include "screenlib/graphics/grfixture.h"
 #include "screenlib/graphics/grpicture.h"
@@ -29,16 +30,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
 
 // Lines of the report that start with KEY (waits up to timeout_ms for one).
 std::string waitLine(const fs::path& report, const std::string& key, int timeout_ms) {
@@ -52,59 +43,6 @@ std::string waitLine(const fs::path& report, const std::string& key, int timeout
     }
     return {};
 }
-
-// Xvfb on a display number of its own choosing.
-struct PrivateX {
-    pid_t pid = -1;
-    std::string saved;
-    bool ok = false;
-    PrivateX() {
-        if (const char* d = std::getenv("DISPLAY")) saved = d;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::string fd = std::to_string(fds[1]);
-        char* argv[] = {const_cast<char*>("Xvfb"),
-                        const_cast<char*>("-displayfd"),
-                        fd.data(),
-                        const_cast<char*>("-screen"),
-                        const_cast<char*>("0"),
-                        const_cast<char*>("1280x1024x24"),
-                        const_cast<char*>("-nolisten"),
-                        const_cast<char*>("tcp"),
-                        nullptr};
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        if (rc != 0) {
-            pid = -1;
-            close(fds[0]);
-            return;
-        }
-        std::string num;
-        char c;
-        pollfd pfd{fds[0], POLLIN, 0};
-        while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') num += c;
-        close(fds[0]);
-        if (num.empty()) return;
-        setenv("DISPLAY", (":" + num).c_str(), 1);
-        ok = true;
-    }
-    ~PrivateX() {
-        if (saved.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", saved.c_str(), 1);
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 // The window session: picture, then a locate and a rubber band by mouse.
 [[noreturn]] void session(const fs::path& report) {
@@ -137,8 +75,8 @@ struct PrivateX {
 
 TEST(GraphicsWindow, PictureLocatorAndRubberBandByMouse) {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
-        if (shell(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is missing";
-    PrivateX x;
+        if (sh(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is missing";
+    OwnDisplay x;
     ASSERT_TRUE(x.ok) << "Xvfb did not start";
     const fs::path dir = fs::path(ZORVA_BINARY_DIR) / "artefacts";
     fs::create_directories(dir);
@@ -157,9 +95,9 @@ TEST(GraphicsWindow, PictureLocatorAndRubberBandByMouse) {
     EXPECT_EQ(locator_device, 2);
     const std::string win = std::to_string(id);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    shell("import -window " + win + " '" + (dir / "graphics_window.png").string() + "'");
+    sh("import -window " + win + " '" + (dir / "graphics_window.png").string() + "'");
     // Locate: move to window pixel (600, 300) and press the left button.
-    shell("xdotool mousemove --window " + win + " 600 300 sleep 0.2 click 1");
+    sh("xdotool mousemove --window " + win + " 600 300 sleep 0.2 click 1");
     std::istringstream loc(waitLine(report, "locate", 10000));
     int exit_class = 0;
     float lx = 0, ly = 0;
@@ -168,7 +106,7 @@ TEST(GraphicsWindow, PictureLocatorAndRubberBandByMouse) {
     EXPECT_NEAR(lx, 600, 1.5);
     EXPECT_NEAR(ly, 799 - 300, 1.5);
     // Rubber band from (200, 200): stretch to window pixel (500, 400), press.
-    shell("xdotool mousemove --window " + win + " 400 500 sleep 0.2 mousemove --window " + win +
+    sh("xdotool mousemove --window " + win + " 400 500 sleep 0.2 mousemove --window " + win +
           " 500 400 sleep 0.2 click 1");
     std::istringstream band(waitLine(report, "band", 10000));
     float w = 0, h = 0;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/own_display.h"
 #include "platform/cellfont.h"
 #include "platform/sdl/sdl_host.h"
 
@@ -44,16 +45,6 @@ constexpr int kSwatchRow = 4, kSwatchCol0 = 4, kSwatchW = 4;
 constexpr int kFrameTop = 7, kFrameBottom = 20, kFrameLeft = 12, kFrameRight = 52;
 constexpr std::uint32_t kFrameFg = 0xFFFFFF, kFrameBg = 0x0000BF;
 constexpr int kClickX = 100, kClickY = 50;
-
-std::string sh(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
 
 long field(const std::string& text, const std::string& label) {
     auto k = text.find(label);
@@ -257,55 +248,6 @@ struct WindowManager {
     }
 };
 
-// A private X server (Xvfb, on a display number it picks itself) so that
-// keys, focus and screenshots are this test's alone, even when another test
-// uses the shared display at the same time; the shared DISPLAY when Xvfb is
-// not installed.
-struct PrivateDisplay {
-    pid_t pid = -1;
-    std::string display;
-    std::string saved;
-    PrivateDisplay() {
-        saved = std::getenv("DISPLAY");
-        display = saved;
-        if (sh("command -v Xvfb").empty()) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::string fd = std::to_string(fds[1]);
-        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), fd.data(),
-                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        if (rc != 0) {
-            pid = -1;
-            close(fds[0]);
-            return;
-        }
-        std::string num;
-        char c;
-        pollfd pfd{fds[0], POLLIN, 0};
-        while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') num += c;
-        close(fds[0]);
-        if (num.empty()) return;
-        display = ":" + num;
-        setenv("DISPLAY", display.c_str(), 1);
-    }
-    ~PrivateDisplay() {
-        setenv("DISPLAY", saved.c_str(), 1);
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
 struct Event {
     std::string kind;
     int vk, ch, mods, system, button, x, y;
@@ -343,7 +285,7 @@ TEST(SdlWindow, DrawsCellsReadsKeysAndClosesFromTheFrame) {
         TempDir() { fs::create_directories(path); }
         ~TempDir() { fs::remove_all(path); }
     } home;  // the window manager's HOME, removed after it ended
-    PrivateDisplay x;
+    OwnDisplay x;  // the shared display stays in use when Xvfb did not start
     WindowManager wm(home.path);
     ASSERT_TRUE(wm.present) << "no window manager to draw the window's frame (openbox)";
 

@@ -21,68 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include "app/own_display.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string sh(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// An X server of this test alone, on a display number it picks itself.
-struct OwnDisplay {
-    pid_t pid = -1;
-    std::string display;
-    OwnDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::string fd = std::to_string(fds[1]);
-        char* argv[] = {const_cast<char*>("Xvfb"),
-                        const_cast<char*>("-displayfd"),
-                        fd.data(),
-                        const_cast<char*>("-screen"),
-                        const_cast<char*>("0"),
-                        const_cast<char*>("1280x1024x24"),
-                        const_cast<char*>("-nolisten"),
-                        const_cast<char*>("tcp"),
-                        nullptr};
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        if (rc != 0) {
-            pid = -1;
-            close(fds[0]);
-            return;
-        }
-        std::string num;
-        char c;
-        pollfd pfd{fds[0], POLLIN, 0};
-        while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') num += c;
-        close(fds[0]);
-        if (!num.empty()) display = ":" + num;
-    }
-    ~OwnDisplay() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 }  // namespace
 
@@ -96,7 +43,7 @@ TEST(ZorvaRun, BannerMenusOptionsAndExit) {
     ASSERT_TRUE(fs::exists(bin));
     if (sh("ldd '" + bin.string() + "' | grep libSDL2").empty()) GTEST_SKIP() << "zorva built without its window";
     OwnDisplay x;
-    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    ASSERT_TRUE(x.ok) << "Xvfb did not start";
     const fs::path home = fs::temp_directory_path() / ("zorva_run_" + std::to_string(::getpid()));
     fs::remove_all(home);
     fs::create_directories(home);
