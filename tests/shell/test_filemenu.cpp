@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "fitting/fitshell.h"
 #include "shell/topmnu.h"
 #include "shell_fixture.h"
 #include "spectra/prephook.h"
@@ -31,7 +30,6 @@ protected:
     }
     void TearDown() override {
         PREPHOOK = PrepHooks{};
-        fitResetShell();
         ShellKeys::TearDown();
     }
     static bool onScreen(const std::string& text) {

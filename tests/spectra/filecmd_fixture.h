@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "fitting/fitshell.h"
 #include "spectest.h"
 #include "spectra/files.h"
 #include "spectra/prephook.h"
@@ -28,7 +27,6 @@ protected:
     }
     void TearDown() override {
         PREPHOOK = PrepHooks{};
-        fitResetShell();
         ShellKeys::TearDown();
     }
     void typeLine(const std::string& s) {
