@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "blocks/partab.h"
 #include "runtime/ftext.h"
@@ -140,7 +141,13 @@ void PRTPAR(bool KEEP) {
     bool opened = false;
     int ierr = Io::kOk;
     OPNTXT(opened, ierr);
-    if (ierr != Io::kOk) return;
+    if (ierr != Io::kOk) {
+        // Nothing was written: said, not passed over.
+        const std::string_view dev = trimRight(CFGPTH.TEXT.view());
+        ERRMSG("Error: report ~NOT~ written to " +
+               (isPrinterPort(dev) ? std::string("the printer") : std::string(dev)));
+        return;
+    }
     const int u = IOUNIT.ITXT;
     static const Fmt hdrFmt("(5X,A72)");
     static const Fmt lineFmt("(5X,A49,5X,A20)");

@@ -193,6 +193,9 @@ TEST_F(Report, OpenFailureWritesNothing) {
     EXPECT_FALSE(ioConnected(IOUNIT.ITXT));
     EXPECT_TRUE(names().empty());
     EXPECT_FALSE(std::filesystem::exists(file("missing/report.txt")));
+    // and says so
+    EXPECT_EQ(gMessages, std::vector<std::string>{"Error: report ~NOT~ written to " +
+                                                  file("missing/report.txt")});
 }
 
 TEST_F(Report, ColumnsStopAtTheirCapacity) {
