@@ -18,17 +18,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "fitting/dofit.h"
 #include "blocks/fitdata.h"
 #include "blocks/partab.h"
 #include "platform/headless.h"
 #include "screenlib/text/zstate.h"
-#include "shell/commands.h"
+#include "shellkit/message.h"
 #include "shell/getcfg.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
 #include "shell/zorva4.h"
-#include "spectra/anhook.h"
 #include "blocks/fittab.h"
 #include "spectra/fixspc.h"
 #include "spectra/nlapp.h"
@@ -45,27 +43,26 @@ double truePos(int line) {  // 1..12
 }
 
 HeadlessHost* gHost = nullptr;
-int gFits = 0;
+int gFits = 0, gQuestions = 0;
 double gPos[12] = {}, gStart[12] = {};
 
-// The fit of each half, recording its start widths and the fitted positions;
-// then the keys of the next stage (queued only after the fit, which reads
-// waiting keys as a request for its menu).
-void recordingFit(int mode) {
-    const int off = gFits == 0 ? 0 : 6;
-    for (int k = 1; k <= 6; ++k) gStart[off + k - 1] = double(PARTAB.LOCPAR.VAL(2, k));
-    DOFIT(mode);
-    for (int k = 1; k <= 6; ++k) gPos[off + k - 1] = double(PARTAB.LOCPAR.VAL(1, k));
-    ++gFits;
-    if (gFits == 1) {
-        gHost->typeText("yn");  // second half: accept the lines, no mask
-    } else {
-        gHost->pressKey(VK::Space, ' ');  // the two residual plots
-        gHost->pressKey(VK::Space, ' ');
-        gHost->typeText("fe");  // scale name
-        gHost->pressKey(VK::Return, 13);
-        gHost->pressKey(VK::Space, ' ');  // the result window
+// The message row tells the stages: the start widths of each half are in the
+// parameter tables when its fit first shows "Calculating..." (the fit writes
+// its result there only when it ends); the first half's fitted positions are
+// still there when the dialog asks about the lines of the second half.
+void watchMessages(std::string_view t) {
+    if (t.rfind("Use these lines for fitting", 0) == 0) {
+        if (++gQuestions == 2)
+            for (int k = 1; k <= 6; ++k) gPos[k - 1] = double(PARTAB.LOCPAR.VAL(1, k));
+    } else if (t == "Calculating..." && gFits < gQuestions && gFits < 2) {
+        const int off = gFits == 0 ? 0 : 6;
+        for (int k = 1; k <= 6; ++k) gStart[off + k - 1] = double(PARTAB.LOCPAR.VAL(2, k));
+        ++gFits;
     }
+    const MessageTap keep = MSGTAP;  // and the row shows it as usual
+    MSGTAP = MessageTap{};
+    MESSAGE(t);
+    MSGTAP = keep;
 }
 
 void resetAll() {
@@ -118,9 +115,9 @@ Result calibrate(const std::filesystem::path& dir, double hw, bool noise, unsign
     fs::copy_file(fs::path(ZORVA_SOURCE_DIR) / "data" / "femetl6.spi", data / "femetl6.spi",
                   fs::copy_options::overwrite_existing);
     fs::remove(data / "cal.log");
-    ANHOOK = AnalysisHooks{};
-    ANHOOK.dofit = recordingFit;
-    gFits = 0;
+    MSGTAP = MessageTap{};
+    MSGTAP.message = watchMessages;
+    gFits = gQuestions = 0;
     static Arr1<real, 2048> y;
     std::mt19937 rng(seed);
     for (int k = 1; k <= kN; ++k) {
@@ -139,7 +136,15 @@ Result calibrate(const std::filesystem::path& dir, double hw, bool noise, unsign
     SWITCH.XSCALE = 2;
     SWITCH.YSCALE = 1;
     SWITCH.CALMODE = false;
+    // The keys of each stage arrive an hour of the fake clock after the
+    // previous stage's: a running fit only looks for keys already there (a
+    // waiting key opens its in-fit menu), the dialog after it waits for them.
     gHost->typeText("yn");  // first half: accept the lines, no mask
+    const std::uint32_t t1 = gHost->ticks() + 3600u * 1000u, t2 = t1 + 3600u * 1000u;
+    gHost->typeTextAt(t1, "yn");  // second half
+    gHost->typeTextAt(t2, "  fe");  // the two residual plots, the scale name
+    gHost->pressKeyAt(t2, VK::Return, 13);
+    gHost->typeTextAt(t2, " ");  // the result window
     Result r;
     int4 st = -12345;
     real fp = 0, zero = 0, step = 0;
@@ -149,6 +154,7 @@ Result calibrate(const std::filesystem::path& dir, double hw, bool noise, unsign
         // the key script ran dry: a question the script did not expect
     }
     r.status = st;
+    for (int k = 1; k <= 6; ++k) gPos[6 + k - 1] = double(PARTAB.LOCPAR.VAL(1, k));
     r.startMin = *std::min_element(gStart, gStart + 12);
     r.startMax = *std::max_element(gStart, gStart + 12);
     for (int l = 1; l <= 12; ++l) {
@@ -157,7 +163,7 @@ Result calibrate(const std::filesystem::path& dir, double hw, bool noise, unsign
     }
     r.step = (double(step) - kStep) / kStep;
     r.fp = double(fp) - (kC1 + kC2) / 2;
-    ANHOOK = AnalysisHooks{};
+    MSGTAP = MessageTap{};
     return r;
 }
 

@@ -496,7 +496,6 @@ void flash(BenchHost& host, bool four, int presses) {
             ++phase;
         }
     };
-    installAnalysisHooks();
     try {
         runAnalyze(1);
     } catch (const std::exception& e) {

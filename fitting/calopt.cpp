@@ -18,6 +18,7 @@
 #include "fitting/store.h"
 #include "runtime/status.h"
 #include "blocks/fittab.h"
+#include "shellkit/message.h"
 
 namespace {
 constexpr int kLevels = 3;
@@ -446,7 +447,7 @@ void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> X
             FView1<real> FVEC, int& IERR) {
     IERR = 0;
     if (gFunDepth >= kLevels || N > kMaxFree) {
-        fitNotice("Too many nested optimizations!  Aborting.");
+        ERRMSG("Too many nested optimizations!  Aborting.");
         FITSTA.FITSTA = kFsError;
         IERR = St::kFitError;
         F = kRealMax;
@@ -502,7 +503,7 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
     F = 1.0e38f;
     IERR = 0;
     if (LEVEL < 1 || LEVEL > kLevels) {
-        fitNotice("Bad level argument to CALOPT!");
+        ERRMSG("Bad level argument to CALOPT!");
         IERR = St::kInvalidArg;
         FITSTA.FITSTA = kFsError;
         return;
@@ -526,7 +527,7 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
     } else if (METHOD == 4) {
         fitNoticeOnce("Optimizer VE08AD (method 4) is not available!");
     } else {
-        fitNotice("Bad Optimization method to CALOPT!");
+        ERRMSG("Bad Optimization method to CALOPT!");
         IERR = St::kInvalidArg;
         FITSTA.FITSTA = kFsError;
         return;

@@ -9,7 +9,6 @@
 #include "fitting/cnstrn.h"
 #include "blocks/fitdata.h"
 #include "fitting/fitmsg.h"
-#include "fitting/fitshell.h"
 #include "fitting/makvec.h"
 #include "blocks/partab.h"
 #include "fitting/prtpar.h"
@@ -24,6 +23,8 @@
 #include "shellkit/shodat.h"
 #include "shellkit/convrt.h"
 #include "shellkit/message.h"
+#include "shellkit/intprn.h"
+#include "shellkit/opntxt.h"
 #include "shellkit/options41.h"
 #include "blocks/shellblk.h"
 #include "shellkit/sholst.h"
@@ -115,7 +116,7 @@ void logEnd(int unit) {
 // Refusal of a fit that has nothing sound to work on: the message says why
 // and the fit ends failed before anything is evaluated or written.
 bool refuse(std::string_view why, int& IERR) {
-    fitNotice(why);
+    ERRMSG(why);
     FITSTA.FITSTA = kFsError;
     IERR = St::kFitError;
     return true;
@@ -234,7 +235,7 @@ void psubayRun(int& IERR) {
         int4 ierr = 0;
         cnstrnClass(c, ierr, c <= 3);
         if (ierr != 0) {
-            fitNotice(kCycleMsg[c - 1]);
+            ERRMSG(kCycleMsg[c - 1]);
             FITSTA.FITSTA = kFsError;
             IERR = -1;
             return;
@@ -244,10 +245,11 @@ void psubayRun(int& IERR) {
     bool logOn = false, wasOpen = false;
     const int logu = IOUNIT.ITXT;
     if (FITCTL(kFcLog) != 0) {
-        (void)fitChkprn(CFGPTH.TEXT);
+        bool ok = true;
+        CHKPRN(CFGPTH.TEXT.view(), ok);
         IOUNIT.LOGU = IOUNIT.ITXT;
         int ierr = 0;
-        fitOpntxt(wasOpen, ierr);
+        OPNTXT(wasOpen, ierr);
         logOn = ierr == 0;
     }
     MCSAMP.NS = 0;
@@ -281,13 +283,13 @@ void psubayRun(int& IERR) {
         if (FITSTA.FITSTA != kFsError && pass == 0 &&
             (PARWRK.NEVGL < 1 || !(PARWRK.BSTGL < 1.7e38f))) {
             // Nothing evaluated, or no evaluation gave a number: nothing to keep.
-            fitNotice(PARWRK.NEVGL < 1 ? "Error:  The fit made no evaluation!"
+            ERRMSG(PARWRK.NEVGL < 1 ? "Error:  The fit made no evaluation!"
                                        : "Error:  No evaluation of the fit gave a number!");
             FITSTA.FITSTA = kFsError;
         }
         if (FITSTA.FITSTA == kFsError) {
             IERR = St::kFitError;
-            if (logOn) fitClstxt(wasOpen);
+            if (logOn) CLSTXT(wasOpen);
             NUDATA(false);
             return;
         }
@@ -336,7 +338,7 @@ void psubayRun(int& IERR) {
     {
         int ierr = 0;
         PWRITE(trimRight(PARTAB.PAROUT.view()), ierr);
-        if (ierr != 0) fitNotice("Error:  Could not save parameters!");
+        if (ierr != 0) ERRMSG("Error:  Could not save parameters!");
     }
     if (monte)
         STOMC(MCSAMP.NS, 672, MCSAMP.NP, FView2<const real>(MCSAMP.VAL.data(), 672, kMcSamples),
@@ -346,14 +348,14 @@ void psubayRun(int& IERR) {
     if (logOn) {
         PRTPAR(false);
         logEnd(logu);
-        fitClstxt(wasOpen);
+        CLSTXT(wasOpen);
     }
 }
 }  // namespace
 
 void DOFIT(int MODE) {
     if (MODE < 1 || MODE > 3) {
-        fitNotice("~Internal Error~:  Bad argument to DOFIT!");
+        ERRMSG("~Internal Error~:  Bad argument to DOFIT!");
         return;
     }
     CLRALL();

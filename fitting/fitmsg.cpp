@@ -9,8 +9,6 @@ std::array<std::string_view, 16> gShown{};
 int gNShown = 0;
 }  // namespace
 
-void fitNotice(std::string_view text) { ERRMSG(text); }
-
 void fitNoticeOnce(std::string_view text) {
     for (int i = 0; i < gNShown; ++i)
         if (gShown[std::size_t(i)] == text) return;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "fitting/fitshell.h"
 #include "fitting/paradj.h"
 #include "blocks/partab.h"
 #include "runtime/recio.h"
 #include "runtime/status.h"
 #include "blocks/shellblk.h"
+#include "shellkit/message.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ void GETPAR(int& IERR) {
     gScrCtl = FITCTL;
     IERR = readSet(IOUNIT.IUNIT, gScr, gScrCtl);
     if (IERR != Io::kOk) {
-        fitErrmsg("Error: BAD PARAMETER FILE");
+        ERRMSG("Error: BAD PARAMETER FILE");
         return;
     }
     paradjBlocks(gScr, gScrCtl);
@@ -164,5 +164,5 @@ void GETPAR(int& IERR) {
     if (cut) gScr.NSUB() = kMaxSites;
     PARTAB = gScr;
     FITCTL = gScrCtl;
-    if (cut) fitErrmsg("Warning: Not all subsites could be loaded!");
+    if (cut) ERRMSG("Warning: Not all subsites could be loaded!");
 }

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
-#include "fitting/fitshell.h"
 #include "blocks/partab.h"
 #include "runtime/ftext.h"
 #include "runtime/recio.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstr.h"
 #include "blocks/shellblk.h"
+#include "shellkit/convrt.h"
+#include "shellkit/intprn.h"
+#include "shellkit/message.h"
+#include "shellkit/opntxt.h"
 
 namespace {
 
@@ -29,7 +33,7 @@ FText<5> i5(int4 v) {
 }
 FText<8> r8(real x) {
     FText<8> t;
-    fitConvrt(x, t, false);
+    CONVRT(x, t, false);
     return t;
 }
 
@@ -136,8 +140,14 @@ void PRTPAR(bool KEEP) {
     // Writing.
     bool opened = false;
     int ierr = Io::kOk;
-    fitOpntxt(opened, ierr);
-    if (ierr != Io::kOk) return;
+    OPNTXT(opened, ierr);
+    if (ierr != Io::kOk) {
+        // Nothing was written: said, not passed over.
+        const std::string_view dev = trimRight(CFGPTH.TEXT.view());
+        ERRMSG("Error: report ~NOT~ written to " +
+               (isPrinterPort(dev) ? std::string("the printer") : std::string(dev)));
+        return;
+    }
     const int u = IOUNIT.ITXT;
     static const Fmt hdrFmt("(5X,A72)");
     static const Fmt lineFmt("(5X,A49,5X,A20)");
@@ -146,15 +156,17 @@ void PRTPAR(bool KEEP) {
     for (int k = 1; k <= std::max(nl, nr) && st == Io::kOk; ++k)
         st = writeFmt(u, lineFmt, gLeft(k), gRight(k));
     if (KEEP && st == Io::kOk) st = writeFmt(u, "(1X,A1)", "\f");
-    fitClstxt(opened);
+    CLSTXT(opened);
 }
 
 void LSTPAR() {
     if (!SWITCH.HAVEPAR) {
-        fitErrmsg("No parameters have been entered yet!");
+        ERRMSG("No parameters have been entered yet!");
         return;
     }
-    if (fitChkprn(CFGPTH.TEXT)) PRTPAR(!SWITCH.SYSTEM);
+    bool ok = true;
+    CHKPRN(CFGPTH.TEXT.view(), ok);
+    if (ok) PRTPAR(!SWITCH.SYSTEM);
 }
 
 void SNDEF(int N, FView1<const real> VAR, FView1<real> SIG) {

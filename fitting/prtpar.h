@@ -14,9 +14,10 @@
 // SWITCH.SYSTEM (the UNIX mode).
 void LSTPAR();
 
-// PRTPAR: writes one report.  The report unit is opened through the shell
-// (when it is open already, a fit log runs: a page separator is written and
-// the unit stays open); an open failure writes nothing.  Nine header lines,
+// PRTPAR: writes one report.  The report unit is opened with OPNTXT (when it
+// is open already, a fit log runs: a page separator is written and the unit
+// stays open); an open failure writes nothing and shows "Error: report ~NOT~
+// written to <name>" ("the printer" for a printer port).  Nine header lines,
 // then the two columns side by side, each record five blanks, the left
 // column line (49 characters), five blanks, the right column line (20); KEEP
 // adds a record of a blank and a form feed.  A write error skips the rest.

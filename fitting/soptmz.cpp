@@ -4,6 +4,7 @@
 
 #include "blocks/fitdata.h"
 #include "fitting/fitmsg.h"
+#include "shellkit/message.h"
 
 namespace {
 constexpr int kNmax = kMaxFree;
@@ -29,7 +30,7 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
             int N, SimplexFn FUNC, real& F, int MAXIT) {
     F = 1.0e38f;
     if (N > kNmax) {
-        fitNotice("Too many variables to optimize!  Aborting.");
+        ERRMSG("Too many variables to optimize!  Aborting.");
         FITSTA.FITSTA = kFsError;
         return;
     }
@@ -40,7 +41,7 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
         return;
     }
     if (gDepth >= kDepth) {
-        fitNotice("Too many nested optimizations!  Aborting.");
+        ERRMSG("Too many nested optimizations!  Aborting.");
         FITSTA.FITSTA = kFsError;
         return;
     }

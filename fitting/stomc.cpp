@@ -4,16 +4,16 @@
 #include <cmath>
 #include <string>
 
-#include "fitting/fitmsg.h"
 #include "blocks/partab.h"
 #include "runtime/recio.h"
 #include "blocks/shellblk.h"
+#include "shellkit/message.h"
 
 void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real> RCHI,
            FView1<const FText<10>> NAMES) {
     NS = std::clamp(NS, 0, kMcMaxSamples);
     if (NP > LD)
-        fitNotice("Monte Carlo file: only the first " + std::to_string(LD) + " of " +
+        ERRMSG("Monte Carlo file: only the first " + std::to_string(LD) + " of " +
                   std::to_string(NP) + " parameters are written.");
     NP = std::clamp(NP, 0, LD);
     const std::string_view name = trimRight(CFGPTH.MONTE.view());
@@ -21,7 +21,7 @@ void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real
     const std::string failed =
         "Error:  Monte Carlo results ~NOT~ written to " + std::string(name) + "!";
     if (ioOpen(kMcUnit, name, FileStatus::kReplace) != Io::kOk) {
-        fitNotice(failed);
+        ERRMSG(failed);
         return;
     }
     const FText<20> out = PARTAB.PAROUT.view();
@@ -37,7 +37,7 @@ void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real
         }
     }
     ioClose(kMcUnit, st == Io::kOk ? CloseMode::kKeep : CloseMode::kDelete);
-    if (st != Io::kOk) fitNotice(failed);
+    if (st != Io::kOk) ERRMSG(failed);
 }
 
 void MAKHST(int /*LD*/, int NPMAX, FView2<const real> SAMPLES, int NSAMP, int NPAR, int NBIN,

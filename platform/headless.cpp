@@ -112,27 +112,31 @@ void HeadlessHost::exitProcess(int code) {
     throw HostExit(code);
 }
 
-void HeadlessHost::pressKey(int vk, int ch, unsigned mods) {
+void HeadlessHost::pressKey(int vk, int ch, unsigned mods) { pressKeyAt(now_ms_, vk, ch, mods); }
+
+void HeadlessHost::pressKeyAt(std::uint32_t at_ms, int vk, int ch, unsigned mods) {
     HostEvent d;
     d.kind = HostEvent::KeyDown;
     d.vk = vk;
     d.mods = mods;
     d.system = (mods & kModAlt) != 0 || vk == VK::F1 + 9;  // Alt keys and F10 are system keys
-    push(d);
+    pushAt(at_ms, d);
     if (ch != 0) {
         HostEvent c;
         c.kind = HostEvent::Char;
         c.ch = ch;
         c.mods = mods;
         c.system = (mods & kModAlt) != 0;
-        push(c);
+        pushAt(at_ms, c);
     }
     HostEvent u = d;
     u.kind = HostEvent::KeyUp;
-    push(u);
+    pushAt(at_ms, u);
 }
 
-void HeadlessHost::typeText(const std::string& text) {
+void HeadlessHost::typeText(const std::string& text) { typeTextAt(now_ms_, text); }
+
+void HeadlessHost::typeTextAt(std::uint32_t at_ms, const std::string& text) {
     for (unsigned char c : text) {
         int vk = 0;
         unsigned mods = 0;
@@ -141,7 +145,7 @@ void HeadlessHost::typeText(const std::string& text) {
         else if (c >= '0' && c <= '9') vk = c;
         else if (c == ' ') vk = VK::Space;
         else vk = 0xBA;  // some punctuation key; the character is what counts
-        pressKey(vk, c, mods);
+        pressKeyAt(at_ms, vk, c, mods);
     }
 }
 

@@ -74,6 +74,10 @@ public:
     // (ch 0 = the key makes no character), then key-up.
     void pressKey(int vk, int ch = 0, unsigned mods = 0);
     void typeText(const std::string& text);  // printable characters, one key each
+    // The same keys arriving when the fake clock reaches at_ms (pushAt): a
+    // program that only polls does not see them before, one that waits does.
+    void pressKeyAt(std::uint32_t at_ms, int vk, int ch = 0, unsigned mods = 0);
+    void typeTextAt(std::uint32_t at_ms, const std::string& text);
     void click(int x, int y, int button = 1);
     void moveMouse(int x, int y);
     // A mouse event of the given kind (MouseDown, MouseUp, MouseMove) at

@@ -1,11 +1,8 @@
 #include "shell/commands.h"
 
-#include "fitting/dofit.h"
 #include "fitting/edtpar.h"
-#include "fitting/flasher.h"
 #include "fitting/makvec.h"
 #include "fitting/prtpar.h"
-#include "shellkit/intprn.h"
 #include "shellkit/message.h"
 #include "shellkit/pspm.h"
 #include "fitting/qsdplt.h"
@@ -17,7 +14,6 @@
 #include "shellkit/zoom.h"
 #include "shell/zorva4.h"
 #include "spectra/analyze.h"
-#include "spectra/anhook.h"
 #include "spectra/files.h"
 #include "blocks/fittab.h"
 #include "spectra/list.h"
@@ -80,14 +76,6 @@ void runAnalyze(int mode) {
     ANALYZE(mode);
 }
 
-void installAnalysisHooks() {
-    ANHOOK.files = [](int code) { runFiles(code); };
-    ANHOOK.dofit = [](int mode) { DOFIT(mode); };
-    ANHOOK.flasher = [] { FLASHER(); };
-    ANHOOK.intprn = [] { INTPRN(); };
-    ANHOOK.clsprn = [] { CLSPRN(); };
-    ANHOOK.clrall = [] { CLRALL(); };
-}
 void runCndns() { CNDNS(); }
 void runStrtch() { STRTCH(); }
 void runAddexp() { ADDEXP(); }

@@ -20,7 +20,3 @@ void runScaplt();           // SCAPLT: Monte Carlo plot
 void runQsdplt();           // QSDPLT
 void runHfdplt();           // HFDPLT
 void runPlot(int mode);     // PLOT: custom PostScript plot
-
-// Puts the File commands, the graphics hard copy and CLRALL into ANHOOK
-// (spectra/anhook.h) for the list, analysis and calibration commands.
-void installAnalysisHooks();

@@ -7,7 +7,6 @@
 
 #include "Lib1Dir/ranmar.h"
 #include "blocks/fitdata.h"
-#include "fitting/fitshell.h"
 #include "blocks/partab.h"
 #include "physics/fftwrk.h"
 #include "physics/physmsg.h"
@@ -18,14 +17,10 @@
 #include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
-#include "shell/commands.h"
-#include "shellkit/convrt.h"
 #include "shell/getcfg.h"
 #include "shellkit/geti.h"
 #include "shell/getscr.h"
-#include "shellkit/intprn.h"
 #include "shellkit/message.h"
-#include "shellkit/opntxt.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
 #include "shellkit/shgraph.h"
@@ -204,15 +199,7 @@ void BANNER() {
 void ENDTXT() { ZLibEnd("C"); }
 
 void installShellHooks() {
-    FitShell fit;
-    fit.errmsg = [](std::string_view text) { ERRMSG(text); };
-    fit.opntxt = [](bool& opened, int& ierr) { OPNTXT(opened, ierr); };
-    fit.clstxt = [](bool keep) { CLSTXT(keep); };
-    fit.chkprn = [](FTextRef device, bool& ok) { CHKPRN(device.view(), ok); };
-    fit.convrt = [](real x, FTextRef str, bool fixed) { CONVRT(x, str, fixed); };
-    fitSetShell(fit);
     physSetMessageHandler([](const char* text) { ERRMSG(text); });
-    installAnalysisHooks();
 }
 
 void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -40,6 +40,6 @@ void ENDTXT();  // ends the screen library
 // ignored (the start-up calls this first).
 void ignoreFileSizeSignal();
 
-// Installs the services the spectra routines reach through PREPHOOK
-// (installPrepHooks) and the fitting side's (fitSetShell).
+// Installs the physics message handler (ERRMSG) and the services the spectra
+// routines reach through PREPHOOK (installPrepHooks).
 void installShellHooks();

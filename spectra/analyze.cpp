@@ -4,7 +4,9 @@
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "shellkit/sholst.h"
-#include "spectra/anhook.h"
+#include "fitting/dofit.h"
+#include "fitting/flasher.h"
+#include "spectra/files.h"
 #include "spectra/list.h"
 #include "spectra/lsub.h"
 #include "spectra/maktab.h"
@@ -17,7 +19,8 @@ namespace {
 bool haveData() {
     while (SPCLST.NSPEC < 1) {
         ERRMSG("Please load some data first!");
-        anFiles(1);
+        int4 load = 1;
+        FILES(load);
         if (SPCLST.NSPEC < 1) return false;
     }
     return true;
@@ -26,7 +29,8 @@ bool haveData() {
 // Parameter load when none is loaded; false when still none.
 bool loadParameters() {
     ERRMSG("No parameters have been entered yet!");
-    anFiles(5);
+    int4 load = 5;
+    FILES(load);
     return SWITCH.HAVEPAR;
 }
 
@@ -40,7 +44,7 @@ void flash() {
     MAKTAB(-SPCLST.ICUR);
     SWITCH.HAVETAB = true;
     MAKVEC();
-    anFlasher();
+    FLASHER();
     if (SPCLST.ICUR >= 1 && SPCLST.ICUR <= SPCLST.NSPEC) MAKTAB(-SPCLST.ICUR);
 }
 
@@ -65,7 +69,7 @@ void doFit() {
         while (SWITCH.HAVETAB) {
             if (SWITCH.HAVEPAR) {
                 MAKTAB(0);
-                anDofit(1);
+                DOFIT(1);
                 return;
             }
             if (!loadParameters()) return;

@@ -8,6 +8,6 @@
 // "Internal Error! Bad argument to ANALYZE".  A missing precondition is told
 // on the message row and the command that supplies it runs (Data Load,
 // parameter load, Pick Data); when it supplies nothing the command ends.
-// Data Load, parameter load, the explorer and the fit are reached through
-// ANHOOK (spectra/anhook.h).
+// Data Load and parameter load are FILES(1) and FILES(5), the explorer
+// FLASHER, the fit DOFIT(1).
 void ANALYZE(int4 IOPT);

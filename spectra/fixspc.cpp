@@ -17,7 +17,8 @@
 #include "blocks/shellblk.h"
 #include "shellkit/shodat.h"
 #include "shellkit/zoom.h"
-#include "spectra/anhook.h"
+#include "fitting/dofit.h"
+#include "spectra/files.h"
 #include "blocks/fittab.h"
 #include "spectra/fixbl.h"
 #include "spectra/maktab.h"
@@ -157,7 +158,10 @@ void FIXSPC(std::string_view name, int4 parts, int4 n, FView1<real> y, real& fp,
             status = -999;
             return finish();
         }
-        if (a == 1) anFiles(7);
+        if (a == 1) {
+            int4 save = 7;
+            FILES(save);
+        }
     }
 
     for (int part = 1; part <= parts; ++part) {
@@ -247,7 +251,7 @@ void FIXSPC(std::string_view name, int4 parts, int4 n, FView1<real> y, real& fp,
             PARTAB.LOCPAR.VAL(2, k) = width;
         }
         PARTAB.BASPAR.KON(1, 1) = 101;
-        anDofit(3);
+        DOFIT(3);
         SWITCH.HAVETAB = false;
         for (int i = 1; i <= kMaxSpec; ++i) SPCLST.INTAB(i) = false;
         if (FITSTA.FITSTA > 1) {

@@ -19,7 +19,7 @@
 // calibration the open status of "cal.hst"; 707 for parts or n out of range.
 // Leaves the iron parameter set loaded (PARTAB.PARIN its file), the fit table
 // marked absent, no entry flagged for it; SWITCH.XSCALE, YSCALE, CALMODE
-// and the sign of y as they were.  The fit runs through DOFIT(3) (ANHOOK):
+// and the sign of y as they were.  The fit is DOFIT(3):
 // nothing shown, nothing added to the list; its result is used when
 // FITSTA.FITSTA < 2.
 void FIXSPC(std::string_view name, int4 parts, int4 n, FView1<real> y, real& fp, real& zero,

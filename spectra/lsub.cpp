@@ -15,7 +15,8 @@
 #include "shellkit/sholst.h"
 #include "shellkit/zoom.h"
 #include "blocks/ad2lst.h"
-#include "spectra/anhook.h"
+#include "shellkit/intprn.h"
+#include "shellkit/screens.h"
 #include "blocks/spclst.h"
 
 bool idleCode(int key) { return key <= 0 || (key >= 251 && key <= 260); }
@@ -266,12 +267,12 @@ void LSUB() {
         ZWinClose(1);
         boxOpen = false;
         if (action == 2) {
-            anIntprn();
+            INTPRN();
             ZScreenClear();
             SHOACT(true);
             drawLine(s, true);
-            anClsprn();
-            anClrall();
+            CLSPRN();
+            CLRALL();
             SHOACT(false);
         } else {
             if (SWITCH.NOTZOOMED)

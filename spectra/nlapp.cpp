@@ -9,7 +9,8 @@
 #include "blocks/shellblk.h"
 #include "shellkit/shodat.h"
 #include "shellkit/sholst.h"
-#include "spectra/anhook.h"
+#include "shellkit/intprn.h"
+#include "shellkit/screens.h"
 #include "blocks/spclst.h"
 
 namespace {
@@ -82,10 +83,10 @@ void showResiduals(int4 nl, const NlappFit& f, int first, int off, std::string_v
     int key = 0;
     ZKeyRead(key);
     if (key == 16) {
-        anIntprn();
+        INTPRN();
         residualPlot(nl, f, first, off, true, name, comment);
-        anClsprn();
-        anClrall();
+        CLSPRN();
+        CLRALL();
     }
 }
 }  // namespace

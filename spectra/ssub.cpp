@@ -14,7 +14,8 @@
 #include "shellkit/sholst.h"
 #include "shellkit/zoom.h"
 #include "blocks/ad2lst.h"
-#include "spectra/anhook.h"
+#include "shellkit/intprn.h"
+#include "shellkit/screens.h"
 #include "spectra/interp.h"
 #include "spectra/lsub.h"
 #include "blocks/spclst.h"
@@ -213,17 +214,17 @@ void SSUB(int4 K1, int4 K2) {
         if ((key == 13 || key == 27) && !pending) break;
         if (key == 16 && !pending) {
             ZScreenClear();
-            anIntprn();
+            INTPRN();
             drawData(s, true);
             drawCurves(s, true);
-            anClsprn();
-            anClrall();
+            CLSPRN();
+            CLRALL();
             drawData(s, false);
             restart = true;
             continue;
         }
         if (key == 594) {
-            anClrall();
+            CLRALL();
             drawData(s, false);
             continue;
         }

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "fitting/fitshell.h"
 #include "blocks/partab.h"
 #include "runtime/recio.h"
 #include "blocks/shellblk.h"
+#include "shellkit/message.h"
 
 namespace pf {
 
@@ -73,15 +73,13 @@ protected:
         IOUNIT.IUNIT = 3;
         IOUNIT.ITXT = 12;
         PROGID.PROGID = "ZORVA";
-        fitResetShell();
-        FitShell s;
-        s.errmsg = recordMessage;
-        fitSetShell(s);
+        MSGTAP = MessageTap{};
+        MSGTAP.errmsg = recordMessage;
         gMessages.clear();
     }
     void TearDown() override {
         ioCloseAll();
-        fitResetShell();
+        MSGTAP = MessageTap{};
         setenv("HOME", oldHome_.c_str(), 1);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);

@@ -127,7 +127,6 @@ protected:
         if (num)
             for (const char* p = num; *p; ++p) staged.stages.back().push_back(*p);
         keys(b);
-        installAnalysisHooks();  // Flash is reached through the analysis commands
         return runDry([] { runAnalyze(1); });
     }
     static int invertedAt(int row) {

@@ -1,4 +1,5 @@
 // The parameter report.
+#include <algorithm>
 #include <cctype>
 
 #include "fitting/prtpar.h"
@@ -79,29 +80,22 @@ std::string rtrim(std::string s) {
     return s;
 }
 
-int gCloses = 0;
-bool gLastKeep = false;
-void countClose(bool keep) {
-    ++gCloses;
-    gLastKeep = keep;
-    if (!keep) ioClose(IOUNIT.ITXT);
-}
-void failOpen(bool& opened, int& ierr) {
-    opened = false;
-    ierr = Io::kOpenFail;
-}
-
 class Report : public ParFile {
 protected:
     void SetUp() override {
         ParFile::SetUp();
         CFGPTH.TEXT = file("report.txt");
-        gCloses = 0;
-        FitShell s;
-        s.clstxt = countClose;
-        fitSetShell(s);
     }
     std::vector<std::string> report() { return lines(readFile(file("report.txt"))); }
+    // The names in the scratch directory: a finished report leaves no
+    // temporary file beside it.
+    std::vector<std::string> names() const {
+        std::vector<std::string> v;
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            v.push_back(e.path().filename().string());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
 };
 
 }  // namespace
@@ -109,9 +103,10 @@ protected:
 TEST_F(Report, PageMatchesTheExpectedText) {
     buildReportSet();
     PRTPAR(false);
-    EXPECT_EQ(gCloses, 1);
-    EXPECT_FALSE(gLastKeep);
+    // Closed, and the temporary file renamed to the report's name.
     EXPECT_FALSE(ioConnected(IOUNIT.ITXT));
+    EXPECT_EQ(names(), std::vector<std::string>{"report.txt"});
+    EXPECT_TRUE(gMessages.empty());
     const auto l = report();
     ASSERT_EQ(l.size(), 9u + 15u);
     for (int k = 0; k < 9; ++k) EXPECT_EQ(l[std::size_t(k)].size(), 77u) << k + 1;
@@ -159,14 +154,13 @@ TEST_F(Report, ContinuesAnOpenLogAfterAPageSeparator) {
     ASSERT_EQ(ioOpen(IOUNIT.ITXT, file("report.txt"), FileStatus::kUnknown), 0);
     ASSERT_EQ(writeFmt(IOUNIT.ITXT, "(A)", "fit log"), 0);
     PRTPAR(false);
+    // The log's unit stays open for the log that opened it.
     EXPECT_TRUE(ioConnected(IOUNIT.ITXT));
-    EXPECT_EQ(gCloses, 1);
-    EXPECT_TRUE(gLastKeep);
     ioClose(IOUNIT.ITXT);
     const auto l = report();
     ASSERT_EQ(l.size(), 2u + 9u + 15u);
     EXPECT_EQ(l[0], "fit log");
-    EXPECT_EQ(l[1], "\f");
+    EXPECT_EQ(l[1], " \f");  // the separator record: a blank and a form feed
 }
 
 TEST_F(Report, MenuCommand) {
@@ -182,20 +176,26 @@ TEST_F(Report, MenuCommand) {
     auto l = report();
     ASSERT_EQ(l.size(), 9u + 15u + 1u);
     EXPECT_EQ(l.back(), " \f");
+    // The UNIX mode hands the finished report to the print command.
     SWITCH.SYSTEM = true;
+    CFGPTH.UNIXTEXTCMD = "cp % " + file("printed.txt");
     LSTPAR();
     l = report();
     EXPECT_EQ(l.size(), 9u + 15u);
+    EXPECT_EQ(readFile(file("printed.txt")), readFile(file("report.txt")));
 }
 
 TEST_F(Report, OpenFailureWritesNothing) {
     buildReportSet();
-    FitShell s;
-    s.opntxt = failOpen;
-    fitSetShell(s);
+    // A report file in a directory that does not exist cannot be opened.
+    CFGPTH.TEXT = file("missing/report.txt");
     PRTPAR(true);
-    EXPECT_EQ(gCloses, 0);
-    EXPECT_FALSE(std::filesystem::exists(file("report.txt")));
+    EXPECT_FALSE(ioConnected(IOUNIT.ITXT));
+    EXPECT_TRUE(names().empty());
+    EXPECT_FALSE(std::filesystem::exists(file("missing/report.txt")));
+    // and says so
+    EXPECT_EQ(gMessages, std::vector<std::string>{"Error: report ~NOT~ written to " +
+                                                  file("missing/report.txt")});
 }
 
 TEST_F(Report, ColumnsStopAtTheirCapacity) {

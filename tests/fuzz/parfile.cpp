@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "fitting/fitshell.h"
 #include "fitting/getpar.h"
 #include "blocks/partab.h"
 #include "fitting/pwrite.h"
 #include "runtime/recio.h"
 #include "blocks/shellblk.h"
+#include "shellkit/message.h"
 
 namespace {
 
@@ -51,9 +51,7 @@ bool countsInRange() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool init = false;
     if (!init) {
-        FitShell s;
-        s.errmsg = quiet;
-        fitSetShell(s);
+        MSGTAP.errmsg = quiet;
         IOUNIT.IUNIT = 3;
         PROGID.PROGID = "ZORVA";
         init = true;

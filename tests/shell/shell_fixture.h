@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -147,8 +149,18 @@ protected:
         }
         return false;
     }
-    void key(int vk, int ch = 0, unsigned mods = 0) { host().pressKey(vk, ch, mods); }
-    void type(const std::string& s) { host().typeText(s); }
+    void key(int vk, int ch = 0, unsigned mods = 0) {
+        if (keyAt_ != 0)
+            host().pressKeyAt(keyAt_, vk, ch, mods);
+        else
+            host().pressKey(vk, ch, mods);
+    }
+    void type(const std::string& s) {
+        if (keyAt_ != 0)
+            host().typeTextAt(keyAt_, s);
+        else
+            host().typeText(s);
+    }
     void enter() { key(VK::Return, 13); }
     void esc() { key(VK::Escape, 27); }
     void down() { key(VK::Down); }
@@ -158,6 +170,8 @@ protected:
     void fkey(int n) { key(VK::F1 + n - 1); }
 
     ScopedHeadlessHost hh;
+    std::uint32_t keyAt_ = 0;  // nonzero: the fake time at which key and type queue
+    std::uint32_t laterMs_ = 0;
 };
 
 // Cell colours of the shell's text styles (foreground + 16 x background).
@@ -201,6 +215,17 @@ class ShellKeys : public ShellTest {
 protected:
     void press(std::initializer_list<int> codes) {
         for (int c : codes) pressCode(c);
+    }
+    // Keys of a later stage: they arrive an hour of the fake clock after
+    // everything queued before.  A program that only polls for keys (a
+    // running fit, whose in-fit menu a waiting key opens; a computation that
+    // drops the keys typed meanwhile) does not see them; its next wait for a
+    // key takes them.
+    void pressLater(std::initializer_list<int> codes) {
+        laterMs_ = std::max(laterMs_, host().ticks()) + 3600u * 1000u;
+        keyAt_ = laterMs_;
+        press(codes);
+        keyAt_ = 0;
     }
     void pressCode(int c) {
         if (!pressLibraryKey(host(), c)) ADD_FAILURE() << "no key for code " << c;

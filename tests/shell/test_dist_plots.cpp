@@ -6,7 +6,6 @@
 #include <sstream>
 #include <vector>
 
-#include "fitting/fitshell.h"
 #include "blocks/partab.h"
 #include "plotfix.h"
 #include "plotscreen.h"
@@ -262,7 +261,6 @@ TEST_F(DistTest, PrintKeysWriteTheReportAndThePlot) {
         "-sOutputFile=dist.png dist.ps > gs.log 2>&1");
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(gMsgs.empty());
-    fitResetShell();
 }
 
 // The plot on the graphics screen as the program's start-up sets it up.

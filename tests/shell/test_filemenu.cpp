@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "fitting/fitshell.h"
 #include "shell/topmnu.h"
 #include "shell_fixture.h"
 
@@ -29,7 +28,6 @@ protected:
         writeText("t.dat");
     }
     void TearDown() override {
-        fitResetShell();
         ShellKeys::TearDown();
     }
     static bool onScreen(const std::string& text) {

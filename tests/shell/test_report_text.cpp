@@ -1,7 +1,7 @@
 // Text reports: nested reports share the output with form feeds, separate
 // reports replace the file, a failed write keeps the old file and says so,
-// printer ports go to `lp`, the UNIX-mode print command; the fitting code's
-// seam reaches the shell's routines.
+// printer ports go to `lp`, the UNIX-mode print command; the parameter
+// report of the fitting code joins an open report.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -9,7 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "fitting/fitshell.h"
+#include "blocks/partab.h"
+#include "fitting/prtpar.h"
 #include "runtime/recio.h"
 #include "shellkit/opntxt.h"
 #include "shellkit/plotmsg.h"
@@ -222,22 +223,36 @@ TEST(ReportCommand, PrintCommandTemplates) {
     EXPECT_FALSE(isPrinterPort("lpt1.txt"));
 }
 
-TEST_F(ReportTest, StartUpInstallsTheSeam) {
-    fitResetShell();
-    installShellHooks();
+TEST_F(ReportTest, ParameterReportJoinsAnOpenReport) {
+    // The parameter report of the fitting code writes through OPNTXT and
+    // CLSTXT: inside an open report it follows the separator record and
+    // leaves the output open; its numbers are the CONVRT texts.
+    resetFitctl();
+    FITCTL(1) = 2;
+    FITCTL.FITCTN(2) = "Version #";
+    FITCTL(2) = -6;
+    PARTAB.NGLOB = 1;
+    PARTAB.GLOINT(1, 1) = 3;
+    PARTAB.GLOINT(2, 1) = 1;
+    PARTAB.NSUB() = 0;
+    PARTAB.GLOPAR.NAME(1, 1) = "Temp";
+    PARTAB.GLOPAR.VAL(1, 1) = 4.2f;
+    PARTAB.GLOPAR.LOW(1, 1) = 1.0f;
+    PARTAB.GLOPAR.UPP(1, 1) = 300.0f;
+    SWITCH.HAVEPAR = true;
     bool opened = true;
     int ierr = -1;
-    fitOpntxt(opened, ierr);
-    EXPECT_FALSE(opened);
+    OPNTXT(opened, ierr);
+    ASSERT_FALSE(opened);
     EXPECT_EQ(writeFmt(12, "(A)", "a"), 0);
-    fitOpntxt(opened, ierr);
-    EXPECT_TRUE(opened);
-    fitClstxt(true);
-    fitClstxt(false);
-    EXPECT_EQ(slurp(dir / "report.txt"), "a\n \f\n");
-    EXPECT_TRUE(fitChkprn(CFGPTH.TEXT));
-    FText<8> s;
-    fitConvrt(1.5f, s, true);
-    EXPECT_EQ(trimmed(std::string(s.view())).find("1.5"), 0u);
-    fitResetShell();
+    LSTPAR();
+    EXPECT_TRUE(ioConnected(12));
+    CLSTXT(opened);
+    EXPECT_FALSE(ioConnected(12));
+    const std::string text = slurp(dir / "report.txt");
+    EXPECT_EQ(text.rfind("a\n \f\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Temp          4.200     0    1.000  300.000"), std::string::npos) << text;
+    EXPECT_NE(text.find("Version #     -6"), std::string::npos) << text;
+    EXPECT_TRUE(gMsgs.empty());
+    EXPECT_TRUE(messages().empty());
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "fitting/fitshell.h"
 #include "spectest.h"
 #include "spectra/files.h"
 #include "tests/shell/shell_fixture.h"
@@ -21,7 +20,6 @@ protected:
         ASSERT_TRUE(spectest::runPython("listfile_fixtures.py", "'" + dir.string() + "'"));
     }
     void TearDown() override {
-        fitResetShell();
         ShellKeys::TearDown();
     }
     void typeLine(const std::string& s) {

@@ -1,6 +1,7 @@
 // The iron calibration's dialog on the headless host: marked lines, the
-// one-spectrum fit table, the fit through DOFIT(3), the scale, the log, and
-// every way out with the switches and the spectrum as they were.
+// one-spectrum fit table, the fit (DOFIT(3)), the scale, the log, and every
+// way out with the switches and the spectrum as they were.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "fitting/dofit.h"
+#include "fitting/getpar.h"
 #include "blocks/fitdata.h"
 #include "blocks/partab.h"
+#include "runtime/recio.h"
 #include "runtime/recio_status.h"
-#include "spectra/anhook.h"
 #include "spectra/fixspc.h"
 #include "spectra/nlapp.h"
 #include "spectra/selcal.h"
@@ -30,32 +31,42 @@ real truePos(int line) {  // 1..12
     return line <= 6 ? kC1 + feVel(line) / kStep : kC2 - feVel(line) / kStep;
 }
 
-struct FitSeen {
-    int calls = 0, mode = 0, ntab = 0, nch = 0;
+// What each fit started from, taken when the fit's "Calculating..." first
+// shows on the message row (the fit writes its result into the parameter
+// tables only when it ends), and the line positions the previous fit left,
+// taken when the dialog asks about the lines of the next part.
+struct FitStart {
+    int ntab = 0, nch = 0, nspec = 0, kon = 0;
     real zeroHdr = 0;
     std::string comment;
-    Arr1<real, 6> start, startWidth;
-    int kon = 0;
+    Arr1<real, 6> pos, width;
 };
-FitSeen gSeen;
-int gFitStatus = 0;
+std::vector<FitStart> gStarts;
+std::vector<Arr1<real, 6>> gLeft;  // per question: the positions in the tables then
+int gQuestions = 0;
+MessageTap gRecorder;  // the fixture's message recorder, called on
 
-// The fit: puts the true positions of the table's half into the sites.
-void fakeDofit(int mode) {
-    ++gSeen.calls;
-    gSeen.mode = mode;
-    gSeen.ntab = FITTAB.NTAB;
-    gSeen.nch = FITTAB.TIHDR(1, 1);
-    gSeen.zeroHdr = FITTAB.TRHDR(6, 1);
-    gSeen.comment = std::string(trimRight(FITTAB.TCOMM(1, 1).view()));
-    gSeen.kon = PARTAB.BASPAR.KON(1, 1);
-    const int p = 1 - int(FITTAB.TRHDR(6, 1));
-    for (int k = 1; k <= 6; ++k) {
-        gSeen.start(k) = PARTAB.LOCPAR.VAL(1, k);
-        gSeen.startWidth(k) = PARTAB.LOCPAR.VAL(2, k);
-        PARTAB.LOCPAR.VAL(1, k) = truePos((p == 1 ? 0 : 6) + k);
+void watchMessages(std::string_view t) {
+    if (t.rfind("Use these lines for fitting", 0) == 0) {
+        ++gQuestions;
+        Arr1<real, 6> p;
+        for (int k = 1; k <= 6; ++k) p(k) = PARTAB.LOCPAR.VAL(1, k);
+        gLeft.push_back(p);
+    } else if (t == "Calculating..." && int(gStarts.size()) < gQuestions) {
+        FitStart f;
+        f.ntab = FITTAB.NTAB;
+        f.nch = FITTAB.TIHDR(1, 1);
+        f.nspec = SPCLST.NSPEC;
+        f.kon = PARTAB.BASPAR.KON(1, 1);
+        f.zeroHdr = FITTAB.TRHDR(6, 1);
+        f.comment = std::string(trimRight(FITTAB.TCOMM(1, 1).view()));
+        for (int k = 1; k <= 6; ++k) {
+            f.pos(k) = PARTAB.LOCPAR.VAL(1, k);
+            f.width(k) = PARTAB.LOCPAR.VAL(2, k);
+        }
+        gStarts.push_back(f);
     }
-    FITSTA.FITSTA = gFitStatus;
+    gRecorder.message(t);
 }
 
 class Fixspc : public ShellKeys {
@@ -68,19 +79,22 @@ protected:
         const fs::path data(std::string(trimRight(CFGPTH.DATADIR.view())));
         fs::create_directories(data);
         fs::copy_file(spectest::sourceDir() + "/data/femetl6.spi", data / "femetl6.spi");
-        ANHOOK = AnalysisHooks{};
-        ANHOOK.dofit = fakeDofit;
-        gSeen = FitSeen{};
-        gFitStatus = 0;
+        gRecorder = MSGTAP;
+        MSGTAP.message = watchMessages;
+        forgetFits();
         build(0.7f, 100000.0f, 1500.0f, 0);
         SWITCH.XSCALE = 2;
         SWITCH.YSCALE = 1;
         SWITCH.CALMODE = false;
     }
-    void TearDown() override {
-        ANHOOK = AnalysisHooks{};
-        ShellKeys::TearDown();
+    static void forgetFits() {
+        gStarts.clear();
+        gLeft.clear();
+        gQuestions = 0;
     }
+    // The keys after the second fit: the two residual plots, the scale
+    // name, the result window.
+    void pressAfterSecondFit() { pressLater({' ', ' ', 'f', 'e', 13, ' '}); }
     // Counts of a Lorentzian sextet of half width hw (channels) per half on a
     // flat baseline, line depths 3:2:1 times depth1; seed > 0 adds Poisson
     // noise (normal, sqrt of the counts).
@@ -120,20 +134,28 @@ protected:
 TEST_F(Fixspc, TwoHalvesGiveTheScaleAndTheLog) {
     // accept the automatic lines, no mask, for each half; two residual
     // plots; the scale name; the result window
-    press({'y', 'n', 'y', 'n', ' ', ' ', 'f', 'e', 13, ' '});
+    press({'y', 'n'});
+    pressLater({'y', 'n'});
+    pressAfterSecondFit();
     for (int k = 1; k <= kMaxSpec; ++k) SPCLST.INTAB(k) = true;
+    const int nspec = SPCLST.NSPEC;
     int4 st;
     real fp = 0, zero = 0, step = 0;
     run(st, fp, zero, step);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(gSeen.calls, 2);
-    EXPECT_EQ(gSeen.mode, 3);  // nothing shown, nothing added
-    EXPECT_EQ(gSeen.ntab, 1);
-    EXPECT_EQ(gSeen.nch, kN / 2);
-    EXPECT_EQ(gSeen.zeroHdr, real(1 - (kN / 2 + 1)));  // second half: channel k at raw k + 256
-    EXPECT_EQ(gSeen.comment, "Fit to determine calibration for second half");
-    EXPECT_EQ(gSeen.kon, 101);
-    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(gSeen.start(k), truePos(6 + k), 0.51f) << k;
+    ASSERT_EQ(gStarts.size(), 2u);
+    EXPECT_EQ(SPCLST.NSPEC, nspec);  // the calibration fit adds nothing to the list
+    const FitStart& first = gStarts[0];
+    EXPECT_EQ(first.comment, "Fit to determine calibration for first half");
+    EXPECT_EQ(first.zeroHdr, 0.0f);  // first half: table channel k is raw channel k
+    const FitStart& second = gStarts[1];
+    EXPECT_EQ(second.ntab, 1);
+    EXPECT_EQ(second.nch, kN / 2);
+    EXPECT_EQ(second.nspec, nspec);
+    EXPECT_EQ(second.zeroHdr, real(1 - (kN / 2 + 1)));  // second half: channel k at raw k + 256
+    EXPECT_EQ(second.comment, "Fit to determine calibration for second half");
+    EXPECT_EQ(second.kon, 101);
+    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(second.pos(k), truePos(6 + k), 0.51f) << k;
     EXPECT_NEAR(step, kStep, 1e-5f);
     EXPECT_NEAR(fp, (kC1 + kC2) / 2, 0.01f);
     EXPECT_NEAR(zero, real(kN + 1) / 2 + kC1 - (kC1 + kC2) / 2, 0.01f);
@@ -169,47 +191,66 @@ TEST_F(Fixspc, StartWidthsFollowTheLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE("half width " + std::to_string(c.hw) + " seed " + std::to_string(c.seed));
         build(c.hw, c.base, c.depth1, c.seed);
-        gSeen = FitSeen{};
+        forgetFits();
         SWITCH.HAVEPAR = false;  // no save question
-        press({'y', 'n', 'y', 'n', ' ', ' ', 'f', 'e', 13, ' '});
+        press({'y', 'n'});
+        pressLater({'y', 'n'});
+        pressAfterSecondFit();
         int4 st;
         real fp = 0, zero = 0, step = 0;
         run(st, fp, zero, step);
         ASSERT_EQ(st, 0);
-        ASSERT_EQ(gSeen.calls, 2);
+        ASSERT_EQ(gStarts.size(), 2u);
         // The marks are whole channels: up to a channel off, and c.tol besides.
         for (int k = 1; k <= 6; ++k)
-            EXPECT_NEAR(gSeen.startWidth(k), 2.0f * c.hw, 1.0f + c.tol * 2.0f * c.hw) << k;
+            EXPECT_NEAR(gStarts[1].width(k), 2.0f * c.hw, 1.0f + c.tol * 2.0f * c.hw) << k;
         std::filesystem::remove(dataFile("cal.log"));
     }
 }
 
 TEST_F(Fixspc, EveryWayOutRestoresSwitchesAndSpectrum) {
+    // An iron parameter file whose fit cannot run: it asks for optimizer 4,
+    // which the program does not have, so the fit is refused (status 4).
+    const std::string ironFile = dataFile("femetl6.spi");
+    std::string iron = spectest::readText(ironFile);
+    std::string unfittable = iron;
+    const std::string method = "'Method    '         2";
+    ASSERT_NE(unfittable.find(method), std::string::npos);
+    unfittable.replace(unfittable.find(method), method.size(), "'Method    '         4");
     struct Case {
         const char* what;
-        std::vector<int> keys;
-        int fitStatus;
-        bool removeParams;
+        std::vector<int> keys, laterKeys;
+        bool unfittable, removeParams;
+        int fitStatus;  // FITSTA afterwards (-1: not looked at)
         int4 status;
     };
     const Case cases[] = {
-        {"Esc at the first question", {27}, 0, false, -999},
-        {"Esc at the second half", {'y', 'n', 27}, 0, false, -999},
-        {"fit aborted", {'y', 'n'}, 3, false, -1},
-        {"fit failed", {'y', 'n'}, 4, false, -1},
-        {"no parameter file", {'y'}, 0, true, Io::kOpenFail},
+        {"Esc at the first question", {27}, {}, false, false, -1, -999},
+        {"Esc at the second half", {'y', 'n'}, {27}, false, false, -1, -999},
+        // any key opens the in-fit menu; Abort; yes
+        {"fit aborted", {'y', 'n', 'x', 'a', 'y'}, {}, false, false, 3, -1},
+        {"fit failed", {'y', 'n'}, {}, true, false, 4, -1},
+        {"no parameter file", {'y'}, {}, false, true, -1, Io::kOpenFail},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int k = 1; k <= kN; ++k) y(k) = orig(k);
-        gFitStatus = c.fitStatus;
         SWITCH.HAVEPAR = false;  // no save question
-        if (c.removeParams) std::filesystem::remove(dataFile("femetl6.spi"));
+        FITSTA.FITSTA = 0;
+        {
+            std::ofstream f(ironFile, std::ios::binary | std::ios::trunc);
+            f << (c.unfittable ? unfittable : iron);
+        }
+        if (c.removeParams) std::filesystem::remove(ironFile);
         for (int k : c.keys) pressCode(k);
+        for (int k : c.laterKeys) pressLater({k});
         int4 st;
         real fp = -5, zero = -5, step = -5;
         run(st, fp, zero, step);
         EXPECT_EQ(st, c.status);
+        if (c.fitStatus >= 0) {
+            EXPECT_EQ(FITSTA.FITSTA, c.fitStatus);
+        }
         expectRestored();
         for (int k = 1; k <= kN; ++k) ASSERT_EQ(y(k), orig(k)) << k;
         EXPECT_EQ(fp, -5.0f);
@@ -218,21 +259,45 @@ TEST_F(Fixspc, EveryWayOutRestoresSwitchesAndSpectrum) {
 }
 
 TEST_F(Fixspc, SaveQuestionWhenParametersAreLoaded) {
+    // A parameter set loaded from a file of the test directory.
+    std::filesystem::copy_file(spectest::sourceDir() + "/data/femetl4.spi", dir / "mine.spi");
+    {
+        int ierr = ioOpen(IOUNIT.IUNIT, (dir / "mine.spi").string(), FileStatus::kOld);
+        ASSERT_EQ(ierr, 0);
+        GETPAR(ierr);
+        (void)ioClose(IOUNIT.IUNIT);
+        ASSERT_EQ(ierr, 0);
+    }
+    PARTAB.PARIN = "saved.spi";
     SWITCH.HAVEPAR = true;
-    static int saved = 0;
-    saved = 0;
-    ANHOOK.files = [](int code) { saved = code; };
-    press({'x', 'y', 27});  // another key is read again; yes saves; Esc in CALLIN
+    // another key is read again; yes saves (Parm Save, its proposal taken);
+    // Esc in CALLIN
+    press({'x', 'y', 13, 27});
     int4 st;
     real fp, zero, step;
     run(st, fp, zero, step);
-    EXPECT_EQ(saved, 7);
     EXPECT_EQ(st, -999);
-    saved = 0;
+    // The set was written: it reads back the same.
+    ASSERT_TRUE(std::filesystem::exists(dir / "saved.spi"));
+    const int nsub = PARTAB.NSUB();
+    const real pos1 = PARTAB.LOCPAR.VAL(1, 1);
+    resetPartab();
+    {
+        int ierr = ioOpen(IOUNIT.IUNIT, (dir / "saved.spi").string(), FileStatus::kOld);
+        ASSERT_EQ(ierr, 0);
+        GETPAR(ierr);
+        (void)ioClose(IOUNIT.IUNIT);
+        ASSERT_EQ(ierr, 0);
+    }
+    EXPECT_GT(nsub, 0);
+    EXPECT_EQ(PARTAB.NSUB(), nsub);
+    EXPECT_EQ(PARTAB.LOCPAR.VAL(1, 1), pos1);
+    std::filesystem::remove(dir / "saved.spi");
+    SWITCH.HAVEPAR = true;
     press({27});
     run(st, fp, zero, step);
     EXPECT_EQ(st, -999);
-    EXPECT_EQ(saved, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "saved.spi"));
 }
 
 TEST_F(Fixspc, ResultWindowShowsThePairValues) {
@@ -250,33 +315,14 @@ TEST_F(Fixspc, ResultWindowShowsThePairValues) {
     EXPECT_NE(all.find(avg), std::string::npos) << avg << "\n" << all;
 }
 
-// The keys of the next stage are queued only after each fit, since the fit
-// reads waiting keys as a request for its menu.
-HeadlessHost* gHost = nullptr;
-int gFits = 0;
-
 TEST_F(Fixspc, RealFitRefinesTheMarkedLines) {
-    gHost = &host();
-    gFits = 0;
-    ANHOOK.dofit = [](int mode) {
-        DOFIT(mode);
-        ++gFits;
-        auto keyCh = [](int vk, char c) { gHost->pressKey(vk, c); };
-        if (gFits == 1) {
-            gHost->typeText("yn");  // second half: accept, no mask
-        } else {
-            keyCh(VK::Space, ' ');  // the residual plots
-            keyCh(VK::Space, ' ');
-            gHost->typeText("fe");  // scale name
-            gHost->pressKey(VK::Return, 13);
-            keyCh(VK::Space, ' ');  // the result window
-        }
-    };
     press({'y', 'n'});
+    pressLater({'y', 'n'});  // second half: accept, no mask
+    pressAfterSecondFit();
     int4 st;
     real fp = 0, zero = 0, step = 0;
     run(st, fp, zero, step);
-    EXPECT_EQ(gFits, 2);
+    EXPECT_EQ(gStarts.size(), 2u);
     EXPECT_EQ(st, 0);
     EXPECT_LT(FITSTA.FITSTA, 2);
     // End to end through the fit engine and the installed iron file: started
@@ -289,25 +335,6 @@ TEST_F(Fixspc, RealFitRefinesTheMarkedLines) {
     expectRestored();
 }
 
-// The fitted positions of both halves, recorded after each fit.
-double gFitted[12];
-int gFitCount = 0;
-
-void recordingFit(int mode) {
-    DOFIT(mode);
-    for (int k = 1; k <= 6; ++k) gFitted[6 * gFitCount + k - 1] = double(PARTAB.LOCPAR.VAL(1, k));
-    ++gFitCount;
-    if (gFitCount == 1) {
-        gHost->typeText("yn");
-    } else {
-        gHost->pressKey(VK::Space, ' ');
-        gHost->pressKey(VK::Space, ' ');
-        gHost->typeText("fe");
-        gHost->pressKey(VK::Return, 13);
-        gHost->pressKey(VK::Space, ' ');
-    }
-}
-
 // Narrow, medium and broad lines on a million counts, through the fit engine:
 // without noise every line within a tenth of a channel of the truth and the
 // step within 1e-5 mm/s per channel; with noise the positions agree with an independent
@@ -318,22 +345,31 @@ TEST_F(Fixspc, RealFitOfNarrowMediumAndBroadLines) {
         real hw;
         unsigned seed;
     } cases[] = {{0.7f, 0}, {2.5f, 0}, {6.0f, 0}, {1.0f, 11}, {4.0f, 11}};
-    gHost = &host();
     for (const Case& c : cases) {
         SCOPED_TRACE("half width " + std::to_string(c.hw) + " seed " + std::to_string(c.seed));
         build(c.hw, 1.0e6f, 30000.0f, c.seed);
         SWITCH.HAVEPAR = false;  // no save question
-        ANHOOK.dofit = recordingFit;
-        gFitCount = 0;
+        forgetFits();
         press({'y', 'n'});
+        pressLater({'y', 'n'});
+        pressAfterSecondFit();
         int4 st;
         real fp = 0, zero = 0, step = 0;
         run(st, fp, zero, step);
         ASSERT_EQ(st, 0);
-        ASSERT_EQ(gFitCount, 2);
+        ASSERT_EQ(gStarts.size(), 2u);
+        // The fitted positions: the first half's as the fit left them when
+        // the dialog went on to the second half, the second half's as the
+        // calibration leaves the parameter set.
+        ASSERT_EQ(gLeft.size(), 2u);
+        double fitted[12];
+        for (int k = 1; k <= 6; ++k) {
+            fitted[k - 1] = double(gLeft[1](k));
+            fitted[6 + k - 1] = double(PARTAB.LOCPAR.VAL(1, k));
+        }
         std::filesystem::remove(dataFile("cal.log"));
         if (c.seed == 0) {
-            for (int l = 1; l <= 12; ++l) EXPECT_NEAR(gFitted[l - 1], truePos(l), 0.1) << l;
+            for (int l = 1; l <= 12; ++l) EXPECT_NEAR(fitted[l - 1], truePos(l), 0.1) << l;
             EXPECT_NEAR(step, kStep, 1e-5f);
             EXPECT_NEAR(fp, (kC1 + kC2) / 2, 0.05f);
             continue;
@@ -355,7 +391,7 @@ TEST_F(Fixspc, RealFitOfNarrowMediumAndBroadLines) {
             for (double v; out >> v;) ref.push_back(v);
         }
         ASSERT_EQ(ref.size(), 12u);
-        for (int l = 1; l <= 12; ++l) EXPECT_NEAR(gFitted[l - 1], ref[l - 1], 0.05) << l;
+        for (int l = 1; l <= 12; ++l) EXPECT_NEAR(fitted[l - 1], ref[l - 1], 0.05) << l;
         // numpy's line fits of the reference positions give the scale.
         {
             std::ofstream in(dir / "cal.txt");
