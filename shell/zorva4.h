@@ -40,6 +40,5 @@ void ENDTXT();  // ends the screen library
 // ignored (the start-up calls this first).
 void ignoreFileSizeSignal();
 
-// Installs the physics message handler (ERRMSG) and the services the spectra
-// routines reach through PREPHOOK (installPrepHooks).
+// Installs the physics message handler (ERRMSG).
 void installShellHooks();
