@@ -180,32 +180,42 @@ inline constexpr int kColNormal = 112, kColEmphsz = 116, kColInvert = 55, kColBr
 // A library key code pressed on the headless host: printable characters
 // typed, 13 Enter, 27 Esc, 128-133 the arrows and pages, 136/137 Ctrl+arrows,
 // 143 Delete, 8 Backspace, 9 Tab, 16 Ctrl+P, 594 Alt+R, 171-190 F1-F20.
-inline bool pressLibraryKey(HeadlessHost& h, int c) {
+// A nonzero `at` queues it for that time of the host's clock.  False for a
+// code no key gives.
+inline bool pressLibraryKey(HeadlessHost& h, int c, std::uint32_t at = 0) {
+    auto key = [&](int vk, int ch = 0, unsigned mods = 0) {
+        if (at != 0)
+            h.pressKeyAt(at, vk, ch, mods);
+        else
+            h.pressKey(vk, ch, mods);
+        return true;
+    };
     if (c >= 32 && c <= 126) {
-        h.typeText(std::string(1, static_cast<char>(c)));
+        const std::string s(1, static_cast<char>(c));
+        if (at != 0)
+            h.typeTextAt(at, s);
+        else
+            h.typeText(s);
         return true;
     }
     switch (c) {
-        case 13: h.pressKey(VK::Return, 13); return true;
-        case 27: h.pressKey(VK::Escape, 27); return true;
-        case 128: h.pressKey(VK::Up); return true;
-        case 129: h.pressKey(VK::Down); return true;
-        case 130: h.pressKey(VK::Right); return true;
-        case 131: h.pressKey(VK::Left); return true;
-        case 132: h.pressKey(VK::Prior); return true;
-        case 133: h.pressKey(VK::Next); return true;
-        case 136: h.pressKey(VK::Up, 0, kModCtrl); return true;
-        case 137: h.pressKey(VK::Down, 0, kModCtrl); return true;
-        case 143: h.pressKey(VK::Delete); return true;
-        case 8: h.pressKey(VK::Back, 8); return true;
-        case 9: h.pressKey(VK::Tab, 9); return true;
-        case 16: h.pressKey('P', 16, kModCtrl); return true;
-        case 594: h.pressKey('R', 0, kModAlt); return true;
+        case 13: return key(VK::Return, 13);
+        case 27: return key(VK::Escape, 27);
+        case 128: return key(VK::Up);
+        case 129: return key(VK::Down);
+        case 130: return key(VK::Right);
+        case 131: return key(VK::Left);
+        case 132: return key(VK::Prior);
+        case 133: return key(VK::Next);
+        case 136: return key(VK::Up, 0, kModCtrl);
+        case 137: return key(VK::Down, 0, kModCtrl);
+        case 143: return key(VK::Delete);
+        case 8: return key(VK::Back, 8);
+        case 9: return key(VK::Tab, 9);
+        case 16: return key('P', 16, kModCtrl);
+        case 594: return key('R', 0, kModAlt);
         default:
-            if (c >= 171 && c <= 190) {
-                h.pressKey(VK::F1 + c - 171);
-                return true;
-            }
+            if (c >= 171 && c <= 190) return key(VK::F1 + c - 171);
             return false;
     }
 }
@@ -228,7 +238,7 @@ protected:
         keyAt_ = 0;
     }
     void pressCode(int c) {
-        if (!pressLibraryKey(host(), c)) ADD_FAILURE() << "no key for code " << c;
+        if (!pressLibraryKey(host(), c, keyAt_)) ADD_FAILURE() << "no key for code " << c;
     }
     static int colour(int c, int r) { return gZScr.colour(c, r); }
     static int attr(int c, int r) { return gZScr.attr(c, r); }
