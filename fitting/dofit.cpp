@@ -251,6 +251,7 @@ void psubayRun(int& IERR) {
         int ierr = 0;
         OPNTXT(wasOpen, ierr);
         logOn = ierr == 0;
+        if (!logOn) reportNotWritten();  // the fit runs on without its log
     }
     MCSAMP.NS = 0;
     for (int c = 1; c <= 3; ++c) vboundClass(c);

@@ -142,10 +142,7 @@ void PRTPAR(bool KEEP) {
     int ierr = Io::kOk;
     OPNTXT(opened, ierr);
     if (ierr != Io::kOk) {
-        // Nothing was written: said, not passed over.
-        const std::string_view dev = trimRight(CFGPTH.TEXT.view());
-        ERRMSG("Error: report ~NOT~ written to " +
-               (isPrinterPort(dev) ? std::string("the printer") : std::string(dev)));
+        reportNotWritten();  // nothing was written: said, not passed over
         return;
     }
     const int u = IOUNIT.ITXT;

@@ -73,6 +73,12 @@ void OPNTXT(bool& OPENED, int& IERR) {
     }
 }
 
+void reportNotWritten() {
+    const std::string_view dev = trimRight(CFGPTH.TEXT.view());
+    ERRMSG("Error: report ~NOT~ written to " +
+           (isPrinterPort(dev) ? std::string("the printer") : std::string(dev)));
+}
+
 void CLSTXT(bool KEEP) {
     if (KEEP) return;
     const int u = IOUNIT.ITXT;

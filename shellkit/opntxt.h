@@ -26,6 +26,11 @@ void OPNTXT(bool& OPENED, int& IERR);
 // temporary file, which is then kept); "Error: report ~NOT~ written to <name>".
 void CLSTXT(bool KEEP);
 
+// The error notice of a report that could not be begun: "Error: report
+// ~NOT~ written to <name>" for the device CFGPTH.TEXT names ("the printer"
+// for a printer port).
+void reportNotWritten();
+
 // Whether NAME (trailing blanks ignored) names a printer port.
 bool isPrinterPort(std::string_view name);
 // The print command of TEMPLATE with FILE put in place of its "%" (the

@@ -10,6 +10,7 @@
 #include "fitting/report.h"
 #include "fitting/stomc.h"
 #include "runtime/minpack.h"
+#include "runtime/recio.h"
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "blocks/spclst.h"
@@ -182,6 +183,31 @@ TEST_F(FitResults, ParameterFileAndFitLog) {
     EXPECT_NE(log.find("  best chi^2 = "), std::string::npos);
     EXPECT_NE(log.find("  local  = "), std::string::npos);
     EXPECT_NE(log.find("  linear = "), std::string::npos);
+}
+
+// A log whose file cannot be begun is said before the fit, which runs on
+// to the same result and writes nothing there.
+TEST_F(FitResults, FitLogThatCannotBeOpenedIsSaid) {
+    FITCTL.METHOD() = 2;
+    FITCTL(kFcPasses) = 1;
+    doublet();
+    DOFIT(3);
+    ASSERT_EQ(FITSTA.FITSTA, 0);
+    const real withoutLog = PARTAB.LOCPAR.VAL(1, 1);
+    freshTables();
+    doublet();
+    FITCTL.METHOD() = 2;
+    FITCTL(kFcPasses) = 1;
+    CFGPTH.TEXT = "no such folder/fitlog.txt";
+    FITCTL(kFcLog) = 1;
+    clearMessages();
+    DOFIT(3);
+    ASSERT_EQ(FITSTA.FITSTA, 0);
+    EXPECT_EQ(PARTAB.LOCPAR.VAL(1, 1), withoutLog);
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{"Error: report ~NOT~ written to no such folder/fitlog.txt"});
+    EXPECT_FALSE(std::filesystem::exists("no such folder"));
+    EXPECT_FALSE(ioConnected(IOUNIT.ITXT));
 }
 
 TEST_F(FitResults, DoFitAppendsTheModelsToTheList) {
