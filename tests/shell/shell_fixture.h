@@ -23,6 +23,7 @@
 #include "screenlib/text/ztext.h"
 #include "shell/commands.h"
 #include "shell/getcfg.h"
+#include "shell/getscr.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
 #include "shell/zorva4.h"
@@ -80,12 +81,10 @@ protected:
     void startScreens(bool graphics = false) {
         setStartValues();
         INTTOG();
+        scrDefaults();  // the plot box and margins, as GETSCR sets them without a file
         SWITCH.GRAPHICS = graphics;
         CLRTAB();
         INTMSK();
-        PLTLAY.BOX_URX = 0.83f;
-        TXTSCR.XPIXELS = 1200;
-        TXTSCR.YPIXELS = 800;
         INTTXT();
         INTGRA();
         INTCOM();
