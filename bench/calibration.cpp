@@ -32,6 +32,7 @@
 #include "spectra/nlapp.h"
 #include "spectra/selcal.h"
 #include "blocks/spclst.h"
+#include "tests/shellstart.h"
 
 namespace {
 
@@ -65,41 +66,6 @@ void watchMessages(std::string_view t) {
     MSGTAP = keep;
 }
 
-void resetAll() {
-    resetSwitch();
-    resetCfgpth();
-    resetPhycon();
-    resetHdrlab();
-    resetIounit();
-    resetTxtscr();
-    resetPltfnt();
-    resetProgid();
-    resetPltlay();
-    resetSpclst();
-    resetFittab();
-    resetPartab();
-    resetFitsta();
-    resetParwrk();
-}
-
-void startScreens(const std::filesystem::path& dir) {
-    setStartValues();
-    INTTOG();
-    SWITCH.GRAPHICS = false;
-    CLRTAB();
-    INTMSK();
-    PLTLAY.BOX_URX = 0.83f;
-    TXTSCR.XPIXELS = 1200;
-    TXTSCR.YPIXELS = 800;
-    INTTXT();
-    INTGRA();
-    INTCOM();
-    CFGPTH.HPGL = (dir / "hardcopy.hgl").string();
-    CFGPTH.LASERJET = (dir / "hardcopy.pcl").string();
-    CFGPTH.POSTSCRIPT = (dir / "hardcopy.ps").string();
-    CFGPTH.EPSON = (dir / "hardcopy.prn").string();
-}
-
 struct Result {
     int status = -12345;
     double startMin = 0, startMax = 0, pos1 = 0, pos2 = 0, step = 0, fp = 0;
@@ -108,8 +74,8 @@ struct Result {
 Result calibrate(const std::filesystem::path& dir, double hw, bool noise, unsigned seed) {
     namespace fs = std::filesystem;
     ZStateReset();
-    resetAll();
-    startScreens(dir);
+    shellstart::resetBlocks();
+    shellstart::openScreens(false, dir);
     const fs::path data(std::string(trimRight(CFGPTH.DATADIR.view())));
     fs::create_directories(data);
     fs::copy_file(fs::path(ZORVA_SOURCE_DIR) / "data" / "femetl6.spi", data / "femetl6.spi",

@@ -68,6 +68,7 @@
 #include "shell/zorva4.h"
 #include "blocks/fittab.h"
 #include "blocks/spclst.h"
+#include "tests/shellstart.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -122,20 +123,7 @@ private:
 
 void resetBlocks() {
     ZStateReset();
-    resetSwitch();
-    resetCfgpth();
-    resetPhycon();
-    resetHdrlab();
-    resetIounit();
-    resetTxtscr();
-    resetPltfnt();
-    resetProgid();
-    resetPltlay();
-    resetSpclst();
-    resetFittab();
-    resetPartab();
-    resetFitsta();
-    resetParwrk();
+    shellstart::resetBlocks();
     resetBstvec();
     resetModspc();
     resetOptvec();
@@ -144,17 +132,7 @@ void resetBlocks() {
 
 // The shell's screens as the start-up opens them, over the graphics screen.
 void startScreens() {
-    setStartValues();
-    INTTOG();
-    SWITCH.GRAPHICS = true;
-    CLRTAB();
-    INTMSK();
-    PLTLAY.BOX_URX = 0.83f;
-    TXTSCR.XPIXELS = 1200;
-    TXTSCR.YPIXELS = 800;
-    INTTXT();
-    INTGRA();
-    INTCOM();
+    shellstart::openScreens(true, std::filesystem::current_path());
     RFFTI(2048, FFTWRK.WSAVE.data());
     FFTWRK.NFFT = 2048;
     RMARIN_SEED(1802, 9373);

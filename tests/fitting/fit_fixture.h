@@ -138,6 +138,24 @@ protected:
         PARTAB.LOCPAR.LOW(i, s) = lo;
         PARTAB.LOCPAR.UPP(i, s) = hi;
     }
+    // A model-3 doublet on 256 channels (isomer shift 0.3, splitting 1.2,
+    // widths 0.3, the second tied to the first, area 2) on baseline BASE,
+    // with noise unless !NOISY; the parameter set started at shift 0.25 and
+    // baseline 0.95 BASE, within bounds about the truth.
+    void doublet(real base = 1.0f, bool noisy = true) {
+        FITCTL.MODEL() = 3;
+        addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
+        addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
+        PARTAB.BASPAR.VAL(1, 1) = base;
+        synthesise(noisy);
+        bounds(1, 1, -0.5f, 1.0f);
+        bounds(2, 1, 0.5f, 2.0f);
+        bounds(3, 1, 0.15f, 0.8f);
+        bounds(4, 1, 0.15f, 0.8f);
+        PARTAB.LOCPAR.KON(4, 1) = 103;
+        PARTAB.LOCPAR.VAL(1, 1) = 0.25f;
+        PARTAB.BASPAR.VAL(1, 1) = 0.95f * base;
+    }
     static real reducedChi2() { return PARWRK.RCHMIN; }
 
     // Runs /usr/bin/python3 on a script of tests/fitting with the arguments;

@@ -50,19 +50,8 @@ protected:
     // A model-3 doublet on 256 channels with three free local parameters (the
     // second width tied to the first), its area fraction and the baseline.
     void doublet() {
-        FITCTL.MODEL() = 3;
         FITCTL.METHOD() = 2;
-        addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
-        addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
-        PARTAB.BASPAR.VAL(1, 1) = 1.0f;
-        synthesise();
-        bounds(1, 1, -0.5f, 1.0f);
-        bounds(2, 1, 0.5f, 2.0f);
-        bounds(3, 1, 0.15f, 0.8f);
-        bounds(4, 1, 0.15f, 0.8f);
-        PARTAB.LOCPAR.KON(4, 1) = 103;
-        PARTAB.LOCPAR.VAL(1, 1) = 0.25f;
-        PARTAB.BASPAR.VAL(1, 1) = 0.95f;
+        FitTest::doublet();
         PARTAB.PARTTL(3) = "title three";
         PARTAB.PARTTL(4) = "title four";
     }

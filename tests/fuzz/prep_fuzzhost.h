@@ -29,6 +29,7 @@
 #include "shell/zorva4.h"
 #include "shellkit/message.h"
 #include "shellkit/screens.h"
+#include "tests/shellstart.h"
 
 namespace prepfuzz {
 
@@ -124,37 +125,12 @@ inline void install(const std::uint8_t* p, std::size_t n) {
     }
     answers() = Answers{p, n, 0};
     ZStateReset();
-    resetSwitch();
-    resetCfgpth();
-    resetPhycon();
-    resetHdrlab();
-    resetIounit();
-    resetTxtscr();
-    resetPltfnt();
-    resetProgid();
-    resetPltlay();
-    resetSpclst();
-    resetFittab();
-    resetPartab();
-    resetFitsta();
-    resetParwrk();
+    shellstart::resetBlocks();
     MSGTAP = MessageTap{};
     MSGTAP.getyn = [](std::string_view) { return answers().next() % 2 == 0; };
     MSGTAP.errmsg = [](std::string_view) {};
     MSGTAP.message = [](std::string_view) {};
-    setStartValues();
-    INTTOG();
-    SWITCH.GRAPHICS = false;
-    CLRTAB();
-    INTMSK();
-    INTTXT();
-    INTGRA();
-    INTCOM();
-    // Hard copies go to files of the private HOME, never to a printer.
-    CFGPTH.HPGL = dir + "/hardcopy.hgl";
-    CFGPTH.LASERJET = dir + "/hardcopy.pcl";
-    CFGPTH.POSTSCRIPT = dir + "/hardcopy.ps";
-    CFGPTH.EPSON = dir + "/hardcopy.prn";
+    shellstart::openScreens(false, dir);  // hard copies into the private HOME
     static constexpr int kKeys[32] = {'y', 'n', 'N', 'Y', 27,  16,  'l', 'p', 13,  128, 129,
                                       130, 131, 'a', 'c', ' ', '0', '1', '2', '3', '4', '5',
                                       '6', '7', '8', '9', '.', '-', 8,   'm', 'q', 'e'};

@@ -29,6 +29,7 @@
 #include "shell/zorva4.h"
 #include "blocks/fittab.h"
 #include "blocks/spclst.h"
+#include "tests/shellstart.h"
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -60,40 +61,11 @@ protected:
         ::setenv("HOME", oldHome.c_str(), 1);
         std::filesystem::remove_all(dir);
     }
-    static void resetAll() {
-        resetSwitch();
-        resetCfgpth();
-        resetPhycon();
-        resetHdrlab();
-        resetIounit();
-        resetTxtscr();
-        resetPltfnt();
-        resetProgid();
-        resetPltlay();
-        resetSpclst();
-        resetFittab();
-        resetPartab();
-        resetFitsta();
-        resetParwrk();
-    }
+    static void resetAll() { shellstart::resetBlocks(); }
     // The start-up up to the main loop, without the banner; by default on the
     // 80 x 25 text screen alone (GRAPHICS off), else over the graphics screen.
-    void startScreens(bool graphics = false) {
-        setStartValues();
-        INTTOG();
-        scrDefaults();  // the plot box and margins, as GETSCR sets them without a file
-        SWITCH.GRAPHICS = graphics;
-        CLRTAB();
-        INTMSK();
-        INTTXT();
-        INTGRA();
-        INTCOM();
-        // Hard copies go to files of the test directory, never to a printer.
-        CFGPTH.HPGL = (dir / "hardcopy.hgl").string();
-        CFGPTH.LASERJET = (dir / "hardcopy.pcl").string();
-        CFGPTH.POSTSCRIPT = (dir / "hardcopy.ps").string();
-        CFGPTH.EPSON = (dir / "hardcopy.prn").string();
-    }
+    // Hard copies go to files of the test directory.
+    void startScreens(bool graphics = false) { shellstart::openScreens(graphics, dir); }
     // What the message row showed since the last clearMessages(): the texts
     // of MESSAGE (blank ones left out) and of ERRMSG.  They are drawn, rung
     // and waited for as usual; the tap only takes a copy.

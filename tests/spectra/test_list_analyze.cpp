@@ -31,19 +31,8 @@ protected:
     // (isomer shift 0.3) and the parameter set that fits it (started at
     // 0.25), no fit table.  FLASH: in the normalised units Flash plots.
     void fill(int count, bool flash = false) {
-        FITCTL.MODEL() = 3;
         FITCTL.METHOD() = 2;
-        addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
-        addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
-        PARTAB.BASPAR.VAL(1, 1) = flash ? 0.0f : 1.0f;
-        synthesise(!flash);
-        bounds(1, 1, -0.5f, 1.0f);
-        bounds(2, 1, 0.5f, 2.0f);
-        bounds(3, 1, 0.15f, 0.8f);
-        bounds(4, 1, 0.15f, 0.8f);
-        PARTAB.LOCPAR.KON(4, 1) = 103;
-        PARTAB.LOCPAR.VAL(1, 1) = 0.25f;
-        PARTAB.BASPAR.VAL(1, 1) = flash ? 0.0f : 0.95f;
+        doublet(flash ? 0.0f : 1.0f, !flash);
         for (int k = 1; k <= count; ++k) {
             for (int i = 1; i <= 256; ++i) {
                 SPCLST.Y(i, k) = FITTAB.TMEAS(i, 1);
