@@ -24,16 +24,6 @@ namespace {
 constexpr int kEsc = 27;
 constexpr int kPartMax = 1024;  // rows of the least-squares matrix
 
-// Keys until Y (true) or N (false), either case.
-bool yesKey() {
-    for (;;) {
-        int4 k = 27;
-        ZKeyRead(k);
-        if (k == 'Y' || k == 'y') return true;
-        if (k == 'N' || k == 'n') return false;
-    }
-}
-
 // The keyboard picker's coordinates behind the prompt: "(" x ", " y ")" at
 // the cursor remembered on the first call of a pick, x and y as CONVRT's
 // fixed text and emphasised.
@@ -234,7 +224,7 @@ void FIXBL(std::string_view name, int4 parts, int4 n, FView1<real> y, FView1<rea
         plotCurve(true, n, x.data(), y.data(), sig.data(), B.all.data(), 0, name);
         plotCurve(false, n, x.data(), B.base.data(), sig.data(), B.all.data(), 1, name);
         MESSAGE("Subtract baseline correction (~Y~/~N~) ?");
-        if (yesKey()) {
+        if (ZKeyYesNo(0)) {
             const real lift = y0 + B.base(1);
             for (int i = 1; i <= n; ++i) y(i) = y(i) - B.base(i) + lift;
         } else {
