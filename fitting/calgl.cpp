@@ -69,6 +69,7 @@ void CALGL(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         ++PARWRK.NEVGL;
         if (FV(p) < PARWRK.BSTGL) {
             PARWRK.BSTGL = FV(p);
+            caloptNoteBest(1);
             STORE(1, N, col(XP, p, N));
             FITSTA.IREPLT(1) = -1;
         }
