@@ -1,5 +1,6 @@
 #include "fitting/soptmz.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "blocks/fitdata.h"
@@ -15,6 +16,7 @@ struct SimplexWork {
     Arr2<real, kNmax + 1, 4> T;          // reflected, expanded, outside, inside contraction
     Arr1<real, kNmax> C;                 // centroid
     Arr1<real, kNmax> S;                 // start point of the run
+    Arr1<real, kNmax> H;                 // start step of each coordinate (signed)
 };
 SimplexWork gWork[kDepth];
 int gDepth = 0;
@@ -50,18 +52,15 @@ struct Run {
     RunEnd go() {
         auto& P = w.P;
         const int V = N + 1;  // value slot
-        constexpr real kFrac = 0.3f;
         // Start simplex: the start point (vertex N + 1) and, for each
-        // coordinate i, vertex i with coordinate i alone moved 30 % of the
-        // way towards its farther bound.  The edges from vertex N + 1 are
-        // then N multiples of the unit vectors: the simplex spans every
-        // coordinate whose bounds are apart, wherever the start lies in them.
+        // coordinate i, vertex i with coordinate i alone moved by H(i)
+        // towards its farther bound.  The edges from vertex N + 1 are then N
+        // multiples of the unit vectors: the simplex spans every coordinate
+        // whose bounds are apart, wherever the start lies in them.
         for (int j = 1; j <= N; ++j) P(j, N + 1) = w.S(j);
         for (int i = 1; i <= N; ++i) {
             for (int j = 1; j <= N; ++j) P(j, i) = w.S(j);
-            const real x = w.S(i);
-            const real far = XU(i) - x >= x - XL(i) ? XU(i) : XL(i);
-            P(i, i) = kFrac * far + (1.0f - kFrac) * x;
+            P(i, i) = w.S(i) + w.H(i);
         }
         ilo = N + 1;
         int ihi = 1, inhi = 1, lastrep = 0, lastimp = 0;
@@ -178,12 +177,26 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
     const int V = N + 1;
     int count = 0;
     Run run{w, N, XU, XL, FUNC, MAXIT, count};
-    for (int j = 1; j <= N; ++j) w.S(j) = X(j);
-    // The first run from X, then runs from the best point so far with a new
-    // start simplex (the stall rule and a flattened simplex end a run short
-    // of the minimum) until a run no longer gains more than
-    // simplexRestartGain, the evaluation limit ends one, or FITSTA >= 2.
+    // The first run from X with steps 30 % of the way to the farther bounds;
+    // then runs from the best point so far with a new start simplex (the
+    // stall rule and a flattened simplex end a run short of the minimum)
+    // until a run no longer gains more than simplexRestartGain, the
+    // evaluation limit ends one, or FITSTA >= 2.  A restart's step in a
+    // coordinate is twice the spread the last run ended with, at least 1 %
+    // of the bound interval and at most the first run's rule: near the
+    // minimum a simplex of the whole box would stall (1 % of chi-squared in
+    // 10 N evaluations) before it came back.
+    constexpr real kFrac = 0.3f;
+    auto firstStep = [&](int j, real x) {
+        const real far = XU(j) - x >= x - XL(j) ? XU(j) : XL(j);
+        return kFrac * (far - x);
+    };
+    for (int j = 1; j <= N; ++j) {
+        w.S(j) = X(j);
+        w.H(j) = firstStep(j, X(j));
+    }
     bool haveBest = false;
+    int idle = 0;  // restarts in a row that gained nothing
     real fbest = kRealMax;
     SimplexEnd end = SimplexEnd::kMinimum;
     for (;;) {
@@ -191,10 +204,24 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
         const real f = w.P(V, run.ilo);
         const bool better = !haveBest || f < fbest;
         const real gain = haveBest ? fbest - f : kRealMax;
+        // the next run's steps from this run's final spread
+        for (int j = 1; j <= N; ++j) {
+            real lo = w.P(j, 1), hi = w.P(j, 1);
+            for (int i = 2; i <= N + 1; ++i) {
+                lo = std::min(lo, w.P(j, i));
+                hi = std::max(hi, w.P(j, i));
+            }
+            w.H(j) = 2.0f * (hi - lo);
+        }
         if (better) {
             for (int j = 1; j <= N; ++j) w.S(j) = w.P(j, run.ilo);
             fbest = f;
             haveBest = true;
+        }
+        for (int j = 1; j <= N; ++j) {
+            const real h0 = firstStep(j, w.S(j));
+            const real h = std::max(w.H(j), 0.01f * (XU(j) - XL(j)));
+            w.H(j) = std::fabs(h0) <= h ? h0 : std::copysign(h, h0);
         }
         if (e == RunEnd::kStopped) break;
         if (e == RunEnd::kLimit || FITSTA.FITSTA == kFsLimit) {
@@ -203,7 +230,19 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
             if (gain > simplexRestartGain(fbest)) end = SimplexEnd::kLimit;
             break;
         }
-        if (!(gain > simplexRestartGain(fbest))) break;
+        if (gain > simplexRestartGain(fbest)) {
+            idle = 0;
+            continue;
+        }
+        // A restart that gained nothing is tried once more with its steps
+        // the other way (where the bounds leave room): a simplex on one side
+        // of a bent valley may miss the way down on the other.
+        if (++idle >= 2) break;
+        for (int j = 1; j <= N; ++j) {
+            const real x = w.S(j), h = -w.H(j);
+            const real room = h > 0.0f ? XU(j) - x : x - XL(j);
+            if (room > 0.0f) w.H(j) = std::copysign(std::min(std::fabs(h), room), h);
+        }
     }
     gLastEnd = end;
     for (int j = 1; j <= N; ++j) XOUT(j) = w.S(j);

@@ -17,9 +17,11 @@ using SimplexFn = void (*)(FView1<real> X, int N, FView1<const real> XU, FView1<
 // evaluation count exceeding MAXIT (message, checked at the end of an
 // iteration) or FITSTA >= 2 after any evaluation; while FITSTA is 1 every
 // reflected point is accepted.  After a run that collapsed or stalled, a new
-// run starts from its best point, until a run gains no more than
-// simplexRestartGain of chi-squared; MAXIT counts the evaluations of all
-// runs.  XOUT, F: the best point and its value; soptmzLastEnd() says whether
+// run starts from the best point so far with steps of twice the last run's
+// final spread per coordinate (at least 1 % of the bound interval, at most
+// the first run's step), until two runs in a row (the second with its steps
+// the other way) gain no more than simplexRestartGain of chi-squared; MAXIT
+// counts the evaluations of all runs.  XOUT, F: the best point and its value; soptmzLastEnd() says whether
 // the evaluation limit stopped the search while it still gained.
 // N > 672: "Too many variables to optimize!  Aborting.", FITSTA := 4, F = 1e38,
 // no evaluation.  MAXIT <= 0: one evaluation at X (with free variables that

@@ -22,10 +22,10 @@ std::string slurp(const std::string& name) {
     return s.str();
 }
 
-// A least-squares problem of two variables whose minimum (0.3, 0.7) sits on
-// a kink of the first residual, as chi-squared of shared lines bends where
-// a line crosses a channel boundary; the adapter keeps the level's best
-// value as a level objective does.
+// A least-squares problem of two variables whose minimum (0.3, 0.7; 0.25)
+// sits on a cusp of the first residual, as chi-squared of shared lines bends
+// where a line crosses a channel boundary; the adapter keeps the level's
+// best value as a level objective does.
 void kinked(int M, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4>, FView1<real>,
             void*) {
     (void)P;
@@ -33,9 +33,9 @@ void kinked(int M, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4>,
         NF = 0;
         return;
     }
-    R(1) = 10.0f * (X(1) - 0.3f) + 4.0f * std::fabs(X(2) - 0.7f);
-    R(2) = 3.0f * (X(2) - 0.7f) + 0.5f;
-    R(3) = 2.0f * (X(1) - 0.3f) - 0.4f;
+    R(1) = 3.0f * std::sqrt(std::fabs(X(1) - 0.3f));
+    R(2) = 3.0f * (X(2) - 0.7f);
+    R(3) = 0.5f;
     for (int i = 4; i <= M; ++i) R(i) = 0.0f;
     real f = 0.0f;
     for (int i = 1; i <= M; ++i) f += R(i) * R(i);
@@ -93,9 +93,10 @@ TEST_F(FitLabels, TheEvaluationLimitIsSaid) {
 }
 
 TEST_F(FitLabels, AFalseConvergenceARestartDoesNotImproveCarriesNoLabel) {
-    // The kinked problem ends the library's runs in false or singular
-    // convergence at its minimum; the restart from the end point gains
-    // nothing, so the level ended at its minimum.
+    // The cusp ends the bounded minimiser's runs in false convergence at its
+    // minimum, more than once; once a restart from the end point gains
+    // nothing, the level ended at its minimum and carries no label.  (The
+    // least-squares driver ends there by its function test.)
     for (int method : {3, 5}) {
         SCOPED_TRACE(method);
         Arr1<real, 2> x, lo, hi, xw;
@@ -111,7 +112,9 @@ TEST_F(FitLabels, AFalseConvergenceARestartDoesNotImproveCarriesNoLabel) {
                method, unusedF1, nullptr, nullptr, nullptr, kinked, FView1<real>(xw), f,
                FView1<real>(fvec), ierr);
         EXPECT_EQ(ierr, 0);
-        EXPECT_NEAR(xw(1), 0.3f + 0.2f * 0.4f / 1.0f, 0.3f);  // somewhere near the kink
+        EXPECT_NEAR(xw(1), 0.3f, 0.01f);
+        EXPECT_NEAR(xw(2), 0.7f, 0.01f);
+        EXPECT_LT(PARWRK.BSTGA, 0.26f);
         EXPECT_EQ(caloptLevelEnd(3), 0);
     }
 }
