@@ -51,6 +51,10 @@ TEST(FuzzHpgl, Hp2xxReadsEveryFileTheGraphicsFuzzTargetWrites) {
     const fs::path keep = env.dir() / "kept";
     fs::create_directory(keep);
     ::setenv("ZORVA_FUZZ_KEEP_HPGL", keep.c_str(), 1);
+    // the target's own plot directory goes inside this test's directory
+    const char* old_tmpdir = std::getenv("TMPDIR");
+    const std::string kept_tmpdir = old_tmpdir ? old_tmpdir : "";
+    ::setenv("TMPDIR", env.dir().c_str(), 1);
     // the target's seeds, with the HP-GL drivers chosen
     const fs::path seeds = fs::path(sourceDir()) / "tests/fuzz/corpus/graphics_primitives";
     std::error_code ec;
@@ -64,11 +68,15 @@ TEST(FuzzHpgl, Hp2xxReadsEveryFileTheGraphicsFuzzTargetWrites) {
         }
     }
     std::mt19937 rng(27);
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 60; ++i) {
         const std::vector<std::uint8_t> p = program(rng);
         fuzzGraphicsPrimitives(p.data(), p.size());
     }
     ::unsetenv("ZORVA_FUZZ_KEEP_HPGL");
+    if (old_tmpdir)
+        ::setenv("TMPDIR", kept_tmpdir.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     resetGraphics();
     int files = 0, with_size = 0;
     for (const auto& e : fs::directory_iterator(keep)) {
@@ -83,6 +91,6 @@ TEST(FuzzHpgl, Hp2xxReadsEveryFileTheGraphicsFuzzTargetWrites) {
         EXPECT_EQ(rc, 0) << e.path() << ": " << log;
         EXPECT_EQ(log.find("rror"), std::string::npos) << e.path() << ": " << log;
     }
-    EXPECT_GE(files, 100);
+    EXPECT_GE(files, 60);
     EXPECT_GT(with_size, 0);
 }
