@@ -96,6 +96,12 @@ inline constexpr int kFitEndLimit = 2;
 int caloptLevelEnd(int level);
 void caloptNoteBest(int level);
 
+// The optimizers' interrupt question (installed for STOPX, Lib1Dir/stopx.h,
+// at start-up): true when the fit status word FITSTA.FITSTA is above 0 (a
+// level's evaluation limit, an abort requested from the in-fit menu, or an
+// error).
+bool fitInterruptRequested();
+
 // CALOPT for level L (1..3) with the level's adapters.
 void caloptLevel(int L, int N, FView1<const real> X, FView1<const real> XL, FView1<const real> XU,
                  int M, int MAXIT, int METHOD, FView1<real> XWORK, real& F, FView1<real> FVEC,
