@@ -103,6 +103,7 @@ void CALLC(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         ++PARWRK.NEVLC;
         if (FV(p) < PARWRK.BSTLC) {
             PARWRK.BSTLC = FV(p);
+            caloptNoteBest(2);
             STORE(2, N, col(XP, p, N));
             FITSTA.IREPLT(2) = -1;
         }

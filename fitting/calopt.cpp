@@ -102,10 +102,10 @@ void adapter5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4
     if (!finite) NF = 0;
 }
 
-// How each level's last optimisation ended (kFitEnd... bits), and at level
-// 1 how the local optimisation behind its best point ended.
+// How each level's last optimisation ended (kFitEnd... bits), and at levels
+// 1 and 2 how the inner optimisation behind the level's best point ended.
 int gEnd[3] = {0, 0, 0};
-int gInnerAtBest = 0;
+int gInnerAtBest[2] = {0, 0};
 
 // Work arrays of the optimizer library for one level.
 constexpr int kLiv = 82 + 4 * kMaxFree;
@@ -411,7 +411,7 @@ void resetLevel(int level) {
 
 int caloptLevelEnd(int level) { return level >= 1 && level <= kLevels ? gEnd[level - 1] : 0; }
 void caloptNoteBest(int level) {
-    if (level == 1) gInnerAtBest = gEnd[1];
+    if (level == 1 || level == 2) gInnerAtBest[level - 1] = gEnd[level];
 }
 
 bool fitInterruptRequested() { return FITSTA.FITSTA > 0; }
@@ -519,7 +519,7 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
     resetLevel(LEVEL);
     CaloptWork& w = gOpt[LEVEL - 1];
     gEnd[LEVEL - 1] = 0;
-    if (LEVEL == 1) gInnerAtBest = 0;
+    if (LEVEL <= 2) gInnerAtBest[LEVEL - 1] = 0;
     int end = 0;
     if (N < 1) {
         F1(XWORK, N, XU, XL, F);
@@ -551,9 +551,9 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
     }
     if (FITSTA.FITSTA < 2) FITSTA.FITSTA = kFsRunning;
     IERR = 0;
-    // The global-area level's runs restart from their end point at every
-    // local evaluation, so its own ends are not carried up.
-    gEnd[LEVEL - 1] = end | (LEVEL == 1 ? gInnerAtBest : 0);
+    // A level's end includes that of the inner optimisation behind its best
+    // point: the inner result is part of the value the level kept.
+    gEnd[LEVEL - 1] = end | (LEVEL <= 2 ? gInnerAtBest[LEVEL - 1] : 0);
 
     const int ntab = fitTabCount();
     for (int k = 1; k <= ntab; ++k) {

@@ -83,14 +83,13 @@ void CALGA3(int N, FView1<real> X, int& NF, real& F, FView1<int4> UIPARM, FView1
 void CALGA5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UIPARM,
             FView1<real> URPARM, void* UFPARM);
 
-// How the last optimisation of a level (1, 2) ended: 0 at a minimum,
+// How the last optimisation of a level (1..3) ended: 0 at a minimum,
 // kFitEndShort a library run that kept ending in singular or false
 // convergence while its restarts still gained, kFitEndLimit stopped by the
 // evaluation limit (FITSTA 1, the simplex's or the library's own limit, or a
-// limit of 0 or below with free variables).  Level 1 includes the end of
-// the local optimisation behind its best point (caloptNoteBest, called by
-// the global objective at every new best).  The global-area level's ends
-// are not carried up: its runs restart at every local evaluation.
+// limit of 0 or below with free variables).  Levels 1 and 2 include the end
+// of the inner optimisation behind their best point (caloptNoteBest, called
+// by the global and local objectives at every new best).
 inline constexpr int kFitEndShort = 1;
 inline constexpr int kFitEndLimit = 2;
 int caloptLevelEnd(int level);

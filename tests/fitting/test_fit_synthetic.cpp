@@ -237,7 +237,9 @@ TEST_F(FitSynthetic, TwoSpectraShareTheDoublet) {
         SCOPED_TRACE(method);
         FITCTL.METHOD() = method;
         DOFIT(3);
-        EXPECT_EQ(FITSTA.FITSTA, 0);
+        // The simplex's area level, held to 10 evaluations a run, is stopped
+        // by that limit every time: the fit says so (status 1).
+        EXPECT_EQ(FITSTA.FITSTA, method == 1 ? kFsLimit : 0);
         EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, 1), t.c, 0.01f);
         EXPECT_NEAR(PARTAB.LOCPAR.VAL(2, 1), t.q, 0.02f);
         EXPECT_NEAR(PARTAB.LOCPAR.VAL(3, 1), t.g, 0.05f);
