@@ -1,5 +1,6 @@
 #include "spectra/ascifr.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -185,9 +186,9 @@ int prepare(std::string_view name, int4 nraw, Prep how) {
 // The values of a free-format file, walked as the list reading takes them:
 // numbers separated by blanks, commas and line ends; r*value stands for r
 // values, r* and an empty value between commas for r (one) empty values; a
-// slash ends the list.  visit(line, token) is called for each value in turn
-// (token empty for an empty value) until it returns false.  Lines are taken
-// up to kScanLen characters.
+// slash ends the list.  visit(line, token, r) is called for each value and
+// its repeat count r in turn (token empty for empty values) until it
+// returns false.  Lines are taken up to kScanLen characters.
 constexpr int kScanLen = 8192;
 template <class Visit>
 void scanFreeValues(std::string_view name, Visit visit) {
@@ -203,7 +204,7 @@ void scanFreeValues(std::string_view name, Visit visit) {
             if (c == ' ' || c == '\t') {
                 ++i;
             } else if (c == ',') {
-                if (!afterValue) go = visit(line, std::string_view());
+                if (!afterValue) go = visit(line, std::string_view(), 1L);
                 afterValue = false;
                 ++i;
             } else if (c == '/') {
@@ -215,12 +216,12 @@ void scanFreeValues(std::string_view name, Visit visit) {
                 std::string_view tok = t.substr(i, j - i);
                 long reps = 1;
                 const std::size_t star = tok.find('*');
-                if (star != std::string_view::npos && star > 0 &&
+                if (star != std::string_view::npos && star > 0 && star <= 9 &&
                     tok.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos) {
                     reps = std::strtol(std::string(tok.substr(0, star)).c_str(), nullptr, 10);
                     tok = tok.substr(star + 1);
                 }
-                for (long r = 0; go && r < reps; ++r) go = visit(line, tok);
+                if (reps > 0) go = visit(line, tok, reps);
                 afterValue = true;
                 i = j;
             }
@@ -237,24 +238,27 @@ void explainFreeFailure(int kind, std::string_view name, int4 n, int per) {
     long item = 0;
     int lastLine = 0;
     std::string msg;
-    scanFreeValues(name, [&](int line, std::string_view tok) {
+    scanFreeValues(name, [&](int line, std::string_view tok, long reps) {
         lastLine = line;
-        ++item;
-        const bool label = kind == 5 && item % 2 == 1;
-        if (!tok.empty()) {
+        const long take = std::min(reps, want - item);
+        // A repeated value is looked at in each place it fills (two kinds at most).
+        for (long r = 1; r <= std::min(take, 2L) && !tok.empty(); ++r) {
+            const long at = item + r;
+            const bool label = kind == 5 && at % 2 == 1;
             int4 iv = 0;
             real rv = 0.0f;
             const int st = label ? readList(tok, iv) : readList(tok, rv);
             if (st != Io::kOk) {
-                const char* what = label                         ? "an integer channel label"
-                                   : kind == 6 && item % 2 == 1 ? "a velocity"
-                                   : kind == 6                  ? "an absorption"
-                                                                : "a count";
+                const char* what = label                       ? "an integer channel label"
+                                   : kind == 6 && at % 2 == 1 ? "a velocity"
+                                   : kind == 6                ? "an absorption"
+                                                              : "a count";
                 msg = "~Error~:  " + file + ", line " + std::to_string(line) + ": " + what +
                       " expected, found \"" + std::string(tok.substr(0, 16)) + "\".";
                 return false;
             }
         }
+        item += take;
         return item < want;
     });
     if (msg.empty() && item < want) {
@@ -268,8 +272,8 @@ void explainFreeFailure(int kind, std::string_view name, int4 n, int per) {
 void tellUnreadValues(std::string_view name, int4 n, int per) {
     const long read = long(n) * per;
     long item = 0;
-    scanFreeValues(name, [&](int, std::string_view) {
-        ++item;
+    scanFreeValues(name, [&](int, std::string_view, long reps) {
+        item += reps;
         return true;
     });
     if (item <= read) return;

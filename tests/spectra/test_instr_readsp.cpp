@@ -305,6 +305,8 @@ TEST_F(InstrReadsp, FreeFormatRefusalNamesTheLine) {
     }
     std::ofstream(file("vel.txt")) << "-1.0 0.5\n-0.9 0.4\n-0.8 x.y\n";
     std::ofstream(file("pairs.txt")) << "1 10\n2 20\n3\n";
+    std::ofstream(file("rep4.txt")) << "1 2\n4*abc\n";
+    std::ofstream(file("rep5.txt")) << "2*7.5\n";
     struct C {
         int fmt;
         const char* file;
@@ -317,6 +319,10 @@ TEST_F(InstrReadsp, FreeFormatRefusalNamesTheLine) {
         {4, "short.txt", "256", "~Error~:  short.txt ends at line 100 after 100 of the 256 values asked for."},
         {6, "vel.txt", "4", "~Error~:  vel.txt, line 3: an absorption expected, found \"x.y\"."},
         {5, "pairs.txt", "3", "~Error~:  pairs.txt ends at line 3 after 5 of the 6 values asked for."},
+        // repeat counts: the value looked at in each kind of place it fills
+        {4, "rep4.txt", "6", "~Error~:  rep4.txt, line 2: a count expected, found \"abc\"."},
+        {5, "rep5.txt", "1",
+         "~Error~:  rep5.txt, line 1: an integer channel label expected, found \"7.5\"."},
     };
     for (const C& c : cases) {
         SCOPED_TRACE(c.file);
@@ -359,6 +365,9 @@ TEST_F(InstrReadsp, FreeFormatFileWithMoreValuesSaysHowMany) {
         for (int i = 0; i < 256; ++i) k << c[std::size_t(i)] << "\n";
         std::ofstream m(file("pairs.txt"));
         for (int i = 0; i < 300; ++i) m << i << " " << c[std::size_t(i)] << "\n";
+        // repeat counts, one far larger than any file could spell out
+        std::ofstream r(file("rep.txt"));
+        r << "100*21000 56*20500 100*21000 999999999*5\n";
     }
     struct C {
         int fmt;
@@ -376,6 +385,8 @@ TEST_F(InstrReadsp, FreeFormatFileWithMoreValuesSaysHowMany) {
         {5, "pairs.txt", 256, {c[0], c[1], c[2]},
          "~Warning~:  pairs.txt holds 88 more values than the 512 read (256 pairs)."},
         {4, "exact.txt", 256, {c[0], c[1], c[2]}, nullptr},
+        {4, "rep.txt", 256, {21000, 21000, 21000},
+         "~Warning~:  rep.txt holds 999999999 more values than the 256 read."},
     };
     int slot = 1;
     for (const C& k : cases) {
