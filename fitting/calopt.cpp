@@ -8,6 +8,7 @@
 #include "Lib1Dir/rmngb.h"
 #include "fitting/calgl.h"
 #include "fitting/cnstrn.h"
+#include "fitting/fiteng.h"
 #include "blocks/fitdata.h"
 #include "fitting/fitmsg.h"
 #include "fitting/linfit.h"
@@ -41,7 +42,6 @@ struct CalfunWork {
     Arr1<real, kBatch> FV;
 };
 CalfunWork gFun[kLevels];
-int gFunDepth = 0;
 
 // Per level and adapter: a residual array where the optimizer supplies none,
 // a gradient array.
@@ -439,7 +439,7 @@ void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> X
             FView1<const real> XU, int PEN, int GRAD, int M, real& F, FView1<real> G,
             FView1<real> FVEC, int& IERR) {
     IERR = 0;
-    if (gFunDepth >= kLevels || N > kMaxFree) {
+    if (FITENG.FUNDEPTH >= kLevels || N > kMaxFree) {
         ERRMSG("Too many nested optimizations!  Aborting.");
         FITSTA.FITSTA = kFsError;
         IERR = St::kFitError;
@@ -448,7 +448,7 @@ void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> X
     }
     (void)GRAD;  // no caller asks for difference gradients: G is left as it is
     (void)G;
-    CalfunWork& w = gFun[gFunDepth];
+    CalfunWork& w = gFun[FITENG.FUNDEPTH];
     const int np = 1;
     for (int i = 1; i <= N; ++i) w.XP(i, 1) = X(i);
     for (int p = 1; p <= np; ++p) {
@@ -466,10 +466,10 @@ void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> X
             w.W(p) = 1.0f + sum;
         }
     }
-    ++gFunDepth;
+    ++FITENG.FUNDEPTH;
     FUNC(N, kMaxFree, np, FView2<real>(w.XP.data(), kMaxFree, np), M,
          FView1<const real>(w.W.data(), np), FView1<real>(w.FV.data(), np), FVEC, IERR);
-    --gFunDepth;
+    --FITENG.FUNDEPTH;
     F = std::isfinite(w.FV(1)) ? w.FV(1) : kRealMax;
 }
 
