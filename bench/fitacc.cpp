@@ -2,7 +2,8 @@
 // tests/fitting/fitacc.py and every method, the median and worst
 // chi-squared above the independent reference minimum (numpy model, scipy
 // least_squares), how many fits said they stopped short (NOT CONVERGED) or
-// at the evaluation limit (LIMIT REACHED), how many ended more than 1 unit
+// at the evaluation limit (LIMIT REACHED) or that chi-squared lies beyond
+// what the noise allows (chi2, C with -v), how many ended more than 1 unit
 // above the minimum without saying so and how many within 0.05 of it said
 // so, and the mean and largest |pull| of each free nonlinear parameter; then Monte Carlo standard deviations beside the reference's
 // covariance errors on the hematite-like case.  Needs /usr/bin/python3 with
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : cases) {
         std::map<int, std::vector<double>> d;
         std::map<int, std::vector<std::vector<double>>> pulls;
-        std::map<int, int> failed, nshort, nlimit, silent, falseLabel;
+        std::map<int, int> failed, nshort, nlimit, nchi2, silent, falseLabel;
         std::map<int, double> worstSilent;
         for (int seed = firstSeed; seed < firstSeed + nreal; ++seed) {
             std::vector<int> status, label;
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
                     std::printf("  m%d %.4f%s", v[m].method, v[m].dchi2,
                                 m < label.size() && label[m] == fitacc::kLabelLimit ? "L"
                                 : m < label.size() && label[m] == fitacc::kLabelShort ? "S"
+                                : m < label.size() && label[m] == fitacc::kLabelChi2  ? "C"
                                                                                       : "");
                 std::printf("\n");
                 std::fflush(stdout);
@@ -105,21 +107,22 @@ int main(int argc, char** argv) {
                 const int lab = m < label.size() ? label[m] : 0;
                 if (lab == fitacc::kLabelShort) ++nshort[meth];
                 if (lab == fitacc::kLabelLimit) ++nlimit[meth];
+                if (lab == fitacc::kLabelChi2) ++nchi2[meth];
                 if (lab == 0 && v[m].dchi2 > 1.0) ++silent[meth];
                 if (lab == 0) worstSilent[meth] = std::max(worstSilent[meth], v[m].dchi2);
                 if (lab != 0 && v[m].dchi2 < 0.05) ++falseLabel[meth];
             }
         }
         std::printf("\ncase %s\n  METHOD  median dchi2  worst dchi2  worst unlabelled  short  "
-                    "limit  >1 unsaid  <0.05 said  failed  mean pull / max |pull| per "
+                    "limit  chi2  >1 unsaid  <0.05 said  failed  mean pull / max |pull| per "
                     "parameter\n",
                     name.c_str());
         for (int m : methods) {
             auto& x = d[m];
             if (x.empty()) continue;
             std::sort(x.begin(), x.end());
-            std::printf("  %6d  %12.4f  %11.4f  %16.4f  %5d  %5d  %9d  %10d  %6d ", m,
-                        x[x.size() / 2], x.back(), worstSilent[m], nshort[m], nlimit[m], silent[m],
+            std::printf("  %6d  %12.4f  %11.4f  %16.4f  %5d  %5d  %4d  %9d  %10d  %6d ", m,
+                        x[x.size() / 2], x.back(), worstSilent[m], nshort[m], nlimit[m], nchi2[m], silent[m],
                         falseLabel[m], failed[m]);
             const auto& p = pulls[m];
             for (std::size_t j = 0; j < p[0].size(); ++j) {

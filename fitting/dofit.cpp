@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -199,19 +200,44 @@ bool refuseTableValues(int& IERR) {
 // Count data (type 0) whose rebuilt counts fall below zero in channels in
 // use are not raw counts (a subtracted background, a difference): their
 // noise is not that of the counts.  Said once per such spectrum.
+bool isCountData(int k) { return FITTAB.TIHDR(10, k) == 0 && FITTAB.TRHDR(4, k) != 0.0f; }
+
+int countsBelowZero(int k) {
+    int below = 0;
+    for (int i = 1; i <= fitChannels(k); ++i)
+        if (FITTAB.TMASK(i, k) &&
+            FITTAB.TRHDR(4, k) * FITTAB.TMEAS(i, k) + FITTAB.TRHDR(3, k) < -0.5f)
+            ++below;
+    return below;
+}
+
 void noteNegativeCounts() {
     for (int k = 1; k <= fitTabCount(); ++k) {
-        if (FITTAB.TIHDR(10, k) != 0 || FITTAB.TRHDR(4, k) == 0.0f) continue;
-        int below = 0;
-        for (int i = 1; i <= fitChannels(k); ++i)
-            if (FITTAB.TMASK(i, k) &&
-                FITTAB.TRHDR(4, k) * FITTAB.TMEAS(i, k) + FITTAB.TRHDR(3, k) < -0.5f)
-                ++below;
+        if (!isCountData(k)) continue;
+        const int below = countsBelowZero(k);
         if (below > 0)
             ERRMSG("Note:  " + std::string(trimRight(FITTAB.TNAME(k).view())) + ": " +
                    std::to_string(below) +
                    " channels below 0 counts, chi-squared and errors not Poisson!");
     }
+}
+
+// The sentence said when the result's chi-squared lies beyond what the
+// noise of Poisson counts allows (empty when it does not, or when a
+// spectrum in the fit is not raw counts, whose sigma is not that noise).
+// The rule: chi-squared above nu + 5 sqrt(2 nu) (five standard deviations
+// of the chi-squared distribution of nu degrees of freedom) and reduced
+// chi-squared above 2.  A good fit of Poisson counts lies near 1.
+std::string chi2BeyondNoise(real rchi, int dof) {
+    if (dof < 1 || fitTabCount() < 1 || !(rchi < 1.7e38f)) return {};
+    for (int k = 1; k <= fitTabCount(); ++k)
+        if (!isCountData(k) || countsBelowZero(k) > 0) return {};
+    const double nu = dof, chi2 = double(rchi) * nu;
+    if (!(rchi > 2.0f && chi2 > nu + 5.0 * std::sqrt(2.0 * nu))) return {};
+    char n[24];
+    std::snprintf(n, sizeof n, rchi < 999999.5f ? "%.0f" : "%.0e", double(rchi));
+    return std::string("Warning:  Chi-squared ") + n +
+           " x what noise allows: false minimum or wrong model!";
 }
 
 // Checks after the constraints are resolved: at least as many used channels
@@ -419,10 +445,16 @@ void psubayRun(int& IERR) {
     } else if (shortEnd) {
         ERRMSG("Warning:  The optimizer stopped short of a minimum (false convergence)!");
     }
+    const std::string beyond =
+        aborted ? std::string()
+                : chi2BeyondNoise(PARWRK.RCHMIN, FITTAB.NPTS - OPTVEC(1).NFREE -
+                                                     OPTVEC(2).NFREE - OPTVEC(4).NFREE);
+    if (!beyond.empty()) ERRMSG(beyond);
     if (logOn) {
         if (mcShort > 0)
             (void)writeFmt(logu, "(1X,A,I5)",
                            " Monte Carlo passes stopped short or at the limit:", mcShort);
+        if (!beyond.empty()) (void)writeFmt(logu, "(1X,A)", beyond);
         PRTPAR(false);
         logEnd(logu);
         CLSTXT(wasOpen);

@@ -11,12 +11,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fitting/dofit.h"
 #include "blocks/fitdata.h"
 #include "blocks/partab.h"
 #include "blocks/fittab.h"
+#include "shellkit/message.h"
 
 namespace fitacc {
 
@@ -88,6 +90,10 @@ inline Setup load(const std::string& name, int seed) {
             FITTAB.TIHDR(1, k) = n;
             FITTAB.TRHDR(6, k) = z0;
             FITTAB.TRHDR(7, k) = d;
+            // Raw counts (type 0, counts = 1 * data + 0), sigma from the counts.
+            FITTAB.TIHDR(10, k) = 0;
+            FITTAB.TRHDR(3, k) = 0.0f;
+            FITTAB.TRHDR(4, k) = 1.0f;
             FITTAB.TNAME(k) = "accuracy " + std::to_string(k);
             std::ifstream f("acc_data_" + std::to_string(k) + ".dat");
             for (int i = 1; i <= kMaxChan; ++i) {
@@ -199,12 +205,23 @@ struct Verdict {
 // judge them.  Empty when the script failed.
 // STATUS receives FITSTA after each fit; LABEL what the result's title says:
 // 0 a minimum, kLabelShort "NOT CONVERGED", kLabelLimit "LIMIT REACHED".
+// kLabelChi2: the title names no label, but the message row said that
+// chi-squared lies beyond what the noise allows.
 inline constexpr int kLabelShort = 1;
 inline constexpr int kLabelLimit = 2;
+inline constexpr int kLabelChi2 = 3;
+inline bool& chi2Said() {
+    static bool said = false;
+    return said;
+}
+inline void tapChi2(std::string_view text) {
+    if (text.find("what noise allows") != std::string_view::npos) chi2Said() = true;
+}
 inline int titleLabel() {
     const std::string t(PARTAB.PARTTL(3).view());
     if (t.find("LIMIT REACHED") != std::string::npos) return kLabelLimit;
     if (t.find("NOT CONVERGED") != std::string::npos) return kLabelShort;
+    if (chi2Said()) return kLabelChi2;
     return 0;
 }
 
@@ -221,7 +238,11 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
         for (int m : methods) {
             restart(su);
             FITCTL.METHOD() = m;
+            const auto oldTap = MSGTAP.errmsg;
+            chi2Said() = false;
+            MSGTAP.errmsg = tapChi2;
             DOFIT(3);
+            MSGTAP.errmsg = oldTap;
             if (status) status->push_back(FITSTA.FITSTA);
             if (label) label->push_back(titleLabel());
             f << m;

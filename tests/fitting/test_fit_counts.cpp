@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fit_fixture.h"
+#include "fitacc.h"
 #include "shellkit/message.h"
 #include "spectra/mbnorm.h"
 
@@ -146,4 +147,79 @@ TEST_F(FitCounts, ChannelsBelowZeroCountsAreNoticedWithTheirNumber) {
     packNoise();
     DOFIT(3);
     EXPECT_EQ(shownCount(std::to_string(below - masked) + " channels below 0 counts"), 1);
+}
+
+// Chi-squared beyond what the noise of Poisson counts allows is said at the
+// fit's end (a false minimum or a model that misses the data); a good fit of
+// counts, at any statistics, never says it, nor does a fit of data whose
+// noise is not that of the counts.
+TEST_F(FitCounts, ChiSquaredBeyondTheNoiseIsSaidOnlyForPoissonCounts) {
+    const std::string said = "x what noise allows";
+    struct Case {
+        const char* what;
+        double base, subtract;
+        unsigned seed;
+        real splitting;  // held fixed when above 0: the model misses the data
+        int type;        // TIHDR(10): 0 counts
+        bool warn;
+    };
+    const Case cases[] = {
+        {"good, 4 counts", 4.0, 0.0, 3, 0.0f, 0, false},
+        {"good, 4 counts", 4.0, 0.0, 4, 0.0f, 0, false},
+        {"good, 40 counts", 40.0, 0.0, 5, 0.0f, 0, false},
+        {"good, 1e4 counts", 1.0e4, 0.0, 6, 0.0f, 0, false},
+        {"good, 1e4 counts", 1.0e4, 0.0, 8, 0.0f, 0, false},
+        {"good, 1e6 counts", 1.0e6, 0.0, 9, 0.0f, 0, false},
+        {"splitting held wrong", 1.0e4, 0.0, 6, 0.9f, 0, true},
+        {"splitting held wrong, 1e6 counts", 1.0e6, 0.0, 9, 0.9f, 0, true},
+        {"splitting held wrong, below 0 counts", 1.0e4, 9.999e3, 6, 0.9f, 0, false},
+        {"splitting held wrong, not counts", 1.0e4, 0.0, 6, 0.9f, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " seed " + std::to_string(c.seed));
+        freshTables();
+        gShown.clear();
+        countDoublet(c.base, c.subtract, c.seed);
+        if (c.splitting > 0.0f) {
+            PARTAB.LOCPAR.VAL(2, 1) = c.splitting;
+            PARTAB.LOCPAR.KON(2, 1) = 0;
+        }
+        FITTAB.TIHDR(10, 1) = c.type;
+        DOFIT(3);
+        EXPECT_LT(FITSTA.FITSTA, 2);
+        const double rchi = PARWRK.RCHMIN;
+        EXPECT_EQ(shownCount(said), c.warn ? 1 : 0) << "reduced chi-squared " << rchi;
+        if (c.warn) {
+            // It names the multiple and fits on the message row; the title
+            // keeps its usual wording.
+            for (const auto& m : gShown)
+                if (m.find(said) != std::string::npos) {
+                    EXPECT_LE(m.size(), 80u) << m;
+                    EXPECT_NE(m.find(std::to_string(std::lround(rchi))), std::string::npos) << m;
+                }
+            EXPECT_NE(std::string(PARTAB.PARTTL(3).view()).find("for fit to data"),
+                      std::string::npos);
+        } else if (c.splitting == 0.0f) {
+            EXPECT_LT(rchi, 1.5);  // a good fit lies well below the rule's floor
+        } else {
+            EXPECT_GT(rchi, 2.0);  // as far off, but the noise is not that of the counts
+        }
+    }
+}
+
+// The sextet started 20 % from the truth in field: Levenberg-Marquardt
+// converges to a false minimum far above the true one and says so; the same
+// sextet started near the truth at low statistics does not.
+TEST_F(FitCounts, FalseMinimumOfASextetIsSaid) {
+    const std::vector<int> methods = {2};
+    for (const char* name : {"far", "lowstat"}) {
+        SCOPED_TRACE(name);
+        std::vector<int> label;
+        const auto v = fitacc::judge(name, 1, methods, nullptr, &label);
+        ASSERT_EQ(v.size(), 1u);
+        ASSERT_EQ(label.size(), 1u);
+        const bool far = std::string(name) == "far";
+        EXPECT_EQ(v[0].dchi2 > 100.0, far) << v[0].dchi2;
+        EXPECT_EQ(label[0], far ? fitacc::kLabelChi2 : 0);
+    }
 }
