@@ -107,9 +107,9 @@ std::vector<std::string> wrapDetail(const std::string& detail, int width, int ma
         }
         std::size_t cut = rest.find_last_of(" /", std::size_t(width - 1));
         if (cut == std::string::npos || cut < std::size_t(width / 2)) cut = std::size_t(width - 1);
-        const std::size_t take = rest[cut] == ' ' ? cut : cut + 1;
-        out.push_back(rest.substr(0, take));
-        rest.erase(0, rest[cut] == ' ' ? cut + 1 : cut + 1);
+        // A blank where the line breaks is dropped, a "/" stays on the line.
+        out.push_back(rest.substr(0, rest[cut] == ' ' ? cut : cut + 1));
+        rest.erase(0, cut + 1);
     }
     if (!rest.empty() && !out.empty()) {
         std::string& last = out.back();

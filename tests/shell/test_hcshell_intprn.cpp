@@ -241,6 +241,7 @@ TEST_F(HcShellTest, ShippedConfigurationHandsThePlotToItsPrintCommand) {
     ::setenv("ZORVA_LPR_OUT", printed.c_str(), 1);
     ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
     PROGID.PROGID = "ZORVA";
+    IOUNIT.IUNIT = 13;
     ::setenv("ZORVACFG", (fs::path(sourceDir()) / "data" / "zorva.cfg").c_str(), 1);
     GETCFG();
     ::unsetenv("ZORVACFG");
