@@ -21,36 +21,82 @@ inline real abs2(cplx a) { return a.real() * a.real() + a.imag() * a.imag(); }
 inline cplx cjmul(cplx a, cplx b) {
     return {a.real() * b.real() + a.imag() * b.imag(), a.real() * b.imag() - a.imag() * b.real()};
 }
+}  // namespace
 
-// True when the columns of z are eigenvectors of the Hermitian matrix whose
-// lower triangle h holds (plane 1 real, 2 imaginary), for ev, and
-// orthonormal.  The closed form loses its vectors when eigenvalues draw close
-// (weak fields with a gradient): they may then be far from orthogonal while
-// each still nearly solves its equation.
+// |re + i·im| <= t decided from the squared magnitude where that lies clear
+// of t² (LO and HI bound the rounding band about it); within the band by
+// the magnitude itself, so every decision is that of the magnitude (a NaN
+// lands there and fails; squares that underflow pass, as their tiny
+// magnitudes do; squares that overflow fail, as their huge magnitudes do).
+static inline bool within(real re, real im, real lo, real hi, real t) {
+    const real a2 = re * re + im * im;
+    if (a2 <= lo) return true;
+    if (a2 > hi) return false;
+    return std::abs(cplx(re, im)) <= t;
+}
+
+// The residuals and inner products are those the check was first written
+// with (the same products and sums in the same order for every element);
+// the four rows of a residual and the four inner products of a vector run
+// side by side (physics/mo57.cpp is compiled with vectorisation, which keeps
+// each element's operations), squared magnitudes decide almost every
+// comparison, and the first vector that fails ends the check.
 bool eigvecsSound(const Ham4& h, const Vec4& ev, const CMat4& z) {
     constexpr real kTol = 1e-4f;
-    auto at = [&](int i, int j) {
-        return i >= j ? cplx(h(i, j, 1), h(i, j, 2)) : cplx(h(j, i, 1), -h(j, i, 2));
-    };
+    constexpr real kBand = 1e-5f;  // far wider than the rounding of a squared magnitude
+    // hr[j][i] + i·hi[j][i] = H(i, j) of the full matrix; zr[L][i] + i·zi[L][i]
+    // component i of vector L, and zrt/zit the same by component first.
+    alignas(16) real hr[4][4], hi[4][4], zr[4][4], zi[4][4], zrt[4][4], zit[4][4];
+    for (int j = 0; j < 4; ++j) {
+        for (int i = j; i < 4; ++i) {
+            hr[j][i] = hr[i][j] = h(i + 1, j + 1, 1);
+            hi[i][j] = -h(i + 1, j + 1, 2);
+            hi[j][i] = h(i + 1, j + 1, 2);
+        }
+        for (int i = 0; i < 4; ++i) {
+            zrt[i][j] = zr[j][i] = z(i + 1, j + 1).real();
+            zit[i][j] = zi[j][i] = z(i + 1, j + 1).imag();
+        }
+    }
     real scale = 1.0f;
     for (int L = 1; L <= 4; ++L) scale = std::fmax(scale, std::fabs(ev(L)));
-    for (int L = 1; L <= 4; ++L) {
-        for (int i = 1; i <= 4; ++i) {
-            cplx r = -ev(L) * z(i, L);
-            for (int j = 1; j <= 4; ++j) r += at(i, j) * z(j, L);
-            if (!(std::abs(r) <= kTol * scale)) return false;
+    const real rt = kTol * scale, rt2 = rt * rt;
+    const real rlo = rt2 * (1.0f - kBand), rhi = rt2 * (1.0f + kBand);
+    const real ot2 = kTol * kTol, olo = ot2 * (1.0f - kBand), ohi = ot2 * (1.0f + kBand);
+    for (int L = 0; L < 4; ++L) {
+        const real lam = ev(L + 1);
+        const real* vr = zr[L];
+        const real* vi = zi[L];
+        alignas(16) real rr[4], ri[4];
+        for (int i = 0; i < 4; ++i) {
+            rr[i] = -lam * vr[i];
+            ri[i] = -lam * vi[i];
         }
-        for (int M = L; M <= 4; ++M) {
-            cplx d(0.0f, 0.0f);
-            for (int i = 1; i <= 4; ++i) d += std::conj(z(i, L)) * z(i, M);
-            if (M == L) d -= 1.0f;
-            if (!(std::abs(d) <= kTol)) return false;
+        for (int j = 0; j < 4; ++j) {
+            const real a = vr[j], b = vi[j];
+            for (int i = 0; i < 4; ++i) {
+                rr[i] += hr[j][i] * a - hi[j][i] * b;
+                ri[i] += hr[j][i] * b + hi[j][i] * a;
+            }
         }
+        for (int i = 0; i < 4; ++i)
+            if (!within(rr[i], ri[i], rlo, rhi, rt)) return false;
+        // Inner products with every vector M (those below L were checked
+        // with L's turn as theirs: conj of these, the same magnitudes).
+        alignas(16) real dr[4] = {}, di[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            const real a = vr[i], b = vi[i];
+            for (int M = 0; M < 4; ++M) {
+                dr[M] += a * zrt[i][M] + b * zit[i][M];
+                di[M] += a * zit[i][M] - b * zrt[i][M];
+            }
+        }
+        dr[L] -= 1.0f;
+        for (int M = L; M < 4; ++M)
+            if (!within(dr[M], di[M], olo, ohi, kTol)) return false;
     }
     return true;
 }
-
-}  // namespace
 
 void N57G(real BX, real BY, real BZ, real& EG, real& U1, real& U2R, real& U2I) {
     // A field too weak to split anything is no field: its squares would
