@@ -2,8 +2,8 @@
 // together (1 to 6, 1024 channels each): one doublet site (model 3) over
 // every spectrum, its area and each spectrum's baseline solved linearly
 // (2 to 7 columns).  An evaluation is what the optimizer's every call does
-// here: the site's subspectra (ULOLOC), the areas' scaling (ULOGAR) and the
-// linear sub-fit (LINFIT).  Beside it the same evaluation with the earlier
+// here: the site's subspectra (ULOLOC, its shift moved at every call), the
+// areas' scaling (ULOGAR) and the linear sub-fit (LINFIT).  Beside it the same evaluation with the earlier
 // solve (bench/earlier_linfit.h: SGELSS from four columns on), and the solve
 // alone both ways; the figures per spectrum show how the cost grows, and the
 // largest difference of the coefficients between the two solves is printed.
@@ -136,8 +136,13 @@ void table(int nspec) {
     }
 }
 
+// Each evaluation moves the site's shift (as a fit's steps do), so its
+// subspectra are computed afresh.
+int gStep = 0;
+
 template <class Fn>
 void evaluate(Fn linfit) {
+    PARWRK.PLOC(1, 1) = 0.3f + 0.0001f * real(++gStep % 16);
     ULOLOC();
     ULOGAR();
     real chi2 = 0.0f;

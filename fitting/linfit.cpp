@@ -164,8 +164,9 @@ void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, Pac
             BasisTab& BASIS, BasisPack& BASPCK, ChanTab& FIXED) {
     const int ntab = fitTabCount(), nsub = fitSiteCount();
     const int nafree = OPTVEC(4).NFREE;
+    const int ncol = std::min(kLinCols, nafree + OPTVEC(5).NFREE);
     auto nch = [&](int k) { return std::clamp(int(NCH(k)), 0, kMaxChan); };
-    for (int c = 1; c <= kLinCols; ++c)
+    for (int c = 1; c <= ncol; ++c)
         for (int k = 1; k <= ntab; ++k)
             for (int ch = 1; ch <= nch(k); ++ch) BASIS(ch, k, c) = 0.0f;
     FIXED.fill(0.0f);
@@ -226,7 +227,6 @@ void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, Pac
         for (int k = 1; k <= ntab; ++k)
             for (int ch = 1; ch <= nch(k); ++ch) BASIS(ch, k, c) += w * SUBS(ch, k, s);
     }
-    const int ncol = std::min(kLinCols, nafree + OPTVEC(5).NFREE);
     const FView2<const bool> mask(FITTAB.TMASK.data(), kMaxChan, kMaxTab);
     int4 m = 0;
     for (int c = 1; c <= ncol; ++c)

@@ -24,8 +24,9 @@ using PackVec = Arr1<real, kMaxPts>;
 using ChanCounts = Arr1<int4, kMaxTab>;
 
 // The basis routine: fills YPACK (data minus the fixed part, packed), BASIS
-// (unpacked columns), BASPCK (packed columns) and FIXED (the part no free
-// linear parameter multiplies).
+// (unpacked columns 1 to the free areas plus free baselines; the columns
+// beyond are not touched), BASPCK (packed columns) and FIXED (the part no
+// free linear parameter multiplies).
 using BasisFn = void (*)(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS,
                          PackVec& YPACK, BasisTab& BASIS, BasisPack& BASPCK, ChanTab& FIXED);
 
