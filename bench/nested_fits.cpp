@@ -57,7 +57,7 @@
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
-#include "shell/commands.h"
+#include "spectra/analyze.h"
 #include "shell/getcfg.h"
 #include "shell/zorva4.h"
 // This source builds in earlier trees too (bench/earlier_build.sh): there the
@@ -529,7 +529,7 @@ void flash(BenchHost& host, bool four, int presses) {
     };
     if (installAnalysisHooks) installAnalysisHooks();
     try {
-        runAnalyze(1);
+        ANALYZE(1);
     } catch (const std::exception& e) {
         std::printf("Flash ended early: %s\n", e.what());
     }
