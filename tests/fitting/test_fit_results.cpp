@@ -359,9 +359,10 @@ TEST_F(FitResults, LevelEndsDrawAtMostOncePerDisplayFrame) {
         EXPECT_LE(reportDrawCount(), 3);
         EXPECT_GE(reportDrawCount(), 2);
         char want[8];
-        std::snprintf(want, sizeof want, "%5d", int(PARWRK.NEVGL));
+        // (the panel counts no further than the level's limit)
+        std::snprintf(want, sizeof want, "%5d", std::min(int(PARWRK.NEVGL), int(FITCTL(kFcEvalGlo))));
         EXPECT_EQ(row(10, 75, 79), want);
-        std::snprintf(want, sizeof want, "%5d", int(PARWRK.NEVLC));
+        std::snprintf(want, sizeof want, "%5d", std::min(int(PARWRK.NEVLC), int(FITCTL(kFcEvalLoc))));
         EXPECT_EQ(row(22, 75, 79), want);
     }
     // A clock that moves a frame between the ends draws each of them.
@@ -385,4 +386,23 @@ TEST_F(FitResults, LevelEndsDrawAtMostOncePerDisplayFrame) {
     EXPECT_EQ(row(22, 75, 79), "    6");
     reportFlush();  // nothing waits any more
     EXPECT_EQ(reportDrawCount(), 5);
+}
+
+TEST_F(FitResults, ProgressPanelNeverCountsPastTheLimit) {
+    // The evaluations of the iteration in progress run past a level's limit;
+    // the panel's count stops at the limit (a limit below 1 shows 0).
+    ASSERT_EQ(TXTSCR.COLUMNS, 80);
+    struct Case {
+        int level, iter, limit;
+        const char* shown;
+    };
+    const Case cases[] = {{2, 52, 40, "   40"}, {2, 40, 40, "   40"}, {2, 39, 40, "   39"},
+                          {1, 11, 10, "   10"}, {2, 1, 0, "    0"},   {1, 3, -5, "    0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.level << " " << c.iter << " " << c.limit);
+        FITCTL(kFcEvalGlo) = c.level == 1 ? c.limit : 10;
+        FITCTL(kFcEvalLoc) = c.level == 2 ? c.limit : 300;
+        REPORT(c.level, c.iter, 1.5f, 2.25f);
+        EXPECT_EQ(row(c.level == 1 ? 10 : 22, 75, 79), c.shown);
+    }
 }
