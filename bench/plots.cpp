@@ -14,7 +14,7 @@
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
-#include "blocks/curcat.h"
+#include "shellkit/curcat.h"
 #include "blocks/pltlay.h"
 #include "shellkit/repplt.h"
 #include "blocks/shellblk.h"

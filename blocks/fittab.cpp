@@ -1,10 +1,26 @@
 #include "blocks/fittab.h"
 
 #include "blocks/shellblk.h"
+#include <type_traits>
+
 #include "runtime/block.h"
 
 constinit FittabBlock FITTAB;
 constinit BlnbasBlock BLNBAS;
+
+// The shapes the models, the packing and the baseline basis rely on: a slot
+// is one column of 1024 channels, 6 slots (6144 packed points), site j's
+// subspectrum of slot k one column of (channel, slot, site), 14 sites of 48
+// local parameters; column k of the basis read as a 1024 x 6 channel array.
+static_assert(std::is_same_v<decltype(FittabBlock::TDATA), Arr2<real, 1024, 6>>);
+static_assert(std::is_same_v<decltype(FittabBlock::PACKSG), Arr1<real, 6144>>);
+static_assert(std::is_same_v<decltype(FittabBlock::SUBSP), Arr3<real, 1024, 6, 14>>);
+static_assert(std::is_same_v<decltype(FittabBlock::SUBSC), Arr3<real, 1024, 6, 14>>);
+static_assert(std::is_same_v<decltype(FittabBlock::PLOCSV), Arr2<real, 48, 14>>);
+static_assert(std::is_same_v<decltype(FittabBlock::TRHDR), Arr2<real, 10, 6>>);
+static_assert(std::is_same_v<decltype(FittabBlock::TCOMM), Arr2<FText<72>, 6, 6>>);
+static_assert(std::is_same_v<decltype(FittabBlock::TNAME), Arr1<FText<40>, 6>>);
+static_assert(std::is_same_v<decltype(BlnbasBlock::BAS), Arr2<real, 6144, 6>>);
 
 void resetFittab() { resetBlock(FITTAB); }
 void resetBlnbas() { resetBlock(BLNBAS); }

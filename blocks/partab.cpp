@@ -1,9 +1,27 @@
 #include "blocks/partab.h"
 
+#include <type_traits>
+
 #include "runtime/block.h"
 
 constinit PartabBlock PARTAB;
 constinit FitctlBlock FITCTL;
+
+// The shapes the parameter files and the flat vector rely on: 64 global
+// parameters in one block, 48 local parameters per site and 14 sites, one
+// global area and baseline per slot of 6, 24 and 32 integer parameters, 4
+// title lines of 57 characters, 13 controls.
+static_assert(std::is_same_v<decltype(PartabBlock::GLOPAR), ParTable<64, 1>>);
+static_assert(std::is_same_v<decltype(PartabBlock::LOCPAR), ParTable<48, 14>>);
+static_assert(std::is_same_v<decltype(PartabBlock::GARPAR), ParTable<1, 6>>);
+static_assert(std::is_same_v<decltype(PartabBlock::AFRPAR), ParTable<1, 14>>);
+static_assert(std::is_same_v<decltype(PartabBlock::BASPAR), ParTable<1, 6>>);
+static_assert(std::is_same_v<decltype(PartabBlock::GLOINT), Arr2<int4, 24, 1>>);
+static_assert(std::is_same_v<decltype(PartabBlock::LOCINT), Arr2<int4, 32, 14>>);
+static_assert(std::is_same_v<decltype(PartabBlock::BLINT), Arr2<int4, 2, 6>>);
+static_assert(std::is_same_v<decltype(PartabBlock::PARTTL), Arr1<FText<57>, 4>>);
+static_assert(decltype(PartabBlock::PARIN)::len() == 40);
+static_assert(std::is_same_v<decltype(FitctlBlock::CTL), Arr1<int4, 13>>);
 
 void resetPartab() { resetBlock(PARTAB); }
 void resetFitctl() { resetBlock(FITCTL); }

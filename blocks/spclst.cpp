@@ -1,8 +1,22 @@
 #include "blocks/spclst.h"
 
+#include <type_traits>
+
 #include "runtime/block.h"
 
 constinit SpclstBlock SPCLST;
+
+// The shapes the list files and the column views of an entry rely on: an
+// entry is one contiguous column of 1024 channels, of 10 header values and
+// of 6 comment lines of 72 characters; 128 entries with names of 40.
+static_assert(std::is_same_v<decltype(SpclstBlock::Y), Arr2<real, 1024, 128>>);
+static_assert(std::is_same_v<decltype(SpclstBlock::SIG), Arr2<real, 1024, 128>>);
+static_assert(std::is_same_v<decltype(SpclstBlock::VEL), Arr2<real, 1024, 128>>);
+static_assert(std::is_same_v<decltype(SpclstBlock::MASK), Arr2<bool, 1024, 128>>);
+static_assert(std::is_same_v<decltype(SpclstBlock::RHDR), Arr2<real, 10, 128>>);
+static_assert(std::is_same_v<decltype(SpclstBlock::IHDR), Arr2<int4, 10, 128>>);
+static_assert(std::is_same_v<decltype(SpclstBlock::SPNAME), Arr1<FText<40>, 128>>);
+static_assert(std::is_same_v<decltype(SpclstBlock::SPCOMM), Arr2<FText<72>, 6, 128>>);
 
 void resetSpclst() { resetBlock(SPCLST); }
 

@@ -6,7 +6,6 @@
 
 #include "Lib1Dir/ivset.h"
 #include "Lib1Dir/rmngb.h"
-#include "Lib1Dir/stopx.h"
 #include "fitting/calgl.h"
 #include "fitting/cnstrn.h"
 #include "blocks/fitdata.h"
@@ -400,13 +399,7 @@ void resetLevel(int level) {
 bool fitNotConverged() { return gNotConverged; }
 void fitClearNotConverged() { gNotConverged = false; }
 
-// The optimizers' interrupt hook (Lib1Dir/stopx.h): true when the fit status
-// word FITSTA.FITSTA is above 0 (a level's evaluation limit, an abort
-// requested from the in-fit menu, or an error).
-bool STOPX(int& IDUMMY) {
-    (void)IDUMMY;
-    return FITSTA.FITSTA > 0;
-}
+bool fitInterruptRequested() { return FITSTA.FITSTA > 0; }
 
 void CALGL1(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL, real& F) {
     adapter1<1>(X, N, XU, XL, F);

@@ -90,6 +90,12 @@ void CALGA5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> 
 bool fitNotConverged();
 void fitClearNotConverged();
 
+// The optimizers' interrupt question (installed for STOPX, Lib1Dir/stopx.h,
+// at start-up): true when the fit status word FITSTA.FITSTA is above 0 (a
+// level's evaluation limit, an abort requested from the in-fit menu, or an
+// error).
+bool fitInterruptRequested();
+
 // CALOPT for level L (1..3) with the level's adapters.
 void caloptLevel(int L, int N, FView1<const real> X, FView1<const real> XL, FView1<const real> XU,
                  int M, int MAXIT, int METHOD, FView1<real> XWORK, real& F, FView1<real> FVEC,

@@ -13,6 +13,9 @@ constexpr real kGroundSplit = 0.0059146f;  // mm/s per kG, half the ground Zeema
 constexpr real kExc = 0.00676207f;         // excited Zeeman factor, mm/s per kG per unit m
 constexpr real kExc32 = 0.0101431f;        // kExc · 3/2
 constexpr real kExcOff = 0.00585612f;      // kExc · sqrt(3)/2
+// A field whose components are all below this is no field (kG): its squares
+// would underflow and the ground state's normalisation overflow.
+constexpr real kNoField = 1e-10f;
 
 inline real re(cplx a) { return a.real(); }
 inline real im(cplx a) { return a.imag(); }
@@ -53,9 +56,7 @@ bool eigvecsSound(const Ham4& h, const Vec4& ev, const CMat4& z) {
 }  // namespace
 
 void N57G(real BX, real BY, real BZ, real& EG, real& U1, real& U2R, real& U2I) {
-    // A field too weak to split anything is no field: its squares would
-    // underflow and the state's normalisation overflow.
-    constexpr real kNoField = 1e-10f;  // kG
+    // A field too weak to split anything is no field.
     if (std::fabs(BX) < kNoField && std::fabs(BY) < kNoField && std::fabs(BZ) < kNoField) {
         EG = 0.0f;
         U1 = 1.0f;
@@ -186,6 +187,10 @@ void MO57(real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, real BX, r
     Mat4 ar, ai, zr, zi;
     Tau4 fm1;
     Ham4 h;
+    // A field too weak to split anything is no field, for the excited state
+    // as for the ground state (see N57G).
+    if (std::fabs(BX) < kNoField && std::fabs(BY) < kNoField && std::fabs(BZ) < kNoField)
+        BX = BY = BZ = 0.0f;
     real eg, u1, u2r, u2i;
     N57G(BX, BY, BZ, eg, u1, u2r, u2i);
     const int4 diag4 = SWITCH.DIAG4;

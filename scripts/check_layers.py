@@ -1,30 +1,44 @@
 #!/usr/bin/env python3
-"""Checks that the includes between the program's folders keep the layers.
+"""Checks that the program's folders keep the layers the map states.
 
-Usage: check_layers.py SOURCE_ROOT
+Usage: check_layers.py SOURCE_ROOT [--objects DIR]...
 
-Walks the production folders (those the library is built from, listed in
-ZORVA_SRC_DIRS of CMakeLists.txt, and app/), collects the `#include "..."`
-edges between folders and applies two rules:
+The map (docs/ARCHITECTURE.md) holds a table "| folder | includes only |"
+naming, for every production folder (those of ZORVA_SRC_DIRS in
+CMakeLists.txt, and app/), the folders it may include.  The check walks the
+production folders and applies two rules:
 
-  cycle  no cycle between folders: every edge of a strongly connected set
-         of two or more folders is reported;
-  top    no file of spectra/, physics/ or fitting/ includes a header of the
-         shell's top (shell/).
+  order  every include between folders is one the table allows.  Every
+         include form is read: "quoted" (beside the file first, then from
+         the source root) and <angle-bracket> (from the source root, which
+         lies on the include path);
+  link   every routine or variable a folder's objects use is defined in the
+         folder itself or in one it may include: a routine declared below
+         and defined above (a link-time edge upward, without an include) is
+         reported.  This rule reads the compiled objects (nm) under each
+         --objects DIR, whose paths below DIR mirror the source tree
+         (CMake's <target>.dir folders).
 
-Every breaking edge is printed with the file and the include; the last line
-counts them per rule. The exit status is 1 when any rule is broken.
+The table itself must name every production folder and contain no cycle.
+Every breaking edge is printed with the file and the include or symbol; the
+last line counts them per rule.  The exit status is 1 when any rule is
+broken, 2 when the map or the objects cannot be read.
 """
 import collections
 import os
 import re
+import subprocess
 import sys
 
-# Folders below the shell's top that must never include it.
-LOWER = ('spectra', 'physics', 'fitting')
-TOP = 'shell'
+INCLUDE = re.compile(r'\s*#\s*include\s*([<"])([^>"]+)[>"]')
+MAP = os.path.join('docs', 'ARCHITECTURE.md')
+TABLE_HEAD = re.compile(r'\|\s*folder\s*\|\s*includes only\s*\|')
+FOLDER = re.compile(r'`([A-Za-z0-9_/]+)/`')
 
-INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
+
+def fail(msg):
+    print('check_layers: ' + msg)
+    sys.exit(2)
 
 
 def production_folders(root):
@@ -32,10 +46,53 @@ def production_folders(root):
     text = open(os.path.join(root, 'CMakeLists.txt'), encoding='utf-8').read()
     m = re.search(r'set\(\s*ZORVA_SRC_DIRS\s+([^)]*)\)', text)
     if not m:
-        sys.exit('check_layers: ZORVA_SRC_DIRS not found in CMakeLists.txt')
+        fail('ZORVA_SRC_DIRS not found in CMakeLists.txt')
     dirs = m.group(1).split()
     dirs.append('app')
     return dirs
+
+
+def map_table(root, dirs):
+    """{folder: set of folders it may include}, read from the map's table."""
+    path = os.path.join(root, MAP)
+    if not os.path.exists(path):
+        fail(f'{MAP} not found')
+    allowed = {}
+    in_table = False
+    for line in open(path, encoding='utf-8'):
+        if not in_table:
+            in_table = bool(TABLE_HEAD.match(line.strip()))
+            continue
+        line = line.strip()
+        if not line.startswith('|'):
+            break
+        cells = [c.strip() for c in line.strip('|').split('|')]
+        if len(cells) < 2 or set(cells[0]) <= set('-: '):
+            continue
+        names = FOLDER.findall(cells[0])
+        if len(names) != 1:
+            fail(f'{MAP}: row without one folder: {line}')
+        allowed[names[0]] = set(FOLDER.findall(cells[1]))
+    if not allowed:
+        fail(f'{MAP}: no table "| folder | includes only |"')
+    for d in dirs:
+        if d not in allowed:
+            fail(f'{MAP}: the folder {d}/ has no row in the layers table')
+    for d, below in allowed.items():
+        for b in below:
+            if b not in allowed:
+                fail(f'{MAP}: {d}/ may include {b}/, which has no row')
+    # The table must be an order: no folder may reach itself.
+    for start in allowed:
+        seen, todo = set(), list(allowed[start])
+        while todo:
+            b = todo.pop()
+            if b == start:
+                fail(f'{MAP}: the layers table has a cycle through {start}/')
+            if b not in seen:
+                seen.add(b)
+                todo.extend(allowed[b])
+    return allowed
 
 
 def folder_of(path, dirs):
@@ -46,90 +103,142 @@ def folder_of(path, dirs):
     return None
 
 
-def collect_edges(root, dirs):
-    """{(from folder, to folder): [file -> include, ...]} for edges between folders."""
-    edges = collections.defaultdict(list)
+def source_files(root, dirs):
     for d in dirs:
         base = os.path.join(root, d)
         for dirpath, _, files in os.walk(base):
             for name in sorted(files):
-                if not name.endswith(('.cpp', '.h')):
+                if name.endswith(('.cpp', '.h', '.hpp', '.cc', '.inc')):
+                    yield os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, '/')
+
+
+def include_target(root, path, form, inc, dirs):
+    """The production folder an include reaches, or None (system headers)."""
+    candidates = []
+    if form == '"':
+        candidates.append(os.path.join(os.path.dirname(path), inc))
+    candidates.append(inc)
+    for c in candidates:
+        norm = os.path.normpath(c).replace(os.sep, '/')
+        if os.path.exists(os.path.join(root, norm)):
+            return folder_of(norm, dirs)
+    # A header that does not exist names its folder all the same.
+    return folder_of(os.path.normpath(inc).replace(os.sep, '/'), dirs)
+
+
+def include_edges(root, dirs):
+    """{(from folder, to folder): [file -> include, ...]} for includes between folders."""
+    edges = collections.defaultdict(list)
+    for path in source_files(root, dirs):
+        src = folder_of(path, dirs)
+        with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+            for line in f:
+                m = INCLUDE.match(line)
+                if not m:
                     continue
-                path = os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, '/')
-                src = folder_of(path, dirs)
-                with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
-                    for line in f:
-                        m = INCLUDE.match(line)
-                        if not m:
-                            continue
-                        inc = m.group(1)
-                        beside = os.path.normpath(os.path.join(os.path.dirname(path), inc)).replace(os.sep, '/')
-                        tgt = folder_of(beside, dirs) if os.path.exists(os.path.join(root, beside)) \
-                            else folder_of(inc, dirs)
-                        if tgt and tgt != src:
-                            edges[(src, tgt)].append(f'{path} -> {inc}')
+                form, inc = m.group(1), m.group(2)
+                tgt = include_target(root, path, form, inc, dirs)
+                if tgt and tgt != src:
+                    shown = f'"{inc}"' if form == '"' else f'<{inc}>'
+                    edges[(src, tgt)].append(f'{path} -> {shown}')
     return edges
 
 
-def cyclic_sets(nodes, graph):
-    """Strongly connected sets of two or more folders (Tarjan)."""
-    index, low, stack, on_stack, result = {}, {}, [], set(), []
-    counter = [0]
-
-    def visit(v):
-        index[v] = low[v] = counter[0]
-        counter[0] += 1
-        stack.append(v)
-        on_stack.add(v)
-        for w in sorted(graph[v]):
-            if w not in index:
-                visit(w)
-                low[v] = min(low[v], low[w])
-            elif w in on_stack:
-                low[v] = min(low[v], index[w])
-        if low[v] == index[v]:
-            comp = []
-            while True:
-                w = stack.pop()
-                on_stack.discard(w)
-                comp.append(w)
-                if w == v:
-                    break
-            if len(comp) > 1:
-                result.append(set(comp))
-
-    for v in sorted(nodes):
-        if v not in index:
-            visit(v)
-    return result
+def object_files(objdirs, dirs):
+    """[(object path, source path, folder)] of the objects under each DIR."""
+    found = []
+    for od in objdirs:
+        for dirpath, _, files in os.walk(od):
+            for name in sorted(files):
+                if not name.endswith('.o'):
+                    continue
+                obj = os.path.join(dirpath, name)
+                src = os.path.relpath(obj, od).replace(os.sep, '/')[:-2]
+                folder = folder_of(src, dirs)
+                if folder:
+                    found.append((obj, src, folder))
+    return found
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    root = sys.argv[1]
+def nm_lines(args, objs):
+    """nm's lines "object: value type name" over every object (in batches)."""
+    out = []
+    for i in range(0, len(objs), 200):
+        r = subprocess.run(['nm', '-A', *args, *objs[i:i + 200]], capture_output=True, text=True)
+        if r.returncode != 0:
+            fail('nm failed: ' + r.stderr.strip())
+        out.extend(r.stdout.splitlines())
+    return out
+
+
+def demangle(names):
+    try:
+        r = subprocess.run(['c++filt'], input='\n'.join(names), capture_output=True, text=True)
+        back = r.stdout.splitlines()
+        if r.returncode == 0 and len(back) == len(names):
+            return dict(zip(names, back))
+    except OSError:
+        pass
+    return {n: n for n in names}
+
+
+def link_edges(objdirs, dirs):
+    """{(from folder, to folder): [file uses symbol (defined in file), ...]}."""
+    objs = object_files(objdirs, dirs)
+    if not objs:
+        fail('no objects under ' + ', '.join(objdirs) + ' (build first)')
+    where = {obj: (src, folder) for obj, src, folder in objs}
+    paths = [o for o, _, _ in objs]
+    defined = {}
+    # Strong global definitions only: weak ones (inline routines, templates)
+    # come from headers, whose includes the order rule already sees.
+    for line in nm_lines(['--defined-only'], paths):
+        m = re.match(r'(.*?):\s*[0-9a-fA-F]*\s+([A-Za-z])\s+(\S+)$', line)
+        if m and m.group(2) in 'TDBRG':
+            defined.setdefault(m.group(3), where[m.group(1)])
+    uses = collections.defaultdict(list)
+    for line in nm_lines(['-u'], paths):
+        m = re.match(r'(.*?):\s+U\s+(\S+)$', line)
+        if not m or m.group(2) not in defined:
+            continue
+        src, folder = where[m.group(1)]
+        dsrc, dfolder = defined[m.group(2)]
+        if dfolder != folder:
+            uses[(folder, dfolder)].append((src, m.group(2), dsrc))
+    names = demangle(sorted({s for v in uses.values() for _, s, _ in v}))
+    return {k: [f'{src} uses {names[s]} (defined in {dsrc})' for src, s, dsrc in sorted(v)]
+            for k, v in uses.items()}
+
+
+def main(argv):
+    args = argv[1:]
+    objdirs = []
+    while '--objects' in args:
+        i = args.index('--objects')
+        if i + 1 >= len(args):
+            fail('--objects needs a folder')
+        objdirs.append(args[i + 1])
+        del args[i:i + 2]
+    if len(args) != 1:
+        print(__doc__)
+        return 2
+    root = args[0]
     dirs = production_folders(root)
-    edges = collect_edges(root, dirs)
-    graph = collections.defaultdict(set)
-    for (a, b) in edges:
-        graph[a].add(b)
+    allowed = map_table(root, dirs)
+    edges = include_edges(root, dirs)
 
     print('folder edges (includes):')
     for (a, b), incs in sorted(edges.items()):
         print(f'  {a} -> {b}: {len(incs)}')
 
-    broken = {'cycle': [], 'top': []}
-    for comp in cyclic_sets(dirs, graph):
-        print('cycle between folders: ' + ', '.join(sorted(comp)))
-        # The pairs with the fewest includes first: usually the ones to mend.
-        inside = sorted(((a, b) for (a, b) in edges if a in comp and b in comp),
-                        key=lambda ab: (len(edges[ab]), ab))
-        for (a, b) in inside:
-            print(f'  in the cycle: {a} -> {b}: {len(edges[(a, b)])}')
-        for (a, b) in inside:
-            broken['cycle'].extend(f'cycle  {a} -> {b}  {e}' for e in edges[(a, b)])
-    for low in LOWER:
-        broken['top'].extend(f'top    {e}' for e in edges.get((low, TOP), []))
+    broken = {'order': [], 'link': []}
+    for (a, b), incs in sorted(edges.items()):
+        if b not in allowed[a]:
+            broken['order'].extend(f'order  {a} -> {b}  {e}' for e in incs)
+    if objdirs:
+        for (a, b), uses in sorted(link_edges(objdirs, dirs).items()):
+            if b not in allowed[a]:
+                broken['link'].extend(f'link   {a} -> {b}  {e}' for e in uses)
 
     for rule in broken:
         for line in broken[rule]:
@@ -139,4 +248,4 @@ def main():
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv))

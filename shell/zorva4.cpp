@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "Lib1Dir/ranmar.h"
+#include "Lib1Dir/stopx.h"
+#include "fitting/calopt.h"
 #include "blocks/fitdata.h"
 #include "blocks/partab.h"
 #include "physics/fftwrk.h"
@@ -24,6 +26,7 @@
 #include "screenlib/text/zstate.h"
 #include "shell/getcfg.h"
 #include "shellkit/geti.h"
+#include "shellkit/intprn.h"
 #include "shell/getscr.h"
 #include "shellkit/message.h"
 #include "blocks/pltlay.h"
@@ -219,8 +222,14 @@ void BANNER() {
 
 void ENDTXT() { ZLibEnd("C"); }
 
+void installLibraryHooks() {
+    optSetInterruptHook(fitInterruptRequested);
+    installHardcopyDispatch();
+}
+
 void installShellHooks() {
     physSetMessageHandler([](const char* text) { ERRMSG(text); });
+    installLibraryHooks();
 }
 
 void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

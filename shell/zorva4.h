@@ -45,5 +45,11 @@ void ENDTXT();  // ends the screen library
 // ignored (the start-up calls this first).
 void ignoreFileSizeSignal();
 
-// Installs the physics message handler (ERRMSG).
+// Installs the hooks through which the folders below reach routines that lie
+// above them, once at start-up: the physics message handler (ERRMSG) and the
+// library hooks (installLibraryHooks).
 void installShellHooks();
+// The optimizers' interrupt question (STOPX asks the fit engine's
+// fitInterruptRequested) and the hard-copy channel's driver dispatch (the
+// shell's GHCDRVShell).  Tests that start the screens install these too.
+void installLibraryHooks();

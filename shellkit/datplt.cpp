@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "screenlib/graphics/zgraphics.h"
-#include "blocks/curcat.h"
+#include "shellkit/curcat.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
 

@@ -102,8 +102,6 @@ std::string printCommand(std::string_view templ, const std::string& plot) {
     return t.substr(0, pct) + q + t.substr(pct + 1);
 }
 
-[[maybe_unused]] const bool g_installed = (installHardcopyDispatch(), true);
-
 }  // namespace
 
 void GHCDRVShell(int OP) {

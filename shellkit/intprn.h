@@ -43,8 +43,9 @@ void DELFIL(std::string_view NAME, int& IERR);
 // OK := true.
 void CHKPRN(std::string_view NAME, bool& OK);
 
-// Puts the shell's dispatch on the library's hardcopy channel (done once at
-// program load; tests call it again after changing the channel).
+// Puts the shell's dispatch on the library's hardcopy channel (the start-up's
+// installLibraryHooks, shell/zorva4.h; tests call it again after changing the
+// channel).
 void installHardcopyDispatch();
 // Where INTPRN and CLSPRN show their messages: this hook when set (tests),
 // else the message row (ERRMSG).

@@ -1,8 +1,10 @@
 #include "spectra/selcal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 
 #include "runtime/recio.h"
@@ -43,12 +45,24 @@ std::uintmax_t fileSize(const std::string& path, bool& exists) {
     return ec ? 0 : n;
 }
 
+// True when the file's last line has no newline (a record cut short on a
+// full disk, a file edited or copied from elsewhere): an append must then
+// start on a line of its own, or its first record would be glued onto it.
+bool endsMidLine(const std::string& path, std::uintmax_t size) {
+    if (size == 0) return false;
+    std::ifstream f(path, std::ios::binary);
+    if (!f.seekg(std::streamoff(size - 1))) return false;
+    char c = '\n';
+    return f.get(c) && c != '\n';
+}
+
 // Writes the records on the unit open for appending to path and closes it;
 // on any failed write or close the file is cut back to its old length (or
 // removed when the append created it).  True when everything was written.
 bool appendRecords(int4 unit, const std::string& path, std::uintmax_t oldSize, bool existed,
                    std::initializer_list<const std::string*> records) {
     int w = Io::kOk;
+    if (existed && endsMidLine(path, oldSize)) w = writeFmt(unit, "(A)", std::string());
     for (const std::string* r : records)
         if (w == Io::kOk) w = writeFmt(unit, "(A)", *r);
     const int c = ioClose(unit);
@@ -114,6 +128,18 @@ int4 readCalLog(int4 unit, FView1<CalRecord> cal, int4& count, int4* skipped) {
     count = 0;
     if (skipped) *skipped = 0;
     const int cap = std::min(kCalMax, cal.size());
+    if (cap < 1) return 0;
+    // The newest cap calibrations are kept: the places are used round, the
+    // oldest overwritten, and put in the file's order at the end.
+    long total = 0;  // complete calibrations read
+    auto finish = [&](int st) {
+        count = int4(std::min<long>(total, cap));
+        if (total > cap) {
+            CalRecord* p = &cal(1);
+            std::rotate(p, p + total % cap, p + cap);
+        }
+        return st;
+    };
     FText<256> rec;
     bool pending = false;  // rec holds a record not yet looked at
     auto next = [&]() -> int {
@@ -126,10 +152,10 @@ int4 readCalLog(int4 unit, FView1<CalRecord> cal, int4& count, int4* skipped) {
     auto skip = [&]() {
         if (skipped) ++*skipped;
     };
-    while (count < cap) {
+    for (;;) {
         int st = next();
-        if (st == Io::kEof) return 0;
-        if (st != Io::kOk) return st;
+        if (st == Io::kEof) return finish(0);
+        if (st != Io::kOk) return finish(st);
         CalRecord c;
         if (!readHeader(rec.view(), c)) {
             skip();
@@ -140,9 +166,9 @@ int4 readCalLog(int4 unit, FView1<CalRecord> cal, int4& count, int4* skipped) {
             st = next();
             if (st == Io::kEof) {
                 skip();
-                return 0;
+                return finish(0);
             }
-            if (st != Io::kOk) return st;
+            if (st != Io::kOk) return finish(st);
             if (!readLines(rec.view(), c, half)) {
                 // Damaged or missing: the record may start the next calibration.
                 whole = false;
@@ -150,9 +176,8 @@ int4 readCalLog(int4 unit, FView1<CalRecord> cal, int4& count, int4* skipped) {
                 skip();
             }
         }
-        if (whole) cal(++count) = c;
+        if (whole) cal(int(total++ % cap) + 1) = c;
     }
-    return 0;
 }
 
 void WRTCAL(std::string_view name, real fp, real zero, real step, FView1<const real> lines,

@@ -10,7 +10,7 @@
 #include "runtime/ftext.h"
 #include "runtime/real.h"
 
-inline constexpr int kCalMax = 999;    // calibrations SELCAL reads
+inline constexpr int kCalMax = 999;    // calibrations SELCAL offers (the newest)
 inline constexpr int kCalLines = 12;   // line positions of a calibration
 inline constexpr int kCalHdrLen = 44;  // characters of a header record
 
@@ -34,8 +34,9 @@ std::string calLineRecord(const CalRecord& c, int4 half);  // half 1: lines 1-6,
 // True when every number of c fits its field (so the log reads back).
 bool calFits(const CalRecord& c);
 
-// Reads the calibrations of the log open on unit into cal(1..count), at most
-// kCalMax.  A damaged record (a header or line record that does not read as
+// Reads the calibrations of the log open on unit into cal(1..count), the
+// newest min(kCalMax, cal.size()) of them in the file's order (a longer log
+// is read to its end, its oldest calibrations left out).  A damaged record (a header or line record that does not read as
 // its layout, is cut short, or is missing) is skipped and counted in
 // *skipped (when given); the calibrations before and after it are read, the
 // next header being looked for from the damaged record on.  Status 0 at the
@@ -50,7 +51,9 @@ int4 readCalLog(int4 unit, FView1<CalRecord> cal, int4& count, int4* skipped = n
 // Esc writes nothing to "cal.log" ("Nothing written to file..." for two
 // seconds).  A calibration whose numbers do not fit the log's fields is not
 // written to "cal.log" (it could not be read back), with a message.  The
-// history record is appended in every case.  Records are formatted first and
+// history record is appended in every case.  When a file's last line has no
+// newline (a record cut short, a file edited elsewhere) the append starts on
+// a new line, so the new records stay whole.  Records are formatted first and
 // appended whole; when a write or the close fails (a full disk) the file is
 // cut back to its old length and a message says so.  status: the open
 // status of "cal.hst" (0 when opened).

@@ -2,12 +2,6 @@
 // Checks shared by the block tests.
 #include <cstddef>
 
-// Position of an element in an array's storage.
-template <class A, class T>
-std::ptrdiff_t offsetIn(const A& a, const T& elem) {
-    return &elem - a.data();
-}
-
 template <class A>
 bool allBlank(const A& a) {
     for (const auto& t : a)

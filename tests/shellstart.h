@@ -36,9 +36,11 @@ inline void resetBlocks() {
     resetParwrk();
 }
 
-// The text screen alone (GRAPHICS off) or over the graphics screen; hard
-// copies go to files in DIR, never to a printer.
+// The text screen alone (GRAPHICS off) or over the graphics screen, with the
+// library hooks the start-up installs; hard copies go to files in DIR, never
+// to a printer.
 inline void openScreens(bool graphics, const std::filesystem::path& dir) {
+    installLibraryHooks();
     setStartValues();
     INTTOG();
     scrDefaults();

@@ -544,6 +544,18 @@ void charOutAt(real p0x, real p0y, std::string_view text) {
             }
         }
         setVectors(wa, ha, c, sx, sy);
+        if (t.ITXVRT != 0) {
+            // Vertical text: each character on its own, one below the other
+            // down the up vector, placed as stroke text places them.
+            const real upx = -t.TXUPX, upy = t.TXUPY;
+            const real topx = p0x + upx * real(n) * j, topy = p0y + upy * real(n) * j;
+            for (int k = 0; k < n; ++k) {
+                const real mx = topx - upx * (real(k) + 0.5f), my = topy - upy * (real(k) + 0.5f);
+                hardwareText(dev, mx - t.TXADVX / 2.0f, my - t.TXADVY / 2.0f,
+                             text.substr(std::size_t(k)), 1, wa, ha);
+            }
+            continue;
+        }
         real x, y;
         start(wa, c, sx, x, y);
         hardwareText(dev, x, y, text, n, wa, ha);

@@ -206,10 +206,15 @@ void ZGrLineUser(real x1, real y1, real x2, real y2) {
 }
 
 namespace {
+// kFar: no crossing (an edge along the scan line).  A crossing beyond the
+// int range is held to kReach on its own side, far outside any device but
+// never taken for kFar: a shape whose edges cross the scan line far out on
+// either side still covers what lies between.
 constexpr real kFar = 2147480064.0f;
+constexpr real kReach = 1073741824.0f;
 real limitFar(real v) {
-    if (!(std::fabs(v) <= kFar)) return kFar;
-    return v;
+    if (std::isnan(v)) return kFar;
+    return std::clamp(v, -kReach, kReach);
 }
 }  // namespace
 
@@ -224,8 +229,8 @@ real nearInterpolation(real fu1, real fv1, real fu2, real fv2, real fu) {
                  u = double(fu);
     const double t = (u - u1) / (u2 - u1);
     const double v = t <= 0.5 ? v1 + t * (v2 - v1) : v2 - (1.0 - t) * (v2 - v1);
-    if (!(std::fabs(v) <= double(kFar))) return kFar;
-    return real(v);
+    if (std::isnan(v)) return kFar;
+    return real(std::clamp(v, -double(kReach), double(kReach)));
 }
 
 real ZGrXAtY(real x1, real y1, real x2, real y2, real y) {

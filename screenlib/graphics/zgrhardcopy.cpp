@@ -57,7 +57,8 @@ bool isStop(std::string_view action) {
 }
 
 // Runs the pending spool command on the temporary plot file, then deletes
-// that file when this run made it.
+// that file when this run made it.  A command that fails keeps the file and
+// says where it is (error 13 as well, from the command runner).
 void spool() {
     std::string cmd(IHCTEXT.spool.view());
     IHCTEXT.spool = "";
@@ -68,7 +69,25 @@ void spool() {
     if (at != std::string::npos) {
         ++at;
         std::string line = cmd.substr(0, at) + ZOsShellQuote(temp) + cmd.substr(at + 1);
+        const int last = gZError.last;
+        gZError.last = 0;
         ZOsShellCommand(line);
+        if (gZError.last == 13) {
+            const int code = gZError.system;
+            std::string name = cmd.substr(0, at - 1);
+            const std::size_t b = name.find_first_not_of(' ');
+            name = b == std::string::npos ? std::string() : name.substr(b);
+            if (const std::size_t e = name.find(' '); e != std::string::npos) name.resize(e);
+            gZPlotIo.status = -1;
+            if (gZPlotIo.failure.empty())
+                gZPlotIo.failure = "Printing failed (" + name + ": exit status " +
+                                   std::to_string(code) + "); the page is kept in " + temp;
+            // Kept for the user: never deleted, and the next spooled page
+            // gets a name of its own.
+            ZGrHardcopyTempName();
+            return;
+        }
+        gZError.last = last;
     }
     if (IHCTEXT.tempMade) {
         std::error_code ec;

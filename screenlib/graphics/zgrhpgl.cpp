@@ -343,7 +343,10 @@ void opText() {
     if (g.sizeChanged) {
         const real w = t.CHWFAC * s.AREADW * 100.0f / (s.DEVW * t.CHNX * 1.5f);
         const real h = t.CHHFAC * s.AREADH * 100.0f / (s.DEVH * t.CHNY * 2.0f);
-        ZHpglWriteText("SR" + fval(w, 8, 2) + fval(h, 8, 2));
+        // A size that would print as 0.00 (which readers refuse) is the
+        // smallest one the field shows.
+        auto held = [](real v) { return v >= 0.01f ? v : 0.01f; };
+        ZHpglWriteText("SR" + fval(held(w), 8, 2) + fval(held(h), 8, 2));
         g.sizeChanged = false;
     }
     if (g.font != g.fontWritten || t.ITXHW != g.hwWritten) {

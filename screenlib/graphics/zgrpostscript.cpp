@@ -192,6 +192,14 @@ void header() {
             ZPsWriteText("currentdict end " + std::string(kFamilies[f]) + "-" +
                          std::to_string(st + 1) + " exch definefont pop");
         }
+    if (eps) {
+        // Nothing is painted outside the declared box: an ellipse's outline
+        // reaching past it, or half a line width of a stroke along the page
+        // edge, is cut here (an EPSF file may not reset the clip itself).
+        const int a = land ? opt(2) : opt(1), b = land ? opt(1) : opt(2);
+        ZPsWriteText("0 0 m" + integer(a, 5) + " 0 l" + integer(a, 5) + integer(b, 5) + " l 0" +
+                     integer(b, 5) + " l closepath clip newpath");
+    }
     if (land) ZPsWriteValue(90.0f, "ro");
     real tx, ty;
     if (eps) {

@@ -63,7 +63,7 @@ void hardwareText() {
         ZGdiText(ZGrTrunc(bx), row(ymax(), ZGrTrunc(by)), text, n);
     } else {
         for (int i = 0; i < n; ++i)
-            ZGdiText(ZGrTrunc(bx + real(i) * t.TXUPY), row(ymax(), ZGrTrunc(by - real(i) * t.TXUPX)),
+            ZGdiText(ZGrTrunc(bx + real(i) * t.TXUPX), row(ymax(), ZGrTrunc(by - real(i) * t.TXUPY)),
                      text.substr(std::size_t(i)), 1);
     }
     IGROPND.RY(4) = 0.55f;

@@ -592,7 +592,10 @@ void ZGrEllipse(real x, real y, real radius, real ratio) {
             real q = (yy - cy) / ery;
             if (q < -1.0f || q > 1.0f) return false;
             real hw = rx * std::sin(std::acos(q));
-            if (pass == 1) hw = real(ZGrTrunc(hw));
+            // Whole device units on the screen; a half width beyond the int
+            // range is kept as it is (cut to the int range it made the span
+            // of a far centre miss the area it covers).
+            if (pass == 1 && hw < 1073741824.0f) hw = real(ZGrTrunc(hw));
             a = cx - hw;
             b = cx + hw;
             return true;
@@ -698,9 +701,16 @@ void ZGrPolygonComplex(const real* x, const real* y, int n, int device) {
                     real ua = u[a], ub = u[b];
                     if (ua == ub) continue;
                     std::size_t lo_i = ua < ub ? a : b, hi_i = ua < ub ? b : a;
-                    if (u[lo_i] <= pos && u[hi_i] > pos)
-                        cross.push_back(v[lo_i] + (pos - u[lo_i]) * (v[hi_i] - v[lo_i]) /
-                                                      (u[hi_i] - u[lo_i]));
+                    if (u[lo_i] <= pos && u[hi_i] > pos) {
+                        // In double precision from the nearer end, held to
+                        // the reach of the device co-ordinates on its side.
+                        const double du = double(u[hi_i]) - double(u[lo_i]);
+                        const double dv = double(v[hi_i]) - double(v[lo_i]);
+                        const double t = (double(pos) - double(u[lo_i])) / du;
+                        const double c = t <= 0.5 ? double(v[lo_i]) + t * dv
+                                                  : double(v[hi_i]) - (1.0 - t) * dv;
+                        cross.push_back(real(std::clamp(c, -1073741824.0, 1073741824.0)));
+                    }
                 }
                 if (cross.size() > 99) {
                     zgrTextSide.error(49);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "screenlib/graphics/zgrchar.h"
 #include "screenlib/graphics/zgrshape.h"
@@ -184,6 +185,42 @@ void ZPgLabelText(real v, int decade, bool category, FText<13>& buf, int& first,
     last = b;
 }
 
+real ZPgLabelPick(const std::vector<real>& labels, real spacing, real cell, real widest,
+                  std::vector<bool>& shown) {
+    const int n = int(labels.size());
+    shown.assign(labels.size(), true);
+    spacing = std::fabs(spacing);
+    const real need = (widest + 1.0f) * cell;
+    if (n < 3 || !(spacing > 0.0f) || !(cell > 0.0f) || !(need > spacing)) return spacing;
+    const double lstep = (double(labels[std::size_t(n - 1)]) - double(labels[0])) / double(n - 1);
+    auto nice = [](double v) {
+        v = std::fabs(v);
+        if (!(v > 0.0) || !std::isfinite(v)) return false;
+        const double m = v / std::pow(10.0, std::floor(std::log10(v)));
+        for (double c : {1.0, 2.0, 5.0, 10.0})
+            if (std::fabs(m - c) < 1.0e-3 * c) return true;
+        return false;
+    };
+    int k = 0;
+    for (int c = 2; c <= n - 1; ++c) {
+        if (!nice(double(c) * lstep)) continue;
+        k = c;
+        if (need <= real(c) * spacing) break;
+    }
+    if (k == 0) return spacing;
+    const double big = double(k) * lstep;
+    int whole = 0;
+    for (int i = 0; i < n; ++i) {
+        const double q = double(labels[std::size_t(i)]) / big;
+        const bool on = std::fabs(q - std::round(q)) < 1.0e-3;
+        shown[std::size_t(i)] = on;
+        whole += on ? 1 : 0;
+    }
+    if (whole < 2)
+        for (int i = 0; i < n; ++i) shown[std::size_t(i)] = i % k == 0;
+    return real(k) * spacing;
+}
+
 namespace {
 
 struct AxisOptions {
@@ -273,21 +310,28 @@ void axis2D(int axis, const AxisOptions& o) {
     const real label_x = X0 - p.LABELGAP * std::fabs(len);
     // 3.-4. two passes: tick marks and label widths, then the labels
     real widest = 0.0f;
+    std::vector<real> labels;
+    std::vector<bool> shown;
     real last_at = 0.0f, before_at = 0.0f;
     for (int pass = 1; pass <= 2; ++pass) {
         if (pass == 2) {
             if (!o.numbers) break;
+            shown.assign(labels.size(), true);
             if (axis == 1) {
                 widest *= std::cos(p.LABELANG * 0.017453292f);
-                if (widest != 0.0f) {
-                    real sfac = count >= 2
-                                    ? std::fabs(last_at - before_at) / s.UXRNG * t.CHNX / widest
-                                    : 0.0f;
-                    if (t.CHWFAC > sfac) ZGrCharSize(sfac, t.CHHFAC);
+                if (widest != 0.0f && count >= 2) {
+                    // Labels one character apart: every k-th tick when all
+                    // do not fit, else smaller characters.
+                    const real cell = t.CHWFAC * s.UXRNG / t.CHNX;
+                    const real room = ZPgLabelPick(labels, std::fabs(last_at - before_at), cell,
+                                                   widest, shown);
+                    const real sfac = room / s.UXRNG * t.CHNX / (widest + 1.0f);
+                    if (t.CHWFAC > sfac * 1.0001f) ZGrCharSize(sfac, t.CHHFAC);
                 }
             }
         }
         real pos = first, lab = label1;
+        std::size_t shown_at = 0;
         for (int i = 1; i <= count; ++i) {
             if (i > 1) {
                 pos += step;
@@ -300,6 +344,7 @@ void axis2D(int axis, const AxisOptions& o) {
             if (pass == 1) {
                 before_at = last_at;
                 last_at = at;
+                labels.push_back(lab);
                 if (o.ticks) {
                     if (axis == 1) {
                         ZGrMoveAbs(at, line);
@@ -311,6 +356,7 @@ void axis2D(int axis, const AxisOptions& o) {
                 }
             }
             if (!o.numbers) continue;
+            if (pass == 2 && !(shown_at < shown.size() && shown[shown_at++])) continue;
             FText<13> buf;
             int a, b;
             ZPgLabelText(lab, decade, category, buf, a, b);

@@ -186,20 +186,29 @@ void ZPgAxis3D(int axis, bool numbers, bool ticks, real dir) {
         if (numbers && !xt.empty()) {
             FText<13> buf;
             real widest = 0.0f;
-            for (const Tick& k : xt)
+            std::vector<real> labels;
+            std::vector<bool> shown(xt.size(), true);
+            for (const Tick& k : xt) {
                 widest = std::max(widest, real(labelOf(k.label, decade, buf).size()));
+                labels.push_back(k.label);
+            }
             if (xt.size() >= 2 && widest > 0.0f) {
                 real a, b, dummy;
                 ZPgMap3(xt[xt.size() - 1].pos, zl, yl, a, dummy);
                 ZPgMap3(xt[xt.size() - 2].pos, zl, yl, b, dummy);
-                const real fit = std::fabs(a - b) / s.UXRNG * t.CHNX / widest;
-                if (t.CHWFAC > fit) ZGrCharSize(fit, t.CHHFAC);
+                // Labels one character apart: every k-th tick when all do
+                // not fit, else smaller characters.
+                const real cell = t.CHWFAC * s.UXRNG / t.CHNX;
+                const real room = ZPgLabelPick(labels, std::fabs(a - b), cell, widest, shown);
+                const real fit = room / s.UXRNG * t.CHNX / (widest + 1.0f);
+                if (t.CHWFAC > fit * 1.0001f) ZGrCharSize(fit, t.CHHFAC);
             }
             ZGrCharJustify("C");
             const real ly = y0 - p.LABELOFF * (y0 - s.UYMIN);
-            for (const Tick& k : xt) {
-                ZPgMap3(k.pos, zl, yl, ux, uy);
-                ZGrCharOut(ux, ly, labelOf(k.label, decade, buf));
+            for (std::size_t i = 0; i < xt.size(); ++i) {
+                if (!shown[i]) continue;
+                ZPgMap3(xt[i].pos, zl, yl, ux, uy);
+                ZGrCharOut(ux, ly, labelOf(xt[i].label, decade, buf));
             }
         }
         // Row ticks to the right of the right floor edge: grid rows are
@@ -210,13 +219,29 @@ void ZPgAxis3D(int axis, bool numbers, bool ticks, real dir) {
             zt.clear();
             for (int r = 1; r <= p.NY; ++r) zt.push_back({real(r), real(r)});
         }
+        // Each label begins half a character beyond its tick's end, so that
+        // the tick does not read as a minus sign.
         ZGrCharJustify("L");
-        for (const Tick& k : zt) {
-            ZPgMap3(xh, k.pos, yl, ux, uy);
+        const real tick_end = ticks && dir > 0.0f ? std::fabs(xlen) : 0.0f;
+        const real gap = std::max(p.LABELGAP * std::fabs(xlen),
+                                  tick_end + 0.5f * t.CHWFAC * s.UXRNG / t.CHNX);
+        // Rows closer than a character's height are labelled every k-th
+        // (k rows 1, 2 or 5 times a power of ten), so labels do not overlap.
+        std::vector<real> rows;
+        std::vector<bool> shown(zt.size(), true);
+        for (const Tick& k : zt) rows.push_back(k.label);
+        if (zt.size() >= 2) {
+            real ax, ay, bx, by;
+            ZPgMap3(xh, zt[0].pos, yl, ax, ay);
+            ZPgMap3(xh, zt[1].pos, yl, bx, by);
+            ZPgLabelPick(rows, std::fabs(by - ay), 1.2f * charHeight(), 0.0f, shown);
+        }
+        for (std::size_t i = 0; i < zt.size(); ++i) {
+            ZPgMap3(xh, zt[i].pos, yl, ux, uy);
             if (ticks) ZGrLineSegment(ux, uy, ux - xlen, uy);
-            if (numbers) {
+            if (numbers && shown[i]) {
                 FText<13> buf;
-                ZGrCharOut(ux + p.LABELGAP * std::fabs(xlen), uy, labelOf(k.label, zdec, buf));
+                ZGrCharOut(ux + gap, uy, labelOf(zt[i].label, zdec, buf));
             }
         }
         return;

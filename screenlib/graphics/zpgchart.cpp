@@ -210,12 +210,16 @@ void ZPgMap3(real x, real z, real y, real& ux, real& uy) {
     const real x0 = p.XLEFT * s.UXRNG + s.UXMIN, x1 = p.XRIGHT * s.UXRNG + s.UXMIN;
     const real y0 = p.YLOWER * s.UYRNG + s.UYMIN, y1 = p.YUPPER * s.UYRNG + s.UYMIN;
     const real w = x1 - x0, h = y1 - y0;
+    // SPLIT shares the width between the X edge and the depth; the depth is
+    // drawn at half its share (a cabinet-like oblique view), so the front
+    // face, on which X and Y are read, keeps most of the chart.
     const real split = std::clamp(p.SPLIT, 0.0f, 1.0f);
-    const real dx = (1.0f - split) * w, dy = 0.5f * (1.0f - split) * h;
+    const real depth = 0.5f * (1.0f - split) / (split + 0.5f * (1.0f - split));
+    const real dx = depth * w, dy = 0.5f * depth * h;
     const real fx = (x - p.XMIN) / p.XRANGE;
     const real fz = p.NY > 1 ? (z - 1.0f) / p.RNY1 : 0.0f;
     const real fy = (y - p.YMIN) / p.YRANGE;
-    ux = x0 + fx * split * w + fz * dx;
+    ux = x0 + fx * (w - dx) + fz * dx;
     uy = y0 + fz * dy + fy * (h - dy);
 }
 

@@ -11,6 +11,7 @@
 // length.
 #include <climits>
 #include <string_view>
+#include <vector>
 
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
@@ -99,8 +100,9 @@ void ZPgPolarMap(real a, real r, real aspect, real& ux, real& uy);
 // Oblique projection of the three-dimensional data box into the chart area,
 // in user units: X over XMIN..XMAX along the front floor edge, the depth Z
 // over grid rows 1..NY receding up and to the right, Y over YMIN..YMAX
-// upwards.  SPLIT is the share of the chart width that the X edge takes; the
-// depth takes the rest of the width and half its share of the height.
+// upwards.  SPLIT shares the width between the X edge and the depth, the
+// depth drawn at half its share: with SPLIT 0.5 the X edge takes 2/3 of the
+// chart width, the depth 1/3 of the width and 1/6 of the height.
 void ZPgMap3(real x, real z, real y, real& ux, real& uy);
 // Bracket of every plotting call: colours, line type, vertical text, fill
 // border, justification and slant kept and put back.
@@ -136,6 +138,17 @@ void ZPgTickScale(real lo, real hi, bool category, int nval, int axis, real& fir
                   int& count, int& decade, real& label1, real& labelstep);
 // Label text of V into BUF (13 characters); FIRST..LAST (1-based) shown.
 void ZPgLabelText(real v, int decade, bool category, FText<13>& buf, int& first, int& last);
+// Which of the ticks of an X axis carry a label.  LABELS are the ticks'
+// label values, SPACING the distance of neighbouring ticks and CELL the
+// width of one character, both in the same units, WIDEST the widest label in
+// characters.  Labels need one character between them: when all of them do
+// not fit, every K-th tick is labelled, K the smallest count that makes
+// K label steps a 1, 2 or 5 times a power of ten and lets the labels fit,
+// the ticks chosen at whole multiples of that step where two or more are.
+// Returns the room (in the units of SPACING) that each shown label has; the
+// caller shrinks the characters when the labels need more.
+real ZPgLabelPick(const std::vector<real>& labels, real spacing, real cell, real widest,
+                  std::vector<bool>& shown);
 
 // Titles: main (above), X (below), Y (left).
 void ZPgTitle(std::string_view title, std::string_view options);

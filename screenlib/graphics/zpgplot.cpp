@@ -66,6 +66,8 @@ void ZPgPlotXY(const real* x, const real* y) {
             real ux, uy;
             if (polar)
                 ZPgPolarMap(x[i], y[i], aspect, ux, uy);
+            else if (p.THREEDSPACE)
+                ZPgMap3(x[i], 1.0f, y[i], ux, uy);  // on the front face, where X and Y are read
             else
                 ZPgMapXY(x[i], y[i], ux, uy);
             if (!std::isfinite(ux) || !std::isfinite(uy)) continue;

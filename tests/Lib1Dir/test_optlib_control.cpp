@@ -9,7 +9,9 @@
 
 #include "Lib1Dir/parck.h"
 #include "Lib1Dir/rmngb.h"
+#include "Lib1Dir/stopx.h"
 #include "blocks/fitdata.h"
+#include "fitting/calopt.h"
 #include "tests/Lib1Dir/optharness.h"
 
 using namespace optharness;
@@ -277,11 +279,22 @@ bool nanRegion(const double* x) { return x[1] > 1.2; }
 bool nanEverywhere(const double*) { return true; }
 }  // namespace
 
-// The interrupt hook reads the fit status word: a run ends with 11, at the
-// best point found, when the status is above 0 before a trial step.
+// The interrupt hook the start-up installs reads the fit status word: a run
+// ends with 11, at the best point found, when the status is above 0 before a
+// trial step.  Without a hook the status word does not stop a run.
 TEST(OptRun, InterruptHookStopsARun) {
     const OptProblem& p = *findProblem("rosenbrock");
     for (bool lsq : {false, true}) {
+        optSetInterruptHook(nullptr);
+        resetFitsta();
+        RunSetup s0;
+        Ctx free;
+        free.hook = abortAfter;
+        free.hookArg = 20;
+        Result r0 = lsq ? runLsq(p, s0, &free) : runMin(p, s0, &free);
+        EXPECT_NE(r0.code, 11);
+        EXPECT_GT(free.evals, 30);
+        optSetInterruptHook(fitInterruptRequested);
         resetFitsta();
         RunSetup s;
         Ctx full;
@@ -303,6 +316,7 @@ TEST(OptRun, InterruptHookStopsARun) {
         EXPECT_EQ(r2.code, 11);
         EXPECT_EQ(ctx2.evals, 3);
         resetFitsta();
+        optSetInterruptHook(nullptr);
         (void)ref;
     }
 }

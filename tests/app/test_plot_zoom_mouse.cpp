@@ -28,7 +28,7 @@
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
-#include "blocks/curcat.h"
+#include "shellkit/curcat.h"
 #include "shell/plotscreen.h"  // tests/shell: spectra and fit data with known values
 #include "blocks/pltlay.h"
 #include "shellkit/repplt.h"

@@ -19,6 +19,7 @@
 #include "runtime/fftpack.h"
 #include "shell/shell_fixture.h"
 #include "blocks/fittab.h"
+#include "blocks/spclst.h"
 
 class FitTest : public ShellKeys {
 protected:
@@ -157,6 +158,20 @@ protected:
         PARTAB.BASPAR.VAL(1, 1) = 0.95f * base;
     }
     static real reducedChi2() { return PARWRK.RCHMIN; }
+    // The 256 channels of fit-table slot K as list entry E named NAME (data,
+    // noise, velocities, every channel used, the calibration header).
+    static void slotAsListEntry(int k, int e, const char* name) {
+        for (int i = 1; i <= 256; ++i) {
+            SPCLST.Y(i, e) = FITTAB.TMEAS(i, k);
+            SPCLST.SIG(i, e) = FITTAB.TSIG(i, k);
+            SPCLST.VEL(i, e) = FITTAB.TVEL(i, k);
+            SPCLST.MASK(i, e) = true;
+        }
+        SPCLST.RHDR(6, e) = FITTAB.TRHDR(6, k);
+        SPCLST.RHDR(7, e) = FITTAB.TRHDR(7, k);
+        SPCLST.IHDR(1, e) = 256;
+        SPCLST.SPNAME(e) = name;
+    }
 
     // Runs /usr/bin/python3 on a script of tests/fitting with the arguments;
     // returns its standard output split into numbers.

@@ -296,17 +296,8 @@ TEST_F(FitResults, FitLogThatCannotBeOpenedIsSaid) {
 TEST_F(FitResults, DoFitAppendsTheModelsToTheList) {
     doublet();
     // The spectrum as list entry 1, flagged for the table that Do Fit rebuilds.
-    for (int i = 1; i <= 256; ++i) {
-        SPCLST.Y(i, 1) = FITTAB.TMEAS(i, 1);
-        SPCLST.SIG(i, 1) = FITTAB.TSIG(i, 1);
-        SPCLST.VEL(i, 1) = FITTAB.TVEL(i, 1);
-        SPCLST.MASK(i, 1) = true;
-    }
-    SPCLST.RHDR(6, 1) = FITTAB.TRHDR(6, 1);
-    SPCLST.RHDR(7, 1) = FITTAB.TRHDR(7, 1);
-    SPCLST.IHDR(1, 1) = 256;
+    slotAsListEntry(1, 1, "iron foil");
     SPCLST.IHDR(10, 1) = 2001;
-    SPCLST.SPNAME(1) = "iron foil";
     SPCLST.INTAB(1) = true;
     SPCLST.NSPEC = 3;
     FITTAB.NTAB = 0;

@@ -5,23 +5,6 @@
 #include "blocks/partab.h"
 #include "blocks/parvec.h"
 
-TEST(PartabBlock, TablesHaveTheirShapes) {
-    auto& p = PARTAB;
-    EXPECT_EQ(offsetIn(p.GLOPAR.VAL, p.GLOPAR.VAL(64, 1)), 63);
-    EXPECT_EQ(offsetIn(p.LOCPAR.KON, p.LOCPAR.KON(1, 2)), 48);
-    EXPECT_EQ(offsetIn(p.LOCPAR.NAME, p.LOCPAR.NAME(48, 14)), 48 * 14 - 1);
-    EXPECT_EQ(offsetIn(p.AFRPAR.SCALE, p.AFRPAR.SCALE(1, 14)), 13);
-    EXPECT_EQ(offsetIn(p.GARPAR.IDX, p.GARPAR.IDX(1, 6)), 5);
-    EXPECT_EQ(offsetIn(p.BASPAR.UPP, p.BASPAR.UPP(1, 6)), 5);
-    EXPECT_EQ(offsetIn(p.GLOINT, p.GLOINT(24, 1)), 23);
-    EXPECT_EQ(offsetIn(p.LOCINT, p.LOCINT(1, 14)), 32 * 13);
-    EXPECT_EQ(offsetIn(p.BLINT, p.BLINT(2, 6)), 11);
-    EXPECT_EQ(p.PARTTL.size(), 4u);
-    EXPECT_EQ(p.PARTTL(1).len(), 57);
-    EXPECT_EQ(p.PARIN.len(), 40);
-    EXPECT_EQ(FITCTL.CTL.size(), 13u);
-}
-
 TEST(PartabBlock, ResetZeroesNumbersAndBlanksTexts) {
     auto& p = PARTAB;
     p.LOCPAR.NAME(48, 14) = "Width";
@@ -51,26 +34,6 @@ TEST(PartabBlock, ResetZeroesNumbersAndBlanksTexts) {
     EXPECT_TRUE(allEqual(FITCTL.CTL, 0));
 }
 
-TEST(FitWorkingData, ShapesAndDeclaredBounds) {
-    // A class's best vector at a level is one column of 672 positions.
-    auto& b = BSTVEC.PBEST;
-    EXPECT_EQ(&b(1, 2, 1) - &b(1, 1, 1), 672);
-    EXPECT_EQ(offsetIn(b, b(672, 5, 4)), 672 * 5 * 4 - 1);
-    // THEO(channel, spectrum, site 0:14, level 0:3).
-    auto& th = MODSPC.THEO;
-    EXPECT_EQ(&th(1, 1, 0, 0), th.data());
-    EXPECT_EQ(offsetIn(th, th(1, 1, 1, 0)), 1024 * 6);
-    EXPECT_EQ(offsetIn(th, th(1, 1, 0, 1)), 1024 * 6 * 15);
-    EXPECT_EQ(offsetIn(th, th(1024, 6, 14, 3)), 1024 * 6 * 15 * 4 - 1);
-    EXPECT_EQ(th.col(2, 14, 3) + 1024, th.col(3, 14, 3));
-    auto& w = PARWRK;
-    EXPECT_EQ(offsetIn(w.PLOC, w.PLOC(1, 14)), 48 * 13);
-    EXPECT_EQ(offsetIn(w.PGLO, w.PGLO(64, 1)), 63);
-    EXPECT_EQ(w.PFRAC.size(), 14u);
-    EXPECT_EQ(w.PBASE.size() + w.PGAREA.size(), 12u);
-    EXPECT_EQ(FITSTA.IREPLT.size(), 4u);
-}
-
 TEST(FitWorkingData, ResetZeroes) {
     FITSTA.FITSTA = kFsAbort;
     FITSTA.IREPLT(4) = -1;
@@ -92,13 +55,7 @@ TEST(FitWorkingData, ResetZeroes) {
     EXPECT_EQ(MODSPC.THEO(1024, 6, 14, 3), 0.0f);
 }
 
-TEST(ParvecBlock, HoldsFullTables) {
-    // 64 global parameters; 14 sites of header, 48 local parameters and an
-    // area fraction; 6 spectra of header, area, baseline, separator, field
-    // and temperature.
-    EXPECT_EQ(PARVEC.PVVAL.size(), std::size_t(64 + 14 * 50 + 6 * 6));
-    EXPECT_EQ(PARVEC.PVNAME.size(), PARVEC.PVID.size());
-    EXPECT_EQ(PARVEC.PVNAME(1).len(), 10);
+TEST(ParvecBlock, ResetEmptiesTheVector) {
     PARVEC.PVNUM = 800;
     PARVEC.PVNAME(800) = "==========";
     PARVEC.PVKIND(800) = kPvBase;

@@ -83,19 +83,10 @@ protected:
         synthesise(false);
         bounds(1, 1, -0.5f, 1.0f);
         PARTAB.LOCPAR.VAL(1, 1) = 0.25f;
-        for (int i = 1; i <= 256; ++i) {
-            SPCLST.Y(i, 1) = FITTAB.TMEAS(i, 1);
-            SPCLST.SIG(i, 1) = FITTAB.TSIG(i, 1);
-            SPCLST.VEL(i, 1) = FITTAB.TVEL(i, 1);
-            SPCLST.MASK(i, 1) = true;
-        }
-        SPCLST.RHDR(6, 1) = FITTAB.TRHDR(6, 1);
-        SPCLST.RHDR(7, 1) = FITTAB.TRHDR(7, 1);
-        SPCLST.IHDR(1, 1) = 256;
+        slotAsListEntry(1, 1, "iron foil");
         SPCLST.IHDR(10, 1) = 1;  // a spectrum in normalised units
         SPCLST.RHDR(3, 1) = 1.0e6f;  // counts base
         SPCLST.RHDR(4, 1) = 4.0e4f;  // area
-        SPCLST.SPNAME(1) = "iron foil";
         SPCLST.NSPEC = 1;
         SPCLST.ICUR = 1;
         SWITCH.HAVEPAR = true;

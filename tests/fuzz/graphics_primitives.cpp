@@ -6,7 +6,8 @@
 // tiny and non-finite values all come.  Every command must finish (the run
 // uses a per-input time limit to find loops that do not end), the sanitizers
 // must stay quiet, and a PostScript or HP-GL file must never hold a field of
-// asterisks (its reader would stop there).
+// asterisks (its reader would stop there).  With ZORVA_FUZZ_KEEP_HPGL set to
+// a directory every HP-GL file is kept there (tests feed them to hp2xx).
 #include <unistd.h>
 
 #include <cstddef>
@@ -270,6 +271,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::ifstream f(file, std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(f)), {});
             if (text.find('*') != std::string::npos) __builtin_trap();
+            // ZORVA_FUZZ_KEEP_HPGL names a directory that gets a copy of every
+            // HP-GL file, for hp2xx to read afterwards.
+            const char* keep = std::getenv("ZORVA_FUZZ_KEEP_HPGL");
+            if (keep && *keep && driver >= 2) {
+                static int kept = 0;
+                std::ofstream(std::string(keep) + "/plot" + std::to_string(++kept) + ".plt",
+                              std::ios::binary)
+                    << text;
+            }
         }
         std::remove(file.c_str());
     }

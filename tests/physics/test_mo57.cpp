@@ -322,6 +322,125 @@ TEST_P(Mo57, VanishingFieldIsNoField) {
     }
 }
 
+// A field below 1e-10 kG is no field for the whole Hamiltonian, ground and
+// excited state: a table of gradients (axial, eta 1, general with
+// off-diagonal elements, none) against field directions and magnitudes from
+// the smallest float through the threshold to a weak field.  Below the
+// threshold the lines are those of zero field bit for bit; every field's
+// lines agree with the double-precision reference (numpy) of zero field,
+// intensities of coinciding lines added up (a field up to 1e-3 kG moves no
+// line by 1e-3 mm/s), and add up to 1.  The batched solver, and each of its
+// kernels where the switch takes the unrolled solver, give the one-field
+// solver's bits for the same fields.
+TEST_P(Mo57, TinyFieldsAreNoFieldForBothStates) {
+    const float grads[4][6] = {{0.5f, 0.5f, -1.0f, 0, 0, 0},  // axial, Vzz -1
+                               {0.0f, 1.0f, -1.0f, 0, 0, 0},  // eta 1
+                               {0.9f, -0.2f, -0.7f, 0.4f, -0.3f, 0.25f},
+                               {0, 0, 0, 0, 0, 0}};
+    const float dirs[4][3] = {{0, 0, 1}, {1, 0, 0}, {0.36f, -0.48f, 0.8f}, {-0.6f, 0, -0.8f}};
+    const float below = std::nextafter(1e-10f, 0.0f);
+    const float mags[] = {1e-38f, 1e-30f, 1e-20f, 1e-11f, below, 1e-10f, 2e-10f, 1e-3f};
+    const float k[3] = {0.3f, 0.4f, 0.866f};
+    std::ostringstream in;
+    in.precision(9);
+    for (const auto& g : grads)
+        for (int geo = -2; geo <= 2; ++geo) {
+            for (float x : g) in << x << ' ';
+            in << "0 0 0 " << k[0] << ' ' << k[1] << ' ' << k[2] << ' ' << geo << '\n';
+        }
+    const auto rows = physfix::runPython("ref_mo57.py", in.str());
+    ASSERT_EQ(rows.size(), 4u * 5u) << "reference script failed";
+    int row = 0;
+    for (const auto& g : grads)
+        for (int geo = -2; geo <= 2; ++geo, ++row) {
+            const std::vector<double> re(rows[row].begin(), rows[row].begin() + 8),
+                rt(rows[row].begin() + 8, rows[row].end());
+            const auto ref = clusters(re, rt, 1e-3);
+            Lines8 e0;
+            Arr1<real, 8> t0;
+            MO57(g[0], g[1], g[2], g[3], g[4], g[5], 0, 0, 0, k[0], k[1], k[2], geo, e0, t0, 1);
+            std::vector<float> bx, by, bz;
+            for (const auto& d : dirs)
+                for (float m : mags) {
+                    bx.push_back(m * d[0]);
+                    by.push_back(m * d[1]);
+                    bz.push_back(m * d[2]);
+                }
+            for (size_t f = 0; f < bx.size(); ++f) {
+                const float b[3] = {bx[f], by[f], bz[f]};
+                const float mag = mags[f % 8];
+                SCOPED_TRACE("gradient " + std::to_string(&g - grads) + " field " +
+                             std::to_string(b[0]) + " " + std::to_string(b[1]) + " " +
+                             std::to_string(b[2]) + " (" + std::to_string(mag) + ") geo " +
+                             std::to_string(geo));
+                Lines8 e;
+                Arr1<real, 8> ti;
+                MO57(g[0], g[1], g[2], g[3], g[4], g[5], b[0], b[1], b[2], k[0], k[1], k[2], geo,
+                     e, ti, 1);
+                if (mag < 1e-10f)
+                    for (int j = 1; j <= 8; ++j) {
+                        ASSERT_EQ(std::memcmp(&e(j), &e0(j), sizeof(float)), 0) << "energy " << j;
+                        ASSERT_EQ(std::memcmp(&ti(j), &t0(j), sizeof(float)), 0) << "line " << j;
+                    }
+                const Lines l = run(g, b, k, geo);
+                double total = 0;
+                for (int i = 0; i < 8; ++i) {
+                    ASSERT_TRUE(std::isfinite(l.e[i]) && std::isfinite(l.t[i])) << "line " << i;
+                    EXPECT_NEAR(l.e[i], re[i], 3e-5);
+                    total += l.t[i];
+                }
+                EXPECT_NEAR(total, 1.0, 1e-5);
+                const auto a = clusters(l.e, l.t, 1e-3);
+                ASSERT_EQ(a.size(), ref.size());
+                for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i].second, ref[i].second, 2e-4);
+            }
+            // The same fields in batches, through MO57N and each kernel.
+            for (size_t o = 0; o < bx.size(); o += kMo57Lanes) {
+                const int n = int(std::min<size_t>(kMo57Lanes, bx.size() - o));
+                float kx[kMo57Lanes], ky[kMo57Lanes], kz[kMo57Lanes];
+                std::fill(kx, kx + kMo57Lanes, k[0]);
+                std::fill(ky, ky + kMo57Lanes, k[1]);
+                std::fill(kz, kz + kMo57Lanes, k[2]);
+                for (int model : {1, 5}) {
+                    Mo57Lines out[kMo57Lanes];
+                    MO57N(n, g[0], g[1], g[2], g[3], g[4], g[5], &bx[o], &by[o], &bz[o], kx, ky, kz,
+                          geo, model, out);
+                    const real vv[6] = {g[0], g[1], g[2], g[3], g[4], g[5]};
+                    // The kernels run the unrolled solver's path (DIAG4 other
+                    // than 0 and 2); MO57N gives MO57's bits with any switch.
+                    const bool unrolled = GetParam() != 0 && GetParam() != 2;
+                    for (int w : {0, 4, 8, 16}) {
+                        if (w != 0 && (!unrolled || n < w || (w == 8 && !mo57nHave8()) ||
+                                       (w == 16 && !mo57nHave16())))
+                            continue;
+                        real ek[8 * 16], tk[8 * 16];
+                        int fk[16] = {};
+                        const float *px = &bx[o], *py = &by[o], *pz = &bz[o];
+                        if (w == 4) mo57nKernel4(vv, px, py, pz, kx, ky, kz, geo, model, ek, tk, fk);
+                        if (w == 8) mo57nKernel8(vv, px, py, pz, kx, ky, kz, geo, model, ek, tk, fk);
+                        if (w == 16)
+                            mo57nKernel16(vv, px, py, pz, kx, ky, kz, geo, model, ek, tk, fk);
+                        for (int i = 0; i < (w ? w : n); ++i) {
+                            if (fk[i]) continue;
+                            Lines8 e;
+                            Arr1<real, 8> ti;
+                            MO57(g[0], g[1], g[2], g[3], g[4], g[5], bx[o + i], by[o + i],
+                                 bz[o + i], k[0], k[1], k[2], geo, e, ti, model);
+                            for (int j = 0; j < 8; ++j) {
+                                const float ea = w ? ek[j * w + i] : out[i].e[j];
+                                const float ta = w ? tk[j * w + i] : out[i].ti[j];
+                                ASSERT_EQ(std::memcmp(&ea, &e(j + 1), sizeof(float)), 0)
+                                    << "lanes " << w << " field " << o + i << " energy " << j;
+                                ASSERT_EQ(std::memcmp(&ta, &ti(j + 1), sizeof(float)), 0)
+                                    << "lanes " << w << " field " << o + i << " line " << j;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+}
+
 TEST_P(Mo57, TensorCodeGivesTheNineValuesOfEachLine) {
     const float v[6] = {0.4f, -0.9f, 0.5f, 0.3f, 0.2f, -0.1f}, b[3] = {150, 60, -200};
     const float k[3] = {0.2f, -0.7f, 0.4f};

@@ -706,6 +706,34 @@ TEST_F(Sites, StaticFieldModels) {
     expectSame(6, 330.0f, 1, 0, &POP51(1, 1, 1), "model 51, six levels");
 }
 
+// A header field far too weak to split anything (and no internal field):
+// the static-field model gives the spectrum of zero field, finite and
+// without a message, for the beam along and across the field.
+TEST_F(Sites, StaticFieldModelWithAVanishingHeaderField) {
+    int4 n = 3, ierr = 0;
+    DEFGRD090(2, n, 2, 40.0f, ierr);
+    ASSERT_EQ(ierr, 0);
+    FITTAB.NTAB = 1;
+    FITCTL.MODEL() = 5;
+    setPars(1, {0.3f, 0.2f, 330.0f, 30.0f, 60.0f, 0.8f, 0.4f, 10.0f, 30.0f, 50.0f, 0.7f, 1.0f});
+    for (int geo : {0, -1})
+        for (float b : {1e-20f, -1e-30f, 1e-38f, 5e-11f}) {
+            SCOPED_TRACE("geo " + std::to_string(geo) + " field " + std::to_string(b));
+            setSpectrum(1, 512, 256.0f, 0.06f, geo, 0, 0.0f, 4.2f);
+            ULOLC5(1);
+            const auto ref = column(1, 1, 512);
+            setSpectrum(1, 512, 256.0f, 0.06f, geo, 0, b, 4.2f);
+            ULOLC5(1);
+            const auto y = column(1, 1, 512);
+            for (int i = 0; i < 512; ++i) {
+                ASSERT_TRUE(std::isfinite(y[i])) << "channel " << i + 1;
+                ASSERT_EQ(y[i], ref[i]) << "channel " << i + 1;
+            }
+            EXPECT_GT(peak(y), 0.0);
+        }
+    EXPECT_TRUE(physfix::messages().empty());
+}
+
 // Parameters and headers that are not numbers run through every model
 // without reaching an integer conversion or an index (run under the
 // sanitizers); a subspectrum may come out as NaN, which the fit counts as a

@@ -421,3 +421,44 @@ TEST(RecioUnits, RunTimeItemList) {
     EXPECT_EQ(writeFmt(rec, "(3(I5,F10.1))", o), Io::kOk);
     EXPECT_EQ(rec, "    1     100.0    2     200.0    3     300.0");
 }
+
+// Records still in the buffer when a file is rewound: a flush that fails
+// there (a full disk) is remembered, so that closing does not put the
+// shortened file over the old one and says that the write failed, whatever
+// is written or read after the rewind.
+TEST(RecioUnits, FailedFlushAtRewindIsRemembered) {
+    rt::ScratchDir d;
+    const std::string f = d.file("kept.txt");
+    struct Case {
+        const char* name;
+        bool writeAfter;  // write a short record after the rewind
+    } cases[] = {{"close after the rewind", false}, {"write after the rewind", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::writeFile(f, "old content\n");
+        const std::string rec(200, 'r');
+        auto old = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit lim = saved;
+        lim.rlim_cur = 100;  // less than the buffered record: the flush fails
+        int openSt = Io::kOk, wSt = Io::kOk, rwSt = Io::kOk, afterSt = Io::kOk, closeSt = Io::kOk;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        openSt = ioOpen(kU, f, FileStatus::kReplace);
+        if (openSt == Io::kOk) {
+            wSt = writeFmt(kU, "(A)", rec);  // stays in the buffer
+            rwSt = ioRewind(kU);
+            if (c.writeAfter) afterSt = writeFmt(kU, "(A)", "x");
+            closeSt = ioClose(kU);
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, old);
+        ASSERT_EQ(openSt, Io::kOk);
+        EXPECT_EQ(wSt, Io::kOk);
+        EXPECT_EQ(rwSt, Io::kOk);
+        EXPECT_TRUE(afterSt == Io::kOk || afterSt == Io::kWriteFail) << afterSt;
+        EXPECT_NE(closeSt, Io::kOk);
+        EXPECT_EQ(rt::readFile(f), "old content\n");
+        EXPECT_EQ(countFiles(d.path()), 1);
+    }
+}

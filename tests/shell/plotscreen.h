@@ -19,7 +19,7 @@
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
-#include "blocks/curcat.h"
+#include "shellkit/curcat.h"
 #include "shellkit/plotmsg.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"

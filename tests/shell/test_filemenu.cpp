@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "blocks/partab.h"
 #include "shell/topmnu.h"
 #include "shell_fixture.h"
 
@@ -95,4 +96,28 @@ TEST_F(FileMenuTest, LoadSaveListSaveAndChangeDir) {
     EXPECT_TRUE(runDry([] { TOPMNU(); }));
     EXPECT_EQ(fs::current_path(), base / "sub");
     fs::current_path(base);
+}
+
+// Parm Load and Parm Save from the Files menu: each asks for its file and
+// does its own work (the set read, the set written under the new name).
+TEST_F(FileMenuTest, ParmLoadAndParmSaveFromTheMenu) {
+    namespace fs = std::filesystem;
+    fs::copy_file(fs::path(ZORVA_SOURCE_DIR) / "data" / "femetl4.spi", "fe4.spi");
+    press({'f', 'r'});
+    type("fe4.spi");
+    enter();
+    EXPECT_TRUE(runDry([] { TOPMNU(); }));
+    ASSERT_TRUE(SWITCH.HAVEPAR);
+    EXPECT_EQ(PARTAB.PARIN, "fe4.spi");
+    const int nsub = PARTAB.NSUB();
+    EXPECT_GT(nsub, 0);
+    EXPECT_FALSE(fs::exists("copy.spi"));
+
+    press({'f', 's'});
+    type("copy.spi");
+    enter();
+    EXPECT_TRUE(runDry([] { TOPMNU(); }));
+    ASSERT_TRUE(fs::exists("copy.spi"));
+    EXPECT_EQ(PARTAB.PARIN, "copy.spi");
+    EXPECT_EQ(PARTAB.NSUB(), nsub);
 }

@@ -63,6 +63,26 @@ protected:
         writeFile(p, "#!/bin/sh\n" + body);
         ::chmod(p.c_str(), 0755);
     }
+    // UNIX mode, PostScript: the header HEAD in the data directory "d", the
+    // print command "lpr %" a script that copies the plot to the returned
+    // file.
+    fs::path unixPrinting(const std::string& head) {
+        const fs::path bin = env.dir() / "bin";
+        const fs::path data = env.dir() / "d";
+        fs::create_directories(bin);
+        fs::create_directories(data);
+        writeFile(data / "pshead", head);
+        makeScript(bin / "lpr", "cp \"$1\" \"$ZORVA_LPR_OUT\"\n");
+        const fs::path printed = env.dir() / "printed";
+        ::setenv("ZORVA_LPR_OUT", printed.c_str(), 1);
+        ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+        SWITCH.SYSTEM = true;
+        SWITCH.SCDUMP = 3;
+        CFGPTH.DATADIR = data.string() + "/";
+        CFGPTH.LDATA = int(data.string().size()) + 1;
+        CFGPTH.UNIXGRAPHCMD = "lpr %";
+        return printed;
+    }
     TempDirEnv env;
 };
 
@@ -172,20 +192,8 @@ TEST_F(HcShellTest, SpoolingDeviceNameRunsItsCommandOnTheTemporaryFile) {
 }
 
 TEST_F(HcShellTest, UnixModeJoinsTheHeaderAndPrintsWithTheQuotedName) {
-    const fs::path bin = env.dir() / "bin";
     const fs::path data = env.dir() / "d";
-    fs::create_directories(bin);
-    fs::create_directories(data);
-    writeFile(data / "pshead", "%!PS-Adobe-3.0\n%% prolog of the site\n");
-    makeScript(bin / "lpr", "cp \"$1\" \"$ZORVA_LPR_OUT\"\n");
-    const fs::path printed = env.dir() / "printed";
-    ::setenv("ZORVA_LPR_OUT", printed.c_str(), 1);
-    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
-    SWITCH.SYSTEM = true;
-    SWITCH.SCDUMP = 3;
-    CFGPTH.DATADIR = data.string() + "/";
-    CFGPTH.LDATA = int(data.string().size()) + 1;
-    CFGPTH.UNIXGRAPHCMD = "lpr %";
+    const fs::path printed = unixPrinting("%!PS-Adobe-3.0\n%% prolog of the site\n");
     const fs::path out = env.dir() / "my plot's $x.ps";
     CFGPTH.POSTSCRIPT = out.string();
     INTPRN();
@@ -360,4 +368,42 @@ TEST_F(HcShellTest, AFailingOrMissingPrinterKeepsThePageAndSaysWhere) {
         EXPECT_NE(readFile(kept).find("showpage"), std::string::npos) << c.why;
         fs::remove(kept);
     }
+}
+
+// UNIX mode on a disk that fills up while the header is put in front of the
+// plot, with the joined file still in the stream's buffer: the failure is
+// seen when the buffer is flushed, the plot stays as written (no shortened
+// file renamed over it), nothing is printed and the message row says so.
+TEST_F(HcShellTest, UnixModeJoinThatFailsInItsLastBufferKeepsThePlot) {
+    const fs::path data = env.dir() / "d";
+    const fs::path printed = unixPrinting("%!PS-Adobe-3.0\n" + std::string(1000, '%') + "\n");
+    const fs::path out = env.dir() / "plot.ps";
+    CFGPTH.POSTSCRIPT = out.string();
+    // A whole run gives the sizes of the header and the plot.
+    INTPRN();
+    plotSomething();
+    CLSPRN();
+    ASSERT_TRUE(g_messages.empty()) << g_messages.front();
+    const std::uintmax_t head = fs::file_size(data / "pshead");
+    const std::uintmax_t joined = fs::file_size(out);
+    ASSERT_GT(joined, head);
+    ASSERT_LT(joined, 8000u) << "the joined file must fit the stream's buffer";
+    const std::uintmax_t plot = joined - head;
+    fs::remove(printed);
+
+    CFGPTH.POSTSCRIPT = out.string();
+    {
+        FileSizeLimit limit(rlim_t(plot + head / 2));  // room for the plot, not for the join
+        INTPRN();
+        plotSomething();
+        CLSPRN();
+    }
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0], "Could not open temp. file for printing!");
+    EXPECT_FALSE(fs::exists(printed));
+    EXPECT_EQ(fs::file_size(out), plot);
+    EXPECT_EQ(readFile(out).rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
+    for (const std::string& e : entries(env.dir()))
+        EXPECT_EQ(e.find(".join"), std::string::npos) << e;
+    ::unsetenv("ZORVA_LPR_OUT");
 }

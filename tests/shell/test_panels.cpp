@@ -219,3 +219,43 @@ TEST_F(PanelTest, HotKeysFromTheBar) {
     freshRun({16}, [] { TOPMNU(); });  // Ctrl+P on the bar prints
     EXPECT_TRUE(hardcopyWritten());
 }
+
+// The current entry is marked "@" in the emphasised colour, and underlined
+// when it is in the fit table, as the other entries of the table are.
+TEST_F(PanelTest, CurrentEntryInTheFitTableIsUnderlined) {
+    startScreens();
+    SWITCH.SHOWPATHS = false;
+    struct C {
+        bool current, inTable, underlined;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, true}, {false, false, false}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(std::to_string(c.current) + " " + std::to_string(c.inTable));
+        fillList(2);
+        SPCLST.ICUR = c.current ? 1 : 2;
+        SPCLST.INTAB(1) = c.inTable;
+        SPCLST.INTAB(2) = false;
+        SHOLST();
+        for (int col = TXTSCR.LSTCOL + 1; col < TXTSCR.LSTCOL + 8; ++col)
+            EXPECT_EQ((attr(col, TXTSCR.LSTTOP + 1) & 32) != 0, c.underlined) << col;
+        EXPECT_EQ(attr(TXTSCR.LSTCOL + 1, TXTSCR.LSTTOP + 2) & 32, 0);  // entry 2: neither
+        if (c.current) {
+            EXPECT_EQ(colour(TXTSCR.LSTCOL + 1, TXTSCR.LSTTOP + 1), kColEmphsz);
+        }
+    }
+}
+
+// Ctrl+P clears the screen for the hard copy; afterwards the plot and the
+// list panel are drawn again.
+TEST_F(PanelTest, CtrlPDrawsTheListPanelAgain) {
+    startScreens();
+    SWITCH.SHOWPATHS = false;
+    fillList(2);
+    SPCLST.ICUR = 2;
+    SHOLST();
+    ASSERT_EQ(entryRow(2), "@scan2.b");
+    HOTKEY(16);
+    EXPECT_TRUE(hardcopyWritten());
+    EXPECT_EQ(entryRow(1), " scan1.b");
+    EXPECT_EQ(entryRow(2), "@scan2.b");
+    EXPECT_EQ(trimmed(row(TXTSCR.LSTBOT + 1, TXTSCR.LSTCOL, 80)).substr(0, 12), "CTRL+UP/DOWN");
+}

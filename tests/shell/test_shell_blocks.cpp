@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "blockcheck.h"
-#include "blocks/curcat.h"
+#include "shellkit/curcat.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
 
@@ -90,14 +90,8 @@ TEST(ShellBlocks, ResetClearsSwitchesAndNumbers) {
     EXPECT_EQ(PLTLAY.ZOOMXMAX, 0.0f);
 }
 
-TEST(CurcatBlock, OffsetCurvesAreColumns) {
+TEST(CurcatBlock, ResetZeroes) {
     auto& c = CURCAT;
-    EXPECT_EQ(c.THX.size(), 2048u);
-    EXPECT_EQ(c.RSY.size(), 2048u);
-    EXPECT_EQ(c.OTY.col(2) - c.OTY.col(1), 2048);
-    EXPECT_EQ(offsetIn(c.OTY, c.OTY(2048, 14)), 2048 * 14 - 1);
-    EXPECT_EQ(c.OTX.col(2) - c.OTX.col(1), 2048);
-    EXPECT_EQ(c.OTLAST.size(), 14u);
     c.OTY(2048, 14) = 1.0f;
     c.OTX(2048, 14) = 1.0f;
     c.OTLAST(14) = 2048;

@@ -305,3 +305,116 @@ TEST_F(CalLog, FailedAppendLeavesTheLogAsItWas) {
         EXPECT_EQ(fp, 256.5f);
     }
 }
+
+// A log or history whose last line has no newline (a record cut short on a
+// full disk, a file edited or copied from elsewhere): the new records start
+// on a line of their own, the old text is left as it was, and the
+// calibration offered first is the new one with its own line positions.
+TEST_F(CalLog, AppendAfterALastLineWithoutNewline) {
+    const double p1[6] = {11, 21, 31, 41, 51, 61}, p2[6] = {71, 81, 91, 101, 111, 121};
+    const std::string old1 =
+        header("old", "OA", 101, 0.1, 201) + "\n" + lineRec(p1) + "\n" + lineRec(p2) + "\n";
+    const std::string oldHdr = header("old2", "OB", 102, 0.2, 202);
+    struct Case {
+        const char* what;
+        std::string log, hst;
+        int oldOnes;  // complete old calibrations still offered
+    } cases[] = {
+        {"a whole calibration, its last line record without newline",
+         old1 + oldHdr + "\n" + lineRec(p1) + "\n" + lineRec(p2), oldHdr, 2},
+        {"a header alone at the end", old1 + oldHdr, oldHdr.substr(0, 20), 1},
+        {"a line record cut short", old1 + oldHdr + "\n" + lineRec(p1).substr(0, 30), "26", 1},
+        {"a lone stray character", old1 + "x", "x", 1},
+        {"with a newline (as written)", old1, header("h", "HH", 1, 0.1, 1) + "\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZStateReset();
+        resetAll();
+        startScreens();
+        prepare();
+        std::ofstream(log, std::ios::trunc | std::ios::binary) << c.log;
+        std::ofstream(hst, std::ios::trunc | std::ios::binary) << c.hst;
+        int4 st = -1;
+        press({'n', 'w', 13});
+        runDry([&] {
+            WRTCAL("/data/runs/fe_new.b", 250.25f, 125.5f, 0.0391f,
+                   FView1<const real>(lines.data(), 12), st);
+        });
+        EXPECT_EQ(st, 0);
+        const std::string hNew = header("fe_new.b", "NW", 125.5, 0.0391, 250.25);
+        const std::string sep = (c.log.back() == '\n') ? "" : "\n";
+        const std::string logText = fileText(log);
+        ASSERT_EQ(logText.substr(0, c.log.size() + sep.size()), c.log + sep);
+        EXPECT_EQ(logText.substr(c.log.size() + sep.size(), kCalHdrLen + 1), hNew + "\n");
+        const std::string hsep = (c.hst.back() == '\n') ? "" : "\n";
+        EXPECT_EQ(fileText(hst), c.hst + hsep + hNew + "\n");
+
+        static Arr1<CalRecord, 8> cal;
+        int4 count = 0;
+        ASSERT_EQ(ioOpen(IOUNIT.IUNIT, log, FileStatus::kOld), 0);
+        EXPECT_EQ(readCalLog(IOUNIT.IUNIT, FView1<CalRecord>(cal.data(), 8), count), 0);
+        (void)ioClose(IOUNIT.IUNIT);
+        ASSERT_EQ(count, c.oldOnes + 1);
+        EXPECT_EQ(cal(1).fp, 201.0f);
+        if (c.oldOnes == 2) {
+            EXPECT_EQ(cal(2).fp, 202.0f);
+        }
+        // "Use previous calibration": Enter takes the newest, which is the
+        // calibration just logged, header and line positions alike.
+        pressCode(13);
+        real fp = -7, zero = -7, step = -7;
+        Arr1<real, 12> out;
+        int4 status = 1;
+        runDry([&] { SELCAL(fp, zero, step, FView1<real>(out.data(), 12), status); });
+        EXPECT_EQ(status, 0);
+        EXPECT_FLOAT_EQ(fp, 250.25f);
+        EXPECT_FLOAT_EQ(zero, 125.5f);
+        EXPECT_FLOAT_EQ(step, 0.0391f);
+        for (int i = 1; i <= 12; ++i) EXPECT_FLOAT_EQ(out(i), lines(i)) << i;
+    }
+}
+
+// A log longer than the menu's 999 calibrations offers the newest 999: the
+// menu opens on the last one logged, and the oldest are left out.
+TEST_F(CalLog, LongLogOffersTheNewestCalibrations) {
+    ZStateReset();
+    resetAll();
+    startScreens();
+    prepare();
+    const double p[6] = {1, 2, 3, 4, 5, 6};
+    auto logOf = [&](int n) {
+        std::string t;
+        for (int i = 1; i <= n; ++i)
+            t += header("c" + std::to_string(i), "AA", 0.5 + i % 900, 0.01, i % 1000) + "\n" +
+                 lineRec(p) + "\n" + lineRec(p) + "\n";
+        return t;
+    };
+    // The reader on a small table: 10 calibrations into 4 places keep 7..10
+    // in order; 8 into 4 keep 5..8; 3 into 4 keep all.
+    for (auto [n, cap] : {std::pair{10, 4}, {8, 4}, {3, 4}, {9, 1}}) {
+        SCOPED_TRACE(std::to_string(n) + " into " + std::to_string(cap));
+        std::ofstream(log, std::ios::trunc) << logOf(n);
+        static Arr1<CalRecord, 4> cal;
+        int4 count = 0;
+        ASSERT_EQ(ioOpen(IOUNIT.IUNIT, log, FileStatus::kOld), 0);
+        EXPECT_EQ(readCalLog(IOUNIT.IUNIT, FView1<CalRecord>(cal.data(), cap), count), 0);
+        (void)ioClose(IOUNIT.IUNIT);
+        const int keep = std::min(n, cap);
+        ASSERT_EQ(count, keep);
+        for (int i = 1; i <= keep; ++i) EXPECT_EQ(cal(i).fp, float(n - keep + i)) << i;
+    }
+    // Through the menu: 1001 calibrations, Enter takes the 1001st (fp 1),
+    // Home then Enter the oldest offered, the 3rd.
+    std::ofstream(log, std::ios::trunc) << logOf(1001);
+    for (auto [home, want] : {std::pair{false, 1.0f}, {true, 3.0f}}) {
+        if (home) key(VK::Home);
+        pressCode(13);
+        real fp = -7, zero = -7, step = -7;
+        Arr1<real, 12> out;
+        int4 status = 1;
+        runDry([&] { SELCAL(fp, zero, step, FView1<real>(out.data(), 12), status); });
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(fp, want);
+    }
+}

@@ -476,6 +476,55 @@ TEST_F(Fold, SawtoothKeepsTheRampAndCode) {
     EXPECT_EQ(t.out(1), 1.0f);
 }
 
+// The single-ramp dialogue's baseline step: the spectrum in one part (one
+// mask editor), the fitted line subtracted so that every channel keeps the
+// first channel's value, then the iron question; N, no baseline, leaves the
+// ramp; Esc instead of going on asks the baseline question again.
+TEST_F(Fold, SawtoothBaselineStepRemovesOneLineOverTheWholeRamp) {
+    const std::string masked = "Masked points will be ignored when fitting baseline.";
+    const std::string ironQ = "Is this an Iron calibration spectrum? (~Y~/~N~) ?";
+    // No previous calibration; Y: baseline, L(inear), the mask editor left,
+    // a key to go on, Y subtracts; N: not an iron spectrum.
+    clearMessages();
+    pressAll({'N', 'y', 'l', 27, ' ', 'y', 'N'});
+    Spec s;
+    for (int i = 1; i <= 300; ++i) s.raw(i) = 500.0f + 3.0f * real(i);
+    real fp = 5.0f, zero = 1.0f, step = 2.0f;
+    int4 n = 300, st = 1;
+    runToEnd([&] { FIXSAWTH("x", FView1<real>(s.raw.data(), n), s.out, n, fp, zero, step, st); });
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(n, 300);
+    EXPECT_EQ(fp, -3.0f);
+    for (int i = 1; i <= 300; ++i) ASSERT_NEAR(s.out(i), 503.0f, 0.05f) << i;
+    EXPECT_EQ(s.out(301), -1.0f);
+    EXPECT_EQ(countOf(masked), 1);  // one part
+    EXPECT_EQ(countOf(ironQ), 1);
+    EXPECT_EQ(messages().front(), kPrevCalQ);
+    EXPECT_EQ(countOf(kBaselineQ), 1);
+
+    // N to the baseline: the ramp as read.
+    clearMessages();
+    pressAll({'N', 'N', 'N'});
+    Spec t;
+    for (int i = 1; i <= 300; ++i) t.raw(i) = 500.0f + 3.0f * real(i);
+    runToEnd([&] { FIXSAWTH("x", FView1<real>(t.raw.data(), n), t.out, n, fp, zero, step, st); });
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(t.out(300), 1400.0f);
+    EXPECT_EQ(countOf(masked), 0);
+
+    // Esc instead of going on after the mask editor: the ramp kept and the
+    // baseline question asked again; N, then not iron.
+    clearMessages();
+    pressAll({'N', 'y', 'l', 27, 27, 'n', 'N'});
+    Spec u;
+    for (int i = 1; i <= 300; ++i) u.raw(i) = 500.0f + 3.0f * real(i);
+    runToEnd([&] { FIXSAWTH("x", FView1<real>(u.raw.data(), n), u.out, n, fp, zero, step, st); });
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(u.out(300), 1400.0f);
+    EXPECT_EQ(countOf(kBaselineQ), 2);
+    EXPECT_EQ(countOf(ironQ), 1);
+}
+
 // ---------------------------------------------------------------------------
 // Baseline removal.
 

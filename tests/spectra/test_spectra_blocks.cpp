@@ -5,23 +5,6 @@
 #include "blocks/fittab.h"
 #include "blocks/spclst.h"
 
-TEST(SpclstBlock, EntriesAreColumnsOfFullCapacity) {
-    auto& s = SPCLST;
-    // Entry k of a per-channel array is one contiguous column of 1024 channels.
-    EXPECT_EQ(offsetIn(s.Y, s.Y(1, 2)), 1024);
-    EXPECT_EQ(offsetIn(s.Y, s.Y(1024, 128)), 1024 * 128 - 1);
-    EXPECT_EQ(offsetIn(s.SIG, s.SIG(1024, 128)), 1024 * 128 - 1);
-    EXPECT_EQ(offsetIn(s.VEL, s.VEL(1, 128)), 1024 * 127);
-    EXPECT_EQ(offsetIn(s.MASK, s.MASK(1024, 128)), 1024 * 128 - 1);
-    EXPECT_EQ(offsetIn(s.RHDR, s.RHDR(1, 128)), 10 * 127);
-    EXPECT_EQ(offsetIn(s.IHDR, s.IHDR(10, 128)), 10 * 128 - 1);
-    EXPECT_EQ(offsetIn(s.SPCOMM, s.SPCOMM(1, 2)), 6);
-    EXPECT_EQ(s.SPCOMM.size(), 6u * 128u);
-    EXPECT_EQ(s.SPNAME.size(), 128u);
-    EXPECT_EQ(s.SPNAME(1).len(), 40);
-    EXPECT_EQ(s.SPCOMM(1, 1).len(), 72);
-}
-
 TEST(SpclstBlock, ResetEmptiesEveryField) {
     auto& s = SPCLST;
     s.PICK(128) = true;
@@ -46,23 +29,11 @@ TEST(SpclstBlock, ResetEmptiesEveryField) {
     EXPECT_EQ(s.SPNAME(128).view(), std::string(40, ' '));
 }
 
-TEST(FittabBlock, ShapesOfTheTableAndTheBasis) {
-    auto& t = FITTAB;
-    EXPECT_EQ(offsetIn(t.TDATA, t.TDATA(1024, 6)), 6143);
-    EXPECT_EQ(t.PACKSG.size(), 6144u);
-    // Subspectrum of site j for slot k: one column of 1024 channels.
-    EXPECT_EQ(offsetIn(t.SUBSP, t.SUBSP(1, 1, 2)), 6 * 1024);
-    EXPECT_EQ(t.SUBSP.col(3, 14) - t.SUBSP.col(2, 14), 1024);
-    EXPECT_EQ(offsetIn(t.SUBSC, t.SUBSC(1024, 6, 14)), 1024 * 6 * 14 - 1);
-    EXPECT_EQ(offsetIn(t.PLOCSV, t.PLOCSV(1, 14)), 48 * 13);
-    EXPECT_EQ(offsetIn(t.TRHDR, t.TRHDR(10, 6)), 59);
-    EXPECT_EQ(offsetIn(t.TCOMM, t.TCOMM(6, 6)), 35);
-    EXPECT_EQ(t.TNAME(6).len(), 40);
-    EXPECT_EQ(t.TCOMM(1, 1).len(), 72);
+// The shapes are checked where the blocks are defined (static_assert).
+TEST(FittabBlock, BasisColumnAsAChannelArray) {
     // Column k of the basis, read as a 1024 x 6 channel array, puts channel i
     // of slot s at row 1024*(s-1) + i.
     auto& b = BLNBAS.BAS;
-    EXPECT_EQ(offsetIn(b, b(6144, 6)), 6144 * 6 - 1);
     FView2<real> col3(b.col(3), 1024, 6);
     EXPECT_EQ(&col3(5, 2), &b(1024 + 5, 3));
     EXPECT_EQ(&col3(1024, 6), &b(6144, 3));

@@ -15,12 +15,14 @@
       it with the page the bitmap should give.  Prints one line per file:
       "<name> <inked dots> <mismatches>" or "<name> ERROR <reason>".
 
-  rp_ref.py page <plot> <class> <pins> <coding> <left> <W> <H> <planes> <rotated> <boxes file>
+  rp_ref.py page <plot> <class> <pins> <coding> <left> <W> <H> <planes> <rotated> <boxes file> [<ppm>]
       Decodes the plot file alone into the printed page of a bitmap W wide
       and H high, turns it back to the drawing's orientation and prints, for
       each line "x0 y0 x1 y1" of the boxes file (fractions of the page, y from
       the bottom), the fraction of inked dots inside the box: "<fraction>",
-      or "ERROR <reason>" once when the stream does not decode.
+      or "ERROR <reason>" once when the stream does not decode.  With a
+      ppm name the decoded page is also written there (ink black on white,
+      in the drawing's orientation).
 
 Page bitmap file: one text line "width height planes words_per_row
 plane_size rotated", then the 32-bit little-endian words.  Bitmap pixel
@@ -346,7 +348,8 @@ def decode(list_path):
 
 
 def page(args):
-    plot, cls, pins, coding, left, w, h, planes, rot, boxes = args
+    image = args[10] if len(args) > 10 else None
+    plot, cls, pins, coding, left, w, h, planes, rot, boxes = args[:10]
     cls, pins, coding, left = int(cls), int(pins), int(coding), int(left)
     w, h, planes, rot = int(w), int(h), int(planes), int(rot)
     try:
@@ -364,6 +367,11 @@ def page(args):
     ink = got.any(axis=0)  # printed rows b, columns a
     # back to bitmap pixels (x, y), y from the bottom
     pix = ink[::-1, ::-1].T if rot else ink[::-1, :]
+    if image:
+        rows = np.where(pix[::-1, :], 0, 255).astype(np.uint8)
+        with open(image, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (rows.shape[1], rows.shape[0]))
+            f.write(np.repeat(rows[:, :, None], 3, axis=2).tobytes())
     for line in open(boxes):
         f = line.split()
         if len(f) != 4:

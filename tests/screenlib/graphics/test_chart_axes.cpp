@@ -224,7 +224,10 @@ TEST_F(ChartAxes, OptionLetters) {
     EXPECT_TRUE(opLog().empty());
 }
 
-TEST_F(ChartAxes, CrowdedLabelsShrinkAndSizeComesBack) {
+// Labels too crowded for their ticks are put on every k-th tick at a step
+// of 1, 2 or 5 times a power of ten that fits them with a character between;
+// the character size is left as it was.
+TEST_F(ChartAxes, CrowdedLabelsTakeAStepThatFitsAndSizeComesBack) {
     ZPgArea(0.45f, 0.1f, 0.55f, 0.9f);  // narrow chart
     ZPgDataUnits(1000, 0, 4000, 1);     // labels of four digits, 7 ticks
     ZGrCharSize(1.0f, 1.0f);
@@ -232,17 +235,36 @@ TEST_F(ChartAxes, CrowdedLabelsShrinkAndSizeComesBack) {
     opLog().clear();
     ZPgAxisX("N");
     auto t = opsOf(1, GrOpText);
-    ASSERT_EQ(t.size(), 7u);
-    // spacing of the last two ticks across the area, in cells, over 4 characters
-    const float spacing = (ZPgMapX(4000) - ZPgMapX(3500)) / IGRSTAT.UXRNG * 75 / 4;
-    ASSERT_EQ(g_sizes.size(), 7u);
+    std::vector<std::string> shown;
+    for (const auto& e : t) shown.push_back(e.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"2000", "4000"}));
     for (auto [w, h] : g_sizes) {
-        EXPECT_NEAR(w, spacing, 1e-4);
-        EXPECT_FLOAT_EQ(h, 1.0f);  // height unchanged
+        EXPECT_FLOAT_EQ(w, 1.0f);
+        EXPECT_FLOAT_EQ(h, 1.0f);
     }
+    // five characters' room (four and the gap) between neighbours
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_GE(t[1].RX[0] - t[0].RX[0], 5.0f * t[0].RX[1] - 1e-3f);
     EXPECT_FLOAT_EQ(IGRTEXT.CHWFAC, 1.0f);
     EXPECT_FLOAT_EQ(IGRTEXT.CHHFAC, 1.0f);
     EXPECT_EQ(IGRTEXT.ITXJUS, 1);
+    // two ticks only, so no step to choose: the characters are made smaller,
+    // the gap kept
+    ZPgDataUnits(1000, 0, 1500, 1);  // ticks 1000 .. 1500 every 100: 6 ticks
+    ZPgArea(0.49f, 0.1f, 0.51f, 0.9f);
+    g_sizes.clear();
+    opLog().clear();
+    ZPgAxisX("N");
+    t = opsOf(1, GrOpText);
+    ASSERT_EQ(t.size(), 2u);
+    ASSERT_EQ(g_sizes.size(), 2u);
+    EXPECT_EQ(t[0].text, "1000");
+    EXPECT_EQ(t[1].text, "1500");
+    // centres 5 characters of the size drawn apart: 4 and one between
+    const float cell = IGRSTAT.AREADW * g_sizes[0].first / IGRTEXT.CHNX;
+    EXPECT_LT(g_sizes[0].first, 1.0f);
+    EXPECT_NEAR(ZPgMapX(1500) - ZPgMapX(1000), 5.0f * cell / IGRSTAT.UXSCAL, 1e-3f);
+    EXPECT_FLOAT_EQ(IGRTEXT.CHWFAC, 1.0f);
 }
 
 TEST_F(ChartAxes, HistogramAxisByCategory) {

@@ -336,16 +336,25 @@ TEST_F(ChartPlot, YTitleStacksCharactersInTheLeftMargin) {
     ZGrCharSize(1.0f, 3.0f);
     ZGrSetScreenDriver(recordWithText);
     ZPgTitleY("Parameter1", "CV");
-    ASSERT_EQ(g_state.size(), 1u);
-    EXPECT_EQ(g_state[0].first, 1);                     // vertical text
-    EXPECT_NEAR(g_state[0].second, 0.088f * 25, 1e-4);  // each no taller than 0.088
+    // one character at a time, one below the other
+    ASSERT_EQ(g_state.size(), 10u);
+    for (const auto& [vrt, h] : g_state) {
+        EXPECT_EQ(vrt, 1);                     // vertical text
+        EXPECT_NEAR(h, 0.088f * 25, 1e-4);     // each no taller than 0.088
+    }
     EXPECT_FLOAT_EQ(IGRTEXT.CHHFAC, 3.0f);
     EXPECT_EQ(IGRTEXT.ITXVRT, 0);
     auto t = opsOf(1, GrOpText);
-    ASSERT_EQ(t.size(), 1u);
+    ASSERT_EQ(t.size(), 10u);
     const GrState& s = IGRSTAT;
     float mx, my;
     ZGrUnitsToDevice(s.UXMIN + 0.2f * (ZPgMapX(0) - s.UXMIN), 0.5f * (ZPgMapY(0) + ZPgMapY(1)), mx,
                      my);
-    EXPECT_NEAR(t[0].RY[0], my, 1e-2);
+    const float h = t[0].RY[1];  // a character's height, device units
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        EXPECT_EQ(t[k].text, std::string(1, "Parameter1"[k]));
+        EXPECT_NEAR(t[k].RX[0] + 0.5f * t[k].RX[1], mx, 1e-2);  // centred on the column
+        // centred on the chart's middle height: 5 characters above, 5 below
+        EXPECT_NEAR(t[k].RY[0], my + (4.5f - float(k)) * h, 1e-2);
+    }
 }

@@ -326,22 +326,26 @@ TEST_F(ChartSpace, PolarAxesOnEachDeviceWithItsAspect) {
 }
 
 TEST_F(ChartSpace, SpaceAxesAlongTheProjectedBox) {
-    // chart area 10..90 in both directions; split 0.5: the X edge takes 40
-    // across, the rows 40 across and 20 up, Y the remaining 60 up
+    // chart area 10..90 in both directions; split 0.5 with the depth at half
+    // its share: the X edge takes 160/3 across, the rows 80/3 across and
+    // 40/3 up, Y the remaining 200/3 up
     ZPgDataUnits(0, 0, 10, 100);
     const int counts[2] = {20, 10};
     ZPgChartType(1, counts, 2, " ", "3", "F");
     ASSERT_TRUE(IPGSTAT.THREEDSPACE);
+    const float xe = 160.0f / 3, dx = 80.0f / 3, dy = 40.0f / 3, ye = 200.0f / 3;
     opLog().clear();
     ZPgAxisX("NT");
     auto lines = opsOf(1, GrOpLine);
     ASSERT_EQ(lines.size(), 4u + 11u + 10u);
+    // rows 1.5 units apart, labels of 1.2 characters' height (4 units): every 5th
     std::vector<std::string> want;
     for (int i = 0; i <= 10; ++i) want.push_back(std::to_string(i));
-    for (int r = 1; r <= 10; ++r) want.push_back(std::to_string(r));
+    want.push_back("5");
+    want.push_back("10");
     EXPECT_EQ(texts(1), want);
     for (int i = 0; i <= 10; ++i) {  // X ticks down from the front edge
-        const Pt a = dev(10 + 4 * float(i), 10), b = dev(10 + 4 * float(i), 9);
+        const Pt a = dev(10 + xe / 10 * float(i), 10), b = dev(10 + xe / 10 * float(i), 9);
         const auto& t = lines[std::size_t(4 + i)];
         EXPECT_NEAR(t.RX[0], a.x, 1e-2);
         EXPECT_NEAR(t.RY[0], a.y, 1e-2);
@@ -349,7 +353,7 @@ TEST_F(ChartSpace, SpaceAxesAlongTheProjectedBox) {
     }
     for (int r = 1; r <= 10; ++r) {  // row ticks to the right of the right floor edge
         const float f = float(r - 1) / 9;
-        const Pt a = dev(50 + 40 * f, 10 + 20 * f), b = dev(51 + 40 * f, 10 + 20 * f);
+        const Pt a = dev(10 + xe + dx * f, 10 + dy * f), b = dev(11 + xe + dx * f, 10 + dy * f);
         const auto& t = lines[std::size_t(14 + r)];
         EXPECT_NEAR(t.RX[0], a.x, 1e-2);
         EXPECT_NEAR(t.RY[0], a.y, 1e-2);
@@ -363,7 +367,7 @@ TEST_F(ChartSpace, SpaceAxesAlongTheProjectedBox) {
     for (int i = 0; i <= 100; i += 10) want.push_back(std::to_string(i));
     EXPECT_EQ(texts(1), want);
     for (int j = 0; j <= 10; ++j) {  // Y ticks left of the front left edge
-        const Pt a = dev(10, 10 + 6 * float(j)), b = dev(9, 10 + 6 * float(j));
+        const Pt a = dev(10, 10 + ye / 10 * float(j)), b = dev(9, 10 + ye / 10 * float(j));
         const auto& t = lines[std::size_t(5 + j)];
         EXPECT_NEAR(t.RX[0], a.x, 1e-2);
         EXPECT_NEAR(t.RY[0], a.y, 1e-2);
@@ -382,7 +386,7 @@ TEST_F(ChartSpace, SpaceSplitAndRowSteps) {
         int nx, ny;
         const char* opts;
         float split;
-        int rows_labelled;
+        int rows_at_most;  // labelled rows, before any are left out for room
     };
     const Case cases[] = {{20, 10, "3", 0.5f, 10},   {20, 10, "3V", 0.75f, 10},
                           {10, 20, "3V", 0.25f, 10}, {10, 10, "3V", 0.5f, 10},
@@ -392,15 +396,19 @@ TEST_F(ChartSpace, SpaceSplitAndRowSteps) {
         SCOPED_TRACE(std::to_string(c.nx) + "x" + std::to_string(c.ny) + c.opts);
         const int counts[2] = {c.nx, c.ny};
         ZPgChartType(1, counts, 2, " ", c.opts, "C");
+        EXPECT_FLOAT_EQ(IPGSTAT.SPLIT, c.split);
         float ux, uy;
         ZPgMap3(10, 1, 0, ux, uy);  // right end of the X edge
-        EXPECT_NEAR(ux, 10 + 80 * c.split, 1e-3);
+        const float d = 0.5f * (1 - c.split) / (c.split + 0.5f * (1 - c.split));
+        EXPECT_NEAR(ux, 10 + 80 * (1 - d), 1e-3);
         opLog().clear();
         ZPgAxisX("N");
         auto t = texts(1);
-        ASSERT_EQ(t.size(), 11u + std::size_t(c.rows_labelled));
+        // X labels (some left out where the front edge is short), then rows
+        ASSERT_GE(t.size(), 2u + std::size_t(std::min(c.rows_at_most, 2)));
+        ASSERT_LE(t.size(), 11u + std::size_t(c.rows_at_most));
         // rows are whole numbers
-        for (std::size_t i = 11; i < t.size(); ++i)
+        for (std::size_t i = 0; i < t.size(); ++i)
             EXPECT_EQ(t[i].find('.'), std::string::npos) << t[i];
     }
     // type 9 and a chart without a data space keep their own axes

@@ -233,12 +233,49 @@ TEST_F(HcTest, SpoolCommandGetsTheTemporaryFileQuotedAndItIsDeletedAfter) {
     EXPECT_TRUE(fs::exists(odd));
 }
 
-TEST_F(HcTest, FailingSpoolCommandIsReportedAndTheTemporaryFileStillGoes) {
-    gZError.last = 0;
-    ZGrHardcopy("false @ x");
+// A spool command that fails keeps the page and says where it is; the next
+// spooled page gets another name, so the kept one is never written over.
+TEST_F(HcTest, FailingSpoolCommandKeepsThePageAndSaysWhere) {
+    const fs::path bin = env.dir() / "bin";
+    fs::create_directory(bin);
+    makeScript(bin / "refuse", "exit 3\n");
+    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    struct Case {
+        std::string command, name, status;
+    };
+    const Case cases[] = {
+        {"false @ x", "false", "exit status 1"},
+        {"  refuse -P queue @ ", "refuse", "exit status 3"},
+        {"zorva-no-such-spooler @ x", "zorva-no-such-spooler", "exit status 127"},
+    };
+    std::vector<std::string> kept;
+    for (const Case& c : cases) {
+        const std::string temp = IHCTEXT.tempName.trimmed();
+        ZPlotFileFailure();
+        gZError.last = 0;
+        ZGrHardcopy(c.command);
+        ASSERT_EQ(IDEVSEL.IHCON, 1) << c.command;
+        ZGrLineSegment(0.1f, 0.1f, 0.5f, 0.5f);
+        ZGrHardcopy("S");
+        EXPECT_EQ(gZError.last, 13) << c.command;
+        ASSERT_TRUE(fs::exists(temp)) << c.command;
+        EXPECT_EQ(readFile(temp).rfind("%!PS-Adobe-3.0", 0), 0u) << c.command;
+        EXPECT_EQ(ZPlotFileFailure(), "Printing failed (" + c.name + ": " + c.status +
+                                          "); the page is kept in " + temp)
+            << c.command;
+        EXPECT_NE(IHCTEXT.tempName.trimmed(), temp) << c.command;
+        kept.push_back(temp);
+    }
+    // every kept page is still there, whole
+    for (const std::string& k : kept) EXPECT_NE(readFile(k).find("%%EOF"), std::string::npos) << k;
+    // a spool command that works still prints and deletes its page
+    const std::string temp = IHCTEXT.tempName.trimmed();
+    ZGrHardcopy("cp @ " + (env.dir() / "out.ps").string());
+    ZGrLineSegment(0.1f, 0.1f, 0.5f, 0.5f);
     ZGrHardcopy("S");
-    EXPECT_EQ(gZError.last, 13);
-    EXPECT_FALSE(fs::exists(IHCTEXT.tempName.trimmed()));
+    EXPECT_TRUE(ZPlotFileFailure().empty());
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_TRUE(fs::exists(env.dir() / "out.ps"));
 }
 
 TEST_F(HcTest, TemporaryFileOfAnotherRunIsNeverDeleted) {

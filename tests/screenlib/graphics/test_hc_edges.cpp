@@ -337,6 +337,63 @@ TEST_F(EdgeHc, PostScriptPointsPrintAsPoints) {
     }
 }
 
+// No ink of an EPSF file falls outside its declared BoundingBox: ellipse
+// outlines reaching past the page, and wide strokes along the page's edges.
+TEST_F(EdgeHc, EpsfInkStaysInsideTheBoundingBox) {
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+    } cases[] = {
+        {"ellipse outline across the corner", [] { ZGrEllipse(0.0f, 0.0f, 0.3f, 1.0f); }},
+        {"ellipse outline across the right edge", [] { ZGrEllipse(1.0f, 0.5f, 0.2f, 2.0f); }},
+        {"strokes along the four edges", [] {
+             ZGrLineSegment(0, 0, 1, 0);
+             ZGrLineSegment(1, 0, 1, 1);
+             ZGrLineSegment(1, 1, 0, 1);
+             ZGrLineSegment(0, 1, 0, 0);
+         }},
+        {"points in the corners", [] {
+             for (float x : {0.0f, 1.0f})
+                 for (float y : {0.0f, 1.0f}) {
+                     ZGrMoveAbs(x, y);
+                     ZGrPointRel(0, 0);
+                 }
+         }},
+    };
+    for (bool landscape : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (landscape ? ", landscape" : ""));
+            postscript(true);
+            ZGrHardcopyOption(5, landscape ? 1 : 0);
+            ZGrHardcopyOption(9, 60);  // lines 6 points wide
+            const fs::path f = plot("edge.eps");
+            ZGrHardcopy(f.string());
+            ZGrUserUnits(0, 0, 1, 1);
+            ZGrColourN(224);
+            ZGrFillStyle(0);
+            c.draw();
+            ZGrHardcopy("S");
+            const std::string text = readFile(f);
+            const auto d = text.find("%%BoundingBox:");
+            ASSERT_NE(d, std::string::npos);
+            std::istringstream decl(text.substr(d + 14));
+            double box[4];
+            ASSERT_TRUE(bool(decl >> box[0] >> box[1] >> box[2] >> box[3]));
+            const std::string out = gsRun("-sDEVICE=bbox", f);
+            const auto at = out.find("%%HiResBoundingBox:");
+            ASSERT_NE(at, std::string::npos) << out;
+            std::istringstream in(out.substr(at + 19));
+            double b[4];
+            ASSERT_TRUE(bool(in >> b[0] >> b[1] >> b[2] >> b[3])) << out;
+            EXPECT_GT(b[2], b[0]) << out;  // something was drawn
+            EXPECT_GE(b[0], box[0] - 0.01) << out;
+            EXPECT_GE(b[1], box[1] - 0.01) << out;
+            EXPECT_LE(b[2], box[2] + 0.01) << out;
+            EXPECT_LE(b[3], box[3] + 0.01) << out;
+        }
+    }
+}
+
 // Byte 4 ends an HP-GL label (and a PostScript job on a printer line),
 // escape starts a plotter control sequence: neither reaches the file raw.
 TEST_F(EdgeHc, LabelAndStringBytesThatEndALabelOrAJobAreKeptOut) {

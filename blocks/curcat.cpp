@@ -1,7 +1,0 @@
-#include "blocks/curcat.h"
-
-#include "runtime/block.h"
-
-constinit CurcatBlock CURCAT;
-
-void resetCurcat() { resetBlock(CURCAT); }
