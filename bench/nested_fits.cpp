@@ -59,7 +59,7 @@
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
-#include "shell/commands.h"
+#include "spectra/analyze.h"
 #include "shell/getcfg.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
@@ -475,7 +475,7 @@ void flash(BenchHost& host, bool four, int presses) {
         }
     };
     try {
-        runAnalyze(1);
+        ANALYZE(1);
     } catch (const std::exception& e) {
         std::printf("Flash ended early: %s\n", e.what());
     }

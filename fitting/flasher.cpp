@@ -549,12 +549,12 @@ void FLASHER() {
                 editRow();
                 break;
             case 16:
-                INTPRN();
-                NORMAL();
-                wholeScreenClear();
-                SHOACT(true);
-                CORPLT(SPCLST.ICUR, f.FLCUR);
-                CLSPRN();
+                hardCopyOf([&] {
+                    NORMAL();
+                    wholeScreenClear();
+                    SHOACT(true);
+                    CORPLT(SPCLST.ICUR, f.FLCUR);
+                });
                 wholeScreenClear();
                 fullRedraw(shortHelp);
                 break;

@@ -155,12 +155,12 @@ void distributionPlot(const DistKind& k) {
         } else if (key == 'O' || key == 'o') {
             OPTIONS41();
         } else if (key == 16 || key == 'L' || key == 'l') {
-            INTPRN();
-            NORMAL();
-            ZGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-            ZGrAreaClear();
-            drawCurves(name, false);
-            CLSPRN();
+            hardCopyOf([&] {
+                NORMAL();
+                ZGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+                ZGrAreaClear();
+                drawCurves(name, false);
+            });
             ZGrArea(0.0f, 0.0f, 1.0f, 1.0f);
             ZGrAreaClear();
         } else if (key == 178 || key == 'Z' || key == 'z') {

@@ -83,9 +83,9 @@ void widened(int j, real& lo, real& hi) {
     hi += pad;
 }
 
-void enlarged(bool hardcopy) {
+// The chosen cell enlarged: a scatter of two parameters, or one histogram.
+void drawEnlarged() {
     McplotBlock& m = MCPLOT;
-    if (hardcopy) INTPRN();
     if (graphicsOn()) {
         ZGrAreaClear();
         ZPgArea(0.1f, 0.07f, 0.97f, 0.95f);
@@ -123,10 +123,17 @@ void enlarged(bool hardcopy) {
             ZGrCharSize(0.7f, 0.7f);
         }
     }
-    if (hardcopy) {
-        CLSPRN();
-        overview();
+}
+
+// The enlarged cell on the screen, or as a hard copy after which the
+// overview is drawn again.
+void enlarged(bool hardcopy) {
+    if (!hardcopy) {
+        drawEnlarged();
+        return;
     }
+    hardCopyOf(drawEnlarged);
+    overview();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/ztext.h"
 #include "shell/commands.h"
+#include "spectra/list.h"
 #include "blocks/shellblk.h"
 #include "shellkit/shodat.h"
 #include "shellkit/sholst.h"
@@ -62,33 +63,25 @@ void stepThroughList(int dir) {
 
 void HOTKEY(int KEY) {
     switch (KEY) {
-        case 172:
-            runFiles(1);
-            break;
+        case 172:  // F2 Data Load, F3 Data Save, F4 Parm Load, F5 Parm Save, F6 Change Dir
         case 173:
-            runFiles(3);
-            break;
         case 174:
-            runFiles(5);
-            break;
         case 175:
-            runFiles(7);
-            break;
         case 176:
-            runFiles(9);
+            runFiles(2 * (KEY - 172) + 1);
             break;
         case 177:
             SWITCH.XSCALE = 3 - SWITCH.XSCALE;
             SHOACT(false);
             break;
         case 178:
-            runList(1);
+            LIST(1);
             break;
         case 16:
             hardCopyCurrent();
             break;
         case 143:
-            runList(2);
+            LIST(2);
             break;
         case 136:
         case 160:

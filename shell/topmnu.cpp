@@ -1,6 +1,7 @@
 #include "shell/topmnu.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "screenlib/text/ztext.h"
@@ -18,6 +19,15 @@
 #include "shellkit/sholst.h"
 #include "shell/zorva4.h"
 #include "blocks/spclst.h"
+#include "fitting/prtpar.h"
+#include "fitting/qsdplt.h"
+#include "fitting/scaplt.h"
+#include "shellkit/pspm.h"
+#include "spectra/analyze.h"
+#include "spectra/files.h"
+#include "spectra/interp.h"
+#include "spectra/list.h"
+#include "spectra/maktab.h"
 
 namespace {
 
@@ -37,123 +47,72 @@ const std::vector<std::string_view> kPlot2File = {"Spectra B/W [CTRL+~P] (psplot
                                                   "Parms [~P] (parout.txt)           ",
                                                   "Custom PS Plot (color)            "};
 
+// What each drop-down item runs, in the order of the drop-down: the
+// subsystems' routines themselves where they take no argument.  Files/Exit
+// (nullptr) is asked in runItem.
+using Command = void (*)();
+const Command kFilesRun[] = {[] {
+                                 FILIOP();
+                                 runFiles(1);
+                             },
+                             [] {
+                                 FILOOP();
+                                 runFiles(3);
+                             },
+                             [] { runFiles(2); },
+                             [] { runFiles(5); },
+                             [] { runFiles(7); },
+                             [] { runFiles(9); },
+                             SAVELIST,
+                             nullptr};
+const Command kAnalysisRun[] = {[] { ANALYZE(1); }, [] { ANALYZE(2); }, [] { ANALYZE(3); },
+                                [] { LIST(4); },    editParameters,     [] { ANALYZE(4); },
+                                SCAPLT,             QSDPLT,             HFDPLT};
+// Utilities 2-7 work on the current entry.
+const Command kUtilitiesRun[] = {[] { LIST(3); },
+                                 [] {
+                                     const int icur = SPCLST.ICUR;
+                                     CLRMSK(icur);
+                                     if (SPCLST.INTAB(icur)) MAKTAB(0);
+                                     SHOACT(false);
+                                 },
+                                 [] { LIST(2); },
+                                 [] { LIST(1); },
+                                 CNDNS,
+                                 STRTCH,
+                                 ADDEXP};
+const Command kPlot2FileRun[] = {hardCopyCurrent, LSTPAR, [] { PLOT(2); }};
+
+static_assert(std::size(kFilesRun) == 8 && std::size(kAnalysisRun) == 9 &&
+              std::size(kUtilitiesRun) == 7 && std::size(kPlot2FileRun) == 3);
+
 // Runs drop-down B's item S; true when Exit was confirmed.
 bool runItem(int b, int s) {
-    const int icur = SPCLST.ICUR;
+    const Command* table = nullptr;
+    std::size_t count = 0;
     switch (b) {
         case 1:
-            switch (s) {
-                case 1:
-                    runFiliop();
-                    runFiles(1);
-                    break;
-                case 2:
-                    runFiloop();
-                    runFiles(3);
-                    break;
-                case 3:
-                    runFiles(2);
-                    break;
-                case 4:
-                    runFiles(5);
-                    break;
-                case 5:
-                    runFiles(7);
-                    break;
-                case 6:
-                    runFiles(9);
-                    break;
-                case 7:
-                    runSavelist();
-                    break;
-                case 8:
-                    return GETYN("ZORVA will close: Are you sure?");
-                default:
-                    break;
-            }
+            if (s == 8) return GETYN("ZORVA will close: Are you sure?");
+            table = kFilesRun;
+            count = std::size(kFilesRun);
             break;
         case 2:
-            switch (s) {
-                case 1:
-                    runAnalyze(1);
-                    break;
-                case 2:
-                    runAnalyze(2);
-                    break;
-                case 3:
-                    runAnalyze(3);
-                    break;
-                case 4:
-                    runList(4);
-                    break;
-                case 5:
-                    runFiles(6);
-                    break;
-                case 6:
-                    runAnalyze(4);
-                    break;
-                case 7:
-                    runScaplt();
-                    break;
-                case 8:
-                    runQsdplt();
-                    break;
-                case 9:
-                    runHfdplt();
-                    break;
-                default:
-                    break;
-            }
+            table = kAnalysisRun;
+            count = std::size(kAnalysisRun);
             break;
         case 3:
-            if (s == 1) {
-                runList(3);
-                break;
-            }
-            if (icur <= 0 || icur > kMaxSpec) break;
-            switch (s) {
-                case 2:
-                    CLRMSK(icur);
-                    if (SPCLST.INTAB(icur)) runMaktab(0);
-                    SHOACT(false);
-                    break;
-                case 3:
-                    runList(2);
-                    break;
-                case 4:
-                    runList(1);
-                    break;
-                case 5:
-                    runCndns();
-                    break;
-                case 6:
-                    runStrtch();
-                    break;
-                case 7:
-                    runAddexp();
-                    break;
-                default:
-                    break;
-            }
+            if (s != 1 && (SPCLST.ICUR <= 0 || SPCLST.ICUR > kMaxSpec)) return false;
+            table = kUtilitiesRun;
+            count = std::size(kUtilitiesRun);
             break;
         case 4:
-            switch (s) {
-                case 1:
-                    hardCopyCurrent();
-                    break;
-                case 2:
-                    runLstpar();
-                    break;
-                case 3:
-                    runPlot(2);
-                    break;
-                default:
-                    break;
-            }
+            table = kPlot2FileRun;
+            count = std::size(kPlot2FileRun);
             break;
         default:
-            break;
+            return false;
     }
+    if (s >= 1 && std::size_t(s) <= count && table[s - 1]) table[s - 1]();
     return false;
 }
 
@@ -179,10 +138,10 @@ int dropColumn(int b) { return 10 + 11 * (b - 1); }
 void hardCopyCurrent() {
     NORMAL();
     ZScreenClear();
-    INTPRN();
-    ZScreenClear();
-    SHOACT(true);
-    CLSPRN();
+    hardCopyOf([] {
+        ZScreenClear();
+        SHOACT(true);
+    });
     ZScreenClear();
     SHOACT(false);
     SHOLST();

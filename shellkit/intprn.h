@@ -27,6 +27,14 @@ void INTPRN();
 // kept; a printer that failed, the page kept), shown whatever the library's
 // error reporting; an incomplete plot is not printed.
 void CLSPRN();
+// A hard copy of what DRAW draws for it: INTPRN, DRAW, CLSPRN.  What the
+// screen shows before and after is the caller's.
+template <class Draw>
+void hardCopyOf(Draw&& draw) {
+    INTPRN();
+    draw();
+    CLSPRN();
+}
 // ISEL 1: IDRIVER (1 HP-GL, 2 PostScript, 4 raster, 3/5/6 none) becomes the
 // shell's driver number and that driver is initialised (op 1).  Other ISEL:
 // nothing.

@@ -188,10 +188,10 @@ void REPMNU(int LEVEL, real) {
                 break;
             case 2:
                 CLRALL();
-                INTPRN();
-                REPPLT(true);
-                SIMPLT(LEVEL, true);
-                CLSPRN();
+                hardCopyOf([&] {
+                    REPPLT(true);
+                    SIMPLT(LEVEL, true);
+                });
                 CLRALL();
                 REPPLT(false);
                 SIMPLT(LEVEL, false);
@@ -239,10 +239,10 @@ void PFMENU() {
             }
         } else if (r == 2 || r == -16) {
             CLRALL();
-            INTPRN();
-            REPPLT(true);
-            SIMPLT(0, true);
-            CLSPRN();
+            hardCopyOf([] {
+                REPPLT(true);
+                SIMPLT(0, true);
+            });
             CLRALL();
             redraw();
         } else if (r == 3) {

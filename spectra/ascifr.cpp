@@ -1,10 +1,14 @@
 #include "spectra/ascifr.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "runtime/recio.h"
 #include "runtime/status.h"
 #include "shellkit/geti.h"
+#include "shellkit/fipath.h"
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "spectra/falt.h"
@@ -179,6 +183,107 @@ int prepare(std::string_view name, int4 nraw, Prep how) {
     return st;
 }
 
+// The values of a free-format file, walked as the list reading takes them:
+// numbers separated by blanks, commas and line ends; r*value stands for r
+// values, r* and an empty value between commas for r (one) empty values; a
+// slash ends the list.  visit(line, token, r) is called for each value and
+// its repeat count r in turn (token empty for empty values) until it
+// returns false.  Lines are taken up to kScanLen characters.
+constexpr int kScanLen = 8192;
+template <class Visit>
+void scanFreeValues(std::string_view name, Visit visit) {
+    static FText<kScanLen> buf;
+    if (ioOpen(unit(), name, FileStatus::kOld) != Io::kOk) return;
+    bool afterValue = false;  // a value since the last comma
+    bool go = true;
+    for (int line = 1; go && readFmt(unit(), "(A)", buf) == Io::kOk; ++line) {
+        const std::string_view t = buf.view().substr(0, std::size_t(lenTrim(buf.view())));
+        std::size_t i = 0;
+        while (go && i < t.size()) {
+            const char c = t[i];
+            if (c == ' ' || c == '\t') {
+                ++i;
+            } else if (c == ',') {
+                if (!afterValue) go = visit(line, std::string_view(), 1L);
+                afterValue = false;
+                ++i;
+            } else if (c == '/') {
+                go = false;
+            } else {
+                std::size_t j = i;
+                while (j < t.size() && t[j] != ' ' && t[j] != '\t' && t[j] != ',' && t[j] != '/')
+                    ++j;
+                std::string_view tok = t.substr(i, j - i);
+                long reps = 1;
+                const std::size_t star = tok.find('*');
+                if (star != std::string_view::npos && star > 0 && star <= 9 &&
+                    tok.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos) {
+                    reps = std::strtol(std::string(tok.substr(0, star)).c_str(), nullptr, 10);
+                    tok = tok.substr(star + 1);
+                }
+                if (reps > 0) go = visit(line, tok, reps);
+                afterValue = true;
+                i = j;
+            }
+        }
+    }
+    (void)ioClose(unit());
+}
+
+// What a free-format read of count values (per to a channel) failed on:
+// the file, the line and what was expected there, or where the file ended.
+void explainFreeFailure(int kind, std::string_view name, int4 n, int per) {
+    const std::string file(fileNamePart(name));
+    const long want = long(n) * per;
+    long item = 0;
+    int lastLine = 0;
+    std::string msg;
+    scanFreeValues(name, [&](int line, std::string_view tok, long reps) {
+        lastLine = line;
+        const long take = std::min(reps, want - item);
+        // A repeated value is looked at in each place it fills (two kinds at most).
+        for (long r = 1; r <= std::min(take, 2L) && !tok.empty(); ++r) {
+            const long at = item + r;
+            const bool label = kind == 5 && at % 2 == 1;
+            int4 iv = 0;
+            real rv = 0.0f;
+            const int st = label ? readList(tok, iv) : readList(tok, rv);
+            if (st != Io::kOk) {
+                const char* what = label                       ? "an integer channel label"
+                                   : kind == 6 && at % 2 == 1 ? "a velocity"
+                                   : kind == 6                ? "an absorption"
+                                                              : "a count";
+                msg = "~Error~:  " + file + ", line " + std::to_string(line) + ": " + what +
+                      " expected, found \"" + std::string(tok.substr(0, 16)) + "\".";
+                return false;
+            }
+        }
+        item += take;
+        return item < want;
+    });
+    if (msg.empty() && item < want) {
+        msg = "~Error~:  " + file + " ends at line " + std::to_string(lastLine) + " after " +
+              std::to_string(item) + " of the " + std::to_string(want) + " values asked for.";
+    }
+    if (!msg.empty()) ERRMSG(msg);
+}
+
+// A free-format file holding more values than the count read: how many more.
+void tellUnreadValues(std::string_view name, int4 n, int per) {
+    const long read = long(n) * per;
+    long item = 0;
+    scanFreeValues(name, [&](int, std::string_view, long reps) {
+        item += reps;
+        return true;
+    });
+    if (item <= read) return;
+    std::string msg = "~Warning~:  " + std::string(fileNamePart(name)) + " holds " +
+                      std::to_string(item - read) + " more values than the " +
+                      std::to_string(read) + " read";
+    msg += per == 2 ? " (" + std::to_string(n) + " pairs)." : ".";
+    ERRMSG(msg);
+}
+
 // Shared body of formats 4, 5 and 6: n values (pairs) in free format.
 void freeFormat(int kind, std::string_view name, int4 n, FView1<real> vel, const Entry& e, int4 nih,
                 int4 nrh, int4& status) {
@@ -211,7 +316,12 @@ void freeFormat(int kind, std::string_view name, int4 n, FView1<real> vel, const
         status = readList(unit(), list);
     }
     closeFile(status);
-    if (status != 0) return;
+    const int per = kind == 4 ? 1 : 2;
+    if (status != 0) {
+        explainFreeFailure(kind, name, n, per);
+        return;
+    }
+    tellUnreadValues(name, n, per);
     if (kind == 6) {
         showRaw(name, n, R.vel.data(), 60);
     } else {

@@ -122,7 +122,8 @@ void BIOEGG(std::string_view name, int4 iunit, int4 mode, int4 room, FView1<FTex
         int4 nout = 0;
         FALT(name, n, raw, nout, out, E.rhdr(5), E.rhdr(6), E.rhdr(7), status);
         if (status != 0) {
-            ERRMSG("BIOEGG: FALT: error!");
+            // Esc in the folding dialogue is a cancel, not an error.
+            if (status != St::kEscCancelled) ERRMSG("BIOEGG: FALT: error!");
             return;
         }
         E.ihdr(1) = nout;

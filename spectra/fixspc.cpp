@@ -57,6 +57,47 @@ real partBaseline(int4 n, FView1<const real> counts) {
     return best;
 }
 
+// Why the automatic search of a part found no usable lines (not 4 or 6),
+// and what can be done: a channel far from all others (a dead or hot first
+// channel) takes the search's range, so no line stands out by a fifth of
+// it; then the channel is named.  y: the part as searched, x: its channel
+// numbers in the raw spectrum.
+void explainSearch(int4 code, int4 n, int4 nl, FView1<const real> y, FView1<const real> x) {
+    const char* part = code == 1 ? "the first half" : code == 2 ? "the second half" : "the spectrum";
+    std::string what = nl == 0 ? "No lines found" : std::to_string(nl) + (nl == 1 ? " line" : " lines") +
+                                                          " found (4 or 6 needed)";
+    int far = 0;  // channel (of the part) far from all others
+    if (n >= 3) {
+        int ihi = 1, ilo = 1;
+        for (int i = 2; i <= n; ++i) {
+            if (y(i) > y(ihi)) ihi = i;
+            if (y(i) < y(ilo)) ilo = i;
+        }
+        for (int cand : {ihi, ilo}) {
+            real lo = std::numeric_limits<real>::infinity(), hi = -lo;
+            for (int i = 1; i <= n; ++i)
+                if (i != cand) {
+                    lo = std::min(lo, y(i));
+                    hi = std::max(hi, y(i));
+                }
+            // Without it the range would shrink to less than half.
+            if (2.0f * (hi - lo) < y(ihi) - y(ilo)) {
+                far = cand;
+                break;
+            }
+        }
+    }
+    if (far > 0) {
+        const std::string ch = std::to_string(static_cast<long>(std::lround(x(far))));
+        ERRMSG(what + " in " + part + ": channel " + ch + " lies far from all the others.");
+        ERRMSG("Answer ~N~ to mark the lines by hand, or mask channel " + ch +
+               " and calibrate again.");
+    } else {
+        ERRMSG(what + " in " + part + ": its lines are too shallow or noisy for the search.");
+        ERRMSG("Answer ~N~ to mark the lines by hand.");
+    }
+}
+
 }  // namespace
 
 void CALLIN(int4 code, int4 n, FView1<const real> y, FView1<const real> sig, FView1<const real> x,
@@ -101,6 +142,7 @@ void CALLIN(int4 code, int4 n, FView1<const real> y, FView1<const real> sig, FVi
         status = -999;
         return;
     }
+    if (a == 1 && nl != 4 && nl != 6) explainSearch(code, n, nl, y, x);
     if (a == 0) {
         for (int k = 1; k <= nl; ++k) ARROW(real(at(k)), y(at(k)), sig(at(k)));  // erased
         nl = 0;

@@ -206,6 +206,10 @@ void STRTCH() {
                cv(A.y), cv(A.sig), cv(A.src.vel), cv(A.mask),
                FView1<const real>(A.rhdr.data(), kHdrLen),
                FView1<const int4>(A.src.ihdr.data(), kHdrLen));
+        // The noise of the stretched counts (as the header editor gives it):
+        // interpolated noise is off by the ratio of the steps.
+        CALADJ(kHdrLen, cview(spRHDR(n)), cview(spIHDR(n)), s.IHDR(1, n), spVEL(n), cview(spY(n)),
+               spSIG(n));
         s.NSPEC = n;
         bool bad = false;
         int col = 0, row = 0;

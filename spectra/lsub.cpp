@@ -267,11 +267,11 @@ void LSUB() {
         ZWinClose(1);
         boxOpen = false;
         if (action == 2) {
-            INTPRN();
-            ZScreenClear();
-            SHOACT(true);
-            drawLine(s, true);
-            CLSPRN();
+            hardCopyOf([&] {
+                ZScreenClear();
+                SHOACT(true);
+                drawLine(s, true);
+            });
             CLRALL();
             SHOACT(false);
         } else {

@@ -1,5 +1,6 @@
 #include "spectra/readsp.h"
 
+#include <filesystem>
 #include <string>
 
 #include "runtime/farray.h"
@@ -114,6 +115,35 @@ void exchangeComments(std::string_view fname, bool packed, int istart, int ilast
     if (st != 0) ERRMSG(kNotChanged);
 }
 
+// Why a binary list file gave no entry at all, for the refusal's message
+// (the reason ahead of the name, which a long name may cut).
+std::string listFileRefusal(std::string_view fname, int st) {
+    std::string why;
+    switch (st) {
+        case Io::kOpenFail:
+            why = "it cannot be opened";
+            break;
+        case Io::kEof:
+        case Io::kShortRecord: {
+            std::error_code ec;
+            const bool empty =
+                std::filesystem::file_size(std::string(trimRight(fname)), ec) == 0 && !ec;
+            why = empty ? "the file is empty" : "it ends inside its first entry";
+            break;
+        }
+        case Io::kConvert:
+            why = "a value is not a number";
+            break;
+        case St::kTooLong:
+            why = "channel count not within 0..1024";
+            break;
+        default:
+            why = statusMessage(st);
+            break;
+    }
+    return "~Error~:  List file not read (" + why + "): " + std::string(fileNamePart(fname));
+}
+
 // Reads input formats 4..17 into scratch entry 1 (and SCR.vel).  Status 99
 // for Esc at the channel-count question (formats 4..6), otherwise the
 // reader's; the format's failure message follows a failed read.
@@ -181,7 +211,8 @@ int4 readInstrument(int4 fmt, std::string_view name, int capacity) {
             st = St::kInvalidArg;
             break;
     }
-    if (st != St::kOk) ERRMSG(kInstrFail[fmt - 4]);
+    // A question left with Esc is a cancel, not a failure of the file.
+    if (st != St::kOk && st != St::kEscCancelled) ERRMSG(kInstrFail[fmt - 4]);
     return st;
 }
 
@@ -229,6 +260,7 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
              FView2<real>(SCR.y.data(), kMaxChan, kMaxSpec), nread, st);
         if (st != St::kOk) {
             if (nread < 1) {
+                ERRMSG(listFileRefusal(name.view(), st));
                 status = st;
                 return;
             }

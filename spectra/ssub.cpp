@@ -214,10 +214,10 @@ void SSUB(int4 K1, int4 K2) {
         if ((key == 13 || key == 27) && !pending) break;
         if (key == 16 && !pending) {
             ZScreenClear();
-            INTPRN();
-            drawData(s, true);
-            drawCurves(s, true);
-            CLSPRN();
+            hardCopyOf([&] {
+                drawData(s, true);
+                drawCurves(s, true);
+            });
             CLRALL();
             drawData(s, false);
             restart = true;

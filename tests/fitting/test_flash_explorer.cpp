@@ -9,6 +9,7 @@
 #include "fitting/calser.h"
 #include "fitting/flasher.h"
 #include "fitting/makvec.h"
+#include "spectra/analyze.h"
 #include "blocks/parvec.h"
 #include "fit_fixture.h"
 #include "screenlib/graphics/zgrinit.h"
@@ -118,7 +119,7 @@ protected:
         if (num)
             for (const char* p = num; *p; ++p) staged.stages.back().push_back(*p);
         keys(b);
-        return runDry([] { runAnalyze(1); });
+        return runDry([] { ANALYZE(1); });
     }
     static int invertedAt(int row) {
         for (int c = 1; c <= 80; ++c)

@@ -238,14 +238,14 @@ TEST_F(PedSites, EscEndsTheEditorAndRestoresTheScreen) {
 
 TEST_F(PedSites, CommandNeedsParametersAndATable) {
     SWITCH.HAVEPAR = false;
-    EXPECT_FALSE(dry([] { runFiles(6); }));
+    EXPECT_FALSE(dry([] { editParameters(); }));
     EXPECT_EQ(lastMessage(), "No parameters have been entered yet!");
 
     SWITCH.HAVEPAR = true;
     SWITCH.HAVETAB = false;
     SPCLST.NSPEC = 2;
     press({27});  // Pick Data: left without a choice
-    EXPECT_FALSE(dry([] { runFiles(6); }));
+    EXPECT_FALSE(dry([] { editParameters(); }));
     EXPECT_EQ(rec.messages.at(1), "Please choose some data!");
     EXPECT_FALSE(SWITCH.HAVETAB);
 }
@@ -253,7 +253,7 @@ TEST_F(PedSites, CommandNeedsParametersAndATable) {
 TEST_F(PedSites, CommandRebuildsTheFlatVector) {
     PARVEC.PVNUM = 0;
     press({27});
-    EXPECT_FALSE(dry([] { runFiles(6); }));
+    EXPECT_FALSE(dry([] { editParameters(); }));
     EXPECT_GT(PARVEC.PVNUM, 0);
     EXPECT_EQ(PARVEC.PVNAME(1).str(), "Glob A    ");
 }

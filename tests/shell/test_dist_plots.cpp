@@ -219,10 +219,10 @@ TEST_F(DistTest, CommandWrappersRunThePlots) {
     startScreens();
     loadModel(6, {{1.0f, 0.5f, 1.0f}});
     press({'k', 27});
-    runQsdplt();
+    QSDPLT();
     EXPECT_EQ(SPCLST.NSPEC, 1);
     press({'k', 27});
-    runHfdplt();  // wrong model
+    HFDPLT();  // wrong model
     EXPECT_EQ(gMsgs, std::vector<std::string>{"Loaded Parameter Set is not a HFD model."});
 }
 

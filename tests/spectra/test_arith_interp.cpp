@@ -353,7 +353,18 @@ TEST_F(Arith, StretchedEntryKeepsTheCounts) {
         const int k = SPCLST.NSPEC;
         ASSERT_GT(k, 1);
         auto& s = SPCLST;
+        // The noise is that of the stretched counts as Stretch leaves it,
+        // the header editor's own (CALADJ) bit for bit.
+        std::vector<real> sig(256), vel(256);
+        for (int i = 1; i <= 256; ++i) {
+            sig[std::size_t(i - 1)] = s.SIG(i, k);
+            vel[std::size_t(i - 1)] = s.VEL(i, k);
+        }
         CALADJ(kHdrLen, cview(spRHDR(k)), cview(spIHDR(k)), 256, spVEL(k), cview(spY(k)), spSIG(k));
+        for (int i = 1; i <= 256; ++i) {
+            ASSERT_EQ(sig[std::size_t(i - 1)], s.SIG(i, k)) << i;
+            ASSERT_EQ(vel[std::size_t(i - 1)], s.VEL(i, k)) << i;
+        }
         for (int i = 1; i <= 256; ++i) {
             double want = 0;
             ASSERT_TRUE(out >> want);

@@ -410,3 +410,55 @@ TEST_F(Fixspc, RealFitOfNarrowMediumAndBroadLines) {
         EXPECT_NEAR(zero, rzero, 0.01);
     }
 }
+
+// When the automatic search finds no usable lines in a half (a dead or hot
+// channel takes the search's range; lines too shallow), answering yes says
+// why and what can be done, then goes back with -999 and the spectrum as
+// it was.
+TEST_F(Fixspc, SearchWithoutLinesSaysWhyAndWhatToDo) {
+    struct Case {
+        const char* what;
+        int channel;
+        real factor;  // counts of the channel times this; 0: lines made shallow
+        std::vector<std::string> msgs;
+    } cases[] = {
+        {"dead first channel", 1, 0.5f,
+         {"No lines found in the first half: channel 1 lies far from all the others.",
+          "Answer ~N~ to mark the lines by hand, or mask channel 1 and calibrate again."}},
+        {"hot channel", 100, 1.6f,
+         {"No lines found in the first half: channel 100 lies far from all the others.",
+          "Answer ~N~ to mark the lines by hand, or mask channel 100 and calibrate again."}},
+        {"no lines at all", 0, 0.0f,
+         {"No lines found in the first half: its lines are too shallow or noisy for the search.",
+          "Answer ~N~ to mark the lines by hand."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.channel == 0) {
+            for (int k = 1; k <= kN; ++k) orig(k) = 100000.0f;  // flat: nothing stands out
+        } else {
+            build(0.7f, 100000.0f, 1500.0f, 0);
+            orig(c.channel) = y(c.channel) = c.factor * orig(c.channel);
+        }
+        for (int k = 1; k <= kN; ++k) y(k) = orig(k);
+        SWITCH.HAVEPAR = false;
+        clearMessages();
+        pressCode('y');
+        int4 st;
+        real fp = -5, zero = -5, step = -5;
+        run(st, fp, zero, step);
+        EXPECT_EQ(st, -999);
+        EXPECT_EQ(errors(), c.msgs);
+        expectRestored();
+        for (int k = 1; k <= kN; ++k) ASSERT_EQ(y(k), orig(k)) << k;
+        EXPECT_EQ(fp, -5.0f);
+    }
+    // Lines the search finds are taken without a word.
+    build(0.7f, 100000.0f, 1500.0f, 0);
+    clearMessages();
+    pressCode(27);
+    int4 st;
+    real fp, zero, step;
+    run(st, fp, zero, step);
+    EXPECT_TRUE(errors().empty());
+}

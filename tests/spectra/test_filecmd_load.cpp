@@ -1,5 +1,6 @@
 // Data Load, Data Save and List Save driven by keys on the headless host,
 // with fixture files from an independent writer and files read back by numpy.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -163,4 +164,66 @@ TEST_F(FileCmdTest, InstrumentFormatOpensTheHeaderEditor) {
     EXPECT_FLOAT_EQ(SPCLST.RHDR(7, 1), 0.1f);
     EXPECT_EQ(SPCLST.IHDR(1, 1), 16);
     EXPECT_EQ(SWITCH.GETIW, 5);
+}
+
+// A damaged list file (plain or packed) is refused with a message on the
+// message row that names the file and says why; the list stays as it was.
+TEST_F(FileCmdTest, DamagedListFileIsRefusedWithItsReason) {
+    auto& s = SPCLST;
+    SWITCH.INFTYP = 1;
+    typeLine("plain1.b");
+    files(1);
+    ASSERT_EQ(s.NSPEC, 1);
+    const real y1 = s.Y(10, 1), a1 = s.RHDR(4, 1);
+    const auto plain = spectest::readBytes((dir / "plain1.b").string());
+    const auto packed = spectest::readBytes((dir / "packed1.b").string());
+    auto put = [](std::vector<unsigned char> b, std::size_t at, const void* v) {
+        std::memcpy(&b[at], v, 4);
+        return b;
+    };
+    const float nan = std::nanf("");
+    const int4 n2049 = 2049;
+    struct Case {
+        int fmt;
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* why;
+    } cases[] = {
+        {1, "cut.b", {plain.begin(), plain.begin() + 512 * 3 + 100}, "it ends inside its first entry"},
+        {1, "head.b", {plain.begin(), plain.begin() + 512}, "it ends inside its first entry"},
+        {1, "empty.b", {}, "the file is empty"},
+        {1, "nancts.b", put(plain, 512 + 4 * 20, &nan), "a value is not a number"},
+        {1, "nanarea.b", put(plain, 472 + 12, &nan), "a value is not a number"},
+        {1, "nanstep.b", put(plain, 472 + 24, &nan), "a value is not a number"},
+        {1, "n2049.b", put(plain, 432, &n2049), "channel count not within 0..1024"},
+        {2, "pcut.b", {packed.begin(), packed.begin() + 512 * 2 + 7}, "it ends inside its first entry"},
+        {2, "pnanarea.b", put(packed, 472 + 12, &nan), "a value is not a number"},
+        {2, "pn2049.b", put(packed, 432, &n2049), "channel count not within 0..1024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spectest::writeBytes((dir / c.name).string(), c.bytes.data(), c.bytes.size());
+        SWITCH.INFTYP = c.fmt;
+        clearMessages();
+        typeLine(c.name);
+        // The message row as it stands at each event the program takes; a
+        // pointer move arrives while the message is shown.
+        static std::vector<std::string> seen;
+        seen.clear();
+        host().on_take = [](const HostEvent&) { seen.push_back(trimmed(row(1))); };
+        host().pushAt(host().ticks() + 300, HeadlessHost::mouse(HostEvent::MouseMove, 5, 5));
+        files(1);
+        host().on_take = nullptr;
+        const std::string want =
+            "Error:  List file not read (" + std::string(c.why) + "): " + c.name;
+        EXPECT_NE(std::find(seen.begin(), seen.end(), want), seen.end())
+            << (seen.empty() ? std::string("nothing seen") : seen.back());
+        ASSERT_EQ(errors().size(), 1u);
+        EXPECT_EQ(s.NSPEC, 1);
+        EXPECT_EQ(s.ICUR, 1);
+        EXPECT_EQ(s.SPNAME(1), "plain1.b");
+        EXPECT_EQ(s.Y(10, 1), y1);
+        EXPECT_EQ(s.RHDR(4, 1), a1);
+        EXPECT_TRUE(s.SPNAME(2).isBlank());
+    }
 }

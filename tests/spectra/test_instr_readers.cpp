@@ -443,7 +443,7 @@ TEST_F(InstrReaders, EscapeDuringPreparationCancels) {
     EXPECT_EQ(st, -999);
     expectKeysUsed();
     EXPECT_TRUE(t.untouched());
-    // Esc in the fold window of a scaler file: the fold error message.
+    // Esc in the fold window of a scaler file: a cancel, no error message.
     preptest::install();
     script().yesno.push_back(true);
     press(preptest::foldKeys(0));
@@ -452,8 +452,7 @@ TEST_F(InstrReaders, EscapeDuringPreparationCancels) {
     EXPECT_EQ(st, -999);
     expectKeysUsed();
     EXPECT_TRUE(t.untouched());
-    ASSERT_EQ(script().errmsgs.size(), 1u);
-    EXPECT_EQ(script().errmsgs[0], "BIOEGG: FALT: error!");
+    EXPECT_TRUE(script().errmsgs.empty());
     // Esc at the first single-ramp question.
     preptest::install();
     press({27});

@@ -2,9 +2,11 @@
 // layouts of format 13, normalisation and the after-treatment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "prep_testutil.h"
@@ -242,6 +244,179 @@ TEST_F(InstrReadsp, ScalerFileAndReaderFailureMessages) {
         ASSERT_FALSE(spectest::hookLog().errmsgs.empty());
         EXPECT_EQ(spectest::hookLog().errmsgs.back(), f.msg);
         EXPECT_TRUE(SPCLST.SPNAME(2).isBlank());
+    }
+}
+
+// Esc in a question of an instrument reader or of its preparation (the
+// overflow question, the first question of the folding or the single-ramp
+// dialogue) cancels the load: status -999, no failure message, and the list
+// entry that was there stays as it was.
+TEST_F(InstrReadsp, EscapeInAReadersQuestionIsACancelNotAnError) {
+    struct C {
+        int fmt;
+        const char* file;
+        std::vector<int> keys;
+        bool fold;  // "Fold data ?" answered yes
+    } cases[] = {
+        {4, "f4.txt", {'2', '5', '6', 13, 27}, true},  {5, "f5.txt", {'1', '2', '8', 13, 27}, true},
+        {6, "f6.txt", {'1', '0', '0', 13, 27}, false}, {7, "f7.mcs", {27}, true},
+        {8, "f8.can", {27}, true},                     {9, "f9.can", {27}, true},
+        {10, "f10.txt", {27}, false},                  {11, "f11.txt", {27}, true},
+        {12, "f12.txt", {27}, false},                  {13, "f13r.txt", {27}, false},
+        {15, "f15.txt", {27}, false},                  {16, "f16.txt", {27}, false},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.fmt);
+        preptest::install();
+        spectest::installHooks();
+        if (c.fold) spectest::hookLog().answers.push_back(true);
+        SPCLST.SPNAME(1) = "kept";
+        SPCLST.IHDR(1, 1) = 7;
+        SPCLST.Y(1, 1) = 0.5f;
+        SPCLST.NSPEC = 1;
+        press(c.keys);
+        SWITCH.INFTYP = c.fmt;
+        int4 ilast = 0, st = 0;
+        READSP(c.file, 1, ilast, st);
+        EXPECT_EQ(st, St::kEscCancelled);
+        EXPECT_TRUE(spectest::hookLog().errmsgs.empty())
+            << spectest::hookLog().errmsgs.front();
+        expectKeysUsed();
+        EXPECT_EQ(SPCLST.SPNAME(1), "kept");
+        EXPECT_EQ(SPCLST.IHDR(1, 1), 7);
+        EXPECT_EQ(SPCLST.Y(1, 1), 0.5f);
+        EXPECT_EQ(SPCLST.NSPEC, 1);
+    }
+}
+
+// A free-format file that cannot be read as the values asked for: the
+// refusal names the file, the line and what was expected there (or where
+// the file ended), then the format's failure message; the list is unchanged.
+TEST_F(InstrReadsp, FreeFormatRefusalNamesTheLine) {
+    std::ofstream(file("lab0.txt")) << "0.0000 706950\n1.0000 706951\n";
+    {
+        std::ofstream f(file("word.txt"));
+        for (int i = 1; i <= 6; ++i) f << 1000 + i << "\n";
+        f << "12 counts\n";
+    }
+    {
+        std::ofstream f(file("short.txt"));
+        for (int i = 1; i <= 100; ++i) f << 5000 + i << "\n";
+    }
+    std::ofstream(file("vel.txt")) << "-1.0 0.5\n-0.9 0.4\n-0.8 x.y\n";
+    std::ofstream(file("pairs.txt")) << "1 10\n2 20\n3\n";
+    std::ofstream(file("rep4.txt")) << "1 2\n4*abc\n";
+    std::ofstream(file("rep5.txt")) << "2*7.5\n";
+    struct C {
+        int fmt;
+        const char* file;
+        const char* count;
+        const char* msg;
+    } cases[] = {
+        {5, "lab0.txt", "2",
+         "~Error~:  lab0.txt, line 1: an integer channel label expected, found \"0.0000\"."},
+        {4, "word.txt", "8", "~Error~:  word.txt, line 7: a count expected, found \"counts\"."},
+        {4, "short.txt", "256", "~Error~:  short.txt ends at line 100 after 100 of the 256 values asked for."},
+        {6, "vel.txt", "4", "~Error~:  vel.txt, line 3: an absorption expected, found \"x.y\"."},
+        {5, "pairs.txt", "3", "~Error~:  pairs.txt ends at line 3 after 5 of the 6 values asked for."},
+        // repeat counts: the value looked at in each kind of place it fills
+        {4, "rep4.txt", "6", "~Error~:  rep4.txt, line 2: a count expected, found \"abc\"."},
+        {5, "rep5.txt", "1",
+         "~Error~:  rep5.txt, line 1: an integer channel label expected, found \"7.5\"."},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.file);
+        spectest::installHooks();
+        SPCLST.SPNAME(1) = "kept";
+        SPCLST.IHDR(1, 1) = 7;
+        SPCLST.Y(1, 1) = 0.5f;
+        SPCLST.NSPEC = 1;
+        for (const char* p = c.count; *p; ++p) pressCode(*p);
+        pressCode(13);
+        SWITCH.INFTYP = c.fmt;
+        int4 ilast = 0, st = 0;
+        READSP(c.file, 1, ilast, st);
+        EXPECT_NE(st, 0);
+        const auto& e = spectest::hookLog().errmsgs;
+        ASSERT_EQ(e.size(), 2u);
+        EXPECT_EQ(e[0], c.msg);
+        EXPECT_EQ(e[1], "Error loading free format file. INFTYP = " + std::to_string(c.fmt));
+        EXPECT_EQ(SPCLST.SPNAME(1), "kept");
+        EXPECT_EQ(SPCLST.IHDR(1, 1), 7);
+        EXPECT_EQ(SPCLST.Y(1, 1), 0.5f);
+    }
+}
+
+// A free-format file holding more values than were read (a 1024-line file
+// read as 512 channels, a two-column file read as counts only, comma
+// decimals splitting every value in two) loads what was read and says how
+// many values were left; a file of exactly the values read says nothing.
+TEST_F(InstrReadsp, FreeFormatFileWithMoreValuesSaysHowMany) {
+    std::vector<double> c(1024);
+    for (int i = 0; i < 1024; ++i) c[std::size_t(i)] = 20000 + 37 * ((i * 7919) % 101);
+    {
+        std::ofstream f(file("long.txt"));
+        for (double v : c) f << v << "\n";
+        std::ofstream g(file("twocol.txt"));
+        for (int i = 0; i < 256; ++i) g << i + 1 << " " << c[std::size_t(i)] << "\n";
+        std::ofstream h(file("comma.txt"));
+        for (int i = 0; i < 256; ++i) h << c[std::size_t(i)] << ",0\n";
+        std::ofstream k(file("exact.txt"));
+        for (int i = 0; i < 256; ++i) k << c[std::size_t(i)] << "\n";
+        std::ofstream m(file("pairs.txt"));
+        for (int i = 0; i < 300; ++i) m << i << " " << c[std::size_t(i)] << "\n";
+        // repeat counts, one far larger than any file could spell out
+        std::ofstream r(file("rep.txt"));
+        r << "100*21000 56*20500 100*21000 999999999*5\n";
+    }
+    struct C {
+        int fmt;
+        const char* file;
+        int n;
+        std::vector<double> first;  // the counts of channels 1..3 as read
+        const char* msg;            // nullptr: no message
+    } cases[] = {
+        {4, "long.txt", 512, {c[0], c[1], c[2]},
+         "~Warning~:  long.txt holds 512 more values than the 512 read."},
+        {4, "twocol.txt", 256, {1, c[0], 2},
+         "~Warning~:  twocol.txt holds 256 more values than the 256 read."},
+        {4, "comma.txt", 256, {c[0], 0, c[1]},
+         "~Warning~:  comma.txt holds 256 more values than the 256 read."},
+        {5, "pairs.txt", 256, {c[0], c[1], c[2]},
+         "~Warning~:  pairs.txt holds 88 more values than the 512 read (256 pairs)."},
+        {4, "exact.txt", 256, {c[0], c[1], c[2]}, nullptr},
+        {4, "rep.txt", 256, {21000, 21000, 21000},
+         "~Warning~:  rep.txt holds 999999999 more values than the 256 read."},
+    };
+    int slot = 1;
+    for (const C& k : cases) {
+        SCOPED_TRACE(k.file);
+        preptest::install();
+        spectest::installHooks();
+        for (char ch : std::to_string(k.n)) pressCode(ch);
+        pressCode(13);
+        press(preptest::keepSawtoothKeys());
+        press(kGiveStep);
+        SWITCH.INFTYP = k.fmt;
+        int4 ilast = 0, st = 1;
+        READSP(k.file, slot, ilast, st);
+        ASSERT_EQ(st, 0);
+        const auto& s = SPCLST;
+        EXPECT_EQ(s.IHDR(1, slot), k.n);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_NEAR(s.RHDR(4, slot) * s.Y(i, slot) + s.RHDR(3, slot), k.first[std::size_t(i - 1)],
+                        0.05)
+                << i;
+        auto e = spectest::hookLog().errmsgs;
+        e.erase(std::remove(e.begin(), e.end(), "Step must be strictly positive!"), e.end());
+        if (k.msg) {
+            ASSERT_EQ(e.size(), 1u);
+            EXPECT_EQ(e[0], k.msg);
+        } else {
+            EXPECT_TRUE(e.empty()) << e.front();
+        }
+        expectKeysUsed();
+        ++slot;
     }
 }
 

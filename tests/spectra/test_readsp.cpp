@@ -136,7 +136,11 @@ TEST_F(ReadSp, FailedReadLeavesTheList) {
         EXPECT_EQ(SPCLST.RHDR(4, 3), 1.0f);
         EXPECT_EQ(SPCLST.Y(1, 3), 3.0f);
     }
-    EXPECT_TRUE(log().errmsgs.empty());
+    // The list files that gave no entry are refused with their reason.
+    EXPECT_EQ(log().errmsgs,
+              (std::vector<std::string>{
+                  "~Error~:  List file not read (the file is empty): empty.b",
+                  "~Error~:  List file not read (it cannot be opened): nosuch.b"}));
 }
 
 // A list file that fails after some entries keeps them, with a warning.
