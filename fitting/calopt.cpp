@@ -8,6 +8,7 @@
 #include "Lib1Dir/rmngb.h"
 #include "fitting/calgl.h"
 #include "fitting/cnstrn.h"
+#include "fitting/fiteng.h"
 #include "blocks/fitdata.h"
 #include "fitting/fitmsg.h"
 #include "fitting/linfit.h"
@@ -21,7 +22,7 @@
 
 namespace {
 constexpr int kLevels = 3;
-constexpr int kBatch = 2 * kMaxFree + 1;
+constexpr int kBatch = 1;  // CALFUN evaluates one trial point at a time
 constexpr int kLwa = kMaxPts * kMaxFree + 5 * kMaxFree + kMaxPts;  // 4,138,272
 static_assert(kLwa == 4138272);
 
@@ -41,7 +42,6 @@ struct CalfunWork {
     Arr1<real, kBatch> FV;
 };
 CalfunWork gFun[kLevels];
-int gFunDepth = 0;
 
 // Per level and adapter: a residual array where the optimizer supplies none,
 // a gradient array.
@@ -439,29 +439,18 @@ void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> X
             FView1<const real> XU, int PEN, int GRAD, int M, real& F, FView1<real> G,
             FView1<real> FVEC, int& IERR) {
     IERR = 0;
-    if (gFunDepth >= kLevels || N > kMaxFree) {
+    if (FITENG.FUNDEPTH >= kLevels || N > kMaxFree) {
         ERRMSG("Too many nested optimizations!  Aborting.");
         FITSTA.FITSTA = kFsError;
         IERR = St::kFitError;
         F = kRealMax;
         return;
     }
-    CalfunWork& w = gFun[gFunDepth];
-    int np = 1;
+    (void)GRAD;  // no caller asks for difference gradients: G is left as it is
+    (void)G;
+    CalfunWork& w = gFun[FITENG.FUNDEPTH];
+    const int np = 1;
     for (int i = 1; i <= N; ++i) w.XP(i, 1) = X(i);
-    constexpr real kStep = 1.0e-4f;
-    if (GRAD == 1 || GRAD == 2) {
-        for (int j = 1; j <= N; ++j) {
-            if (GRAD == 2) {
-                ++np;
-                for (int i = 1; i <= N; ++i) w.XP(i, np) = X(i);
-                w.XP(j, np) = X(j) - kStep;
-            }
-            ++np;
-            for (int i = 1; i <= N; ++i) w.XP(i, np) = X(i);
-            w.XP(j, np) = X(j) + kStep;
-        }
-    }
     for (int p = 1; p <= np; ++p) {
         FView1<real> pt(w.XP.col(p), N);
         bool inside = true;
@@ -477,17 +466,11 @@ void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> X
             w.W(p) = 1.0f + sum;
         }
     }
-    ++gFunDepth;
+    ++FITENG.FUNDEPTH;
     FUNC(N, kMaxFree, np, FView2<real>(w.XP.data(), kMaxFree, np), M,
          FView1<const real>(w.W.data(), np), FView1<real>(w.FV.data(), np), FVEC, IERR);
-    --gFunDepth;
+    --FITENG.FUNDEPTH;
     F = std::isfinite(w.FV(1)) ? w.FV(1) : kRealMax;
-    if (FITSTA.FITSTA < 2 && IERR == 0) {
-        if (GRAD == 1)
-            for (int j = 1; j <= N; ++j) G(j) = (w.FV(j + 1) - w.FV(1)) / kStep;
-        if (GRAD == 2)
-            for (int j = 1; j <= N; ++j) G(j) = (w.FV(2 * j + 1) - w.FV(2 * j)) / (2.0f * kStep);
-    }
 }
 
 void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const real> XU, int M,

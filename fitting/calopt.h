@@ -15,7 +15,7 @@
 // warning is shown (once per fit) and fitNotConverged() becomes true.
 // LMDIF1's difference steps have the bound spans as floors.
 //
-// Every level owns its work arrays (LMDIF1's, the library's, CALFUN's batch,
+// Every level owns its work arrays (LMDIF1's, the library's, CALFUN's trial point,
 // the residual tables), so an inner optimisation leaves the outer one as it
 // was.  The stop request is read from FITSTA.FITSTA only.
 #include "Lib1Dir/mnfb.h"
@@ -56,9 +56,9 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
 
 // CALFUN: one evaluation of FUNC at X.  PEN 0: no bound test; < 0 (wall): a
 // point outside the bounds gets F = 1e10 without an evaluation; > 0: the
-// point is moved inside (FORCIN) and weighted 1 + penalty.  GRAD 1/2 adds
-// forward/central difference points (step 1e-4) and forms G below status 2.
-// An objective value that is not finite comes back as the largest real
+// point is moved inside (FORCIN) and weighted 1 + penalty.  GRAD and G
+// keep the calling form: every caller passes GRAD 0, no gradient is formed
+// and G is left as it is.  An objective value that is not finite comes back as the largest real
 // (a failed evaluation).
 void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> XL,
             FView1<const real> XU, int PEN, int GRAD, int M, real& F, FView1<real> G,

@@ -1,19 +1,14 @@
 #include "fitting/fitmsg.h"
 
-#include <array>
-
+#include "fitting/fiteng.h"
 #include "shellkit/message.h"
 
-namespace {
-std::array<std::string_view, 16> gShown{};
-int gNShown = 0;
-}  // namespace
-
 void fitNoticeOnce(std::string_view text) {
-    for (int i = 0; i < gNShown; ++i)
-        if (gShown[std::size_t(i)] == text) return;
-    if (gNShown < int(gShown.size())) gShown[std::size_t(gNShown++)] = text;
+    FitengBlock& e = FITENG;
+    for (int i = 0; i < e.NSHOWN; ++i)
+        if (e.SHOWN[std::size_t(i)] == text) return;
+    if (e.NSHOWN < int(e.SHOWN.size())) e.SHOWN[std::size_t(e.NSHOWN++)] = text;
     ERRMSG(text);
 }
 
-void fitRearmNotices() { gNShown = 0; }
+void fitRearmNotices() { FITENG.NSHOWN = 0; }

@@ -140,26 +140,30 @@ void INTTOG() {
 }
 
 
+SettingRecord splitSetting(std::string_view raw) {
+    SettingRecord r;
+    const std::string_view line = raw.substr(0, std::min<std::size_t>(raw.size(), 80));
+    const std::size_t e0 = line.find('=');
+    const std::size_t c0 = line.find('!');
+    const int e = e0 == std::string_view::npos ? 0 : static_cast<int>(e0) + 1;
+    const int c = c0 == std::string_view::npos ? 81 : static_cast<int>(c0) + 1;
+    r.hasEquals = e > 0;
+    if (c == 1 || lenTrim(line.substr(0, static_cast<std::size_t>(c - 1))) == 0) return r;
+    r.blank = false;
+    if (e > 1) r.key = leftJust(line.substr(0, static_cast<std::size_t>(e - 1)));
+    if (e > 0 && c > e + 1)
+        r.value = leftJust(line.substr(static_cast<std::size_t>(e), static_cast<std::size_t>(c - e - 1)));
+    r.key = std::string(trimRight(std::string_view(r.key).substr(0, std::min<std::size_t>(r.key.size(), 20))));
+    r.value = r.value.substr(0, std::min<std::size_t>(r.value.size(), 60));
+    return r;
+}
+
 void cfgLine(std::string_view raw) {
-    std::string line(raw.substr(0, std::min<std::size_t>(raw.size(), 80)));
-    std::size_t e0 = line.find('=');
-    std::size_t c0 = line.find('!');
-    const int e = e0 == std::string::npos ? 0 : static_cast<int>(e0) + 1;
-    const int c = c0 == std::string::npos ? 81 : static_cast<int>(c0) + 1;
-    if (c == 1 || e == 0) return;
-    if (lenTrim(std::string_view(line).substr(0, static_cast<std::size_t>(c - 1))) == 0) return;
-    // A "!" before the "=" leaves no value and a key with the comment in it.
-    std::string key = leftJust(std::string_view(line).substr(0, static_cast<std::size_t>(e - 1)));
-    std::string value;
-    if (c > e + 1)
-        value = leftJust(std::string_view(line).substr(static_cast<std::size_t>(e),
-                                                       static_cast<std::size_t>(c - e - 1)));
-    key = std::string(
-        trimRight(std::string_view(key).substr(0, std::min<std::size_t>(key.size(), 20))));
-    value = value.substr(0, std::min<std::size_t>(value.size(), 60));
-    const std::string kept = value;
-    key = upper(key);
-    value = upper(value);
+    const SettingRecord rec = splitSetting(raw);
+    if (rec.blank || !rec.hasEquals) return;
+    const std::string kept = rec.value;
+    const std::string key = upper(rec.key);
+    const std::string value = upper(rec.value);
 
     int n = 0;
     const CfgKey* keys = keyTable(n);

@@ -1,5 +1,6 @@
 #pragma once
 // Switch defaults and the program's configuration file.
+#include <string>
 #include <string_view>
 
 // INTTOG: gives every switch of SWITCH its default (LJCOMPRESS, SPECLIST and
@@ -18,6 +19,18 @@ void GETCFG();
 // A text value longer than its field, or than the 60 characters a value
 // holds, is not used: the field keeps its value and a start-up notice says so.
 void cfgLine(std::string_view line);
+
+// One "KEY = value ! comment" record of the configuration or screen file,
+// cut at 80 characters: the key and the value without the blanks around
+// them, the key at most 20 characters, the value at most 60 (a "!" before
+// the "=" leaves no value and the comment in the key).  BLANK: the record is
+// empty or a comment; HASEQUALS: it holds an "=".
+struct SettingRecord {
+    bool blank = true;
+    bool hasEquals = false;
+    std::string key, value;
+};
+SettingRecord splitSetting(std::string_view raw);
 
 // The configuration file's name as GETCFG looks for it.
 std::string cfgFileName();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/recio.h"
+#include "shell/getcfg.h"
 #include "blocks/pltlay.h"
 #include "shellkit/shconv.h"
 #include "blocks/shellblk.h"
@@ -15,11 +16,6 @@ namespace {
 
 constexpr real kLlx = 0.0f, kLly = 0.106f, kUrx = 0.83f, kUry = 0.96667f;
 constexpr int kMaxPixels = 16384;
-
-std::string leftJust(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
 
 // A console line in free-format style: one blank, then the text.
 void say(std::ostream& out, std::string_view text) { out << ' ' << text << '\n' << std::flush; }
@@ -38,21 +34,10 @@ void scrDefaults() {
 }
 
 void scrLine(std::string_view raw, std::ostream& out) {
-    std::string line(raw.substr(0, std::min<std::size_t>(raw.size(), 80)));
-    std::size_t e0 = line.find('=');
-    std::size_t c0 = line.find('!');
-    const int e = e0 == std::string::npos ? 0 : static_cast<int>(e0) + 1;
-    const int c = c0 == std::string::npos ? 81 : static_cast<int>(c0) + 1;
-    if (c == 1) return;
-    if (lenTrim(std::string_view(line).substr(0, static_cast<std::size_t>(c - 1))) == 0) return;
-    std::string key, value;
-    if (e > 1) key = leftJust(std::string_view(line).substr(0, static_cast<std::size_t>(e - 1)));
-    if (e > 0 && c > e + 1)
-        value = leftJust(std::string_view(line).substr(static_cast<std::size_t>(e),
-                                                       static_cast<std::size_t>(c - e - 1)));
-    key = std::string(
-        trimRight(std::string_view(key).substr(0, std::min<std::size_t>(key.size(), 20))));
-    value = value.substr(0, std::min<std::size_t>(value.size(), 60));
+    const SettingRecord rec = splitSetting(raw);
+    if (rec.blank) return;
+    std::string key = rec.key;
+    const std::string& value = rec.value;
     for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
 
     real v = 0.0f;

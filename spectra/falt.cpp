@@ -109,6 +109,85 @@ void baseline(std::string_view name, int4 parts, int4 n, FView1<real> raw, int4&
     FIXBL(name, parts, n, raw, FView1<real>(W.sig.data(), n), FView1<real>(W.x.data(), n), st);
 }
 
+// The steps both preparation dialogues (FALT, FIXSAWTH) take.  Each asks its
+// question; Esc sets STATUS to -999; Ctrl+P, where the step allows it,
+// prints the last plot and plots the spectrum again.  The caller goes on by
+// the outcome.
+enum class Outcome { kEsc, kPrinted, kNo, kDone, kAgain, kFailed };
+
+// "Use previous calibration": Y chooses a calibration from the log (SELCAL,
+// started from *FP when given) and takes its zero and step (and the folding
+// point into *FP); a choice left with Esc asks again (kAgain); a log that
+// fails ends with its status (kFailed).
+Outcome previousCalibration(std::string_view name, int4 n, FView1<const real> raw, real* fp,
+                            real& zero, real& step, int4& status) {
+    const int k = ask("Use previous calibration (~Y~/~N~) ?", true);
+    if (k == kEsc) {
+        status = -999;
+        return Outcome::kEsc;
+    }
+    if (k == kCtrlP) {
+        printLastPlot();
+        plotRaw(name, n, raw);
+        return Outcome::kPrinted;
+    }
+    if (k == kNo) return Outcome::kNo;
+    int4 st = 0;
+    real f = fp ? *fp : 0.0f, z = zero, d = step;
+    SELCAL(f, z, d, FView1<real>(W.pos), st);
+    if (st == -999) return Outcome::kAgain;
+    if (st != 0) {
+        status = st;
+        return Outcome::kFailed;
+    }
+    if (fp) *fp = f;
+    zero = z;
+    step = d;
+    plotRaw(name, n, raw);
+    return Outcome::kDone;
+}
+
+// "Remove linear or parabolic baseline": Y runs FIXBL over PARTS parts; a
+// baseline step left with Esc asks again (kAgain); a solve that fails puts
+// its status into FAILED and goes on.
+Outcome baselineStep(std::string_view name, int4 parts, int4 n, FView1<real> raw, int4& status,
+                     int4& failed) {
+    const int k = ask("Remove linear or parabolic baseline (~Y~/~N~) ?", false);
+    if (k == kEsc) {
+        status = -999;
+        return Outcome::kEsc;
+    }
+    if (k != kYes) return Outcome::kNo;
+    int4 st = 0;
+    baseline(name, parts, n, raw, st);
+    if (st == -999) return Outcome::kAgain;
+    if (st != 0) failed = st;
+    plotRaw(name, n, FView1<const real>(raw.data(), n));
+    return Outcome::kDone;
+}
+
+// "Apply correction for nonlinear scale": Y corrects the spectrum with the
+// calibration's line positions (NLAPP in MODE, 4 or 6 of them), which sets
+// FP, ZERO and STEP.
+Outcome nonlinearStep(std::string_view name, int4 mode, int4 n, FView1<real> raw, real& fp,
+                      real& zero, real& step, int4& status) {
+    const int k = ask("Apply correction for nonlinear scale (~Y~/~N~) ?", true);
+    if (k == kEsc) {
+        status = -999;
+        return Outcome::kEsc;
+    }
+    if (k == kCtrlP) {
+        printLastPlot();
+        plotRaw(name, n, FView1<const real>(raw.data(), n));
+        return Outcome::kPrinted;
+    }
+    if (k == kNo) return Outcome::kNo;
+    const int4 nl = (W.pos(5) == 0.0f && W.pos(6) == 0.0f) ? 4 : 6;
+    NLAPP(mode, n, raw, nl, FView1<const real>(W.pos.data(), 12), fp, zero, step, false);
+    plotRaw(name, n, FView1<const real>(raw.data(), n));
+    return Outcome::kDone;
+}
+
 }  // namespace
 
 void FOLDER(FView1<const real> raw, real fp, int4 n, FView1<real> folded, FView1<real> h1,
@@ -269,67 +348,37 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
                 }
                 break;
             }
-            case kPrevCal: {
-                const int k = ask("Use previous calibration (~Y~/~N~) ?", true);
-                if (k == kEsc) {
-                    status = -999;
-                    s = kEnd;
-                } else if (k == kCtrlP) {
-                    printLastPlot();
-                    plotRaw(name, n, craw);
-                    s = kExchange;
-                } else if (k == kNo) {
-                    s = kBase;
-                } else {
-                    int4 st = 0;
-                    real f = fp, z = zero, d = step;
-                    SELCAL(f, z, d, FView1<real>(W.pos), st);
-                    if (st == -999) break;
-                    if (st != 0) {
-                        status = st;
+            case kPrevCal:
+                switch (previousCalibration(name, n, craw, &fp, zero, step, status)) {
+                    case Outcome::kEsc:
+                    case Outcome::kFailed:
                         s = kEnd;
                         break;
-                    }
-                    fp = f;
-                    zero = z;
-                    step = d;
-                    plotRaw(name, n, craw);
-                    s = kBaseCal;
+                    case Outcome::kPrinted:
+                        s = kExchange;
+                        break;
+                    case Outcome::kNo:
+                        s = kBase;
+                        break;
+                    case Outcome::kDone:
+                        s = kBaseCal;
+                        break;
+                    case Outcome::kAgain:
+                        break;
                 }
                 break;
-            }
             case kBase:
             case kBaseCal: {
-                const int k = ask("Remove linear or parabolic baseline (~Y~/~N~) ?", false);
-                if (k == kEsc) {
-                    status = -999;
-                    s = kEnd;
-                    break;
-                }
-                if (k == kYes) {
-                    int4 st = 0;
-                    baseline(name, 2, n, raw, st);
-                    if (st == -999) break;
-                    if (st != 0) carried = st;
-                    plotRaw(name, n, craw);
-                }
-                s = s == kBase ? kWindow : kNonlin;
+                const Outcome o = baselineStep(name, 2, n, raw, status, carried);
+                if (o == Outcome::kEsc) s = kEnd;
+                if (o == Outcome::kNo || o == Outcome::kDone) s = s == kBase ? kWindow : kNonlin;
                 break;
             }
             case kNonlin: {
-                const int k = ask("Apply correction for nonlinear scale (~Y~/~N~) ?", true);
-                if (k == kEsc) {
-                    status = -999;
-                    s = kEnd;
-                } else if (k == kCtrlP) {
-                    printLastPlot();
-                    plotRaw(name, n, craw);
-                } else if (k == kNo) {
-                    s = kWindow;
-                } else {
-                    const int4 nl = (W.pos(5) == 0.0f && W.pos(6) == 0.0f) ? 4 : 6;
-                    NLAPP(2, n, raw, nl, FView1<const real>(W.pos.data(), 12), fp, zero, step, false);
-                    plotRaw(name, n, craw);
+                const Outcome o = nonlinearStep(name, 2, n, raw, fp, zero, step, status);
+                if (o == Outcome::kEsc) s = kEnd;
+                if (o == Outcome::kNo) s = kWindow;
+                if (o == Outcome::kDone) {
                     choice = 5;
                     s = kFold;
                 }
@@ -435,48 +484,17 @@ void FIXSAWTH(std::string_view name, FView1<real> raw, FView1<real> out, int4& n
     while (s != kEnd) {
         switch (s) {
             case kPrevCal: {
-                const int k = ask("Use previous calibration (~Y~/~N~) ?", true);
-                if (k == kEsc) {
-                    status = -999;
-                    s = kEnd;
-                } else if (k == kCtrlP) {
-                    printLastPlot();
-                    plotRaw(name, n, craw);
-                } else if (k == kNo) {
-                    s = kBase;
-                } else {
-                    int4 st = 0;
-                    real f = 0.0f, z = zero, d = step;
-                    SELCAL(f, z, d, FView1<real>(W.pos), st);
-                    if (st == -999) break;
-                    if (st != 0) {
-                        status = st;
-                        s = kEnd;
-                        break;
-                    }
-                    zero = z;
-                    step = d;
-                    plotRaw(name, n, craw);
-                    s = kBaseCal;
-                }
+                const Outcome o = previousCalibration(name, n, craw, nullptr, zero, step, status);
+                if (o == Outcome::kEsc || o == Outcome::kFailed) s = kEnd;
+                if (o == Outcome::kNo) s = kBase;
+                if (o == Outcome::kDone) s = kBaseCal;
                 break;
             }
             case kBase:
             case kBaseCal: {
-                const int k = ask("Remove linear or parabolic baseline (~Y~/~N~) ?", false);
-                if (k == kEsc) {
-                    status = -999;
-                    s = kEnd;
-                    break;
-                }
-                if (k == kYes) {
-                    int4 st = 0;
-                    baseline(name, 1, n, raw, st);
-                    if (st == -999) break;
-                    if (st != 0) status = st;
-                    plotRaw(name, n, craw);
-                }
-                s = s == kBase ? kIron : kNonlin;
+                const Outcome o = baselineStep(name, 1, n, raw, status, status);
+                if (o == Outcome::kEsc) s = kEnd;
+                if (o == Outcome::kNo || o == Outcome::kDone) s = s == kBase ? kIron : kNonlin;
                 break;
             }
             case kIron: {
@@ -504,22 +522,9 @@ void FIXSAWTH(std::string_view name, FView1<real> raw, FView1<real> out, int4& n
                 break;
             }
             case kNonlin: {
-                const int k = ask("Apply correction for nonlinear scale (~Y~/~N~) ?", true);
-                if (k == kEsc) {
-                    status = -999;
-                    s = kEnd;
-                } else if (k == kCtrlP) {
-                    printLastPlot();
-                    plotRaw(name, n, craw);
-                } else if (k == kNo) {
-                    s = kEnd;
-                } else {
-                    const int4 nl = (W.pos(5) == 0.0f && W.pos(6) == 0.0f) ? 4 : 6;
-                    real f = fp;
-                    NLAPP(1, n, raw, nl, FView1<const real>(W.pos.data(), 12), f, zero, step, false);
-                    plotRaw(name, n, craw);
-                    s = kEnd;
-                }
+                real f = fp;  // the sawtooth keeps its folding-point code
+                const Outcome o = nonlinearStep(name, 1, n, raw, f, zero, step, status);
+                if (o == Outcome::kEsc || o == Outcome::kNo || o == Outcome::kDone) s = kEnd;
                 break;
             }
             case kEnd:

@@ -83,9 +83,7 @@ void showResiduals(int4 nl, const NlappFit& f, int first, int off, std::string_v
     int key = 0;
     ZKeyRead(key);
     if (key == 16) {
-        INTPRN();
-        residualPlot(nl, f, first, off, true, name, comment);
-        CLSPRN();
+        hardCopyOf([&] { residualPlot(nl, f, first, off, true, name, comment); });
         CLRALL();
     }
 }

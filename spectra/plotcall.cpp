@@ -24,8 +24,6 @@ void showPlot(const PlotCall& call) {
 
 void printLastPlot() {
     if (gLastPlot.n < 1) return;
-    INTPRN();
-    drawPlot(gLastPlot, true);
-    CLSPRN();
+    hardCopyOf([] { drawPlot(gLastPlot, true); });
     CLRALL();
 }

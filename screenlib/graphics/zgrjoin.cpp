@@ -15,11 +15,6 @@
 
 namespace {
 
-bool g_joined = false;
-int g_saved_mode = 0;
-int g_kept_flags = 0;
-int g_kept_tracking = 0;
-
 // Sends one op to the screen driver whatever the screen switch says (the
 // text side switches the display itself).
 void toScreen(int op) {
@@ -70,9 +65,9 @@ void screenModeSet(const char* letters, int ncols, int nrows, int ncolours) {
     IDEVSEL.ISCRON = gZGeo.screen_device;
     displaySync();
 }
-void screenModeKeep() { g_saved_mode = gZGeo.kind == 1 ? gZGeo.cur_mode : 0; }
+void screenModeKeep() { IGRKEPT.savedMode = gZGeo.kind == 1 ? gZGeo.cur_mode : 0; }
 void screenModeBack() {
-    ZScreenModeN(g_saved_mode);
+    ZScreenModeN(IGRKEPT.savedMode);
     displaySync();
 }
 void screenDevice(int on) { gZGeo.screen_device = on; }
@@ -123,8 +118,8 @@ void locatorLimits() {
 
 void mouseOp(int op) {
     if (op == 2) {
-        g_kept_flags = gZIn.event_flags;
-        g_kept_tracking = gZIn.move_tracking;
+        IGRKEPT.keptFlags = gZIn.event_flags;
+        IGRKEPT.keptTracking = gZIn.move_tracking;
         gZIn.event_flags &= ~15;
         // A rubber box follows the pointer: the host reports moves while it runs.
         if (IGRLOC.boxMode != 0) gZIn.move_tracking = 1;
@@ -133,8 +128,8 @@ void mouseOp(int op) {
     if (op == 7) locatorLimits();
     ZMouseDriverCallChecked(op);
     if (op == 1) {
-        gZIn.event_flags = g_kept_flags;
-        gZIn.move_tracking = g_kept_tracking;
+        gZIn.event_flags = IGRKEPT.keptFlags;
+        gZIn.move_tracking = IGRKEPT.keptTracking;
     }
 }
 
@@ -167,15 +162,14 @@ void setTitle() {
 
 // Frame lines over graphics: colour, copy mode, solid line and the whole
 // screen for the duration; the drawing state put back after.
-int g_frame_mode = 0;
 void saveState() {
     const int keep_hc = IDEVSEL.IHCON;
     IDEVSEL.IHCON = 0;
     ZGrStateSave(0);
     ZGrStateSave(4);
     IDEVSEL.IHCON = keep_hc;
-    g_frame_mode = IGRSTAT.IDRMOD;
-    if (g_frame_mode != 0) {
+    IGRKEPT.frameMode = IGRSTAT.IDRMOD;
+    if (IGRKEPT.frameMode != 0) {
         IGRSTAT.IDRMOD = 0;
         toScreen(GrOpDrawMode);
     }
@@ -216,8 +210,8 @@ void restoreState() {
     // The line type may have been changed for the frame without the state knowing.
     toScreen(GrOpLineStyle);
     IDEVSEL.IHCON = keep_hc;
-    if (g_frame_mode != 0) {
-        IGRSTAT.IDRMOD = g_frame_mode;
+    if (IGRKEPT.frameMode != 0) {
+        IGRSTAT.IDRMOD = IGRKEPT.frameMode;
         toScreen(GrOpDrawMode);
     }
 }
@@ -243,7 +237,7 @@ void areaAgain() {
 
 }  // namespace
 
-bool ZGrJoined() { return g_joined; }
+bool ZGrJoined() { return IGRKEPT.joined; }
 
 void ZGrJoinTextSide() {
     ZGrTextSide& t = zgrTextSide;
@@ -280,11 +274,11 @@ void ZGrJoinTextSide() {
     g.mode_defaults = modeDefaults;
     g.area_again = areaAgain;
     g.graphics_initialised = 1;
-    g_joined = true;
+    IGRKEPT.joined = true;
     displaySync();
 }
 
 void ZGrLeaveTextSide() {
     gZGraphicsSeam = ZGraphicsSeam{};
-    g_joined = false;
+    IGRKEPT.joined = false;
 }

@@ -374,7 +374,7 @@ int ZGrFillSolidSwap(int solid_op, int op) {
 }
 
 void ZGrMixLineColour(int pass, int& counter) {
-    static int kept[3] = {0, 0, 0};
+    int (&kept)[3] = IGRKEPT.mixColours;  // kept from counter 1 to the last
     GrState& s = IGRSTAT;
     if (s.IFSTYL != 3 || s.IFLREQ(pass) != 2) return;
     int count = pass == 1 ? IPALETTE.colours : IDEVSEL.hcColours;

@@ -9,6 +9,9 @@ GrDevices IDEVSEL;
 GrPalette IPALETTE;
 GrLocator IGRLOC;
 GrSaved IGRSAVE;
+GrKept IGRKEPT;
+
+void resetGrKept() { IGRKEPT = GrKept{}; }
 
 void ZGrStateReset() {
     IGROPND = GrOperands{};

@@ -223,3 +223,21 @@ extern GrSaved IGRSAVE;
 // Gives every block above its start value (palette empty until a display
 // mode is set up).
 void ZGrStateReset();
+
+// What the graphics side keeps from one call to the next outside the blocks
+// above: the join to the text side (zgrjoin.cpp: joined, the text mode kept
+// for going back, the mouse's event flags and move tracking kept while the
+// locator runs, the drawing mode kept while a frame line is drawn over the
+// graphics) and the fill colours kept while a mixed-colour fill is drawn
+// (ZGrMixLineColour).  Not reset by ZGrStateReset: the join outlives a
+// reset of the drawing state; resetGrKept gives the start values.
+struct GrKept {
+    bool joined = false;
+    int savedMode = 0;
+    int keptFlags = 0;
+    int keptTracking = 0;
+    int frameMode = 0;
+    int mixColours[3] = {0, 0, 0};
+};
+extern GrKept IGRKEPT;
+void resetGrKept();

@@ -1,0 +1,5 @@
+#include "fitting/fiteng.h"
+
+FitengBlock FITENG;
+
+void resetFiteng() { FITENG = FitengBlock{}; }
