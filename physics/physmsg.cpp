@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+PhymsgBlock PHYMSG;
+
+void resetPhymsg() { PHYMSG = PhymsgBlock{}; }
+
 namespace {
-PhysMsgHandler gHandler = nullptr;
+PhysMsgHandler gHandler = nullptr;  // installed at start-up (a function table of the map)
 constexpr int kMaxOnce = 32;
-const char* gShown[kMaxOnce] = {};
-int gNumShown = 0;
-bool gOnceMode = false;
 }  // namespace
 
 void physSetMessageHandler(PhysMsgHandler h) { gHandler = h; }
@@ -23,20 +24,20 @@ void show(const char* text) {
 }  // namespace
 
 void physMessage(const char* text) {
-    if (gOnceMode)
+    if (PHYMSG.ONCE)
         physMessageOnce(text);
     else
         show(text);
 }
 
 void physMessageOnce(const char* text) {
-    for (int i = 0; i < gNumShown; ++i)
-        if (gShown[i] == text || std::strcmp(gShown[i], text) == 0) return;
-    if (gNumShown < kMaxOnce) gShown[gNumShown++] = text;
+    for (int i = 0; i < PHYMSG.NSHOWN; ++i)
+        if (PHYMSG.SHOWN[i] == text || std::strcmp(PHYMSG.SHOWN[i], text) == 0) return;
+    if (PHYMSG.NSHOWN < kMaxOnce) PHYMSG.SHOWN[PHYMSG.NSHOWN++] = text;
     show(text);
 }
 
-void physRearmMessages() { gNumShown = 0; }
+void physRearmMessages() { PHYMSG.NSHOWN = 0; }
 
-PhysOnceScope::PhysOnceScope() : prev_(gOnceMode) { gOnceMode = true; }
-PhysOnceScope::~PhysOnceScope() { gOnceMode = prev_; }
+PhysOnceScope::PhysOnceScope() : prev_(PHYMSG.ONCE) { PHYMSG.ONCE = true; }
+PhysOnceScope::~PhysOnceScope() { PHYMSG.ONCE = prev_; }

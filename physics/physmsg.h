@@ -6,6 +6,17 @@
 
 using PhysMsgHandler = void (*)(const char* text);
 
+// PHYMSG: what the messages keep between calls: the texts shown once since
+// the last physRearmMessages, and whether messages are shown once
+// (PhysOnceScope).  resetPhymsg gives the start values (the handler stays).
+struct PhymsgBlock {
+    const char* SHOWN[32] = {};
+    int NSHOWN = 0;
+    bool ONCE = false;
+};
+extern PhymsgBlock PHYMSG;
+void resetPhymsg();
+
 // Installs the handler (nullptr restores the stderr default).
 void physSetMessageHandler(PhysMsgHandler h);
 

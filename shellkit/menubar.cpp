@@ -12,9 +12,12 @@
 #include "shellkit/message.h"
 #include "shellkit/shgraph.h"
 
+MenukeyBlock MENUKEY;
+
+void resetMenukey() { MENUKEY = MenukeyBlock{}; }
+
 namespace {
 constexpr int kNoKey = -999;
-int gWaitingKey = kNoKey;  // a key left for the menus
 
 bool graphicsDecor() { return SWITCH.GRAPHICS && SWITCH.GROPEN && !SWITCH.SYSTEM; }
 }  // namespace
@@ -111,9 +114,9 @@ int SUBMNU(int IX, int IY, const std::vector<std::string_view>& ITEMS, int N, in
 }
 
 int menuKeyRead() {
-    if (gWaitingKey != kNoKey) {
-        int k = gWaitingKey;
-        gWaitingKey = kNoKey;
+    if (MENUKEY.WAITING != kNoKey) {
+        int k = MENUKEY.WAITING;
+        MENUKEY.WAITING = kNoKey;
         return k;
     }
     int k = 0;
@@ -121,4 +124,4 @@ int menuKeyRead() {
     return k;
 }
 
-void menuKeyLeave(int key) { gWaitingKey = key; }
+void menuKeyLeave(int key) { MENUKEY.WAITING = key; }

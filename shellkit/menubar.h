@@ -24,3 +24,11 @@ int menuKeyRead();
 // Leaves KEY for the next menuKeyRead (HOTKEY's list stepping ends at a key
 // of another kind, which the menus then take).
 void menuKeyLeave(int key);
+
+// MENUKEY: the key left for the menus between calls (-999: none);
+// resetMenukey gives the start value.
+struct MenukeyBlock {
+    int WAITING = -999;
+};
+extern MenukeyBlock MENUKEY;
+void resetMenukey();

@@ -85,7 +85,10 @@ TEST(FuzzHpgl, Hp2xxReadsEveryFileTheGraphicsFuzzTargetWrites) {
         if (text.find("SR") != std::string::npos) ++with_size;
         EXPECT_EQ(text.find("SR0.00"), std::string::npos) << e.path();
         std::string log;
-        const int rc = runCommand("cd " + shq(env.dir().string()) + " && hp2xx -q -m pbm -f out.pbm " +
+        // The range the files declare (SC0 32760 0 32760) is given to
+        // hp2xx: its own autoscaling fails on a picture that is one point.
+        const int rc = runCommand("cd " + shq(env.dir().string()) +
+                                      " && hp2xx -q -m pbm -x 0 -X 32760 -y 0 -Y 32760 -f out.pbm " +
                                       shq(e.path().string()),
                                   &log);
         EXPECT_EQ(rc, 0) << e.path() << ": " << log;
