@@ -16,6 +16,17 @@ void L7MST(RVec D, RVec G, int RNKCOD, IVec QRPERM, int& KHEB, int P, RVec QTRES
     RVec rw = vsub(WKLM, P + 5, lr + P);  // working R, then Q'r as column P+1
     RVec qw = vsub(WKLM, P + 5 + lr, P);  // working Q'r
     const real delta = V(TRRAD);
+    if (!(delta > 0.0f)) {
+        // no trust region: the zero step
+        V7SCP(P, STEP, 0.0f);
+        V(STPNRM) = 0.0f;
+        V(STPARM) = 0.0f;
+        V(GTSTP) = 0.0f;
+        V(PRDRED) = 0.0f;
+        WKLM(P + 4) = 0.0f;
+        if (KHEB < 0) KHEB = 0;
+        return;
+    }
     real psifac = 0.0f;
     if (delta > 0.0f) psifac = V(EPSLON) / ((8.0f * (V(PHMNFC) + 1.0f) + 3.0f) * delta * delta);
     const real phimax = V(PHMXFC) * delta;

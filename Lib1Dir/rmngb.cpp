@@ -16,6 +16,14 @@ void project(FView2<real> B, int N, RVec X) {
         if (X(i) > B(2, i)) X(i) = B(2, i);
     }
 }
+
+// The trial point, the trust radius and the step's norm and predicted
+// reduction are numbers.
+bool finiteModel(int N, RVec X, RVec V) {
+    for (int i = 1; i <= N; ++i)
+        if (!std::isfinite(X(i))) return false;
+    return std::isfinite(V(TRRAD)) && std::isfinite(V(STPNRM)) && std::isfinite(V(PRDRED));
+}
 }  // namespace
 
 void RMNGB(FView2<real> B, RVec D, real FX, RVec G, IVec IV, int LIV, int LV, int N, RVec V,
@@ -248,6 +256,13 @@ void RMNGB(FView2<real> B, RVec D, real FX, RVec G, IVec IV, int LIV, int LV, in
                     break;
                 }
                 V2AXY(N, X, 1.0f, vec(IV(STPLOC)), vec(IV(X0LOC)));
+                if (!finiteModel(N, X, V)) {
+                    // A step or radius that is not a number leaves no model to
+                    // judge a trial point by: the run ends at the last point.
+                    V7CPY(N, X, vec(IV(X0LOC)));
+                    finish(65);
+                    return;
+                }
                 IV(NFEVAL) = IV(NFEVAL) + 1;
                 IV(1) = 1;
                 project(B, N, X);
@@ -343,7 +358,7 @@ void RMNGB(FView2<real> B, RVec D, real FX, RVec G, IVec IV, int LIV, int LV, in
                 // ends here rather than stepping to points that are not numbers.
                 bool finite = true;
                 for (int i = 1; i <= N * (N + 1) / 2 && finite; ++i) finite = std::isfinite(L(i));
-                if (!finite) {
+                if (!finite || !finiteModel(N, X, V)) {
                     finish(65);
                     return;
                 }

@@ -1,8 +1,10 @@
 // Fit accuracy over noise realisations: for every case of
 // tests/fitting/fitacc.py and every method, the median and worst
 // chi-squared above the independent reference minimum (numpy model, scipy
-// least_squares) and the mean and largest |pull| of each free nonlinear
-// parameter; then Monte Carlo standard deviations beside the reference's
+// least_squares), how many fits said they stopped short (NOT CONVERGED) or
+// at the evaluation limit (LIMIT REACHED), how many ended more than 1 unit
+// above the minimum without saying so and how many within 0.05 of it said
+// so, and the mean and largest |pull| of each free nonlinear parameter; then Monte Carlo standard deviations beside the reference's
 // covariance errors on the hematite-like case.  Needs /usr/bin/python3 with
 // numpy and scipy.
 // usage: bench_fitacc [realisations=20] [-m method,method,...] [-s first seed] [-v] [cases...]
@@ -15,6 +17,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "../tests/fitting/fitacc.h"
 #include "Lib1Dir/ranmar.h"
@@ -53,9 +57,12 @@ int main(int argc, char** argv) {
             cases.push_back(argv[i]);
         }
     }
-    if (cases.empty()) cases = {"fe", "hem", "fehem", "dbl2", "qsd"};
+    if (cases.empty())
+        cases = {"fe",      "hem", "fehem",  "dbl2", "qsd", "lowstat",
+                 "mag",     "ch1024", "far", "dbledge"};
     if (!std::getenv("ZORVA_SOURCE_DIR")) setenv("ZORVA_SOURCE_DIR", ZORVA_SOURCE_DIR, 1);
-    const fs::path dir = fs::temp_directory_path() / "zorva_bench_fitacc";
+    const fs::path dir =
+        fs::temp_directory_path() / ("zorva_bench_fitacc_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::current_path(dir);
     setenv("HOME", dir.c_str(), 1);
@@ -75,29 +82,45 @@ int main(int argc, char** argv) {
     for (const std::string& name : cases) {
         std::map<int, std::vector<double>> d;
         std::map<int, std::vector<std::vector<double>>> pulls;
-        std::map<int, int> failed;
+        std::map<int, int> failed, nshort, nlimit, silent, falseLabel;
+        std::map<int, double> worstSilent;
         for (int seed = firstSeed; seed < firstSeed + nreal; ++seed) {
-            std::vector<int> status;
-            const auto v = fitacc::judge(name, seed, methods, &status);
+            std::vector<int> status, label;
+            const auto v = fitacc::judge(name, seed, methods, &status, &label);
             if (verbose) {
                 std::printf("  %s seed %d:", name.c_str(), seed);
-                for (const auto& r : v) std::printf("  m%d %.4f", r.method, r.dchi2);
+                for (std::size_t m = 0; m < v.size(); ++m)
+                    std::printf("  m%d %.4f%s", v[m].method, v[m].dchi2,
+                                m < label.size() && label[m] == fitacc::kLabelLimit ? "L"
+                                : m < label.size() && label[m] == fitacc::kLabelShort ? "S"
+                                                                                      : "");
                 std::printf("\n");
+                std::fflush(stdout);
             }
             for (std::size_t m = 0; m < v.size(); ++m) {
-                d[v[m].method].push_back(v[m].dchi2);
-                pulls[v[m].method].push_back(v[m].pulls);
-                if (m < status.size() && status[m] != 0) ++failed[v[m].method];
+                const int meth = v[m].method;
+                d[meth].push_back(v[m].dchi2);
+                pulls[meth].push_back(v[m].pulls);
+                if (m < status.size() && status[m] > 1) ++failed[meth];
+                const int lab = m < label.size() ? label[m] : 0;
+                if (lab == fitacc::kLabelShort) ++nshort[meth];
+                if (lab == fitacc::kLabelLimit) ++nlimit[meth];
+                if (lab == 0 && v[m].dchi2 > 1.0) ++silent[meth];
+                if (lab == 0) worstSilent[meth] = std::max(worstSilent[meth], v[m].dchi2);
+                if (lab != 0 && v[m].dchi2 < 0.05) ++falseLabel[meth];
             }
         }
-        std::printf("\ncase %s\n  METHOD  median dchi2  worst dchi2  status!=0  mean pull / "
-                    "max |pull| per parameter\n",
+        std::printf("\ncase %s\n  METHOD  median dchi2  worst dchi2  worst unlabelled  short  "
+                    "limit  >1 unsaid  <0.05 said  failed  mean pull / max |pull| per "
+                    "parameter\n",
                     name.c_str());
         for (int m : methods) {
             auto& x = d[m];
             if (x.empty()) continue;
             std::sort(x.begin(), x.end());
-            std::printf("  %6d  %12.4f  %11.4f  %9d ", m, x[x.size() / 2], x.back(), failed[m]);
+            std::printf("  %6d  %12.4f  %11.4f  %16.4f  %5d  %5d  %9d  %10d  %6d ", m,
+                        x[x.size() / 2], x.back(), worstSilent[m], nshort[m], nlimit[m], silent[m],
+                        falseLabel[m], failed[m]);
             const auto& p = pulls[m];
             for (std::size_t j = 0; j < p[0].size(); ++j) {
                 double s = 0.0, mx = 0.0;
@@ -109,6 +132,7 @@ int main(int argc, char** argv) {
             }
             std::printf("\n");
         }
+        std::fflush(stdout);
     }
     // Monte Carlo errors against the reference's covariance errors.
     if (monteCarlo) {

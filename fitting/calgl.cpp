@@ -69,6 +69,7 @@ void CALGL(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         ++PARWRK.NEVGL;
         if (FV(p) < PARWRK.BSTGL) {
             PARWRK.BSTGL = FV(p);
+            caloptNoteBest(1);
             STORE(1, N, col(XP, p, N));
             FITSTA.IREPLT(1) = -1;
         }
@@ -102,6 +103,7 @@ void CALLC(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         ++PARWRK.NEVLC;
         if (FV(p) < PARWRK.BSTLC) {
             PARWRK.BSTLC = FV(p);
+            caloptNoteBest(2);
             STORE(2, N, col(XP, p, N));
             FITSTA.IREPLT(2) = -1;
         }

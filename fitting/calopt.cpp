@@ -102,8 +102,10 @@ void adapter5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4
     if (!finite) NF = 0;
 }
 
-// Set when a library run ended in singular or false convergence twice.
-bool gNotConverged = false;
+// How each level's last optimisation ended (kFitEnd... bits), and at levels
+// 1 and 2 how the inner optimisation behind the level's best point ended.
+int gEnd[3] = {0, 0, 0};
+int gInnerAtBest[2] = {0, 0};
 
 // Work arrays of the optimizer library for one level.
 constexpr int kLiv = 82 + 4 * kMaxFree;
@@ -285,6 +287,10 @@ bool packedCholesky(int N, std::vector<double> A, FView1<const real> D, FView1<r
     return true;
 }
 
+real levelBest(int level) {
+    return level == 1 ? PARWRK.BSTGL : level == 2 ? PARWRK.BSTLC : PARWRK.BSTGA;
+}
+
 // One run of method 3 from X (inside the box b); X ends at the final point.
 void gradientMinimise(int N, int M, FView1<real> X, FView2<real> b, Adapter5 F5, void* uf,
                       LibraryWork& w) {
@@ -329,8 +335,9 @@ void gradientMinimise(int N, int M, FView1<real> X, FView2<real> b, Adapter5 F5,
 }
 
 // Runs method 3 (bounded minimiser) or 5 (bounded least squares) of the
-// optimizer library on one level; XWORK holds the final point.
-void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> XL,
+// optimizer library on one level; XWORK holds the final point.  Returns
+// kFitEndShort or kFitEndLimit when the run did not end at a minimum.
+int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> XL,
                      FView1<const real> XU, int M, int MAXIT, int LEVEL, Adapter1 F1,
                      Adapter5 F5, FView1<real> XWORK) {
     LibraryWork& w = gLib[LEVEL - 1];
@@ -350,10 +357,15 @@ void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real>
     w.V(XCTOL) = METHOD == 3 ? kXctol3 : kXctol5;
     const FView2<real> b(w.B.data(), 2, N);
     void* uf = reinterpret_cast<void*>(F1);
-    // Singular or false convergence (7, 8) is no minimum: the run starts once
-    // more from its end point; a second such end is kept but reported.
-    for (int run = 1; run <= 2; ++run) {
-        if (run == 2) {
+    // Singular or false convergence (7, 8) ends a run where the model of
+    // chi-squared fails, often at a bent minimum: the run starts once more
+    // from its end point.  When that gains less than simplexRestartGain the
+    // end point stands as the minimum; while runs still gain and end so, up
+    // to kRuns in all, the last is kept but labelled as stopped short.
+    constexpr int kRuns = 4;
+    real before = kRealMax;
+    for (int run = 1; run <= kRuns; ++run) {
+        if (run > 1) {
             IVSET(METHOD == 3 ? 2 : 1, iv, kLiv, kLv, v);
             w.IV(FEVLIM) = lim;
             w.IV(ITLIM) = lim;
@@ -366,13 +378,14 @@ void libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real>
         else
             N2FB(M, N, FView1<real>(XWORK.data(), N), b, F5, iv, kLiv, kLv, v,
                  FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf);
-        const bool falseEnd = w.IV(1) == 7 || w.IV(1) == 8;
-        if (!falseEnd || FITSTA.FITSTA >= 2) return;
-        if (run == 2) {
-            gNotConverged = true;
-            fitNoticeOnce("Warning:  The optimizer stopped short of a minimum (false convergence)!");
-        }
+        const real now = levelBest(LEVEL);
+        if (FITSTA.FITSTA != kFsRunning) return FITSTA.FITSTA == kFsLimit ? kFitEndLimit : 0;
+        if (w.IV(1) == 9 || w.IV(1) == 10) return kFitEndLimit;  // the library's own limits
+        if (run > 1 && !(before - now > simplexRestartGain(now))) return 0;
+        if (w.IV(1) != 7 && w.IV(1) != 8) return 0;
+        before = now;
     }
+    return kFitEndShort;
 }
 
 // LMDIF1's tolerance of the relative reduction of chi-squared and of the
@@ -396,8 +409,10 @@ void resetLevel(int level) {
 }
 }  // namespace
 
-bool fitNotConverged() { return gNotConverged; }
-void fitClearNotConverged() { gNotConverged = false; }
+int caloptLevelEnd(int level) { return level >= 1 && level <= kLevels ? gEnd[level - 1] : 0; }
+void caloptNoteBest(int level) {
+    if (level == 1 || level == 2) gInnerAtBest[level - 1] = gEnd[level];
+}
 
 bool fitInterruptRequested() { return FITSTA.FITSTA > 0; }
 
@@ -486,10 +501,14 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
     }
     resetLevel(LEVEL);
     CaloptWork& w = gOpt[LEVEL - 1];
+    gEnd[LEVEL - 1] = 0;
+    if (LEVEL <= 2) gInnerAtBest[LEVEL - 1] = 0;
+    int end = 0;
     if (N < 1) {
         F1(XWORK, N, XU, XL, F);
     } else if (METHOD == 1) {
         SOPTMZ(XU, XL, X, XWORK, N, F1, F, MAXIT);
+        if (soptmzLastEnd() == SimplexEnd::kLimit) end = kFitEndLimit;
     } else if (METHOD == 2 || METHOD == -2) {
         for (int i = 1; i <= N; ++i) {
             XWORK(i) = X(i);
@@ -498,8 +517,9 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
         int info = 0;
         LMDIF1(F2, M, N, XWORK.data(), FVEC.data(), kLmTol, info, w.IWA.data(), w.WA.data(), kLwa,
                w.span.data());
+        if (FITSTA.FITSTA == kFsLimit) end = kFitEndLimit;
     } else if (METHOD == 3 || METHOD == 5) {
-        libraryOptimize(N, METHOD, X, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK);
+        end = libraryOptimize(N, METHOD, X, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK);
     } else if (METHOD == 4) {
         fitNoticeOnce("Optimizer VE08AD (method 4) is not available!");
     } else {
@@ -514,6 +534,9 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
     }
     if (FITSTA.FITSTA < 2) FITSTA.FITSTA = kFsRunning;
     IERR = 0;
+    // A level's end includes that of the inner optimisation behind its best
+    // point: the inner result is part of the value the level kept.
+    gEnd[LEVEL - 1] = end | (LEVEL <= 2 ? gInnerAtBest[LEVEL - 1] : 0);
 
     const int ntab = fitTabCount();
     for (int k = 1; k <= ntab; ++k) {

@@ -10,9 +10,8 @@
 // Methods 3 and 5 run with the library's defaults except the evaluation and
 // iteration limits (674 x the level's limit) and no printing; the library's
 // work arrays IV (2770) and V (5,058,441) exist once per level.  A library
-// run that ends in singular or false convergence is started once more from
-// its end point; when the second run ends so too, its result is kept, a
-// warning is shown (once per fit) and fitNotConverged() becomes true.
+// run that ends in singular or false convergence is started again from its
+// end point (see caloptLevelEnd).
 // LMDIF1's difference steps have the bound spans as floors.
 //
 // Every level owns its work arrays (LMDIF1's, the library's, CALFUN's trial point,
@@ -84,11 +83,17 @@ void CALGA3(int N, FView1<real> X, int& NF, real& F, FView1<int4> UIPARM, FView1
 void CALGA5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UIPARM,
             FView1<real> URPARM, void* UFPARM);
 
-// True when a library run of this fit ended in singular or false convergence
-// after its restart; cleared by fitClearNotConverged (the fit driver, at the
-// start of a fit).
-bool fitNotConverged();
-void fitClearNotConverged();
+// How the last optimisation of a level (1..3) ended: 0 at a minimum,
+// kFitEndShort a library run that kept ending in singular or false
+// convergence while its restarts still gained, kFitEndLimit stopped by the
+// evaluation limit (FITSTA 1, the simplex's or the library's own limit, or a
+// limit of 0 or below with free variables).  Levels 1 and 2 include the end
+// of the inner optimisation behind their best point (caloptNoteBest, called
+// by the global and local objectives at every new best).
+inline constexpr int kFitEndShort = 1;
+inline constexpr int kFitEndLimit = 2;
+int caloptLevelEnd(int level);
+void caloptNoteBest(int level);
 
 // The optimizers' interrupt question (installed for STOPX, Lib1Dir/stopx.h,
 // at start-up): true when the fit status word FITSTA.FITSTA is above 0 (a

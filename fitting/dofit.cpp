@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "Lib1Dir/ranmar.h"
@@ -83,10 +84,14 @@ FView1<const real> bestOf(int c, int level) {
 }
 
 // Fit-log lines of one pass.
-void logPass(int unit, int pass, real rchpas, bool first) {
+void logPass(int unit, int pass, real rchpas, bool first, int end) {
     if (first) (void)writeList(unit, "Annealing Log:");
     (void)writeFmt(unit, "(/A,I5)", "ineal =", pass);
     (void)writeFmt(unit, "(1X,' this chi^2 = ',F10.3)", rchpas);
+    if (end & kFitEndLimit)
+        (void)writeFmt(unit, "(1X,A)", " evaluation limit reached before a minimum");
+    else if (end & kFitEndShort)
+        (void)writeFmt(unit, "(1X,A)", " stopped short of a minimum (false convergence)");
 }
 
 void logBest(int unit) {
@@ -159,6 +164,56 @@ bool refuseBounds(const ParTable<R, C>& t, int cols, int& IERR) {
     return false;
 }
 
+// Values the fit would compute with: the value and scale of every entry in
+// use, and the bounds of the free nonlinear parameters, must be finite
+// numbers; otherwise the fit is refused naming the entry.
+template <int R, int C>
+bool refuseValues(const ParTable<R, C>& t, int cols, bool nonlinear,
+                  const std::function<int(int)>& rows, int& IERR) {
+    for (int j = 1; j <= std::min(cols, C); ++j)
+        for (int i = 1; i <= std::min(rows(j), R); ++i) {
+            bool ok = std::isfinite(t.VAL(i, j)) && std::isfinite(t.SCALE(i, j));
+            if (nonlinear && isOwn(t.KON(i, j), i, j))
+                ok = ok && std::isfinite(t.LOW(i, j)) && std::isfinite(t.UPP(i, j));
+            if (!ok)
+                return refuse("Error:  " + std::string(trimRight(t.NAME(i, j).view())) +
+                                  " holds a value that is not a finite number!",
+                              IERR);
+        }
+    return false;
+}
+
+bool refuseTableValues(int& IERR) {
+    return refuseValues(PARTAB.GLOPAR, PARTAB.NGLOB, true,
+                        [](int j) { return PARTAB.GLOINT(2, j); }, IERR) ||
+           refuseValues(PARTAB.LOCPAR, fitSiteCount(), true,
+                        [](int s) { return PARTAB.LOCINT(2, s); }, IERR) ||
+           refuseValues(PARTAB.GARPAR, fitTabCount(), true,
+                        [](int k) { return std::min<int>(PARTAB.GAINT(2, k), 1); }, IERR) ||
+           refuseValues(PARTAB.AFRPAR, fitSiteCount(), false,
+                        [](int s) { return std::min<int>(PARTAB.LOCINT(3, s), 1); }, IERR) ||
+           refuseValues(PARTAB.BASPAR, fitTabCount(), false,
+                        [](int k) { return std::min<int>(PARTAB.BLINT(2, k), 1); }, IERR);
+}
+
+// Count data (type 0) whose rebuilt counts fall below zero in channels in
+// use are not raw counts (a subtracted background, a difference): their
+// noise is not that of the counts.  Said once per such spectrum.
+void noteNegativeCounts() {
+    for (int k = 1; k <= fitTabCount(); ++k) {
+        if (FITTAB.TIHDR(10, k) != 0 || FITTAB.TRHDR(4, k) == 0.0f) continue;
+        int below = 0;
+        for (int i = 1; i <= fitChannels(k); ++i)
+            if (FITTAB.TMASK(i, k) &&
+                FITTAB.TRHDR(4, k) * FITTAB.TMEAS(i, k) + FITTAB.TRHDR(3, k) < -0.5f)
+                ++below;
+        if (below > 0)
+            ERRMSG("Note:  " + std::string(trimRight(FITTAB.TNAME(k).view())) + ": " +
+                   std::to_string(below) +
+                   " channels below 0 counts, chi-squared and errors not Poisson!");
+    }
+}
+
 // Checks after the constraints are resolved: at least as many used channels
 // as free parameters (each class's free count).
 bool refuseCounts(int& IERR) {
@@ -219,12 +274,12 @@ namespace {
 void psubayRun(int& IERR) {
     IERR = 0;
     fitRearmNotices();
-    fitClearNotConverged();
     if (refuseData(IERR)) return;
     if (refuseBounds(PARTAB.GLOPAR, PARTAB.NGLOB, IERR) ||
         refuseBounds(PARTAB.LOCPAR, fitSiteCount(), IERR) ||
         refuseBounds(PARTAB.GARPAR, fitTabCount(), IERR))
         return;
+    if (refuseTableValues(IERR)) return;
     INTFUN(0, IERR);
     if (IERR != 0) {
         FITSTA.FITSTA = kFsError;
@@ -242,6 +297,7 @@ void psubayRun(int& IERR) {
         }
     }
     if (refuseCounts(IERR)) return;
+    noteNegativeCounts();
     bool logOn = false, wasOpen = false;
     const int logu = IOUNIT.ITXT;
     if (FITCTL(kFcLog) != 0) {
@@ -266,6 +322,9 @@ void psubayRun(int& IERR) {
     const int passes = std::max<int>(FITCTL(kFcPasses), 0);
     real rchfst = 0.0f;
     bool aborted = false;
+    // How the pass shown as the result ended (kFitEnd... of calopt.h); the
+    // Monte Carlo passes that did not end at a minimum are only counted.
+    int resultEnd = 0, mcShort = 0;
     reportRestart();
     for (int pass = 0; pass <= passes; ++pass) {
         FITCTL(kFcPass) = pass;
@@ -303,9 +362,12 @@ void psubayRun(int& IERR) {
         }
         const int dof = FITTAB.NPTS - OPTVEC(1).NFREE - OPTVEC(2).NFREE - OPTVEC(4).NFREE;
         const real rchpas = f / static_cast<real>(dof < 1 ? 1 : dof);
+        const int passEnd = caloptLevelEnd(1);
         if (pass == 0) rchfst = rchpas;
-        if (logOn) logPass(logu, pass, rchpas, pass == 0);
+        if (logOn) logPass(logu, pass, rchpas, pass == 0, passEnd);
+        if (monte && pass > 0 && passEnd != 0) ++mcShort;
         if (pass == 0 || (rchpas < PARWRK.RCHMIN && !monte)) {
+            resultEnd = passEnd;
             for (int c = 1; c <= kNumClasses; ++c)
                 for (int i = 1; i <= kMaxFree; ++i)
                     gBestPass(i, c) = i <= OPTVEC(c).NFREE ? BSTVEC.PBEST(i, c, 1) : 0.0f;
@@ -333,9 +395,12 @@ void psubayRun(int& IERR) {
     if (!aborted) FITCTL(kFcPass) = passes;
     writeBack();
     POSTOP();
+    const bool limit = !aborted && (resultEnd & kFitEndLimit) != 0;
+    const bool shortEnd = !aborted && !limit && (resultEnd & kFitEndShort) != 0;
     PARTAB.PARTTL(3) = std::string("Reduced Chi squared = ") +
                        std::string(convrtText(PARWRK.RCHMIN, false).view()) +
-                       (fitNotConverged() ? " NOT CONVERGED, data:" : " for fit to data:");
+                       (limit ? " LIMIT REACHED, data:"
+                              : shortEnd ? " NOT CONVERGED, data:" : " for fit to data:");
     {
         int ierr = 0;
         PWRITE(trimRight(PARTAB.PAROUT.view()), ierr);
@@ -346,7 +411,18 @@ void psubayRun(int& IERR) {
               FView1<const real>(MCSAMP.RCHI), FView1<const FText<10>>(MCSAMP.NAMES));
     NUDATA(false);
     REPORT(1, PARWRK.NEVGL, PARWRK.RCHMIN, PARWRK.RCHMIN);
+    // The result's end is said on the message row and kept in FITSTA (1:
+    // the evaluation limit stopped it), as in the title line above.
+    if (limit) {
+        FITSTA.FITSTA = kFsLimit;
+        ERRMSG("Warning:  The evaluation limit stopped the fit short of a minimum!");
+    } else if (shortEnd) {
+        ERRMSG("Warning:  The optimizer stopped short of a minimum (false convergence)!");
+    }
     if (logOn) {
+        if (mcShort > 0)
+            (void)writeFmt(logu, "(1X,A,I5)",
+                           " Monte Carlo passes stopped short or at the limit:", mcShort);
         PRTPAR(false);
         logEnd(logu);
         CLSTXT(wasOpen);

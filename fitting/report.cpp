@@ -62,10 +62,13 @@ void REPORT(int LEVEL, int ITER, real RBEST, real RLAST) {
         ZTextWriteAt(C - 8, 19, "LOCAL");
     }
     NORMAL();
+    // The evaluations of the iteration in progress run past the limit; the
+    // panel counts up to the limit and no further.
+    const int limit = FITCTL(LEVEL == 1 ? kFcEvalGlo : kFcEvalLoc);
     ZTextWriteAt(C - 8, r0 + 2, "ITER:");
-    ZTextWriteIntAt(C - 5, r0 + 3, ITER, 5);
+    ZTextWriteIntAt(C - 5, r0 + 3, ITER > limit ? (limit > 0 ? limit : 0) : ITER, 5);
     ZTextWriteAt(C - 8, r0 + 4, "OF:");
-    ZTextWriteIntAt(C - 5, r0 + 5, FITCTL(LEVEL == 1 ? kFcEvalGlo : kFcEvalLoc), 5);
+    ZTextWriteIntAt(C - 5, r0 + 5, limit, 5);
     ZTextWriteAt(C - 8, r0 + 6, "rChiSQ:");
     PUTR(C - 8, r0 + 7, RBEST);
     ZTextWriteAt(C - 8, r0 + 8, LEVEL == 1 ? "LAST:" : "TO:");

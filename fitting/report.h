@@ -3,7 +3,8 @@
 #include "runtime/real.h"
 
 // REPORT: LEVEL 1 (global) or 2 (local): the pass line (FITCTL 13 / 9), the
-// level's block (evaluation count ITER, its limit FITCTL 4/5, the best RBEST
+// level's block (evaluation count ITER, shown no higher than its limit
+// FITCTL 4/5 (0 for a limit below 1), the best RBEST
 // and latest RLAST reduced chi-squared) with the level's title bright; the
 // level's model curves when IREPLT(LEVEL) is set; one key poll, a key opening
 // the in-fit menu REPMNU (whose Abort sets FITSTA 3) - no key, mouse and

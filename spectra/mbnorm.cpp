@@ -64,9 +64,12 @@ void CALADJ(int4 nhdr, FView1<const real> rhdr, FView1<const int4> ihdr, int4 N,
         const real area = rhdr(4);
         const real base = rhdr(3);
         const real aabs = std::fabs(area);
+        // Poisson noise of the counts; an empty channel (or one below zero)
+        // takes the noise of one count, so that no channel of the spectrum
+        // drops out of a weighted fit with sigma 0.
         for (int i = 1; i <= n; ++i) {
             const real counts = area * y(i) + base;
-            sig(i) = std::sqrt(std::max(counts, 0.0f)) / aabs;
+            sig(i) = std::sqrt(std::max(counts, 1.0f)) / aabs;
         }
     } else {
         for (int i = 1; i <= n; ++i) sig(i) = 0.0f;

@@ -23,8 +23,9 @@ void MBNORM(int4 N, FView1<real> y, int4 nhdr, FView1<const int4> ihdr, FView1<r
 // CALADJ: computes the velocities x(1..N) in mm/s and the scaled noise
 // sig(1..N) from the headers and the values y, by T = ihdr(10):
 //   T < 1000: x(i) = (i - rhdr(6)) * rhdr(7); for T = 0 and rhdr(4) != 0
-//     sig(i) = sqrt(rhdr(4)*y(i) + rhdr(3)) / |rhdr(4)| (Poisson noise of the
-//     rebuilt counts), a negative rebuilt count giving 0; otherwise sig = 0.
+//     sig(i) = sqrt(max(rhdr(4)*y(i) + rhdr(3), 1)) / |rhdr(4)| (Poisson noise
+//     of the rebuilt counts, an empty or negative channel taken as one count);
+//     otherwise sig = 0.
 //   4000 <= T <= 4999: x as above; sig(i) = sqrt(y(i)), 0 for y(i) < 0.
 //   Other T: x and sig unchanged.
 // nhdr as for MBNORM; N limited to 0..the shortest of x, y, sig.

@@ -521,3 +521,40 @@ TEST(OptRun, OverflowingSecantUpdateEndsTheRun) {
     EXPECT_FLOAT_EQ(X(1), 0.15f);  // the point of the last gradient
     EXPECT_FLOAT_EQ(X(2), -0.1f);
 }
+
+// Second gradients of 1e30 and more along or against the first step: their
+// outer product overflows every secant update, whatever L is left with.  The
+// run ends with 65 at the last finite point; it never reports a convergence
+// (3 to 6) reached through a step, radius or model that is not a number.
+TEST(OptRun, OverflowingUpdatesNeverPassForConvergence) {
+    const int n = 2, liv = 59 + n, lv = 77 + n * (n + 23) / 2;
+    for (real scale : {1.0e30f, 1.0e33f, 1.0e35f, 1.0e36f, 1.0e37f, 3.0e37f, 1.0e38f, 3.0e38f}) {
+        for (real sign : {1.0f, -1.0f}) {
+            SCOPED_TRACE(::testing::Message() << scale << " " << sign);
+            std::vector<int4> iv(liv);
+            std::vector<real> v(lv), xs = {0.3f, -0.2f}, gs(n), d = {1.0f, 1.0f};
+            std::vector<real> bs = {-10.0f, 10.0f, -10.0f, 10.0f};
+            IVec IV(iv.data(), liv);
+            RVec V(v.data(), lv), X(xs.data(), n), G(gs.data(), n), D(d.data(), n);
+            FView2<real> B(bs.data(), 2, n);
+            IVSET(2, IV, liv, lv, V);
+            IV(PUNIT) = 0;
+            real f = 0.0f;
+            int gradients = 0;
+            for (int call = 0; call < 400; ++call) {
+                RMNGB(B, D, f, G, IV, liv, lv, n, V, X);
+                if (IV(1) == 1) {
+                    f = 0.25f * (X(1) * X(1) + X(2) * X(2));
+                } else if (IV(1) == 2) {
+                    for (int i = 1; i <= n; ++i)
+                        G(i) = gradients == 1 ? sign * (i == 1 ? -scale : scale) : 0.5f * X(i);
+                    ++gradients;
+                } else {
+                    break;
+                }
+            }
+            EXPECT_EQ(IV(1), 65);
+            EXPECT_TRUE(std::isfinite(X(1)) && std::isfinite(X(2)));
+        }
+    }
+}

@@ -11,6 +11,7 @@
 #include "Lib1Dir/d7dgb.h"
 #include "Lib1Dir/g7qsb.h"
 #include "Lib1Dir/ivset.h"
+#include "Lib1Dir/l7msb.h"
 #include "Lib1Dir/optkern.h"
 
 namespace {
@@ -299,6 +300,29 @@ TEST(OptSteps, NoTrustRegionGivesTheZeroStep) {
         for (real x : step) EXPECT_EQ(x, 0.0f);
         EXPECT_EQ(v2[PRDRED - 1], 0.0f);
         EXPECT_TRUE(std::isfinite(v2[GTSTP - 1]));
+        // The Levenberg-Marquardt step of the least-squares iteration, from
+        // a triangular factor R (here the identity) and Q'r.
+        const int n = p.n;
+        std::vector<real> v3 = defaults(1);
+        v3[TRRAD - 1] = radius;
+        std::vector<real> d(n, 1.0f), g(n), qtr(n), rfac(n * (n + 1) / 2, 0.0f), step3(n, 9.0f),
+            wklm(n * (n + 5) / 2 + 4, 0.0f);
+        std::vector<int4> perm(n);
+        for (int i = 1; i <= n; ++i) {
+            g[i - 1] = real(p.g[i - 1]);
+            qtr[i - 1] = -real(p.g[i - 1]);
+            rfac[i * (i + 1) / 2 - 1] = 1.0f;
+            perm[i - 1] = i;
+        }
+        int kheb = -1;
+        L7MST(RVec(d.data(), n), RVec(g.data(), n), 0, IVec(perm.data(), n), kheb, n,
+              RVec(qtr.data(), n), RVec(rfac.data(), int(rfac.size())), RVec(step3.data(), n),
+              RVec(v3.data(), 400), RVec(wklm.data(), int(wklm.size())));
+        for (real x : step3) EXPECT_EQ(x, 0.0f);
+        EXPECT_EQ(v3[PRDRED - 1], 0.0f);
+        EXPECT_EQ(v3[STPNRM - 1], 0.0f);
+        EXPECT_TRUE(std::isfinite(v3[GTSTP - 1]));
+        EXPECT_GE(kheb, 0);
     }
 }
 

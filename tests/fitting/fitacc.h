@@ -197,8 +197,20 @@ struct Verdict {
 
 // Fits the case with each method, writes the results and has the script
 // judge them.  Empty when the script failed.
+// STATUS receives FITSTA after each fit; LABEL what the result's title says:
+// 0 a minimum, kLabelShort "NOT CONVERGED", kLabelLimit "LIMIT REACHED".
+inline constexpr int kLabelShort = 1;
+inline constexpr int kLabelLimit = 2;
+inline int titleLabel() {
+    const std::string t(PARTAB.PARTTL(3).view());
+    if (t.find("LIMIT REACHED") != std::string::npos) return kLabelLimit;
+    if (t.find("NOT CONVERGED") != std::string::npos) return kLabelShort;
+    return 0;
+}
+
 inline std::vector<Verdict> judge(const std::string& name, int seed, const std::vector<int>& methods,
-                                  std::vector<int>* status = nullptr) {
+                                  std::vector<int>* status = nullptr,
+                                  std::vector<int>* label = nullptr) {
     std::vector<Verdict> out;
     Setup su = load(name, seed);
     if (!su.ok) return out;
@@ -211,6 +223,7 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
             FITCTL.METHOD() = m;
             DOFIT(3);
             if (status) status->push_back(FITSTA.FITSTA);
+            if (label) label->push_back(titleLabel());
             f << m;
             for (double v : freeValues(su)) f << ' ' << v;
             f << '\n';

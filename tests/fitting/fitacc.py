@@ -121,15 +121,46 @@ class Case:
                                start=[0.3, 0.7, 0.55, 0.3, 0.0, 1.0], free=[1, 1, 1, 1, 0, 0],
                                tie={}, lo=[0.1, 0.2, 0.2, -0.5, -1, 0], hi=[0.6, 2.0, 1.2, 1.0, 1, 3],
                                area=3.0e5)]
+        elif name == "dbledge":
+            # centre and splitting in mid-box, the width starting on its
+            # lower bound
+            self.model = 3
+            self.sites = [dict(truth=[0.4, 0.85, 0.26, 0.26], start=[0.4, 0.85, 0.2, 0.2],
+                               free=[1, 1, 1, 0], tie={4: 103},
+                               lo=[0.3, 0.75, 0.2, 0.2], hi=[0.5, 0.95, 0.6, 0.6], area=3.0e5)]
+        elif name == "lowstat":
+            # 2e4 counts per channel
+            self.model = 7
+            self.sites = [self.sextet(0.3, 515, 0.37, -0.2, 1.2e5, start=(0.35, 510, 0.3, -0.1))]
+            self.base = 2.0e4
+        elif name == "mag":
+            # magnetite-like: two sextets whose lines overlap
+            self.model = 7
+            self.sites = [self.sextet(0.3, 491, 0.27, 0.0, 2.0e5, start=(0.33, 495, 0.3, 0.02)),
+                          self.sextet(0.38, 460, 0.66, 0.0, 4.0e5, start=(0.33, 455, 0.6, -0.02))]
+        elif name == "ch1024":
+            self.model = 7
+            self.specs = [(1, 1024, 512.5, 0.02)]
+            self.sites = [self.sextet(0.3, 515, 0.37, -0.2, 6.0e5, start=(0.35, 510, 0.3, -0.1))]
+        elif name == "far":
+            # every free nonlinear parameter started 20 % from the truth
+            self.model = 7
+            self.sites = [self.sextet(0.3, 515, 0.37, -0.2, 6.0e5,
+                                      start=(0.36, 412, 0.296, -0.24), p8=(2.0, 1.6),
+                                      p9=(3.0, 2.4))]
+            z = 515 * KAPPA
+            self.sites[0]["lo"][1], self.sites[0]["hi"][1] = 0.7 * z, 1.3 * z
         else:
             raise SystemExit("unknown case " + name)
-        self.base = 1.0e5
+        if not hasattr(self, "base"):
+            self.base = 1.0e5
 
     @staticmethod
-    def sextet(w, field, isom, qs, area, start):
+    def sextet(w, field, isom, qs, area, start, p8=(2.0, 2.0), p9=(3.0, 3.0)):
         z = field * KAPPA
-        return dict(truth=[w, z, 0.0, isom, 0.0, qs, 0.0, 2.0, 3.0],
-                    start=[start[0], start[1] * KAPPA, 0.0, start[2], 0.0, start[3], 0.0, 2.0, 3.0],
+        return dict(truth=[w, z, 0.0, isom, 0.0, qs, 0.0, p8[0], p9[0]],
+                    start=[start[0], start[1] * KAPPA, 0.0, start[2], 0.0, start[3], 0.0, p8[1],
+                           p9[1]],
                     free=[1, 1, 0, 1, 0, 1, 0, 1, 1], tie={},
                     lo=[0.1, z - 40 * KAPPA, 0, -1.0, 0, -1.0, 0, 1.0, 2.0],
                     hi=[0.6, z + 40 * KAPPA, 0, 1.0, 0, 1.0, 0, 3.0, 4.0], area=area)

@@ -69,6 +69,7 @@ TEST_F(FitFailures, RefusedOrFailedFitsChangeNothing) {
         const char* message;
     };
     const real nan = std::numeric_limits<real>::quiet_NaN();
+    const real inf = std::numeric_limits<real>::infinity();
     const Case cases[] = {
         {"method 4", [] { FITCTL.METHOD() = 4; }, "method 4"},
         {"unknown method", [] { FITCTL.METHOD() = 7; }, "Bad Optimization method"},
@@ -106,6 +107,42 @@ TEST_F(FitFailures, RefusedOrFailedFitsChangeNothing) {
          "Lower bound above upper bound of splitting"},
         {"bounds that are not numbers", [nan] { bounds(1, 1, nan, 1.0f); },
          "Lower bound above upper bound of p1"},
+        // Table values the fit would compute with that are not finite.
+        {"a free start value that is not a number",
+         [nan] {
+             PARTAB.LOCPAR.NAME(2, 1) = "splitting";
+             PARTAB.LOCPAR.VAL(2, 1) = nan;
+         },
+         "splitting holds a value that is not a finite number"},
+        {"an infinite free start value", [inf] { PARTAB.LOCPAR.VAL(3, 1) = inf; },
+         "p3 holds a value"},
+        {"a fixed value that is not a number",
+         [nan] {
+             PARTAB.LOCPAR.KON(1, 1) = 0;
+             PARTAB.LOCPAR.VAL(1, 1) = nan;
+         },
+         "p1 holds a value"},
+        {"an area-fraction weight that is not a number",
+         [nan] { PARTAB.AFRPAR.SCALE(1, 1) = nan; }, "area holds a value"},
+        {"a baseline start that is infinite",
+         [inf] {
+             PARTAB.BASPAR.NAME(1, 1) = "base";
+             PARTAB.BASPAR.VAL(1, 1) = -inf;
+         },
+         "base holds a value"},
+        {"a global area that is not a number",
+         [nan] {
+             PARTAB.GARPAR.NAME(1, 1) = "garea";
+             PARTAB.GARPAR.VAL(1, 1) = nan;
+         },
+         "garea holds a value"},
+        {"a global parameter that is infinite",
+         [inf] {
+             PARTAB.GLOINT(2, 1) = 1;
+             setPar(PARTAB.GLOPAR, 1, 1, inf, 0.0f, 1.0f, 0, 1.0f, "gpar");
+         },
+         "gpar holds a value"},
+        {"an infinite upper bound", [inf] { bounds(2, 1, 0.5f, inf); }, "p2 holds a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -38,7 +38,9 @@ TEST_F(FitPasses, MultiPassFitKeepsTheBestPass) {
     FITCTL(kFcPasses) = 5;
     FITCTL(kFcEvalLoc) = 25;
     DOFIT(3);
-    ASSERT_EQ(FITSTA.FITSTA, 0);
+    // The local limit of 25 may stop the best pass short of its minimum:
+    // the fit then says so with status 1, and keeps its result.
+    ASSERT_LT(FITSTA.FITSTA, 2);
     const auto chi = passChi2("passes.txt");
     ASSERT_EQ(chi.size(), 6u);
     const double best = *std::min_element(chi.begin(), chi.end());

@@ -425,3 +425,22 @@ TEST_F(FitResults, PeriodicReportsAtMostOncePerDisplayFrame) {
     host().showWindow();
     EXPECT_TRUE(reportDue());
 }
+
+TEST_F(FitResults, ProgressPanelNeverCountsPastTheLimit) {
+    // The evaluations of the iteration in progress run past a level's limit;
+    // the panel's count stops at the limit (a limit below 1 shows 0).
+    ASSERT_EQ(TXTSCR.COLUMNS, 80);
+    struct Case {
+        int level, iter, limit;
+        const char* shown;
+    };
+    const Case cases[] = {{2, 52, 40, "   40"}, {2, 40, 40, "   40"}, {2, 39, 40, "   39"},
+                          {1, 11, 10, "   10"}, {2, 1, 0, "    0"},   {1, 3, -5, "    0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.level << " " << c.iter << " " << c.limit);
+        FITCTL(kFcEvalGlo) = c.level == 1 ? c.limit : 10;
+        FITCTL(kFcEvalLoc) = c.level == 2 ? c.limit : 300;
+        REPORT(c.level, c.iter, 1.5f, 2.25f);
+        EXPECT_EQ(row(c.level == 1 ? 10 : 22, 75, 79), c.shown);
+    }
+}

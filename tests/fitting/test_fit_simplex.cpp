@@ -1,7 +1,9 @@
 // The bounded simplex on small objectives.
 #include <cmath>
+#include <vector>
 
 #include "fit_fixture.h"
+#include "fitacc.h"
 #include "fitting/soptmz.h"
 
 namespace {
@@ -151,4 +153,148 @@ TEST_F(FitSimplex, NestedCallsKeepTheirOwnSimplex) {
     EXPECT_NEAR(b.out(1), 0.5f, 0.02f);
     EXPECT_NEAR(b.out(2), 0.5f, 0.02f);
     EXPECT_NEAR(f, 1.0f, 0.01f);
+}
+
+namespace {
+// The first N + 1 points the simplex evaluates: its start vertices.
+std::vector<std::vector<double>> gPoints;
+void recordPoints(FView1<real> x, int n, FView1<const real>, FView1<const real>, real& f) {
+    if (int(gPoints.size()) <= n) {
+        std::vector<double> p;
+        for (int j = 1; j <= n; ++j) p.push_back(x(j));
+        gPoints.push_back(p);
+    }
+    f = 1.0f;  // flat: the first run stalls, nothing gains
+}
+
+// Rank of the edges from the first point evaluated (the start point) to the
+// others, by Gaussian elimination with a relative pivot tolerance.
+int edgeRank(const std::vector<std::vector<double>>& pts, const std::vector<double>& span) {
+    const std::size_t n = pts[0].size();
+    std::vector<std::vector<double>> a;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        std::vector<double> e(n);
+        for (std::size_t j = 0; j < n; ++j) e[j] = (pts[i][j] - pts[0][j]) / span[j];
+        a.push_back(e);
+    }
+    int rank = 0;
+    for (std::size_t c = 0; c < n && std::size_t(rank) < a.size(); ++c) {
+        std::size_t piv = std::size_t(rank);
+        for (std::size_t r = std::size_t(rank); r < a.size(); ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[piv][c])) piv = r;
+        if (std::fabs(a[piv][c]) < 1e-6) continue;
+        std::swap(a[piv], a[std::size_t(rank)]);
+        for (std::size_t r = 0; r < a.size(); ++r) {
+            if (r == std::size_t(rank)) continue;
+            const double m = a[r][c] / a[std::size_t(rank)][c];
+            for (std::size_t k = 0; k < n; ++k) a[r][k] -= m * a[std::size_t(rank)][k];
+        }
+        ++rank;
+    }
+    return rank;
+}
+
+// A curved valley on a large offset: 1 % of the value is far more than the
+// way left to its minimum (1000 at (1, 1)), so one run stalls short of it.
+void valley(FView1<real> x, int n, FView1<const real>, FView1<const real>, real& f) {
+    ++gCalls;
+    double s = 1000.0;
+    for (int j = 1; j < n; ++j) {
+        const double a = x(j + 1) - double(x(j)) * x(j), b = 1.0 - x(j);
+        s += 10.0 * a * a + b * b;
+    }
+    f = static_cast<real>(s);
+}
+}  // namespace
+
+TEST_F(FitSimplex, StartSimplexSpansEveryCoordinate) {
+    // Start points in the boxes of a doublet's centre [0.3, 0.5], splitting
+    // [0.75, 0.95] and width [0.2, 0.6] (and wider sets): mid-box, on lower
+    // and upper bounds, mixed, and the case whose old start simplex was flat
+    // (two coordinates in mid-box, the third on its lower bound).
+    struct Case {
+        const char* what;
+        std::vector<real> lo, hi, start;
+    };
+    const std::vector<real> lo3 = {0.3f, 0.75f, 0.2f}, hi3 = {0.5f, 0.95f, 0.6f};
+    const Case cases[] = {
+        {"mid-box", lo3, hi3, {0.4f, 0.85f, 0.4f}},
+        {"two mid-box, one on its lower bound", lo3, hi3, {0.4f, 0.85f, 0.2f}},
+        {"on every lower bound", lo3, hi3, {0.3f, 0.75f, 0.2f}},
+        {"on every upper bound", lo3, hi3, {0.5f, 0.95f, 0.6f}},
+        {"mixed", lo3, hi3, {0.3f, 0.95f, 0.45f}},
+        {"relative positions adding up to 1", lo3, hi3, {0.35f, 0.9f, 0.2f}},
+        {"one coordinate", {-1.0f}, {1.0f}, {1.0f}},
+        {"five, mid-box and on bounds",
+         {0, 0, 0, 0, 0},
+         {1, 2, 3, 4, 5},
+         {0.5f, 0.0f, 3.0f, 2.0f, 1.25f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = int(c.start.size());
+        gPoints.clear();
+        FITSTA.FITSTA = 0;
+        Box b;
+        std::vector<double> span;
+        for (int j = 1; j <= n; ++j) {
+            b.lo(j) = c.lo[std::size_t(j - 1)];
+            b.hi(j) = c.hi[std::size_t(j - 1)];
+            b.start(j) = c.start[std::size_t(j - 1)];
+            span.push_back(b.hi(j) - b.lo(j));
+        }
+        b.run(n, recordPoints, 200);
+        ASSERT_EQ(int(gPoints.size()), n + 1);
+        for (int j = 0; j < n; ++j) EXPECT_EQ(gPoints[0][std::size_t(j)], c.start[std::size_t(j)]);
+        EXPECT_EQ(edgeRank(gPoints, span), n);
+        for (const auto& p : gPoints)
+            for (int j = 0; j < n; ++j) {
+                EXPECT_GE(p[std::size_t(j)], c.lo[std::size_t(j)]);
+                EXPECT_LE(p[std::size_t(j)], c.hi[std::size_t(j)]);
+            }
+    }
+}
+
+TEST_F(FitSimplex, RestartsReachTheMinimumAStalledRunMisses) {
+    // One run of the valley stalls (no 1 % gain in 10 N evaluations) far
+    // above 1000; the runs restarted from each end point reach it.
+    for (int n : {2, 3}) {
+        SCOPED_TRACE(n);
+        Box b;
+        for (int j = 1; j <= n; ++j) b.start(j) = -1.2f;
+        gCalls = 0;
+        const real f = b.run(n, valley, 200000);
+        EXPECT_LT(f, 1000.05f);
+        for (int j = 1; j <= n; ++j) EXPECT_NEAR(b.out(j), 1.0f, 0.3f);  // a flat valley
+        EXPECT_EQ(soptmzLastEnd(), SimplexEnd::kMinimum);
+        EXPECT_LT(gCalls, 200000);
+    }
+}
+
+TEST_F(FitSimplex, TheLimitStoppingASearchThatStillGainsIsSaid) {
+    Box b;
+    for (int j = 1; j <= 2; ++j) b.start(j) = -1.2f;
+    b.run(2, valley, 6);  // the first run stopped while it still gains
+    EXPECT_EQ(soptmzLastEnd(), SimplexEnd::kLimit);
+    b.run(2, valley, 0);  // no step allowed
+    EXPECT_EQ(soptmzLastEnd(), SimplexEnd::kLimit);
+    b.run(3, bowl, 100000);  // settles long before the limit
+    EXPECT_EQ(soptmzLastEnd(), SimplexEnd::kMinimum);
+}
+
+TEST_F(FitSimplex, DoubletStartingOnABoundReachesTheReferenceMinimum) {
+    // Centre and splitting in mid-box, the width on its lower bound: judged
+    // against scipy's least_squares of the same model on the same Poisson
+    // data (tests/fitting/fitacc.py, case dbledge).
+    for (int seed : {1, 2}) {
+        SCOPED_TRACE(seed);
+        std::vector<int> status, label;
+        const auto v = fitacc::judge("dbledge", seed, {1}, &status, &label);
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(status[0], 0);
+        EXPECT_EQ(label[0], 0);
+        EXPECT_GE(v[0].dchi2, -0.01);
+        EXPECT_LT(v[0].dchi2, 0.2);
+        for (double p : v[0].pulls) EXPECT_LT(std::fabs(p), 4.0);
+    }
 }

@@ -53,7 +53,7 @@ def axis_noise(y, t, r3, r4, r6, r7):
             sig = np.sqrt(np.maximum(y, f32(0))).astype(np.float32)
         elif t == 0 and r4 != 0:
             counts = (r4 * y + r3).astype(np.float32)
-            sig = (np.sqrt(np.maximum(counts, f32(0))) / abs(r4)).astype(np.float32)
+            sig = (np.sqrt(np.maximum(counts, f32(1))) / abs(r4)).astype(np.float32)
     return x, sig
 
 

@@ -1,0 +1,165 @@
+// What a fit says about how it ended: the evaluation limit that stopped it
+// (fit status 1, the message row, the title line and the parameter file), a
+// false-convergence end that a restart from the end point does not improve
+// (no label), and Monte Carlo passes that never label the fit's own result.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fit_fixture.h"
+#include "fitting/calopt.h"
+#include "shellkit/message.h"
+
+namespace {
+std::vector<std::string> gShown;
+
+std::string slurp(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A least-squares problem of two variables whose minimum (0.3, 0.7; 0.25)
+// sits on a cusp of the first residual, as chi-squared of shared lines bends
+// where a line crosses a channel boundary; the adapter keeps the level's
+// best value as a level objective does.
+void kinked(int M, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4>, FView1<real>,
+            void*) {
+    (void)P;
+    if (!(std::isfinite(X(1)) && std::isfinite(X(2)))) {
+        NF = 0;
+        return;
+    }
+    R(1) = 3.0f * std::sqrt(std::fabs(X(1) - 0.3f));
+    R(2) = 3.0f * (X(2) - 0.7f);
+    R(3) = 0.5f;
+    for (int i = 4; i <= M; ++i) R(i) = 0.0f;
+    real f = 0.0f;
+    for (int i = 1; i <= M; ++i) f += R(i) * R(i);
+    ++PARWRK.NEVGA;
+    if (f < PARWRK.BSTGA) PARWRK.BSTGA = f;
+}
+void unusedF1(FView1<real>, int, FView1<const real>, FView1<const real>, real& F) { F = 0.0f; }
+}  // namespace
+
+class FitLabels : public FitTest {
+protected:
+    void SetUp() override {
+        FitTest::SetUp();
+        gShown.clear();
+        MSGTAP = MessageTap{};
+        MSGTAP.message = [](std::string_view t) { gShown.emplace_back(t); };
+        MSGTAP.errmsg = [](std::string_view t) { gShown.emplace_back(t); };
+    }
+    void TearDown() override {
+        MSGTAP = MessageTap{};
+        FitTest::TearDown();
+    }
+    static bool shown(const std::string& part) {
+        for (const auto& m : gShown)
+            if (m.find(part) != std::string::npos) return true;
+        return false;
+    }
+    static std::string title() { return std::string(PARTAB.PARTTL(3).view()); }
+};
+
+TEST_F(FitLabels, TheEvaluationLimitIsSaid) {
+    // Every method stopped by the local limit (a few evaluations, none, or a
+    // limit below 0) ends with status 1, the warning, the title line and the
+    // written parameter file saying so; with room to converge nothing does.
+    for (int method : {1, 2, -2, 3, 5}) {
+        for (int limit : {6, 0, -2, 4000}) {
+            SCOPED_TRACE(::testing::Message() << "method " << method << " limit " << limit);
+            freshTables();
+            doublet();
+            FITCTL.METHOD() = method;
+            FITCTL(kFcEvalLoc) = limit;
+            gShown.clear();
+            DOFIT(3);
+            const bool stopped = limit != 4000;
+            EXPECT_EQ(FITSTA.FITSTA, stopped ? kFsLimit : 0);
+            EXPECT_EQ(title().find("LIMIT REACHED") != std::string::npos, stopped) << title();
+            EXPECT_EQ(shown("evaluation limit stopped the fit"), stopped);
+            EXPECT_EQ(slurp("fitout.spi").find("LIMIT REACHED") != std::string::npos, stopped);
+            EXPECT_EQ(title().find("NOT CONVERGED"), std::string::npos);
+            if (!stopped) {
+                EXPECT_NEAR(reducedChi2(), 1.0, 0.25);
+            }
+        }
+    }
+}
+
+TEST_F(FitLabels, AFalseConvergenceARestartDoesNotImproveCarriesNoLabel) {
+    // The cusp ends the bounded minimiser's runs in false convergence at its
+    // minimum, more than once; once a restart from the end point gains
+    // nothing, the level ended at its minimum and carries no label.  (The
+    // least-squares driver ends there by its function test.)
+    for (int method : {3, 5}) {
+        SCOPED_TRACE(method);
+        Arr1<real, 2> x, lo, hi, xw;
+        Arr1<real, 3> fvec;
+        x(1) = 0.0f;
+        x(2) = 0.2f;
+        lo.fill(-2.0f);
+        hi.fill(2.0f);
+        real f = 0.0f;
+        int ierr = 0;
+        FITSTA.FITSTA = 0;
+        CALOPT(2, FView1<const real>(x), FView1<const real>(lo), FView1<const real>(hi), 3, 100, 3,
+               method, unusedF1, nullptr, nullptr, nullptr, kinked, FView1<real>(xw), f,
+               FView1<real>(fvec), ierr);
+        EXPECT_EQ(ierr, 0);
+        EXPECT_NEAR(xw(1), 0.3f, 0.01f);
+        EXPECT_NEAR(xw(2), 0.7f, 0.01f);
+        EXPECT_LT(PARWRK.BSTGA, 0.26f);
+        EXPECT_EQ(caloptLevelEnd(3), 0);
+    }
+}
+
+TEST_F(FitLabels, MonteCarloPassesNeverLabelTheResult) {
+    // Pass 0 fits noise-free data from the truth and ends at its minimum
+    // within the limit; every Monte Carlo pass fits noisy data from the same
+    // start and is stopped by the limit.  The result (pass 0) carries no
+    // label; the fit log counts the passes.
+    freshTables();
+    FITCTL.MODEL() = 3;
+    addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
+    addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
+    PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+    synthesise(false);
+    bounds(1, 1, -0.5f, 1.0f);
+    bounds(2, 1, 0.5f, 2.0f);
+    bounds(3, 1, 0.15f, 0.8f);
+    bounds(4, 1, 0.15f, 0.8f);
+    PARTAB.LOCPAR.KON(4, 1) = 103;
+    FITCTL.METHOD() = 2;
+    FITCTL(kFcEvalLoc) = 4000;
+    DOFIT(3);  // the count pass 0 needs from the truth
+    ASSERT_EQ(FITSTA.FITSTA, 0);
+    const int needed = PARWRK.NEVLC;
+    freshTables();
+    FITCTL.MODEL() = 3;
+    addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
+    addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
+    PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+    synthesise(false);
+    bounds(1, 1, -0.5f, 1.0f);
+    bounds(2, 1, 0.5f, 2.0f);
+    bounds(3, 1, 0.15f, 0.8f);
+    bounds(4, 1, 0.15f, 0.8f);
+    PARTAB.LOCPAR.KON(4, 1) = 103;
+    FITCTL.METHOD() = 2;
+    FITCTL(kFcEvalLoc) = needed + 1;
+    FITCTL(kFcMonte) = 1;
+    FITCTL(kFcPasses) = 3;
+    CFGPTH.MONTE = "monte.out";
+    gShown.clear();
+    DOFIT(3);
+    EXPECT_EQ(FITSTA.FITSTA, 0);
+    EXPECT_NE(title().find("for fit to data:"), std::string::npos) << title();
+    EXPECT_FALSE(shown("evaluation limit stopped"));
+    EXPECT_NEAR(PARTAB.LOCPAR.VAL(2, 1), 1.2f, 1e-3f);
+}
