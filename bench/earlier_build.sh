@@ -9,10 +9,14 @@
 #
 # BUILD_DIR is this tree's release build (default build/release; the target
 # bench_nested_fits is built there first).  The earlier tree is exported with
-# git archive into a temporary directory, the benchmark source copied in
-# unchanged, and only its library and the benchmark are compiled (a few
-# minutes without a compiler cache).  The temporary directory is removed at
-# the end.
+# git archive into a temporary directory and this tree's benchmark source
+# copied in: it builds against either layout of the folders (the shared
+# blocks in blocks/ or in the folders of their users, the tests' start-up
+# routine or the start-up written out), so both programs run the same fits.
+# Only the earlier library and the benchmark are compiled (a few minutes
+# without a compiler cache).  The temporary directory is removed at the end.
+# CORE=N pins both programs to processor N (taskset), as single-threaded
+# figures should be taken on a shared machine.
 set -eu
 ROOT=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 BUILD=${1:-$ROOT/build/release}
@@ -29,5 +33,7 @@ cp "$ROOT/bench/nested_fits.cpp" "$TMP/src/bench/"
 cmake -S "$TMP/src" -B "$TMP/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVA_TESTS=OFF \
     -DZORVA_WITH_SDL=OFF $LAUNCHER >/dev/null
 cmake --build "$TMP/build" --target bench_nested_fits -j "${JOBS:-3}" >/dev/null
-echo "this build: $(git -C "$ROOT" rev-parse --short HEAD); earlier: $COMMIT"
-"$BUILD/bench_nested_fits" "$TMP/build/bench_nested_fits" "$ROUNDS"
+PIN=
+[ -n "${CORE:-}" ] && PIN="taskset -c $CORE"
+echo "this build: $(git -C "$ROOT" rev-parse --short HEAD); earlier: $COMMIT${CORE:+; processor $CORE}"
+$PIN "$BUILD/bench_nested_fits" "$TMP/build/bench_nested_fits" "$ROUNDS"

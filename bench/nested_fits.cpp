@@ -25,7 +25,8 @@
 //                                     bench/earlier_build.sh builds it and
 //                                     runs this) in turn as child processes,
 //                                     N rounds (default 3); the median of
-//                                     each figure side by side, with the
+//                                     each figure side by side with half
+//                                     its spread over the rounds, and the
 //                                     ratio earlier / this build.
 // Evaluation counts and the reduced chi-squared are printed beside the
 // times: equal counts mean both programs did the same work.
@@ -46,10 +47,7 @@
 #include "Lib1Dir/ranmar.h"
 #include "fitting/cnstrn.h"
 #include "fitting/dofit.h"
-#include "blocks/fitdata.h"
 #include "fitting/flasher.h"
-#include "blocks/partab.h"
-#include "blocks/parvec.h"
 #include "physics/fftwrk.h"
 #include "physics/intfun.h"
 #include "physics/uloloc.h"
@@ -61,14 +59,38 @@
 #include "screenlib/text/ztext.h"
 #include "spectra/analyze.h"
 #include "shell/getcfg.h"
+#include "shell/zorva4.h"
+// This source builds in earlier trees too (bench/earlier_build.sh): there the
+// shared blocks lay in the folders of their users, and the start-up for
+// tests and benchmarks was written out in each of them.
+#if __has_include("blocks/fitdata.h")
+#include "blocks/fitdata.h"
+#include "blocks/fittab.h"
+#include "blocks/partab.h"
+#include "blocks/parvec.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
+#include "blocks/spclst.h"
 #include "shellkit/shodat.h"
 #include "shellkit/sholst.h"
-#include "shell/zorva4.h"
-#include "blocks/fittab.h"
-#include "blocks/spclst.h"
+#else
+#include "fitting/fitdata.h"
+#include "fitting/partab.h"
+#include "fitting/parvec.h"
+#include "shell/pltlay.h"
+#include "shell/shellblk.h"
+#include "shell/shodat.h"
+#include "shell/sholst.h"
+#include "spectra/fittab.h"
+#include "spectra/spclst.h"
+#endif
+#if __has_include("tests/shellstart.h")
 #include "tests/shellstart.h"
+#define ZORVA_BENCH_SHELLSTART 1
+#endif
+// Earlier trees reached the analysis commands through hook tables that this
+// routine installed; where it does not exist the weak reference is null.
+void installAnalysisHooks() __attribute__((weak));
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -123,7 +145,24 @@ private:
 
 void resetBlocks() {
     ZStateReset();
+#ifdef ZORVA_BENCH_SHELLSTART
     shellstart::resetBlocks();
+#else
+    resetSwitch();
+    resetCfgpth();
+    resetPhycon();
+    resetHdrlab();
+    resetIounit();
+    resetTxtscr();
+    resetPltfnt();
+    resetProgid();
+    resetPltlay();
+    resetSpclst();
+    resetFittab();
+    resetPartab();
+    resetFitsta();
+    resetParwrk();
+#endif
     resetBstvec();
     resetModspc();
     resetOptvec();
@@ -132,7 +171,21 @@ void resetBlocks() {
 
 // The shell's screens as the start-up opens them, over the graphics screen.
 void startScreens() {
+#ifdef ZORVA_BENCH_SHELLSTART
     shellstart::openScreens(true, std::filesystem::current_path());
+#else
+    setStartValues();
+    INTTOG();
+    SWITCH.GRAPHICS = true;
+    CLRTAB();
+    INTMSK();
+    PLTLAY.BOX_URX = 0.83f;
+    TXTSCR.XPIXELS = 1200;
+    TXTSCR.YPIXELS = 800;
+    INTTXT();
+    INTGRA();
+    INTCOM();
+#endif
     RFFTI(2048, FFTWRK.WSAVE.data());
     FFTWRK.NFFT = 2048;
     RMARIN_SEED(1802, 9373);
@@ -474,6 +527,7 @@ void flash(BenchHost& host, bool four, int presses) {
             ++phase;
         }
     };
+    if (installAnalysisHooks) installAnalysisHooks();
     try {
         ANALYZE(1);
     } catch (const std::exception& e) {
@@ -560,15 +614,22 @@ int main(int argc, char** argv) {
         std::sort(v.begin(), v.end());
         return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
     };
-    std::printf("%d rounds each, alternating; medians\n", rounds);
-    std::printf("  %-52s %12s %12s %8s\n", "", "this build", "earlier", "ratio");
+    auto spread = [](const std::vector<double>& v) {
+        if (v.empty()) return std::nan("");
+        const auto mm = std::minmax_element(v.begin(), v.end());
+        return *mm.second - *mm.first;
+    };
+    std::printf("%d rounds each, alternating; medians, and the spread (largest - smallest) of the rounds\n",
+                rounds);
+    std::printf("  %-52s %21s %21s %8s\n", "", "this build", "earlier", "ratio");
     for (const auto& n : order) {
         const double a = median(now[n]), b = median(then[n]);
         const bool time = n.size() > 3 && (n.compare(n.size() - 3, 3, " ms") == 0);
         if (time)
-            std::printf("  %-52s %12.1f %12.1f %7.2fx\n", n.c_str(), a, b, b / a);
+            std::printf("  %-52s %10.1f +- %-7.1f %10.1f +- %-7.1f %7.2fx\n", n.c_str(), a,
+                        spread(now[n]) / 2, b, spread(then[n]) / 2, b / a);
         else
-            std::printf("  %-52s %12.6g %12.6g\n", n.c_str(), a, b);
+            std::printf("  %-52s %21.6g %21.6g\n", n.c_str(), a, b);
     }
     return 0;
 }

@@ -1,8 +1,14 @@
 // Line-shape physics benchmark: 57Fe line computations per second with each
 // excited-state solver and with LAPACK's CHEEVX doing the same
 // diagonalisation, and the time of one orientation sum of a site over the
-// full 1860-direction grid into a 1024-channel subspectrum.
+// full 1860-direction grid into a 1024-channel subspectrum (fresh inputs at
+// every sum).  Medians of several rounds with half their spread, in processor
+// time of the thread.
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -18,7 +24,17 @@
 #include "blocks/shellblk.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
+// Processor time of this thread: other load on a shared machine takes turns
+// with the benchmark, which wall time would count and this does not.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
 
 struct Case {
     float v[6], b[3], k[3];
@@ -75,6 +91,15 @@ double nsPerCall(int calls, F&& f) {
     for (int i = 0; i < calls; ++i) f(i);
     return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / calls;
 }
+
+// The median of ROUNDS rounds and half their spread (largest - smallest).
+struct Timing {
+    double median = 0.0, half = 0.0;
+};
+Timing summarise(std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    return {t[t.size() / 2], 0.5 * (t.back() - t.front())};
+}
 }  // namespace
 
 int main() {
@@ -83,36 +108,45 @@ int main() {
     PHYCON.DEGRAD = PHYCON.PI / 180.0f;
     FITCTL.MODEL() = 1;
     const auto cases = makeCases(4096);
-    const int calls = 400000;
+    const int calls = 100000;
+    constexpr int kRounds = 7;
     Lines8 e;
     Arr1<real, 8> ti;
 
     std::printf("MO57: line energies and intensities of one field and gradient (%d calls)\n",
                 calls);
-    std::printf("  %-34s %12s %14s\n", "excited-state solver", "ns/call", "calls/s");
-    double closedNs = 0, lapackNs = 0;
+    std::printf("  medians of %d alternating rounds, +- half the spread of the rounds\n", kRounds);
+    std::printf("  %-34s %20s %14s\n", "excited-state solver", "ns/call", "calls/s");
     struct Solver {
         int diag4;
         const char* name;
     } solvers[] = {{2, "closed form (DIAG4 = 2)"},
                    {1, "unrolled 4x4 X4CH (DIAG4 = 1)"},
                    {0, "general XCH (DIAG4 = 0)"}};
-    for (const auto& s : solvers) {
-        SWITCH.DIAG4 = s.diag4;
-        const double ns = nsPerCall(calls, [&](int i) {
-            const Case& c = cases[size_t(i) & 4095];
-            MO57(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.b[0], c.b[1], c.b[2], c.k[0],
-                 c.k[1], c.k[2], kGeoAlong, e, ti, 1);
+    std::vector<double> t[4];
+    for (int r = 0; r < kRounds; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            SWITCH.DIAG4 = solvers[k].diag4;
+            t[k].push_back(nsPerCall(calls, [&](int i) {
+                const Case& c = cases[size_t(i) & 4095];
+                MO57(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.b[0], c.b[1], c.b[2],
+                     c.k[0], c.k[1], c.k[2], kGeoAlong, e, ti, 1);
+                gSink = gSink + ti(1);
+            }));
+        }
+        t[3].push_back(nsPerCall(calls, [&](int i) {
+            mo57Cheevx(cases[size_t(i) & 4095], e, ti);
             gSink = gSink + ti(1);
-        });
-        if (s.diag4 == 2) closedNs = ns;
-        std::printf("  %-34s %12.1f %14.0f\n", s.name, ns, 1e9 / ns);
+        }));
     }
-    lapackNs = nsPerCall(calls, [&](int i) {
-        mo57Cheevx(cases[size_t(i) & 4095], e, ti);
-        gSink = gSink + ti(1);
-    });
-    std::printf("  %-34s %12.1f %14.0f\n", "LAPACK CHEEVX (same matrix)", lapackNs, 1e9 / lapackNs);
+    Timing m[4];
+    for (int k = 0; k < 4; ++k) m[k] = summarise(t[k]);
+    for (int k = 0; k < 3; ++k)
+        std::printf("  %-34s %10.1f +- %-6.1f %14.0f\n", solvers[k].name, m[k].median, m[k].half,
+                    1e9 / m[k].median);
+    std::printf("  %-34s %10.1f +- %-6.1f %14.0f\n", "LAPACK CHEEVX (same matrix)", m[3].median,
+                m[3].half, 1e9 / m[3].median);
+    const double closedNs = m[0].median, lapackNs = m[3].median;
     std::printf(
         "  closed form: %.2f us per call (target < 1 us), %.1fx faster than CHEEVX (target >= "
         "5x)\n",
@@ -128,26 +162,42 @@ int main() {
     efg(2, 2) = -0.5f;
     efg(3, 3) = 0.8f;
     efg(1, 3) = 0.2f;
-    std::vector<real> sx(kMaxDir), sy(kMaxDir), sz(kMaxDir), pop(kMaxDir, 1.0f), sub(1024);
-    for (int k = 1; k <= ORIGRD.NOR; ++k) {
-        sx[size_t(k - 1)] = 0.5f * ORIGRD.DX(k);
-        sy[size_t(k - 1)] = 0.5f * ORIGRD.DY(k);
-        sz[size_t(k - 1)] = 1.5f * ORIGRD.DZ(k);
+    // Sixteen sets of spin vectors in turn, more than the sums keep lines
+    // for: every sum is fresh, as in a fit.
+    constexpr int kSets = 16;
+    std::vector<std::vector<real>> sx(kSets), sy(kSets), sz(kSets);
+    std::vector<real> pop(kMaxDir, 1.0f), sub(1024);
+    for (int j = 0; j < kSets; ++j) {
+        const real f = 1.0f + 0.01f * real(j);
+        sx[j].assign(kMaxDir, 0.0f);
+        sy[j].assign(kMaxDir, 0.0f);
+        sz[j].assign(kMaxDir, 0.0f);
+        for (int k = 1; k <= ORIGRD.NOR; ++k) {
+            sx[j][size_t(k - 1)] = 0.5f * f * ORIGRD.DX(k);
+            sy[j][size_t(k - 1)] = 0.5f * f * ORIGRD.DY(k);
+            sz[j][size_t(k - 1)] = 1.5f * f * ORIGRD.DZ(k);
+        }
     }
     Arr1<real, 10> hdr;
     hdr(1) = 40.0f;
     hdr(6) = 512.5f;
     hdr(7) = 0.02f;
-    std::printf("\nSMGRID: one site, %d directions, 1 state, 1024 channels\n", int(ORIGRD.NOR));
+    std::printf("\nSMGRID: one site, %d directions, 1 state, 1024 channels, fresh sums (%d input sets in turn)\n",
+                int(ORIGRD.NOR), kSets);
     for (const auto& s : solvers) {
         SWITCH.DIAG4 = s.diag4;
-        const int reps = 200;
-        const double ns = nsPerCall(reps, [&](int) {
-            SMGRID(1, 1, sx.data(), sy.data(), sz.data(), pop.data(), a, efg, 0.1f, 0.25f,
-                   kGeoAcross, 1024, 1024, hdr, FView1<real>(sub.data(), 1024));
-            gSink = gSink + sub[512];
-        });
-        std::printf("  %-34s %9.3f ms per sum (target < 3 ms)\n", s.name, ns / 1e6);
+        const int reps = 64;
+        std::vector<double> ms;
+        int j = 0;
+        for (int r = 0; r < kRounds; ++r)
+            ms.push_back(1e-6 * nsPerCall(reps, [&](int) {
+                const int q = j++ % kSets;
+                SMGRID(1, 1, sx[q].data(), sy[q].data(), sz[q].data(), pop.data(), a, efg, 0.1f,
+                       0.25f, kGeoAcross, 1024, 1024, hdr, FView1<real>(sub.data(), 1024));
+                gSink = gSink + sub[512];
+            }));
+        const Timing t = summarise(ms);
+        std::printf("  %-34s %9.3f ms +- %.3f per sum (target < 3 ms)\n", s.name, t.median, t.half);
     }
     return 0;
 }

@@ -4,10 +4,15 @@
 // ratio and a check that both give the same numbers; the general solver
 // alone by order, beside its earlier loop order; and one site evaluation of
 // the site models into a 1024-channel subspectrum.
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -31,7 +36,17 @@
 #include "blocks/fittab.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
+// Processor time of this thread: other load on a shared machine takes turns
+// with the benchmark, which wall time would count and this does not.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
 
 template <class F>
 double msPerCall(int calls, F&& f) {
@@ -40,6 +55,41 @@ double msPerCall(int calls, F&& f) {
     for (int i = 0; i < calls; ++i) f();
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / calls;
 }
+
+// Milliseconds per call over ROUNDS rounds of CALLS calls (after one
+// warm-up call): the median of the rounds and half their spread (largest -
+// smallest).
+struct Timing {
+    double median = 0.0, half = 0.0;
+};
+Timing rounds(int rounds, int calls, const std::function<void()>& f) {
+    std::vector<double> t;
+    for (int r = 0; r < rounds; ++r) t.push_back(msPerCall(calls, f));
+    std::sort(t.begin(), t.end());
+    return {t[t.size() / 2], 0.5 * (t.back() - t.front())};
+}
+
+// Today's and the earlier path timed in alternating rounds (other load on
+// the machine hits both alike); medians with half their spread, the ratio.
+double printPair(const char* what, const std::function<void()>& now, const std::function<void()>& then,
+               int calls, const char* unit, double scale, bool same, int nrounds = 9) {
+    std::vector<double> a, b;
+    for (int r = 0; r < nrounds; ++r) {
+        a.push_back(msPerCall(calls, now) * scale);
+        b.push_back(msPerCall(calls, then) * scale);
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    const double ma = a[a.size() / 2], mb = b[b.size() / 2];
+    std::printf("  %-46s %8.3f %s +- %.3f  earlier path %8.3f +- %.3f  %5.2fx  results %s\n", what,
+                ma, unit, 0.5 * (a.back() - a.front()), mb, 0.5 * (b.back() - b.front()), mb / ma,
+                same ? "identical" : "DIFFER");
+    return ma;
+}
+
+// Distinct input sets cycled by the fresh timings: more than the orientation
+// sums keep lines for, so every call computes its lines.
+constexpr int kFreshSets = 16;
 
 void setUpModel(int model, int ksym, int rings) {
     FITCTL.MODEL() = model;
@@ -59,7 +109,7 @@ double globalMs(int calls) {
 
 // Today's and the earlier evaluation of the current model: times, ratio and
 // whether the results (the whole ELSTAT block) are the same bit for bit.
-void compareGlobal(const char* what, int calls, int rounds = 5) {
+void compareGlobal(const char* what, int calls, int nrounds = 5) {
     const bool two = FITCTL.MODEL() == 4;
     auto earlierRun = [two] {
         int4 ierr = 0;
@@ -88,37 +138,50 @@ void compareGlobal(const char* what, int calls, int rounds = 5) {
         std::printf("    %zu values differ, first at %zu (of %zu per array), largest difference %g\n", nd, first,
                     ElStateArr::size(), worst);
     }
-    // Alternating rounds, the best of each: other load on the machine hits
-    // both paths alike.
-    double now = 1e30, then = 1e30;
-    for (int round = 0; round < rounds; ++round) {
-        now = std::fmin(now, globalMs(calls));
-        then = std::fmin(then, msPerCall(calls, earlierRun));
-    }
-    std::printf("  %-46s %9.2f ms  earlier path %9.2f ms  %5.2fx  results %s\n", what, now, then,
-                then / now, same ? "identical" : "DIFFER");
+    printPair(what, [] {
+        int4 e = 0;
+        ULOGLO(e);
+    }, earlierRun, calls, "ms", 1.0, same, nrounds);
 }
 
 // Site model 1 on site 1 of spectrum 1, today's against the earlier path
-// (one field at a time): times, ratio, the subspectra compared bit for bit.
+// (one field at a time).  Fresh: each call with another hyperfine tensor
+// (kFreshSets of them in turn), as a fit's or a Flash change of a global or a
+// field parameter has it; the subspectra of every set compared bit for bit.
+// Then today's path called again and again with the same inputs, which the
+// line cache answers: labelled as such.
 void compareSite(const char* what, int calls) {
     auto sub = [] { return std::vector<float>(&FITTAB.SUBSP(1, 1, 1), &FITTAB.SUBSP(1, 1, 1) + 1024); };
-    earlier::ULOLC1(1);
-    const std::vector<float> before = sub();
-    ULOLC1(1);
-    const bool same = std::memcmp(before.data(), sub().data(), before.size() * sizeof(float)) == 0;
-    double now = 1e30, then = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        now = std::fmin(now, msPerCall(calls, [] { ULOLC1(1); }));
-        then = std::fmin(then, msPerCall(calls, [] { earlier::ULOLC1(1); }));
+    const real a0[3] = {PARWRK.PLOC(6, 1), PARWRK.PLOC(7, 1), PARWRK.PLOC(8, 1)};
+    auto useSet = [&](int j) {
+        for (int i = 0; i < 3; ++i) PARWRK.PLOC(6 + i, 1) = a0[i] * (1.0f + 0.002f * real(j + 1));
+    };
+    bool same = true;
+    for (int j = 0; j < kFreshSets; ++j) {
+        useSet(j);
+        earlier::ULOLC1(1);
+        const std::vector<float> before = sub();
+        ULOLC1(1);
+        same = same && std::memcmp(before.data(), sub().data(), before.size() * sizeof(float)) == 0;
     }
-    std::printf("  %-46s %9.3f ms  earlier path %9.3f ms  %5.2fx  results %s\n", what, now, then,
-                then / now, same ? "identical" : "DIFFER");
+    int kn = 0, kt = 0;
+    char label[128];
+    std::snprintf(label, sizeof label, "%s, fresh", what);
+    printPair(label, [&] { useSet(kn++ % kFreshSets); ULOLC1(1); },
+              [&] { useSet(kt++ % kFreshSets); earlier::ULOLC1(1); }, calls, "ms", 1.0, same);
+    useSet(0);
+    const Timing c = rounds(9, calls, [] { ULOLC1(1); });
+    std::printf("  %-46s %8.3f ms +- %.3f  (the same inputs every call: the line cache answers)\n",
+                "  the same, repeated identical call", c.median, c.half);
+    for (int i = 0; i < 3; ++i) PARWRK.PLOC(6 + i, 1) = a0[i];
 }
 
 // The orientation sum of one site over the full grid (1860 directions, one
 // state with a spin vector per direction, applied field, 1024 channels) for
-// each geometry code, today's against the earlier path.
+// each geometry code, today's against the earlier path.  Fresh: the spin
+// vectors scaled differently at each call (kFreshSets sets in turn), so the
+// fields are new every time, as in a fit; every set's subspectra compared
+// bit for bit.  The repeated identical call on its own line, labelled.
 void comparePowder() {
     int4 n = 30, ierr = 0;
     DEFGRD(4, n, 1, 0.0f, ierr);
@@ -129,39 +192,54 @@ void comparePowder() {
     efg(2, 2) = -0.5f;
     efg(3, 3) = 0.8f;
     efg(1, 3) = 0.2f;
-    std::vector<real> sx(kMaxDir), sy(kMaxDir), sz(kMaxDir), pop(kMaxDir, 1.0f);
-    std::vector<real> s1(1024), s2(1024);
-    for (int k = 1; k <= ORIGRD.NOR; ++k) {
-        sx[size_t(k - 1)] = 0.5f * ORIGRD.DX(k);
-        sy[size_t(k - 1)] = 0.5f * ORIGRD.DY(k);
-        sz[size_t(k - 1)] = 1.5f * ORIGRD.DZ(k);
+    const int nor = ORIGRD.NOR;
+    std::vector<std::vector<real>> sx(kFreshSets), sy(kFreshSets), sz(kFreshSets);
+    std::vector<real> pop(kMaxDir, 1.0f);
+    for (int j = 0; j < kFreshSets; ++j) {
+        const real f = 1.0f + 0.01f * real(j);
+        sx[j].assign(kMaxDir, 0.0f);
+        sy[j].assign(kMaxDir, 0.0f);
+        sz[j].assign(kMaxDir, 0.0f);
+        for (int k = 1; k <= nor; ++k) {
+            sx[j][size_t(k - 1)] = 0.5f * f * ORIGRD.DX(k);
+            sy[j][size_t(k - 1)] = 0.5f * f * ORIGRD.DY(k);
+            sz[j][size_t(k - 1)] = 1.5f * f * ORIGRD.DZ(k);
+        }
     }
+    std::vector<real> s1(1024), s2(1024);
     Arr1<real, 10> hdr;
     hdr(1) = 40.0f;
     hdr(6) = 512.5f;
     hdr(7) = 0.02f;
     std::printf("Orientation sum of one site, %d directions, 1024 channels (unrolled 4x4 solver)\n",
-                int(ORIGRD.NOR));
+                nor);
+    double worstFresh = 0.0;
     for (int geo = -2; geo <= 2; ++geo) {
-        auto today = [&] {
-            SMGRID(1, 1, sx.data(), sy.data(), sz.data(), pop.data(), a, efg, 0.1f, 0.25f, geo,
-                   1024, 1024, hdr, FView1<real>(s1.data(), 1024));
+        auto today = [&](int j) {
+            SMGRID(1, 1, sx[j].data(), sy[j].data(), sz[j].data(), pop.data(), a, efg, 0.1f, 0.25f,
+                   geo, 1024, 1024, hdr, FView1<real>(s1.data(), 1024));
         };
-        auto then = [&] {
-            earlier::sm::SMGRID(1, 1, sx.data(), sy.data(), sz.data(), pop.data(), a, efg, 0.1f,
-                                0.25f, geo, 1024, 1024, hdr, FView1<real>(s2.data(), 1024));
+        auto then = [&](int j) {
+            earlier::sm::SMGRID(1, 1, sx[j].data(), sy[j].data(), sz[j].data(), pop.data(), a, efg,
+                                0.1f, 0.25f, geo, 1024, 1024, hdr, FView1<real>(s2.data(), 1024));
         };
-        today();
-        then();
-        const bool same = std::memcmp(s1.data(), s2.data(), s1.size() * sizeof(float)) == 0;
-        double tn = 1e30, tt = 1e30;
-        for (int round = 0; round < 5; ++round) {
-            tn = std::fmin(tn, msPerCall(100, today));
-            tt = std::fmin(tt, msPerCall(100, then));
+        bool same = true;
+        for (int j = 0; j < kFreshSets; ++j) {
+            today(j);
+            then(j);
+            same = same && std::memcmp(s1.data(), s2.data(), s1.size() * sizeof(float)) == 0;
         }
-        std::printf("  geometry code %2d                               %9.3f ms  earlier path %9.3f ms  %5.2fx  results %s\n",
-                    geo, tn, tt, tt / tn, same ? "identical" : "DIFFER");
+        int kn = 0, kt = 0;
+        char label[96];
+        std::snprintf(label, sizeof label, "geometry code %2d, fresh sums", geo);
+        worstFresh = std::max(worstFresh, printPair(label, [&] { today(kn++ % kFreshSets); },
+                                                    [&] { then(kt++ % kFreshSets); }, 64, "ms",
+                                                    1.0, same));
+        const Timing c = rounds(9, 100, [&] { today(0); });
+        std::printf("  %-46s %8.3f ms +- %.3f  (the same inputs every call: the line cache answers)\n",
+                    "  the same, repeated identical call", c.median, c.half);
     }
+    std::printf("  fresh sum, slowest geometry code: %.3f ms (target <= 0.25 ms)\n", worstFresh);
 }
 
 // The general solver on random Hermitian matrices of order n, today's
@@ -183,21 +261,17 @@ void compareSolver(int n) {
     };
     const int calls = n <= 12 ? 4000 : 80;
     int4 ierr = 0;
-    double now = 1e30, then = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        now = std::fmin(now, msPerCall(calls, [&] {
+    char label[32];
+    std::snprintf(label, sizeof label, "order %2d (earlier: loop order)", n);
+    printPair(label, [&] {
             load();
             XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), f1.data(),
                 f2.data(), fm.data(), ierr);
-        }));
-        then = std::fmin(then, msPerCall(calls, [&] {
+        }, [&] {
             load();
             xchref::XCH(ld, n, ar.data(), ai.data(), w.data(), 1, zr.data(), zi.data(), f1.data(),
                         f2.data(), fm.data(), ierr);
-        }));
-    }
-    std::printf("  order %2d: %9.2f us  earlier loop order %9.2f us  %5.2fx\n", n, now * 1e3,
-                then * 1e3, then / now);
+        }, calls, "us", 1e3, true, 5);
 }
 }  // namespace
 
@@ -216,6 +290,7 @@ int main() {
     FITTAB.TRHDR(6, 1) = 512.5f;
     FITTAB.TRHDR(7, 1) = 0.02f;
 
+    std::printf("Medians of alternating rounds, +- half the spread of the rounds\n");
     std::printf("General Hermitian solver XCH, one call\n");
     for (int n : {6, 12, 60}) compareSolver(n);
 
@@ -246,7 +321,7 @@ int main() {
     compareGlobal(what, 2);
     setUpModel(4, 4, 30);
     std::snprintf(what, sizeof what, "two spins 9/2 x 5/2 (60 states), %4d dir.", int(ORIGRD.NOR));
-    compareGlobal(what, 1, 2);
+    compareGlobal(what, 1, 3);
 
     std::printf("Site evaluation into 1024 channels\n");
     PARTAB.GLOINT(kGiSt1, 1) = 6;
@@ -263,15 +338,15 @@ int main() {
     comparePowder();
     const float pl[] = {0.3f, 0.3f, 0.25f, 0.35f};
     for (int i = 0; i < 4; ++i) PARWRK.PLOC(i + 1, 1) = pl[i];
-    std::printf("  model 2, one Lorentzian line                   %9.3f ms\n",
-                msPerCall(200, [] { ULOLC2(1); }));
-    std::printf("  model 3, doublet                               %9.3f ms\n",
-                msPerCall(200, [] { ULOLC3(1); }));
+    auto plain = [](const char* what, const std::function<void()>& f) {
+        const Timing t = rounds(5, 200, f);
+        std::printf("  %-46s %8.3f ms +- %.3f\n", what, t.median, t.half);
+    };
+    plain("model 2, one Lorentzian line", [] { ULOLC2(1); });
+    plain("model 3, doublet", [] { ULOLC3(1); });
     const float p6[] = {0.25f, 1.0f, 1.0f, 0.3f, 0.1f, 1.0f, 0.0f, 2.0f, 3.0f};
     for (int i = 0; i < 9; ++i) PARWRK.PLOC(i + 1, 1) = p6[i];
-    std::printf("  model 6, 29-point distribution                 %9.3f ms\n",
-                msPerCall(200, [] { ULOLC6(1); }));
-    std::printf("  model 7, 441-point distribution                %9.3f ms\n",
-                msPerCall(200, [] { ULOLC7(1); }));
+    plain("model 6, 29-point distribution", [] { ULOLC6(1); });
+    plain("model 7, 441-point distribution", [] { ULOLC7(1); });
     return 0;
 }

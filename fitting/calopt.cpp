@@ -556,12 +556,10 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
 
     if (LEVEL == 1) {
         const real dof = reducedDof(M, 0x1f);
-        REPORT(1, PARWRK.NEVGL, PARWRK.BSTGL / dof, PARWRK.BSTGL / dof);
-        FITSTA.IREPLT(1) = 0;
+        reportLevelEnd(1, PARWRK.NEVGL, PARWRK.BSTGL / dof, PARWRK.BSTGL / dof);
     } else if (LEVEL == 2) {
         const real dof = reducedDof(M, 0x1e);
-        REPORT(2, PARWRK.NEVLC, PARWRK.BSTLC / dof, PARWRK.BSTLC / dof);
-        FITSTA.IREPLT(2) = 0;
+        reportLevelEnd(2, PARWRK.NEVLC, PARWRK.BSTLC / dof, PARWRK.BSTLC / dof);
     }
 }
 

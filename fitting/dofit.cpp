@@ -410,6 +410,7 @@ void psubayRun(int& IERR) {
         STOMC(MCSAMP.NS, 672, MCSAMP.NP, FView2<const real>(MCSAMP.VAL.data(), 672, kMcSamples),
               FView1<const real>(MCSAMP.RCHI), FView1<const FText<10>>(MCSAMP.NAMES));
     NUDATA(false);
+    reportFlush();
     REPORT(1, PARWRK.NEVGL, PARWRK.RCHMIN, PARWRK.RCHMIN);
     // The result's end is said on the message row and kept in FITSTA (1:
     // the evaluation limit stopped it), as in the title line above.

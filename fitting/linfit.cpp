@@ -7,7 +7,6 @@
 #include "blocks/fitdata.h"
 #include "blocks/partab.h"
 #include "fitting/store.h"
-#include "runtime/lapack.h"
 #include "blocks/shellblk.h"
 #include "blocks/fittab.h"
 
@@ -18,36 +17,76 @@ BasisTab gBasis;
 BasisPack gBasPck;
 PackVec gYPack;
 ChanTab gWork;
-Arr2<real, kMaxPts, kLinCols> gDesign;
-Arr1<real, kMaxPts> gRhs;
-Arr1<real, kLinCols> gSing;
-Arr1<real, 30720> gLwork;
 Arr1<real, kLinCols> gSol;
 
-// Least squares of one to three columns without the SVD.  The weighted
-// normal matrix G = A'A and A'y are summed in double precision (float data
-// can neither overflow nor lose the float digits there), G is diagonalised by
+// The least-squares solve of the weighted design.  The weighted normal
+// matrix G = A'A and A'y are summed in double precision (float data can
+// neither overflow nor lose the float digits there), G is diagonalised by
 // Jacobi rotations, and the solution is the sum over the eigen-directions v
-// of v (v'A'y) / lambda.  The
-// eigenvalues of G are the squared singular values of A, so dropping the
-// directions with lambda <= 1e-8 lambda_max is the SVD path's relative cut of
-// 1e-4 on the singular values, and gives the same minimum-norm solution when
-// columns are zero, equal or nearly dependent, or rows are fewer than columns.
-// COLS(c) is the BASPCK column of design column c.  False (and SOL untouched)
-// when a sum is not finite (a sigma that is not a number).
-constexpr int kSmallCols = 3;
-
-bool solveSmall(int m, int ncol, const int* cols, real* sol) {
-    double g[kSmallCols][kSmallCols] = {}, r[kSmallCols] = {};
-    double a[kSmallCols];
-    for (int p = 1; p <= m; ++p) {
-        const real s = FITTAB.PACKSG(p);
-        const double w = s <= 0.0f ? 1.0 : 1.0 / double(s);
-        for (int c = 0; c < ncol; ++c) a[c] = double(gBasPck(p, cols[c])) * w;
-        const double y = double(gYPack(p)) * w;
-        for (int c = 0; c < ncol; ++c) {
-            r[c] += a[c] * y;
-            for (int d = 0; d <= c; ++d) g[c][d] += a[c] * a[d];
+// of v (v'A'y) / lambda.  The eigenvalues of G are the squared singular
+// values of A, so dropping the directions with lambda <= 1e-8 lambda_max is
+// the SVD's relative cut of 1e-4 on the singular values, and gives the same
+// minimum-norm solution when columns are zero, equal or nearly dependent, or
+// rows are fewer than columns; the rounding of the double sums lies far
+// below that of a float SVD for every condition the cut keeps.
+// Each column is summed only over the rows from its first to its last
+// nonzero value (the rows are cut into runs where the same columns are
+// live): a spectrum's baseline is zero on the other spectra, so the work
+// grows with the rows times the columns live on them, not the rows times all
+// columns.  A product skipped is an exact zero, so the sums are those over
+// every row.  COLS(c) is the BASPCK column of design column c.  False (and
+// SOL untouched) when a sigma is not a number or a sum is not finite.
+bool solveLinear(int m, int ncol, const int* cols, real* sol) {
+    constexpr int kN = kLinCols;
+    // A sigma that is not a number spoils every sum (its row's y·w is NaN).
+    for (int p = 1; p <= m; ++p)
+        if (std::isnan(FITTAB.PACKSG(p))) return false;
+    double g[kN][kN] = {}, r[kN] = {};
+    int first[kN], last[kN];
+    int cuts[2 * kN + 2], ncut = 0;
+    cuts[ncut++] = 1;
+    cuts[ncut++] = m + 1;
+    for (int c = 0; c < ncol; ++c) {
+        const real* col = &gBasPck(1, cols[c]);
+        int f = 1, l = m;
+        while (f <= m && col[f - 1] == 0.0f) ++f;
+        while (l >= f && col[l - 1] == 0.0f) --l;
+        first[c] = f;
+        last[c] = l;
+        if (f <= l) {
+            cuts[ncut++] = f;
+            cuts[ncut++] = l + 1;
+        }
+    }
+    std::sort(cuts, cuts + ncut);
+    ncut = int(std::unique(cuts, cuts + ncut) - cuts);
+    for (int k = 0; k + 1 < ncut; ++k) {
+        const int p0 = cuts[k], p1 = cuts[k + 1];  // rows p0 .. p1 - 1
+        int live[kN], nl = 0;
+        for (int c = 0; c < ncol; ++c)
+            if (first[c] <= p0 && last[c] >= p1 - 1) live[nl++] = c;
+        if (nl == 0) continue;
+        const real* colp[kN];
+        for (int q = 0; q < nl; ++q) colp[q] = &gBasPck(1, cols[live[q]]) - 1;
+        double gl[kN][kN] = {}, rl[kN] = {};
+        for (int q = 0; q < nl; ++q) {
+            rl[q] = r[live[q]];
+            for (int t = 0; t <= q; ++t) gl[q][t] = g[live[q]][live[t]];
+        }
+        double a[kN];
+        for (int p = p0; p < p1; ++p) {
+            const real s = FITTAB.PACKSG(p);
+            const double w = s <= 0.0f ? 1.0 : 1.0 / double(s);
+            for (int q = 0; q < nl; ++q) a[q] = double(colp[q][p]) * w;
+            const double y = double(gYPack(p)) * w;
+            for (int q = 0; q < nl; ++q) {
+                rl[q] += a[q] * y;
+                for (int t = 0; t <= q; ++t) gl[q][t] += a[q] * a[t];
+            }
+        }
+        for (int q = 0; q < nl; ++q) {
+            r[live[q]] = rl[q];
+            for (int t = 0; t <= q; ++t) g[live[q]][live[t]] = gl[q][t];
         }
     }
     for (int c = 0; c < ncol; ++c) {
@@ -58,7 +97,7 @@ bool solveSmall(int m, int ncol, const int* cols, real* sol) {
         }
     }
     // Cyclic Jacobi: v holds the eigenvectors as columns.
-    double v[kSmallCols][kSmallCols] = {};
+    double v[kN][kN] = {};
     for (int c = 0; c < ncol; ++c) v[c][c] = 1.0;
     for (int sweep = 0; sweep < 64; ++sweep) {
         bool rotated = false;
@@ -98,7 +137,7 @@ bool solveSmall(int m, int ncol, const int* cols, real* sol) {
     }
     double lmax = 0.0;
     for (int c = 0; c < ncol; ++c) lmax = std::max(lmax, g[c][c]);
-    double x[kSmallCols] = {};
+    double x[kN] = {};
     for (int e = 0; e < ncol; ++e) {
         const double l = g[e][e];
         if (!(l > 1.0e-8 * lmax) || !(l > 0.0)) continue;  // a singular value at or below the cut
@@ -125,8 +164,9 @@ void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, Pac
             BasisTab& BASIS, BasisPack& BASPCK, ChanTab& FIXED) {
     const int ntab = fitTabCount(), nsub = fitSiteCount();
     const int nafree = OPTVEC(4).NFREE;
+    const int ncol = std::min(kLinCols, nafree + OPTVEC(5).NFREE);
     auto nch = [&](int k) { return std::clamp(int(NCH(k)), 0, kMaxChan); };
-    for (int c = 1; c <= kLinCols; ++c)
+    for (int c = 1; c <= ncol; ++c)
         for (int k = 1; k <= ntab; ++k)
             for (int ch = 1; ch <= nch(k); ++ch) BASIS(ch, k, c) = 0.0f;
     FIXED.fill(0.0f);
@@ -187,7 +227,6 @@ void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, Pac
         for (int k = 1; k <= ntab; ++k)
             for (int ch = 1; ch <= nch(k); ++ch) BASIS(ch, k, c) += w * SUBS(ch, k, s);
     }
-    const int ncol = std::min(kLinCols, nafree + OPTVEC(5).NFREE);
     const FView2<const bool> mask(FITTAB.TMASK.data(), kMaxChan, kMaxTab);
     int4 m = 0;
     for (int c = 1; c <= ncol; ++c)
@@ -218,30 +257,6 @@ void CALXI2(int NA, FView1<const real> A, int NB, FView1<const real> B, const Ch
     cnsappClass(5, B, NB);
 }
 
-namespace {
-// The SVD solve (SGELSS, relative cut 1e-4, minimum-norm solution) of the
-// weighted problem with the area columns still in the map and every
-// baseline; the solution goes to gSol(1..ncol).
-void solveSvd(int m, int ncol, int NA, int NB, int active, const Arr1<int, kMaxSites>& map) {
-    for (int i = 1; i <= NA; ++i) {
-        if (map(i) == 0) continue;
-        for (int p = 1; p <= m; ++p) gDesign(p, map(i)) = gBasPck(p, i);
-    }
-    for (int j = 1; j <= NB; ++j)
-        for (int p = 1; p <= m; ++p) gDesign(p, active + j) = gBasPck(p, NA + j);
-    for (int p = 1; p <= m; ++p) gRhs(p) = gYPack(p);
-    for (int p = 1; p <= m; ++p) {
-        const real s = FITTAB.PACKSG(p);
-        if (s <= 0.0f) continue;
-        for (int c = 1; c <= ncol; ++c) gDesign(p, c) /= s;
-        gRhs(p) /= s;
-    }
-    int rank = 0, info = 0;
-    SGELSS(m, ncol, 1, gDesign.data(), kMaxPts, gRhs.data(), kMaxPts, gSing.data(), 1.0e-4f, rank,
-           gLwork.data(), int(gLwork.size()), info);
-    for (int c = 1; c <= ncol; ++c) gSol(c) = gRhs(c);
-}
-}  // namespace
 
 void LINFIT(int NA, FView1<real> A, int NB, FView1<real> B, const ChanCounts& NCH,
             const ChanTab& DATA, const SiteTab& SUBS, const ChanTab& SIGMA, BasisFn BASFUN,
@@ -264,18 +279,14 @@ void LINFIT(int NA, FView1<real> A, int NB, FView1<real> B, const ChanCounts& NC
         for (;;) {
             const int ncol = active + NB;
             if (ncol == 0) break;  // every coefficient stays 0
-            if (ncol <= kSmallCols) {
-                // Column c of the solve is BASPCK column cols[c - 1].
-                int cols[kSmallCols] = {};
-                for (int i = 1; i <= NA; ++i)
-                    if (map(i) != 0) cols[map(i) - 1] = i;
-                for (int j = 1; j <= NB; ++j) cols[active + j - 1] = NA + j;
-                real x[kSmallCols] = {};
-                if (!solveSmall(m, ncol, cols, x)) break;  // every coefficient stays 0
-                for (int c = 1; c <= ncol; ++c) gSol(c) = x[c - 1];
-            } else {
-                solveSvd(m, ncol, NA, NB, active, map);
-            }
+            // Column c of the solve is BASPCK column cols[c - 1].
+            int cols[kLinCols] = {};
+            for (int i = 1; i <= NA; ++i)
+                if (map(i) != 0) cols[map(i) - 1] = i;
+            for (int j = 1; j <= NB; ++j) cols[active + j - 1] = NA + j;
+            real x[kLinCols] = {};
+            if (!solveLinear(m, ncol, cols, x)) break;  // every coefficient stays 0
+            for (int c = 1; c <= ncol; ++c) gSol(c) = x[c - 1];
             if (!SWITCH.NNEGAREAS) {
                 for (int i = 1; i <= NA; ++i) A(i) = gSol(i);
                 for (int j = 1; j <= NB; ++j) B(j) = gSol(NA + j);

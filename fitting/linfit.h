@@ -2,9 +2,10 @@
 // Linear sub-fit: the free area fractions (class 4) and free baselines
 // (class 5) that minimise the weighted squared residual over the unmasked
 // channels of every fitted spectrum, by one least-squares solve with a
-// relative singular-value cut of 1e-4 (minimum-norm solution): up to three
-// columns through the normal equations in double precision and their
-// eigen-directions, more columns by the SVD (SGELSS).  With
+// relative singular-value cut of 1e-4 (minimum-norm solution), through the
+// normal equations in double precision and their eigen-directions (the
+// answers of an SVD to the float rounding, with no SVD at any evaluation;
+// each column summed over the rows where it is not zero).  With
 // SWITCH.NNEGAREAS on, negative area coefficients are dropped and the rest
 // solved again.  Reads FITTAB (NTAB, TMASK, PACKSG), BLNBAS, PARTAB (AFRPAR,
 // BASPAR: values, scales, KON, IDX), OPTVEC(4).NFREE; writes FITTAB.NPTS,
@@ -23,8 +24,9 @@ using PackVec = Arr1<real, kMaxPts>;
 using ChanCounts = Arr1<int4, kMaxTab>;
 
 // The basis routine: fills YPACK (data minus the fixed part, packed), BASIS
-// (unpacked columns), BASPCK (packed columns) and FIXED (the part no free
-// linear parameter multiplies).
+// (unpacked columns 1 to the free areas plus free baselines; the columns
+// beyond are not touched), BASPCK (packed columns) and FIXED (the part no
+// free linear parameter multiplies).
 using BasisFn = void (*)(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS,
                          PackVec& YPACK, BasisTab& BASIS, BasisPack& BASPCK, ChanTab& FIXED);
 

@@ -30,6 +30,15 @@ struct PanelClock {
 };
 PanelClock gPanel;
 
+// An end-of-level block that was not due: drawn by reportFlush().
+struct PendingBlock {
+    bool waiting = false;
+    int iter = 0;
+    real best = 0.0f, last = 0.0f;
+};
+PendingBlock gPending[2];
+int gDraws = 0;
+
 bool windowShown() { return haveHost() && hostInstance().windowShown(); }
 }  // namespace
 
@@ -38,11 +47,35 @@ bool reportDue() {
     return !gPanel.drawn || hostInstance().ticks() - gPanel.at >= kPanelFrameMs;
 }
 
-void reportRestart() { gPanel = PanelClock{}; }
+void reportRestart() {
+    gPanel = PanelClock{};
+    gPending[0] = gPending[1] = PendingBlock{};
+    gDraws = 0;
+}
+
+int reportDrawCount() { return gDraws; }
+
+void reportLevelEnd(int LEVEL, int ITER, real RBEST, real RLAST) {
+    if (LEVEL != 1 && LEVEL != 2) return;
+    if (reportDue()) {
+        REPORT(LEVEL, ITER, RBEST, RLAST);
+        FITSTA.IREPLT(LEVEL) = 0;
+        return;
+    }
+    gPending[LEVEL - 1] = PendingBlock{true, ITER, RBEST, RLAST};
+}
+
+void reportFlush() {
+    const PendingBlock p = gPending[1];
+    if (p.waiting) REPORT(2, p.iter, p.best, p.last);
+    gPending[0].waiting = false;  // the closing REPORT(1) draws the global block
+}
 
 void REPORT(int LEVEL, int ITER, real RBEST, real RLAST) {
     if (LEVEL != 1 && LEVEL != 2) return;
     if (!windowShown()) return;
+    gPending[LEVEL - 1].waiting = false;  // a newer block of the level
+    ++gDraws;
     gPanel.drawn = true;
     gPanel.at = hostInstance().ticks();
     const int C = TXTSCR.COLUMNS;

@@ -19,13 +19,21 @@ void REPORT(int LEVEL, int ITER, real RBEST, real RLAST);
 // when the window is shown and no report was drawn within the last
 // kPanelFrameMs of the host clock (or none since reportRestart(), called at
 // the start of every fit).  A report that is not due is skipped whole, key
-// poll included.  The end-of-level and end-of-fit reports call REPORT
-// directly, so the panel always ends on the level's true final numbers.
-// The headless host's clock stands still unless a test advances it, so there
-// a fit draws its first periodic report and then only the forced ones.
+// poll included.  The end-of-level reports (reportLevelEnd) go through the
+// same limit, but a skipped one is kept as its level's pending block, which
+// a later report of that level replaces; reportFlush(), called by the end of
+// the fit before its closing REPORT(1) (which draws the global block), draws
+// the local level's pending block, so the panel always ends on each level's
+// final numbers.  The headless host's clock
+// stands still unless a test advances it, so there a fit draws its first
+// report, then the pending blocks and the closing report.
 inline constexpr unsigned kPanelFrameMs = 16;
 bool reportDue();
 void reportRestart();
+void reportLevelEnd(int LEVEL, int ITER, real RBEST, real RLAST);
+void reportFlush();
+// Panels drawn (REPORT calls that drew) since reportRestart().
+int reportDrawCount();
 
 // Degrees of freedom of the reduced chi-squared: M minus the free counts of
 // the classes whose bit (c - 1) is set in CLASSES; below 1 it is taken as 1.

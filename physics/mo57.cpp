@@ -24,36 +24,82 @@ inline real abs2(cplx a) { return a.real() * a.real() + a.imag() * a.imag(); }
 inline cplx cjmul(cplx a, cplx b) {
     return {a.real() * b.real() + a.imag() * b.imag(), a.real() * b.imag() - a.imag() * b.real()};
 }
+}  // namespace
 
-// True when the columns of z are eigenvectors of the Hermitian matrix whose
-// lower triangle h holds (plane 1 real, 2 imaginary), for ev, and
-// orthonormal.  The closed form loses its vectors when eigenvalues draw close
-// (weak fields with a gradient): they may then be far from orthogonal while
-// each still nearly solves its equation.
+// |re + i·im| <= t decided from the squared magnitude where that lies clear
+// of t² (LO and HI bound the rounding band about it); within the band by
+// the magnitude itself, so every decision is that of the magnitude (a NaN
+// lands there and fails; squares that underflow pass, as their tiny
+// magnitudes do; squares that overflow fail, as their huge magnitudes do).
+static inline bool within(real re, real im, real lo, real hi, real t) {
+    const real a2 = re * re + im * im;
+    if (a2 <= lo) return true;
+    if (a2 > hi) return false;
+    return std::abs(cplx(re, im)) <= t;
+}
+
+// The residuals and inner products are those the check was first written
+// with (the same products and sums in the same order for every element);
+// the four rows of a residual and the four inner products of a vector run
+// side by side (physics/mo57.cpp is compiled with vectorisation, which keeps
+// each element's operations), squared magnitudes decide almost every
+// comparison, and the first vector that fails ends the check.
 bool eigvecsSound(const Ham4& h, const Vec4& ev, const CMat4& z) {
     constexpr real kTol = 1e-4f;
-    auto at = [&](int i, int j) {
-        return i >= j ? cplx(h(i, j, 1), h(i, j, 2)) : cplx(h(j, i, 1), -h(j, i, 2));
-    };
+    constexpr real kBand = 1e-5f;  // far wider than the rounding of a squared magnitude
+    // hr[j][i] + i·hi[j][i] = H(i, j) of the full matrix; zr[L][i] + i·zi[L][i]
+    // component i of vector L, and zrt/zit the same by component first.
+    alignas(16) real hr[4][4], hi[4][4], zr[4][4], zi[4][4], zrt[4][4], zit[4][4];
+    for (int j = 0; j < 4; ++j) {
+        for (int i = j; i < 4; ++i) {
+            hr[j][i] = hr[i][j] = h(i + 1, j + 1, 1);
+            hi[i][j] = -h(i + 1, j + 1, 2);
+            hi[j][i] = h(i + 1, j + 1, 2);
+        }
+        for (int i = 0; i < 4; ++i) {
+            zrt[i][j] = zr[j][i] = z(i + 1, j + 1).real();
+            zit[i][j] = zi[j][i] = z(i + 1, j + 1).imag();
+        }
+    }
     real scale = 1.0f;
     for (int L = 1; L <= 4; ++L) scale = std::fmax(scale, std::fabs(ev(L)));
-    for (int L = 1; L <= 4; ++L) {
-        for (int i = 1; i <= 4; ++i) {
-            cplx r = -ev(L) * z(i, L);
-            for (int j = 1; j <= 4; ++j) r += at(i, j) * z(j, L);
-            if (!(std::abs(r) <= kTol * scale)) return false;
+    const real rt = kTol * scale, rt2 = rt * rt;
+    const real rlo = rt2 * (1.0f - kBand), rhi = rt2 * (1.0f + kBand);
+    const real ot2 = kTol * kTol, olo = ot2 * (1.0f - kBand), ohi = ot2 * (1.0f + kBand);
+    for (int L = 0; L < 4; ++L) {
+        const real lam = ev(L + 1);
+        const real* vr = zr[L];
+        const real* vi = zi[L];
+        alignas(16) real rr[4], ri[4];
+        for (int i = 0; i < 4; ++i) {
+            rr[i] = -lam * vr[i];
+            ri[i] = -lam * vi[i];
         }
-        for (int M = L; M <= 4; ++M) {
-            cplx d(0.0f, 0.0f);
-            for (int i = 1; i <= 4; ++i) d += std::conj(z(i, L)) * z(i, M);
-            if (M == L) d -= 1.0f;
-            if (!(std::abs(d) <= kTol)) return false;
+        for (int j = 0; j < 4; ++j) {
+            const real a = vr[j], b = vi[j];
+            for (int i = 0; i < 4; ++i) {
+                rr[i] += hr[j][i] * a - hi[j][i] * b;
+                ri[i] += hr[j][i] * b + hi[j][i] * a;
+            }
         }
+        for (int i = 0; i < 4; ++i)
+            if (!within(rr[i], ri[i], rlo, rhi, rt)) return false;
+        // Inner products with every vector M (those below L were checked
+        // with L's turn as theirs: conj of these, the same magnitudes).
+        alignas(16) real dr[4] = {}, di[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            const real a = vr[i], b = vi[i];
+            for (int M = 0; M < 4; ++M) {
+                dr[M] += a * zrt[i][M] + b * zit[i][M];
+                di[M] += a * zit[i][M] - b * zrt[i][M];
+            }
+        }
+        dr[L] -= 1.0f;
+        for (int M = L; M < 4; ++M)
+            if (!within(dr[M], di[M], olo, ohi, kTol)) return false;
     }
     return true;
 }
-
-}  // namespace
 
 void N57G(real BX, real BY, real BZ, real& EG, real& U1, real& U2R, real& U2I) {
     // A field too weak to split anything is no field.
@@ -110,6 +156,85 @@ void XN57E(real BX, real BY, real BZ, real VXX, real VYY, real VZZ, real VXY, re
     C(10) = VXY / kSqrt3;
 }
 
+namespace {
+// INT57 for the codes -2..2: the eight lines side by side (line q of level
+// L = q mod 4 + 1 from ground state q / 4), each with the operations of the
+// one-line form in their order, so the loops run in vector lanes
+// (physics/mo57.cpp is compiled with vectorisation) and give its bits.
+void int57Lines(bool beamOnly, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U2I,
+                real KX, real KY, real KZ, real kk, real kn, int4 GEO, FView1<real> TI) {
+    constexpr int Q = 8;
+    alignas(32) real ar[Q], ai[Q], br[Q], bi[Q], z1r[Q], z1i[Q], z2r[Q], z2i[Q], z3r[Q], z3i[Q],
+        z4r[Q], z4i[Q];
+    for (int q = 0; q < Q; ++q) {
+        const int L = q % 4 + 1;
+        const bool first = q < 4;
+        ar[q] = first ? U1 : -U2R;  // a = U1, or -conj(U2)
+        ai[q] = first ? 0.0f : U2I;
+        br[q] = first ? U2R : U1;  // b = U2, or U1
+        bi[q] = first ? U2I : 0.0f;
+        z1r[q] = ZR(1, L);
+        z1i[q] = ZI(1, L);
+        z2r[q] = ZR(2, L);
+        z2i[q] = ZI(2, L);
+        z3r[q] = ZR(3, L);
+        z3i[q] = ZI(3, L);
+        z4r[q] = ZR(4, L);
+        z4i[q] = ZI(4, L);
+    }
+    alignas(32) real t11[Q], t22[Q], t33[Q], t12[Q], t13[Q], t23[Q], av1[Q], av2[Q], av3[Q];
+    for (int q = 0; q < Q; ++q) {
+        // conj(a)·b written out, as cjmul
+        const real p1ar = ar[q] * z1r[q] + ai[q] * z1i[q], p1ai = ar[q] * z1i[q] - ai[q] * z1r[q];
+        const real bz2r = br[q] * z2r[q] + bi[q] * z2i[q], bz2i = br[q] * z2i[q] - bi[q] * z2r[q];
+        const real p1r = kSqrt3 * p1ar + bz2r, p1i = kSqrt3 * p1ai + bz2i;
+        const real az2r = ar[q] * z2r[q] + ai[q] * z2i[q], az2i = ar[q] * z2i[q] - ai[q] * z2r[q];
+        const real bz3r = br[q] * z3r[q] + bi[q] * z3i[q], bz3i = br[q] * z3i[q] - bi[q] * z3r[q];
+        const real p2r = az2r + bz3r, p2i = az2i + bz3i;
+        const real p3br = br[q] * z4r[q] + bi[q] * z4i[q], p3bi = br[q] * z4i[q] - bi[q] * z4r[q];
+        const real az3r = ar[q] * z3r[q] + ai[q] * z3i[q], az3i = ar[q] * z3i[q] - ai[q] * z3r[q];
+        const real p3r = az3r + kSqrt3 * p3br, p3i = az3i + kSqrt3 * p3bi;
+        const real a1 = p1r * p1r + p1i * p1i, a2 = p2r * p2r + p2i * p2i;
+        const real a3 = p3r * p3r + p3i * p3i;
+        const real p13r = p1r * p3r + p1i * p3i;          // re conj(P1)·P3
+        const real p31i = p3r * p1i - p3i * p1r;          // im conj(P3)·P1
+        const real p12r = p1r * p2r + p1i * p2i, p12i = p1r * p2i - p1i * p2r;
+        const real p32r = p3r * p2r + p3i * p2i, p32i = p3r * p2i - p3i * p2r;
+        t11[q] = a2 + (a1 + a3) / 4.0f + p13r / 2.0f;
+        t22[q] = a2 + (a1 + a3) / 4.0f - p13r / 2.0f;
+        t33[q] = (a1 + a3) / 2.0f;
+        t12[q] = -p31i / 2.0f;
+        t13[q] = (p12r - p32r) / 2.0f;
+        t23[q] = (p12i + p32i) / 2.0f;
+        av1[q] = p12r + p32r;
+        av2[q] = p12i - p32i;
+        av3[q] = (a1 - a3) / 2.0f;
+    }
+    alignas(32) real ti[Q];
+    if (GEO == kGeoPowder) {
+        for (int q = 0; q < Q; ++q) ti[q] = (t11[q] + t22[q] + t33[q]) / 3.0f;
+    } else {
+        alignas(32) real ktk[Q];
+        for (int q = 0; q < Q; ++q)
+            ktk[q] = (KX * KX * t11[q] + KY * KY * t22[q] + KZ * KZ * t33[q] +
+                      2.0f * KX * KY * t12[q] + 2.0f * KX * KZ * t13[q] +
+                      2.0f * KY * KZ * t23[q]) /
+                     kk;
+        if (beamOnly || GEO == kGeoAlong) {
+            for (int q = 0; q < Q; ++q) ti[q] = ktk[q];
+        } else if (GEO == kGeoAcross) {
+            for (int q = 0; q < Q; ++q) ti[q] = ((t11[q] + t22[q] + t33[q]) - ktk[q]) / 2.0f;
+        } else if (GEO == kGeoCircular) {
+            for (int q = 0; q < Q; ++q)
+                ti[q] = ktk[q] + (av1[q] * KX + av2[q] * KY + av3[q] * KZ) / kn;
+        } else {
+            for (int q = 0; q < Q; ++q) ti[q] = (t11[q] + t22[q] + t33[q]) - 2.0f * ktk[q];
+        }
+    }
+    for (int q = 0; q < Q; ++q) TI(q + 1) = ti[q] / 4.0f;
+}
+}  // namespace
+
 void INT57(int4 MODEL, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U2I, real KX,
            real KY, real KZ, int4 GEO, FView1<real> TI) {
     const bool tensor = (GEO == kGeoTensor);
@@ -123,6 +248,10 @@ void INT57(int4 MODEL, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U
     const bool beamOnly = (MODEL == 5 || MODEL == 51);
     const real kk = KX * KX + KY * KY + KZ * KZ;
     const real kn = std::sqrt(kk);
+    if (!tensor) {
+        int57Lines(beamOnly, ZR, ZI, U1, U2R, U2I, KX, KY, KZ, kk, kn, GEO, TI);
+        return;
+    }
     const cplx u2(U2R, U2I);
     for (int L = 1; L <= 4; ++L) {
         const cplx z1(ZR(1, L), ZI(1, L)), z2(ZR(2, L), ZI(2, L));

@@ -49,6 +49,14 @@ void XN57E(real BX, real BY, real BZ, real VXX, real VYY, real VZZ, real VXY, re
 void INT57(int4 MODEL, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U2I, real KX,
            real KY, real KZ, int4 GEO, FView1<real> TI);
 
+// The check MO57 puts the closed form's vectors to: true when every column L
+// of Z solves H z = EV(L) z to 1e-4 times the largest of 1 and |EV|, and the
+// columns are orthonormal to 1e-4 (H the lower triangle N57E writes).  Near
+// degenerate levels (weak fields with a gradient) lose the vectors: they
+// may then be far from orthogonal while each still nearly solves its
+// equation.
+bool eigvecsSound(const Ham4& H, const Vec4& EV, const CMat4& Z);
+
 // Energies E (line L: excited level L from the ground state EG; line L+4: from
 // the other ground state) and intensities TI of the eight lines.  The
 // excited-state solver is chosen by the DIAG4 switch: 0 the general solver

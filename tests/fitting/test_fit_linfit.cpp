@@ -214,12 +214,13 @@ TEST_F(FitLinear, StoreKeepsLevelsApart) {
     EXPECT_EQ(std::memcmp(&before, &BSTVEC, sizeof before), 0);
 }
 
-// Problems of one to three columns are solved through the normal equations
-// (double precision, eigen-directions below the relative cut of 1e-4 on the
-// singular values dropped); the table holds well-posed and rank-deficient
-// cases, each compared with SGELSS on the same weighted design (the solve the
-// sub-fit uses for larger problems), and the failures that give coefficients
-// 0 and a chi-squared that is not a number.
+// The sub-fit is solved through the normal equations (double precision,
+// eigen-directions below the relative cut of 1e-4 on the singular values
+// dropped); the table holds well-posed and rank-deficient cases of one to
+// twelve columns over one to six spectra (a baseline each), each compared
+// with SGELSS on the same weighted design (the solve the sub-fit took for
+// four columns and more), and the failures that give coefficients 0 and a
+// chi-squared that is not a number.
 namespace {
 enum class Shape {
     Random,
@@ -228,6 +229,7 @@ enum class Shape {
     NearlySame,
     NearlySameKept,
     Scaled,
+    Weights,  // sigmas from 1e-5 to 1e5
     NanData,
     NanSigma
 };
@@ -237,6 +239,7 @@ struct SmallCase {
     int sites;  // free area fractions
     bool base;  // free baseline
     Shape shape;
+    int spectra = 1;  // each with its own baseline
 };
 const SmallCase kSmallCases[] = {
     {"one area", 40, 1, false, Shape::Random},
@@ -256,6 +259,23 @@ const SmallCase kSmallCases[] = {
     {"one channel, one column", 1, 1, false, Shape::Random},
     {"a datum not a number", 40, 1, true, Shape::NanData},
     {"a sigma not a number", 40, 2, false, Shape::NanSigma},
+    {"three areas and baseline", 40, 3, true, Shape::Random},
+    {"six areas", 60, 6, false, Shape::Random},
+    {"one area, three spectra", 40, 1, true, Shape::Random, 3},
+    {"one area, six spectra", 200, 1, true, Shape::Random, 6},
+    {"three areas, four spectra", 40, 3, true, Shape::Random, 4},
+    {"six areas, six spectra", 30, 6, true, Shape::Random, 6},
+    {"a zero column, three spectra", 40, 2, true, Shape::ZeroColumn, 3},
+    {"identical columns, three spectra", 40, 2, true, Shape::SameColumns, 3},
+    {"columns equal to 1e-6, four spectra", 40, 2, true, Shape::NearlySame, 4},
+    {"columns apart by 1e-2, four spectra", 40, 2, true, Shape::NearlySameKept, 4},
+    {"columns 1e7 apart, three spectra", 40, 2, true, Shape::Scaled, 3},
+    {"huge and small weights, one spectrum", 40, 2, true, Shape::Weights},
+    {"huge and small weights, five spectra", 40, 2, true, Shape::Weights, 5},
+    {"fewer channels than columns", 1, 2, true, Shape::Random, 3},
+    {"four areas, fixed baselines", 40, 4, false, Shape::Random, 2},
+    {"a datum not a number, three spectra", 40, 1, true, Shape::NanData, 3},
+    {"a sigma not a number, three spectra", 40, 2, true, Shape::NanSigma, 3},
 };
 }  // namespace
 
@@ -263,44 +283,49 @@ class FitLinearSmall : public FitTest {
 protected:
     void build(const SmallCase& c) {
         freshTables();
-        addSpectrum(1, c.n, 0.5f * real(c.n) + 0.5f, 0.1f, 1.0f);
+        for (int k = 1; k <= c.spectra; ++k) addSpectrum(k, c.n, 0.5f * real(c.n) + 0.5f, 0.1f, 1.0f);
         const int nsub = std::max(c.sites, 1);
         PARTAB.NSUB() = nsub;
         for (int s = 1; s <= nsub; ++s)
             setPar(PARTAB.AFRPAR, 1, s, 0.5f, 0.0f, 10.0f, s <= c.sites ? 100 * s + 1 : 0);
-        if (!c.base) setPar(PARTAB.BASPAR, 1, 1, 0.2f, -1.0f, 1.0f, 0);
-        PARWRK.PGAREA(1, 1) = 1.0f;
-        for (int i = 1; i <= c.n; ++i) {
-            for (int s = 1; s <= nsub; ++s) FITTAB.SUBSP(i, 1, s) = RANMAR() - 0.5f;
-            FITTAB.TDATA(i, 1) = 1.0f + RANMAR();
-            FITTAB.TSIG(i, 1) = 0.5f + RANMAR();
-        }
-        for (int i = 1; i <= c.n; ++i) {
-            real& s2 = FITTAB.SUBSP(i, 1, 2);
-            const real s1 = FITTAB.SUBSP(i, 1, 1);
-            switch (c.shape) {
-                case Shape::ZeroColumn:
-                    s2 = 0.0f;
-                    break;
-                case Shape::SameColumns:
-                    s2 = s1;
-                    break;
-                case Shape::NearlySame:
-                    s2 = s1 + 1e-6f * (RANMAR() - 0.5f);
-                    break;
-                case Shape::NearlySameKept:
-                    s2 = s1 + 1e-2f * (RANMAR() - 0.5f);
-                    break;
-                case Shape::Scaled:
-                    FITTAB.SUBSP(i, 1, 1) = 1e4f * s1;
-                    s2 *= 1e-3f;
-                    break;
-                default:
-                    break;
+        for (int k = 1; k <= c.spectra; ++k) {
+            if (!c.base) setPar(PARTAB.BASPAR, 1, k, 0.2f, -1.0f, 1.0f, 0);
+            PARWRK.PGAREA(1, k) = 1.0f;
+            for (int i = 1; i <= c.n; ++i) {
+                for (int s = 1; s <= nsub; ++s) FITTAB.SUBSP(i, k, s) = RANMAR() - 0.5f;
+                FITTAB.TDATA(i, k) = 1.0f + RANMAR();
+                FITTAB.TSIG(i, k) = 0.5f + RANMAR();
+                if (c.shape == Shape::Weights)
+                    FITTAB.TSIG(i, k) = std::pow(10.0f, real((i * 7 + k) % 11) - 5.0f);
+            }
+            for (int i = 1; i <= c.n; ++i) {
+                real& s2 = FITTAB.SUBSP(i, k, 2);
+                const real s1 = FITTAB.SUBSP(i, k, 1);
+                switch (c.shape) {
+                    case Shape::ZeroColumn:
+                        s2 = 0.0f;
+                        break;
+                    case Shape::SameColumns:
+                        s2 = s1;
+                        break;
+                    case Shape::NearlySame:
+                        s2 = s1 + 1e-6f * (RANMAR() - 0.5f);
+                        break;
+                    case Shape::NearlySameKept:
+                        s2 = s1 + 1e-2f * (RANMAR() - 0.5f);
+                        break;
+                    case Shape::Scaled:
+                        FITTAB.SUBSP(i, k, 1) = 1e4f * s1;
+                        s2 *= 1e-3f;
+                        break;
+                    default:
+                        break;
+                }
             }
         }
-        if (c.shape == Shape::NanData) FITTAB.TDATA(5, 1) = std::nanf("");
-        if (c.shape == Shape::NanSigma) FITTAB.TSIG(7, 1) = std::nanf("");
+        const int last = c.spectra;
+        if (c.shape == Shape::NanData) FITTAB.TDATA(std::min(5, c.n), last) = std::nanf("");
+        if (c.shape == Shape::NanSigma) FITTAB.TSIG(std::min(7, c.n), last) = std::nanf("");
         packNoise();
         int4 e4 = 0, e5 = 0;
         cnstrnClass(4, e4);
@@ -311,21 +336,23 @@ protected:
     }
     // SGELSS on the weighted design: the free areas, then the free baseline.
     static std::vector<real> svd(const SmallCase& c) {
-        const int n = c.n, ncol = c.sites + (c.base ? 1 : 0);
+        const int n = c.n * c.spectra, nb = c.base ? c.spectra : 0, ncol = c.sites + nb;
         std::vector<real> a(size_t(n * ncol));
         std::vector<real> y(size_t(std::max(n, ncol)));
         std::vector<real> s(static_cast<size_t>(ncol));
-        for (int i = 1; i <= n; ++i) {
-            const real sg = FITTAB.TSIG(i, 1) > 0.0f ? FITTAB.TSIG(i, 1) : 1.0f;
-            real fixed = 0.0f;
-            for (int k = c.sites + 1; k <= PARTAB.NSUB(); ++k)
-                fixed += PARTAB.AFRPAR.VAL(1, k) * FITTAB.SUBSC(i, 1, k);
-            if (!c.base) fixed += PARTAB.BASPAR.VAL(1, 1);
-            for (int k = 1; k <= c.sites; ++k)
-                a[size_t((k - 1) * n + i - 1)] = FITTAB.SUBSC(i, 1, k) / sg;
-            if (c.base) a[size_t(c.sites * n + i - 1)] = 1.0f / sg;
-            y[size_t(i - 1)] = (FITTAB.TDATA(i, 1) - fixed) / sg;
-        }
+        for (int k = 1; k <= c.spectra; ++k)
+            for (int i = 1; i <= c.n; ++i) {
+                const int row = (k - 1) * c.n + i - 1;
+                const real sg = FITTAB.TSIG(i, k) > 0.0f ? FITTAB.TSIG(i, k) : 1.0f;
+                real fixed = 0.0f;
+                for (int q = c.sites + 1; q <= PARTAB.NSUB(); ++q)
+                    fixed += PARTAB.AFRPAR.VAL(1, q) * FITTAB.SUBSC(i, k, q);
+                if (!c.base) fixed += PARTAB.BASPAR.VAL(1, k);
+                for (int q = 1; q <= c.sites; ++q)
+                    a[size_t((q - 1) * n + row)] = FITTAB.SUBSC(i, k, q) / sg;
+                if (c.base) a[size_t((c.sites + k - 1) * n + row)] = 1.0f / sg;
+                y[size_t(row)] = (FITTAB.TDATA(i, k) - fixed) / sg;
+            }
         std::vector<real> work(size_t(30720));
         int rank = 0, info = 0;
         SGELSS(n, ncol, 1, a.data(), n, y.data(), int(y.size()), s.data(), 1.0e-4f, rank,
@@ -347,10 +374,10 @@ TEST_F(FitLinearSmall, DirectSolveAgreesWithTheSvd) {
                fitChannelCounts(), FITTAB.TDATA, FITTAB.SUBSC, FITTAB.TSIG, CALBAS, chi2,
                FITTAB.TMODEL);
         ASSERT_EQ(OPTVEC(4).NFREE, c.sites);
-        ASSERT_EQ(OPTVEC(5).NFREE, c.base ? 1 : 0);
+        ASSERT_EQ(OPTVEC(5).NFREE, c.base ? c.spectra : 0);
         std::vector<real> got;
         for (int k = 1; k <= c.sites; ++k) got.push_back(OPTVEC(4).XWORK(k));
-        if (c.base) got.push_back(OPTVEC(5).XWORK(1));
+        for (int k = 1; k <= OPTVEC(5).NFREE; ++k) got.push_back(OPTVEC(5).XWORK(k));
         if (c.shape == Shape::NanData || c.shape == Shape::NanSigma) {
             // No solve: every coefficient 0, a failed evaluation.
             for (real x : got) EXPECT_EQ(x, 0.0f);

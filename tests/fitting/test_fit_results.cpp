@@ -426,6 +426,62 @@ TEST_F(FitResults, PeriodicReportsAtMostOncePerDisplayFrame) {
     EXPECT_TRUE(reportDue());
 }
 
+// The ends of the levels go through the once-per-frame limit too: on the
+// headless host, whose clock stands still, a fit of twenty Monte Carlo
+// passes draws its first report, the local level's last block and the
+// closing report, and the panel ends on both levels' final counts.  With the
+// window hidden nothing draws.
+TEST_F(FitResults, LevelEndsDrawAtMostOncePerDisplayFrame) {
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "window shown" : "window hidden");
+        freshTables();
+        ZScreenClear();
+        doublet();
+        CFGPTH.MONTE = "monte.out";
+        FITCTL.METHOD() = 2;
+        FITCTL(kFcEvalGlo) = 3;
+        FITCTL(kFcPasses) = 20;
+        FITCTL(kFcMonte) = 1;
+        if (!shown) host().hideWindow();
+        DOFIT(3);
+        host().showWindow();
+        ASSERT_EQ(FITSTA.FITSTA, 0);
+        if (!shown) {
+            EXPECT_EQ(reportDrawCount(), 0);
+            continue;
+        }
+        EXPECT_LE(reportDrawCount(), 3);
+        EXPECT_GE(reportDrawCount(), 2);
+        char want[8];
+        // (the panel counts no further than the level's limit)
+        std::snprintf(want, sizeof want, "%5d", std::min(int(PARWRK.NEVGL), int(FITCTL(kFcEvalGlo))));
+        EXPECT_EQ(row(10, 75, 79), want);
+        std::snprintf(want, sizeof want, "%5d", std::min(int(PARWRK.NEVLC), int(FITCTL(kFcEvalLoc))));
+        EXPECT_EQ(row(22, 75, 79), want);
+    }
+    // A clock that moves a frame between the ends draws each of them.
+    freshTables();
+    doublet();
+    FITCTL.METHOD() = 2;
+    FITCTL(kFcEvalGlo) = 3;
+    reportRestart();
+    for (int e = 1; e <= 4; ++e) {
+        host().advance(kPanelFrameMs);
+        reportLevelEnd(2, e, 1.0f, 1.0f);
+        EXPECT_EQ(reportDrawCount(), e);
+        EXPECT_EQ(row(22, 75, 79), "    " + std::to_string(e));
+    }
+    // Within one frame the block waits, and the flush draws the newest.
+    reportLevelEnd(2, 5, 1.0f, 1.0f);
+    reportLevelEnd(2, 6, 1.0f, 1.0f);
+    EXPECT_EQ(reportDrawCount(), 4);
+    reportFlush();
+    EXPECT_EQ(reportDrawCount(), 5);
+    EXPECT_EQ(row(22, 75, 79), "    6");
+    reportFlush();  // nothing waits any more
+    EXPECT_EQ(reportDrawCount(), 5);
+}
+
 TEST_F(FitResults, ProgressPanelNeverCountsPastTheLimit) {
     // The evaluations of the iteration in progress run past a level's limit;
     // the panel's count stops at the limit (a limit below 1 shows 0).

@@ -686,3 +686,101 @@ TEST_F(Solvers, BatchedGeneralSolverMatchesItBitForBit) {
         }
     }
 }
+
+namespace {
+// The closed form's vector check as it was first written: complex magnitudes
+// (std::abs) of every residual and inner product.
+bool magnitudeCheck(const Ham4& h, const Vec4& ev, const CMat4& z) {
+    constexpr real kTol = 1e-4f;
+    auto at = [&](int i, int j) {
+        return i >= j ? cplx(h(i, j, 1), h(i, j, 2)) : cplx(h(j, i, 1), -h(j, i, 2));
+    };
+    real scale = 1.0f;
+    for (int L = 1; L <= 4; ++L) scale = std::fmax(scale, std::fabs(ev(L)));
+    for (int L = 1; L <= 4; ++L) {
+        for (int i = 1; i <= 4; ++i) {
+            cplx r = -ev(L) * z(i, L);
+            for (int j = 1; j <= 4; ++j) r += at(i, j) * z(j, L);
+            if (!(std::abs(r) <= kTol * scale)) return false;
+        }
+        for (int M = L; M <= 4; ++M) {
+            cplx d(0.0f, 0.0f);
+            for (int i = 1; i <= 4; ++i) d += std::conj(z(i, L)) * z(i, M);
+            if (M == L) d -= 1.0f;
+            if (!(std::abs(d) <= kTol)) return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+// The check of squared magnitudes decides as the check of magnitudes: on the
+// closed form's own vectors over strong, weak (down to 1e-9 kG) and zero
+// fields with and without a gradient, and on vectors pushed across the
+// tolerances (scaled, mixed, one component moved, NaN and infinity).
+TEST_F(Solvers, ClosedFormCheckDecidesAsTheMagnitudeCheck) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    const float fieldScales[] = {400.0f, 40.0f, 1.0f, 1e-2f, 1e-4f, 1e-6f, 1e-9f, 0.0f};
+    const float gradScales[] = {3.0f, 0.5f, 1e-3f, 0.0f};
+    const float pushes[] = {0.0f, 2e-5f, 4.9e-5f, 5e-5f, 5.1e-5f, 9.9e-5f, 1e-4f, 1.01e-4f, 3e-4f};
+    int accepted = 0, refused = 0;
+    for (float bs : fieldScales)
+        for (float vs : gradScales)
+            for (int rep = 0; rep < 24; ++rep) {
+                float b[3], v[6];
+                for (float& x : b) x = bs * u(rng);
+                const float a = vs * u(rng), c = vs * u(rng);
+                v[0] = a;
+                v[1] = c;
+                v[2] = -a - c;
+                for (int i = 3; i < 6; ++i) v[i] = (rep % 3 == 0 ? 0.0f : vs) * u(rng);
+                Coef10 co;
+                XN57E(b[0], b[1], b[2], v[0], v[1], v[2], v[3], v[4], v[5], co);
+                Vec4 ev;
+                CMat4 z0;
+                int4 ierr = 0;
+                EIGVAL4(co, ev);
+                EIGVEC4(co, ev, z0, ierr);
+                if (ierr != 0)  // coincident levels: unit vectors stand in for the check
+                    for (int j = 1; j <= 4; ++j)
+                        for (int i = 1; i <= 4; ++i) z0(i, j) = cplx(i == j ? 1.0f : 0.0f, 0.0f);
+                Ham4 h;
+                N57E(b[0], b[1], b[2], v[0], v[1], v[2], v[3], v[4], v[5], h);
+                for (float p : pushes)
+                    for (int kind = 0; kind < 4; ++kind) {
+                        CMat4 z = z0;
+                        const int col = 1 + rep % 4, row = 1 + (rep / 4) % 4;
+                        if (kind == 0) {  // one vector scaled
+                            for (int i = 1; i <= 4; ++i) z(i, col) *= 1.0f + p;
+                        } else if (kind == 1) {  // two vectors mixed
+                            const int other = col % 4 + 1;
+                            for (int i = 1; i <= 4; ++i) z(i, col) += p * z(i, other);
+                        } else if (kind == 2) {  // one component moved (complex)
+                            z(row, col) += cplx(p * 0.6f, p * 0.8f);
+                        } else {  // an eigenvalue moved
+                            Vec4 e2 = ev;
+                            e2(col) += p * std::fmax(1.0f, std::fabs(ev(col)));
+                            const bool now = eigvecsSound(h, e2, z);
+                            ASSERT_EQ(now, magnitudeCheck(h, e2, z))
+                                << "fields " << bs << " gradient " << vs << " push " << p;
+                            (now ? accepted : refused)++;
+                            continue;
+                        }
+                        const bool now = eigvecsSound(h, ev, z);
+                        ASSERT_EQ(now, magnitudeCheck(h, ev, z))
+                            << "fields " << bs << " gradient " << vs << " push " << p << " kind "
+                            << kind;
+                        (now ? accepted : refused)++;
+                    }
+                for (float bad : {std::nanf(""), INFINITY, 1e30f}) {
+                    CMat4 z = z0;
+                    z(2, 3) = cplx(bad, 0.0f);
+                    EXPECT_FALSE(eigvecsSound(h, ev, z));
+                    EXPECT_FALSE(magnitudeCheck(h, ev, z));
+                }
+            }
+    // Both answers occur often: the table straddles the tolerances.
+    EXPECT_GT(accepted, 1000);
+    EXPECT_GT(refused, 1000);
+}
