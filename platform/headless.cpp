@@ -105,6 +105,8 @@ bool HeadlessHost::keyDown(int vk) const { return vk >= 0 && vk < 256 && keys_[v
 void HeadlessHost::warpMouse(int x, int y) {
     mouse_x_ = x;
     mouse_y_ = y;
+    pointer_in_window = true;
+    ++warps;
 }
 
 void HeadlessHost::exitProcess(int code) {

@@ -48,6 +48,7 @@ public:
         y = mouse_y_;
     }
     void warpMouse(int x, int y) override;
+    bool pointerInWindow() const override { return pointer_in_window; }
     void setPointerShape(int shape) override { pointer_shape = shape; }
     bool mousePresent() const override { return mouse_present; }
 
@@ -102,6 +103,8 @@ public:
     int dirty_marks = 0;
     int pointer_shape = 0;
     bool mouse_present = true;
+    bool pointer_in_window = true;  // a warp brings the pointer into the window
+    int warps = 0;                  // warpMouse calls
     bool fail_create = false;  // make the next openWindow fail
     int exit_code = -1;        // set by exitProcess
     int win_x = -1, win_y = -1;

@@ -92,7 +92,10 @@ public:
     virtual bool pollEvent(HostEvent& ev) = 0;
     virtual bool waitEvent(HostEvent& ev, int timeout_ms) = 0;
     virtual bool keyDown(int vk) const = 0;  // current state of a virtual key
-    virtual void mousePosition(int& x, int& y) const = 0;
+    virtual void mousePosition(int& x, int& y) const = 0;  // last known, in client pixels
+    // False when the pointer lies outside the window (mousePosition is then
+    // where it was last seen inside).
+    virtual bool pointerInWindow() const { return true; }
     virtual void warpMouse(int x, int y) = 0;
     virtual void setPointerShape(int shape) = 0;  // 0 arrow, 1 cross-hair, 2 I-beam, 3 hourglass, ...
     virtual bool mousePresent() const = 0;

@@ -12,6 +12,7 @@
 #include "shellkit/sholst.h"
 #include "shell/topmnu.h"
 #include "shellkit/menubar.h"
+#include "shellkit/screens.h"
 #include "blocks/spclst.h"
 
 namespace {
@@ -103,9 +104,7 @@ void HOTKEY(int KEY) {
             break;
         case 259:  // the graphics window was resized or uncovered: draw it again
         case 594:
-            ZScreenClear();
-            SHOACT(false);
-            SHOLST();
+            redrawMainScreen();
             break;
         default:
             break;

@@ -4,6 +4,7 @@
 
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
+#include "screenlib/graphics/zgrinit.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/ztext.h"
@@ -16,6 +17,25 @@ void setListGeometry() {
     TXTSCR.LSTPAG = TXTSCR.LSTBOT - TXTSCR.LSTTOP - 1;
     TXTSCR.LSTCOL =
         static_cast<int4>(std::lround(static_cast<real>(TXTSCR.COLUMNS) * PLTLAY.BOX_URX)) + 2;
+}
+
+void recountScreen() {
+    ZScreenSizeUpdate();
+    if (SWITCH.GRAPHICS && SWITCH.GROPEN) {
+        ZGrDisplaySetup(false);
+        TXTSCR.XPIXELS = ZScreenQuery(4);
+        TXTSCR.YPIXELS = ZScreenQuery(5);
+    }
+    TXTSCR.ROWS = ZScreenQuery(3);
+    TXTSCR.COLUMNS = ZScreenQuery(2);
+    setListGeometry();
+}
+
+void redrawMainScreen() {
+    recountScreen();
+    CLRALL();
+    SHOACT(false);
+    SHOLST();
 }
 
 void CLRALL() {

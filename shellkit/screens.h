@@ -11,3 +11,10 @@ void INTGRA();
 void ENDGR();
 // The list-panel geometry from ROWS, COLUMNS and BOX_URX (LSTBOT, LSTPAG, LSTCOL).
 void setListGeometry();
+// The window's size as it is now: the graphics device, the text rows and
+// columns, the pixel counts and the list panel (after a resize).
+void recountScreen();
+// The main screen drawn afresh in the window's present size: recounted,
+// cleared (graphics and text), the current entry's plot and the list panel.
+// The resize and Alt+R, and the return from screens of their own.
+void redrawMainScreen();

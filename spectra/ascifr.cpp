@@ -155,6 +155,7 @@ void showRaw(std::string_view name, int4 n, const real* x, int4 type, int4 versi
     c.mask = R.puse.data();
     c.name = name;
     c.comments = R.pcomm.data();
+    c.channels = x == nullptr;
     showPlot(c);
 }
 

@@ -61,6 +61,7 @@ void showRaw(std::string_view name, int4 n) {
     c.mask = E.puse.data();
     c.name = name;
     c.comments = E.pcomm.data();
+    c.channels = true;
     showPlot(c);
 }
 

@@ -66,6 +66,7 @@ void plotRaw(std::string_view name, int4 n, FView1<const real> raw, bool hardcop
     c.name = name;
     c.comments = W.comm.data();
     c.hardcopy = hardcopy;
+    c.channels = true;
     showPlot(c);
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/recio.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zwin.h"
+#include "shellkit/fipath.h"
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "shellkit/sholst.h"
@@ -43,6 +44,41 @@ bool loadOne(std::string_view name) {
     if (ierr != 0 || ilast > kMaxSpec) return false;
     s.NSPEC = std::max(s.NSPEC, ilast);
     return true;
+}
+
+// The name Data Save proposes for an entry: its own, with ".b" added; for
+// an entry a fit added ("Th <file>", "Sub n:<file>") the fitted file's name
+// with "_th" or "_sub<n>" before ".b", beside that file when the whole fits
+// the name field.
+std::string proposedSaveName(const std::string& entry) {
+    std::string base = entry, tag;
+    if (entry.rfind("Th ", 0) == 0) {
+        base = entry.substr(3);
+        tag = "_th";
+    } else if (entry.size() >= 6 && entry.rfind("Sub", 0) == 0 && entry[5] == ':') {
+        std::string n = entry.substr(3, 2);
+        n.erase(0, n.find_first_not_of(' '));
+        if (!n.empty() && n.find_first_not_of("0123456789") == std::string::npos) {
+            base = entry.substr(6);
+            tag = "_sub" + n;
+        }
+    }
+    auto endsB = [](const std::string& t) {
+        return t.size() >= 2 && t.compare(t.size() - 2, 2, ".b") == 0;
+    };
+    if (tag.empty()) {
+        if (!endsB(base) && int(base.size()) <= kNameLen - 2) base += ".b";
+        return base;
+    }
+    base.erase(0, base.find_first_not_of(' '));
+    std::string stem = endsB(base) ? base.substr(0, base.size() - 2) : base;
+    std::string named = stem + tag + ".b";
+    if (int(named.size()) <= kNameLen) return named;
+    // Too long beside its file: the file's name alone (shortened if need be).
+    stem = std::string(fileNamePart(stem));
+    const int room = kNameLen - int(tag.size()) - 2;
+    if (int(stem.size()) > room) stem.resize(std::size_t(std::max(room, 0)));
+    return stem + tag + ".b";
 }
 
 void dataLoad() {
@@ -86,10 +122,7 @@ void dataSave() {
         return;
     }
     const int4 k = std::clamp(s.ICUR, 1, s.NSPEC);
-    name = s.SPNAME(k);
-    const int l = name.lenTrim();
-    const bool endsB = l >= 2 && name(l) == 'b' && name(l - 1) == '.';
-    if (!endsB && l <= kNameLen - 2) name.setSub(l + 1, l + 2, ".b");
+    name = proposedSaveName(s.SPNAME(k).trimmed());
     int4 len = 0;
     GETFIL("Enter a filename for this spectrum.", true, name, len);
     if (len == 0) return;
@@ -114,12 +147,16 @@ void parmLoad() {
             SHOLST();
             return;
         }
+        // The chosen name carries its directory, which may be longer than
+        // the field it was typed in (the data directory under a long home).
+        std::string file = name.trimmed();
         if (isPattern(name.view())) {
-            FText<kNameLen> chosen;
+            static FText<kSysPathLen> chosen;
             int4 n = 1;
-            FILLST(name.trimmed(), ZTextArray(chosen.data(), kNameLen, 1), n, true);
+            FILLST(name.trimmed(), ZTextArray(chosen.data(), kSysPathLen, 1), n, true);
             if (n == 0) return;
-            name = chosen;
+            file = chosen.trimmed();
+            if (int(file.size()) <= kNameLen) name = file;
         }
         // A fitted table keeps its baselines across the load.
         Arr1<real, kMaxTab> bval;
@@ -135,7 +172,7 @@ void parmLoad() {
         // A name that cannot be opened (a directory chosen in the window, say)
         // counts as a file that cannot be read.
         const int u = IOUNIT.IUNIT;
-        int ierr = ioOpen(u, name.trimmed(), FileStatus::kOld);
+        int ierr = ioOpen(u, file, FileStatus::kOld);
         if (ierr == Io::kOk) {
             GETPAR(ierr);
             (void)ioClose(u);
@@ -157,7 +194,9 @@ void parmLoad() {
                 p.BASPAR.NAME(1, s) = bname(s);
             }
         }
-        p.PARIN = name;
+        // The file as it was opened when that fits the name field, else its
+        // name without the directory.
+        p.PARIN = int(file.size()) <= p.PARIN.length ? std::string_view(file) : fileNamePart(file);
         SWITCH.HAVEPAR = true;
         MAKVEC();
         SHOLST();

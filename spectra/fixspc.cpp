@@ -15,6 +15,7 @@
 #include "screenlib/text/zstr.h"
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
+#include "shellkit/screens.h"
 #include "shellkit/shodat.h"
 #include "shellkit/zoom.h"
 #include "fitting/dofit.h"
@@ -122,6 +123,9 @@ void CALLIN(int4 code, int4 n, FView1<const real> y, FView1<const real> sig, FVi
     ih(1) = n;
     Arr1<FText<kCommLen>, kCommLines> comm;
     comm(1) = code == 1 ? "First half." : code == 2 ? "Second half." : "";
+    // The screen before (the raw display, the fit of the first half with its
+    // parameter boxes) is wider than this plot: nothing of it stays.
+    CLRALL();
     SHODAT(true, n, FView1<const real>(xp.data(), n), y, sig, FView1<const int4>(ih.data(), 10),
            FView1<const real>(rh.data(), 10), FView1<const bool>(use.data(), n), 1.0f, false, 0, "",
            FView1<const FText<kCommLen>>(comm.data(), kCommLines), false);

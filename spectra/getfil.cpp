@@ -26,6 +26,15 @@ constexpr int kDirNameLen = 60;  // names in the directory browser
 constexpr int kDirMax = 200;     // directories in the browser
 constexpr int kPathLen = 255;    // a directory path
 
+// True when the directory parts A and B (blank: the current directory)
+// name one directory.
+bool sameDirectory(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const std::filesystem::path pa(a.empty() ? std::string(".") : a);
+    const std::filesystem::path pb(b.empty() ? std::string(".") : b);
+    return std::filesystem::equivalent(pa, pb, ec) && !ec;
+}
+
 bool fileExists(std::string_view name) {
     std::error_code ec;
     const std::filesystem::path p{std::string(trimRight(name))};
@@ -95,6 +104,25 @@ void FILLST(std::string_view PATTERN, ZTextArray NAMES, int4& N, bool PARAMS) {
     }
     int nm = kListMax - np;
     ZOsDirList("", PATTERN, ZTextArray(list), nm);
+    // The pattern's directory part and the data directory, each joined to
+    // the names listed from it.  When both are one directory (the program
+    // runs in the data directory), its files are listed once, under the
+    // pattern's directory part.
+    char unused[1];
+    int4 lpath = 0;
+    FIPATH(PATTERN, FTextRef(unused, 1), lpath);
+    const std::string dir(PATTERN.substr(0, std::size_t(std::max(lpath, 0))));
+    std::string data(CFGPTH.DATADIR.sub(1, std::max(CFGPTH.LDATA, 0)));
+    if (np > 0 && sameDirectory(dir, data)) {
+        data = dir;
+        int kept = 0;
+        for (int i = 1; i <= np; ++i) {
+            bool listed = false;
+            for (int j = 1; j <= nm && !listed; ++j) listed = list(j) == params(i);
+            if (!listed) params(++kept) = params(i);
+        }
+        np = kept;
+    }
     for (int i = 1; i <= np; ++i) list(nm + i) = params(i);
     const int count = nm + np;
     if (count == 0) {
@@ -144,11 +172,6 @@ void FILLST(std::string_view PATTERN, ZTextArray NAMES, int4& N, bool PARAMS) {
     }
     NORMAL();
 
-    FText<kNameLen> path;
-    int4 lpath = 0;
-    FIPATH(PATTERN, path, lpath);
-    const std::string dir(path.view().substr(0, std::size_t(lpath)));
-    const std::string data(CFGPTH.DATADIR.sub(1, std::max(CFGPTH.LDATA, 0)));
     int n = 0;
     for (int i = 1; i <= count && n < want; ++i) {
         if (!chosen(i)) continue;

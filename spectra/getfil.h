@@ -33,7 +33,8 @@ void GETFIL(std::string_view PROMPT, bool WRITE, FTextRef FNAME, int4& LENGTH);
 //   NAMES(1..N) out: the chosen names in listing order, each with the
 //   directory part of PATTERN (parameter files: DATADIR) in front.  A joined
 //   name longer than an element of NAMES is refused with a message and not
-//   returned.
+//   returned.  When DATADIR and PATTERN's directory are one directory, its
+//   parameter files are listed once, with PATTERN's directory part.
 // Leaves directory listings returning files and directories.
 void FILLST(std::string_view PATTERN, ZTextArray NAMES, int4& N, bool PARAMS);
 

@@ -78,6 +78,7 @@ void residualPlot(int4 nl, const NlappFit& f, int first, int off, bool hardcopy,
 
 void showResiduals(int4 nl, const NlappFit& f, int first, int off, std::string_view name,
                    std::string_view comment) {
+    CLRALL();  // the fit display before is wider than this plot
     residualPlot(nl, f, first, off, false, name, comment);
     MESSAGE("Press any key to continue...");
     int key = 0;
@@ -234,8 +235,9 @@ void SHOCBR(int4 parts, int4 nl, FView1<const real> lines, real fp, int4 n) {
     MESSAGE("Press any key to continue...");
     ZKeyRead();
     ZWinClose(1);
-    SHOLST();
-    SHOACT(false);
+    // Back to the main screen: nothing of the calibration's plots stays
+    // beside the plot box or under the list.
+    redrawMainScreen();
 }
 
 void callinSearch(int4 n, FView1<const real> y, FView1<const real> x, int4& nl,

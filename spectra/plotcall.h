@@ -26,6 +26,7 @@ struct PlotCall {
     std::string_view name;
     const FText<kCommLen>* comments = nullptr;  // 6 lines
     bool hardcopy = false;
+    bool channels = false;  // x are channel numbers: titled so whatever the X scale
 };
 
 // Draws the curve; a new frame is remembered as the last plot.  The data

@@ -275,6 +275,10 @@ void SdlHost::warpMouse(int x, int y) {
     if (win_) SDL_WarpMouseInWindow(win_, x, y);
 }
 
+bool SdlHost::pointerInWindow() const {
+    return win_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetMouseFocus() == win_;
+}
+
 void SdlHost::setPointerShape(int shape) {
     static const SDL_SystemCursor kShapes[8] = {
         SDL_SYSTEM_CURSOR_ARROW,   SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_IBEAM,  SDL_SYSTEM_CURSOR_WAIT,

@@ -44,6 +44,7 @@ public:
     bool keyDown(int vk) const override { return vk >= 0 && vk < 256 && keys_[vk] != 0; }
     void mousePosition(int& x, int& y) const override;
     void warpMouse(int x, int y) override;
+    bool pointerInWindow() const override;
     void setPointerShape(int shape) override;
     bool mousePresent() const override { return true; }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/graphics/zgrtextside.h"
+#include "screenlib/text/zstate.h"
 
 namespace {
 
@@ -312,6 +314,7 @@ bool ZGrCharSetLoad(std::string_view path_in) {
     {
         std::FILE* probe = std::fopen(path.c_str(), "rb");
         if (!probe) {
+            gZError.detail = "Character set file " + path + ": " + std::strerror(errno);
             zgrTextSide.error(1);
             return false;
         }
@@ -321,6 +324,7 @@ bool ZGrCharSetLoad(std::string_view path_in) {
     if (!readSetFile(path, set, g_data)) {
         selectHardware();
         ZGrCharCells();
+        gZError.detail = "Character set file " + path + " is damaged";
         zgrTextSide.error(2);
         // The work buffer may hold part of the refused file: nothing refers to it.
         g_set = StrokeSet{};
@@ -367,6 +371,8 @@ void ZGrCharSet(std::string_view name_in) {
             path = zgrConfig.chardir + name;
     }
     if (path.empty()) {
+        gZError.detail = "Character set file " + name + " not found" +
+                         (zgrConfig.chardir.empty() ? std::string() : " (nor in " + zgrConfig.chardir + ")");
         zgrTextSide.error(1);
         return;
     }

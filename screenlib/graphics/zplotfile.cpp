@@ -27,6 +27,7 @@ bool unitOk(int unit) { return unit >= 1 && unit <= kPlotUnits; }
 void fail(int err, int system) {
     gZPlotIo.status = -1;
     gZError.system = system;
+    gZError.detail = gZPlotIo.failure;  // names the file in the library's report
     zgrTextSide.error(err);
 }
 

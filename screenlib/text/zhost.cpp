@@ -299,6 +299,43 @@ void ZHostQueue(int code, int x, int y, std::uint32_t time) {
     gHostQueue.write = next;
 }
 
+namespace {
+// A position held inside the confinement rectangle (when confined); true
+// when it had to be moved.
+bool confine(int& x, int& y) {
+    const HostWindowState& w = gHostWin;
+    if (!w.confined) return false;
+    const int cx = std::clamp(x, w.conf_x1, w.conf_x2), cy = std::clamp(y, w.conf_y1, w.conf_y2);
+    const bool moved = cx != x || cy != y;
+    x = cx;
+    y = cy;
+    return moved;
+}
+}  // namespace
+
+void ZHostConfinePointer(int x1, int y1, int x2, int y2) {
+    HostWindowState& w = gHostWin;
+    const Framebuffer& fb = hostInstance().framebuffer();
+    const int mx = std::max(fb.width - 1, 0), my = std::max(fb.height - 1, 0);
+    w.conf_x1 = std::clamp(std::min(x1, x2), 0, mx);
+    w.conf_x2 = std::clamp(std::max(x1, x2), 0, mx);
+    w.conf_y1 = std::clamp(std::min(y1, y2), 0, my);
+    w.conf_y2 = std::clamp(std::max(y1, y2), 0, my);
+    w.confined = 1;
+}
+
+void ZHostConfineOff() { gHostWin.confined = 0; }
+
+void ZHostConfinePull(int x, int y) {
+    if (!gHostWin.confined) return;
+    Host& h = hostInstance();
+    int px = 0, py = 0;
+    h.mousePosition(px, py);
+    if (!confine(px, py) && h.pointerInWindow()) return;
+    confine(x, y);
+    h.warpMouse(x, y);
+}
+
 void ZHostDispatch(const HostEvent& ev) {
     switch (ev.kind) {
         case HostEvent::CloseRequest:
@@ -330,6 +367,7 @@ void ZHostDispatch(const HostEvent& ev) {
             int alt_close = 0;
             int x = 0, y = 0;
             hostInstance().mousePosition(x, y);
+            confine(x, y);
             int codes[2] = {0, 0};
             int n = ZHostTranslateKey(ev, have_next ? &next : nullptr, took_next, codes, alt_close);
             if (took_next) gHostQueue.have_ahead = 0;
@@ -337,17 +375,22 @@ void ZHostDispatch(const HostEvent& ev) {
             if (alt_close) closeRequested();
             break;
         }
-        case HostEvent::MouseMove:
-            ZHostQueue(kEvMove, ev.x, ev.y, ev.time_ms);
+        case HostEvent::MouseMove: {
+            int x = ev.x, y = ev.y;
+            // A move out of the limits is held at their edge, and the
+            // pointer put back there.
+            if (confine(x, y)) hostInstance().warpMouse(x, y);
+            ZHostQueue(kEvMove, x, y, ev.time_ms);
             break;
+        }
         case HostEvent::MouseDown:
-            if (ev.button >= 1 && ev.button <= 3)
-                ZHostQueue(-250 - ev.button, ev.x, ev.y, ev.time_ms);
+        case HostEvent::MouseUp: {
+            int x = ev.x, y = ev.y;
+            confine(x, y);
+            const int base = ev.kind == HostEvent::MouseDown ? -250 : -253;
+            if (ev.button >= 1 && ev.button <= 3) ZHostQueue(base - ev.button, x, y, ev.time_ms);
             break;
-        case HostEvent::MouseUp:
-            if (ev.button >= 1 && ev.button <= 3)
-                ZHostQueue(-253 - ev.button, ev.x, ev.y, ev.time_ms);
-            break;
+        }
         default:
             break;
     }

@@ -33,6 +33,16 @@ void ZHostTimerWait(int n);
 // Mouse ops: 1 event mask := value, 6 pointer to client pixel (x, y),
 // 10 wanted pointer shape := value, 11 value := 1 when a mouse is present.
 void ZHostMouseOp(int op, int x, int y, int& value);
+// Confines the pointer to the client pixels x1..x2, y1..y2 (y down, both
+// ends inside) as the windowing system's pointer limits do: moves that
+// would leave them are held at their edge (the pointer put back there), and
+// the positions that mouse and key events report lie inside.
+// ZHostConfineOff ends it.
+void ZHostConfinePointer(int x1, int y1, int x2, int y2);
+void ZHostConfineOff();
+// While the pointer is confined and lies outside the limits or outside the
+// window: moves it to (x, y), held inside the limits.
+void ZHostConfinePull(int x, int y);
 // Display size in pixels and its colour count.
 void ZHostScreenMetrics(int& width, int& height, int& colours);
 // Client size in whole cells and in pixels.

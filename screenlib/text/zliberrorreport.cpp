@@ -1,7 +1,10 @@
 #include "screenlib/text/zliberrorreport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "screenlib/text/zkey.h"
@@ -91,10 +94,36 @@ std::string_view message(int n) { return n >= 1 && n <= kZErrCount ? kErrText[n 
 
 constexpr int kKeySpace = 32, kKeyEnter = 13, kKeyEsc = 27, kKeyAltO = 591, kLeftPress = 251;
 
+// DETAIL cut into lines of at most WIDTH characters, at blanks or after a
+// "/" where it can be; at most MAXLINES lines (the last one ends in "...").
+std::vector<std::string> wrapDetail(const std::string& detail, int width, int maxlines) {
+    std::vector<std::string> out;
+    std::string rest = detail;
+    while (!rest.empty() && int(out.size()) < maxlines) {
+        if (int(rest.size()) <= width) {
+            out.push_back(rest);
+            rest.clear();
+            break;
+        }
+        std::size_t cut = rest.find_last_of(" /", std::size_t(width - 1));
+        if (cut == std::string::npos || cut < std::size_t(width / 2)) cut = std::size_t(width - 1);
+        // A blank where the line breaks is dropped, a "/" stays on the line.
+        out.push_back(rest.substr(0, rest[cut] == ' ' ? cut : cut + 1));
+        rest.erase(0, cut + 1);
+    }
+    if (!rest.empty() && !out.empty()) {
+        std::string& last = out.back();
+        if (int(last.size()) > width - 3) last.resize(std::size_t(std::max(width - 3, 0)));
+        last += "...";
+    }
+    return out;
+}
+
 // Mode 4: a pop-up the user acknowledges with Space, Enter, O, Alt+O, Esc or
 // a left click on its "[OK]" row.  Esc only closes it: the program may hold
-// work that is not saved.
-void popUp(const std::string& line) {
+// work that is not saved.  What the error concerns (a file's name) stands
+// under the message.
+void popUp(const std::string& line, const std::string& detail) {
     int len = int(line.size());
     int saved_colour = gZAttr.colour_word;
     ZTextColourNames("BLA", "BW");
@@ -103,8 +132,15 @@ void popUp(const std::string& line) {
     gZFrame.style = 2;
     ZTextDriverCall(19);
     int width = len - 11 < 17 ? 17 : len - 11;
+    const int most = std::max(17, gZGeo.cols - 4);
+    std::vector<std::string> extra;
+    if (!detail.empty()) {
+        width = std::min(std::max(width, int(detail.size())), most);
+        extra = wrapDetail(detail, width, 3);
+    }
+    const int n = int(extra.size());
     int before = gZWin.count;
-    ZWinOpenTitled(0, 0, width, 6, "Library Error");
+    ZWinOpenTitled(0, 0, width, 6 + n, "Library Error");
     if (gZWin.count == before) {  // no room for the window: recorded only
         gZFrame.style = saved_style;
         ZTextDriverCall(19);
@@ -114,7 +150,22 @@ void popUp(const std::string& line) {
     const ZWindowEntry& w = gZWin.w(gZWin.count);
     ZWinLineCentred(2, std::string_view(line).substr(0, 10));
     ZWinLineCentred(3, len > 11 ? std::string_view(line).substr(11) : std::string_view());
-    ZWinLineCentred(5, "[OK]");
+    for (int k = 0; k < n; ++k) ZWinLineCentred(4 + k, extra[std::size_t(k)]);
+    ZWinLineCentred(5 + n, "[OK]");
+    // Over graphics the frame is a line on the box's outermost pixels, which
+    // a dark screen around it swallows: a second line a little inside the
+    // box keeps the frame in sight whatever lies around it.
+    if (!gZGeo.frame_chars && gHostHandles.cell_w > 0 && gHostHandles.cell_h > 0) {
+        const int cw = gHostHandles.cell_w, ch = gHostHandles.cell_h;
+        const int H = gZGeo.px_h > 0 ? gZGeo.px_h : hostInstance().framebuffer().height;
+        const int dx = std::max(2, cw / 4), dy = 2;
+        const int l = (w.left - 2) * cw + dx, r = (w.right + 1) * cw - 1 - dx;
+        const int t = H - (w.top - 2) * ch - 1 - dy, b = H - (w.bottom + 1) * ch + dy;
+        ZTextFrameLine(l, t, r, t);
+        ZTextFrameLine(r, t, r, b);
+        ZTextFrameLine(r, b, l, b);
+        ZTextFrameLine(l, b, l, t);
+    }
     ZKeyFlush();
     for (;;) {
         int key = 0;
@@ -124,7 +175,7 @@ void popUp(const std::string& line) {
         if (locator4) gZIn.locator_mode = 4;
         if (key == kKeySpace || key == kKeyEnter || key == 'O' || key == 'o' || key == kKeyAltO)
             break;
-        if (key == kLeftPress && gZIn.pos_row == w.top + 4 && gZIn.pos_col >= w.left &&
+        if (key == kLeftPress && gZIn.pos_row == w.top + 4 + n && gZIn.pos_col >= w.left &&
             gZIn.pos_col <= w.right)
             break;
         if (key == kKeyEsc) break;
@@ -158,27 +209,36 @@ void ZLibErrorReport(int number) {
     if (mode == 0) return;
     if ((mode == 3 || mode == 4) && !windowUp()) {
         ZErrorState& e = gZError;
-        if (e.pending_count < ZErrorState::kZErrPending) e.pending[e.pending_count++] = number;
+        if (e.pending_count < ZErrorState::kZErrPending) {
+            e.pending_detail[e.pending_count] = e.detail;
+            e.pending[e.pending_count++] = number;
+        }
+        e.detail.clear();
         return;
     }
     // Errors raised while the report is made are recorded, never shown.
     gZError.mode = 0;
     std::string line = ZLibErrorLine(number);
+    const std::string detail = gZError.detail;
+    gZError.detail.clear();
     switch (mode) {
         case 1:
             std::printf(" %s\n", line.c_str());
+            if (!detail.empty()) std::printf(" %s\n", detail.c_str());
             std::fflush(stdout);
             break;
         case 2:
             ZLibDebugLogWrite(line);
+            if (!detail.empty()) ZLibDebugLogWrite(detail);
             break;
         case 3:
             ZTextBell("");
             ZTextLineClear(gZGeo.rows);
-            if (!line.empty()) ZTextLineCentred(gZGeo.rows, line);
+            if (!line.empty())
+                ZTextLineCentred(gZGeo.rows, detail.empty() ? line : line + ": " + detail);
             break;
         case 4:
-            popUp(line);
+            popUp(line, detail);
             break;
         default:
             break;
@@ -192,10 +252,17 @@ void ZLibErrorShowPending() {
     if (e.pending_count == 0 || !windowUp()) return;
     const int n = e.pending_count;
     int numbers[ZErrorState::kZErrPending];
-    for (int k = 0; k < n; ++k) numbers[k] = e.pending[k];
+    std::string details[ZErrorState::kZErrPending];
+    for (int k = 0; k < n; ++k) {
+        numbers[k] = e.pending[k];
+        details[k] = e.pending_detail[k];
+    }
     e.pending_count = 0;
     const int last = e.last;
-    for (int k = 0; k < n; ++k) ZLibErrorReport(numbers[k]);
+    for (int k = 0; k < n; ++k) {
+        e.detail = details[k];
+        ZLibErrorReport(numbers[k]);
+    }
     e.last = last;
 }
 

@@ -28,8 +28,33 @@ int computeMask() {
     return m;
 }
 
+// The pointer limits as client pixels (y down): the locator's pixel
+// rectangle, or its cells.
+void confineToLimits() {
+    if (gZIn.locator_kind == 2 && gZGeo.kind != 1) {
+        ZHostConfinePointer(gZIn.lim_x1, gZGeo.px_h - gZIn.lim_y2, gZIn.lim_x2,
+                            gZGeo.px_h - gZIn.lim_y1);
+    } else {
+        const int cw = gHostHandles.cell_w > 0 ? gHostHandles.cell_w : 1;
+        const int ch = gHostHandles.cell_h > 0 ? gHostHandles.cell_h : 1;
+        ZHostConfinePointer((gZIn.lim_c1 - 1) * cw, (gZIn.lim_r1 - 1) * ch, gZIn.lim_c2 * cw - 1,
+                            gZIn.lim_r2 * ch - 1);
+    }
+}
+
 void locatorWait() {
     const bool pixel = gZIn.locator_kind == 2;
+    // Keys act only inside the limits: while they hold, the pointer is
+    // there, wherever the mouse was left; one brought in is put at the
+    // locator's position, which its move then keeps.
+    {
+        const int cw = gHostHandles.cell_w > 0 ? gHostHandles.cell_w : 1;
+        const int ch = gHostHandles.cell_h > 0 ? gHostHandles.cell_h : 1;
+        if (pixel && gZGeo.kind != 1)
+            ZHostConfinePull(int(gZIn.pos_x), gZGeo.px_h - int(gZIn.pos_y));
+        else
+            ZHostConfinePull((gZIn.pos_col - 1) * cw + cw / 2, (gZIn.pos_row - 1) * ch + ch / 2);
+    }
     for (;;) {
         int code = 0, x = 0, y = 0;
         std::uint32_t t = 0;
@@ -100,6 +125,7 @@ void ZMouseLimitsSet(int xlimits, int ylimits, int which) {
     (void)xlimits;
     (void)ylimits;
     if (which == 0) {
+        ZHostConfineOff();
         gZIn.lim_c1 = 1;
         gZIn.lim_r1 = 1;
         gZIn.lim_c2 = gZGeo.cols;
@@ -121,6 +147,7 @@ void ZMouseLimitsSet(int xlimits, int ylimits, int which) {
             gZIn.lim_x2 = gZIn.loc_x2;
             gZIn.lim_y2 = gZIn.loc_y2;
         }
+        confineToLimits();
     }
 }
 

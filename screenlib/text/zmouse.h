@@ -22,6 +22,9 @@ void ZMouseDriverCallChecked(int op);
 void ZMouseSelectDevice(int device);
 // which 0: the whole screen, 1: the locator limits.  The pointer limits come
 // from the display and the input state; xlimits and ylimits are not read.
+// The locator limits confine the pointer until the whole screen is set
+// again: it is kept inside them, and the locator wait brings a pointer that
+// lies outside them (or outside the window) to the locator's position.
 void ZMouseLimitsSet(int xlimits, int ylimits, int which);
 // Stage 3 of the key translation for the locator wait.
 int ZMouseKeyCode(int raw);

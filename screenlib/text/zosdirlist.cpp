@@ -224,7 +224,7 @@ bool ZOsWildMatch(std::string_view pattern, std::string_view name) {
 
 void ZOsDirChange(std::string_view dir) {
     std::string_view d = trimmed(dir);
-    if (int(d.size()) > kNameMax) {
+    if (int(d.size()) >= PATH_MAX) {
         osError(ENAMETOOLONG);
         return;
     }
@@ -260,7 +260,7 @@ void ZOsDirList(std::string_view dir, std::string_view pattern, ZTextArray names
     if (!path.empty() && path.back() != '/') path += '/';
     std::string_view pat = trimmed(pattern);
     path += pat.empty() ? std::string_view("*.*") : pat;
-    if (int(path.size()) > kNameMax) {
+    if (int(path.size()) >= PATH_MAX) {  // as long as the system allows, as for files
         osError(ENAMETOOLONG);
         return;
     }
@@ -377,7 +377,7 @@ std::string ZOsShellQuote(std::string_view name) {
 void ZOsDeleteFiles(std::string_view path) {
     std::string_view p = trimmed(path);
     if (p.empty()) return;
-    if (int(p.size()) > kNameMax) {
+    if (int(p.size()) >= PATH_MAX) {
         osError(ENAMETOOLONG);
         return;
     }

@@ -275,6 +275,9 @@ void ZScreenSizeUpdate() {
         gZGeo.cell_hf = float(h) / float(rows);
         gZGeo.half_cell = std::min(gZGeo.cell_wf, gZGeo.cell_hf) / 2.0f;
     }
+    // The mode's rows, columns and pixels in use follow at once, whichever
+    // reader took the event.
+    for (int k = 0; k <= 2; ++k) ZScreenModeSize(k);
 }
 
 void ZLibTerminalSetup(int display) {

@@ -14,6 +14,7 @@
 //   services          marked section for the OS, string and error routines
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
@@ -78,6 +79,11 @@ struct HostWindowState {
     int graphics_ready = 0;
     int pointer_wanted = 0;  // 0..7
     int pointer_set = -1;    // -1 none
+    // Pointer confinement: while on, the pointer is kept inside the client
+    // pixels x1..x2, y1..y2 (y down), and every position an event carries
+    // lies there.
+    int confined = 0;
+    int conf_x1 = 0, conf_y1 = 0, conf_x2 = 0, conf_y2 = 0;
 };
 
 // A saved rectangle of pixels (bitmap save slots 0..20 of the text driver).
@@ -202,7 +208,11 @@ struct ZErrorState {
     // first kZErrPending kept, later ones recorded only).
     static constexpr int kZErrPending = 8;
     int pending[kZErrPending] = {};
+    std::string pending_detail[kZErrPending];
     int pending_count = 0;
+    // What the next error concerns (the file or device and why), set by the
+    // routine that raises it; shown with that error and then cleared.
+    std::string detail;
 };
 extern ZErrorState gZError;
 

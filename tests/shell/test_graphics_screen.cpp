@@ -1,5 +1,11 @@
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "screenlib/text/zscreenmode.h"
 #include "shell/topmnu.h"
+#include "plotscreen.h"
+#include "screenlib/text/zstate.h"
 #include "shell_fixture.h"
 
 class GraphicsShellTest : public ShellKeys {
@@ -106,5 +112,61 @@ TEST_F(GraphicsShellTest, ResizedWindowIsDrawnAgain) {
     int grey = 0;
     for (std::uint32_t p : fb.px) grey += (p & 0xFFFFFFu) == 0xBFBFBFu;
     EXPECT_GT(grey, int(fb.px.size()) / 2) << "the background is drawn again";
-    EXPECT_EQ(trimmed(row(TXTSCR.LSTTOP + 1, TXTSCR.LSTCOL, 80)), "@one.b");
+    EXPECT_EQ(trimmed(row(TXTSCR.LSTTOP + 1, TXTSCR.LSTCOL, TXTSCR.COLUMNS)), "@one.b");
+}
+
+// A window resized smaller and larger, and Alt+R after it: the text rows and
+// columns, the list panel's column and the graphics device follow the new
+// size before the redraw, so that the list starts right of the plot box, the
+// information panel lies below the X-axis title and the box's right frame
+// line is drawn whole.
+TEST_F(GraphicsShellTest, ResizeRecountsRowsColumnsListAndPlotArea) {
+    ZStateReset();
+    resetAll();
+    startScreens(true);
+    plotscreen::fillEntry(1, 512);
+    SPCLST.SPNAME(1) = "one.b";
+    SPCLST.NSPEC = 1;
+    SPCLST.ICUR = 1;
+    SWITCH.SHOPAN = true;
+    for (auto [w, h] : {std::pair{640, 500}, std::pair{800, 600}, std::pair{1500, 1000},
+                        std::pair{1024, 768}}) {
+        for (bool altR : {false, true}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (altR ? " Alt+R" : ""));
+            if (altR) {
+                key('R', 0, kModAlt);
+            } else {
+                HostEvent r;
+                r.kind = HostEvent::Resize;
+                r.x = w;
+                r.y = h;
+                host().push(r);
+            }
+            EXPECT_TRUE(runDry([] { TOPMNU(); }));
+            const Framebuffer& fb = host().framebuffer();
+            const int cw = gHostHandles.cell_w, ch = gHostHandles.cell_h;
+            ASSERT_GT(cw, 0);
+            EXPECT_EQ(TXTSCR.COLUMNS, fb.width / cw);
+            EXPECT_EQ(TXTSCR.ROWS, fb.height / ch);
+            EXPECT_EQ(IGRSTAT.IDEVW, fb.width);
+            EXPECT_EQ(IGRSTAT.IDEVH, fb.height);
+            // The list's first column lies right of the plot box.
+            EXPECT_GE((TXTSCR.LSTCOL - 1) * cw, int(PLTLAY.BOX_URX * real(fb.width)));
+            EXPECT_EQ(trimmed(row(TXTSCR.LSTTOP + 1, TXTSCR.LSTCOL, TXTSCR.COLUMNS)), "@one.b");
+            // The axis box's right frame line, whole from its bottom to its top.
+            const int xr = int(std::lround(PLTLAY.AXAREA(3) * real(fb.width)));
+            const int ytop = fb.height - 1 - int(PLTLAY.AXAREA(4) * real(fb.height));
+            const int ybot = fb.height - 1 - int(PLTLAY.AXAREA(2) * real(fb.height));
+            int whole = 0;
+            for (int x = xr - 2; x <= xr + 2; ++x) {
+                int n = 0;
+                for (int y = ytop + 2; y <= ybot - 2; ++y) n += px(x, y) == 0;
+                whole = std::max(whole, n);
+            }
+            EXPECT_GE(whole, ybot - ytop - 4) << "right frame line at x " << xr;
+            // The information panel's rows lie below the plot box (and so
+            // below the X-axis title in it).
+            EXPECT_GE((TXTSCR.ROWS - 3) * ch, fb.height - 1 - int(PLTLAY.BOX_LLY * real(fb.height)));
+        }
+    }
 }

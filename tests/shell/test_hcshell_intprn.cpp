@@ -10,6 +10,7 @@
 
 #include "screenlib/graphics/hcfixture.h"
 #include "screenlib/text/zstate.h"
+#include "shell/getcfg.h"
 #include "shellkit/intprn.h"
 #include "blocks/shellblk.h"
 #include "shell/zorva4.h"
@@ -227,6 +228,34 @@ TEST_F(HcShellTest, UnixModeJoinsTheHeaderAndPrintsWithTheQuotedName) {
     CLSPRN();
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0], "Error printing!");
+    ::unsetenv("ZORVA_LPR_OUT");
+}
+
+TEST_F(HcShellTest, ShippedConfigurationHandsThePlotToItsPrintCommand) {
+    // The supplied configuration, switched to the UNIX mode: its graphics
+    // print command must be given the plot file, whatever its name.
+    const fs::path bin = env.dir() / "bin";
+    fs::create_directories(bin);
+    for (const char* cmd : {"lp", "lpr"})
+        makeScript(bin / cmd, "for a in \"$@\"; do last=\"$a\"; done\ncp \"$last\" \"$ZORVA_LPR_OUT\"\n");
+    const fs::path printed = env.dir() / "printed";
+    ::setenv("ZORVA_LPR_OUT", printed.c_str(), 1);
+    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    PROGID.PROGID = "ZORVA";
+    IOUNIT.IUNIT = 13;
+    ::setenv("ZORVACFG", (fs::path(sourceDir()) / "data" / "zorva.cfg").c_str(), 1);
+    GETCFG();
+    ::unsetenv("ZORVACFG");
+    SWITCH.SYSTEM = true;
+    SWITCH.SCDUMP = 1;
+    CFGPTH.HPGL = (env.dir() / "shipped plot.plt").string();
+    INTPRN();
+    plotSomething();
+    CLSPRN();
+    EXPECT_TRUE(g_messages.empty()) << g_messages.front();
+    ASSERT_TRUE(fs::exists(printed)) << CFGPTH.UNIXGRAPHCMD.trimmed();
+    EXPECT_GT(fs::file_size(printed), 20u);
+    EXPECT_NE(readFile(printed).find("IN;"), std::string::npos);
     ::unsetenv("ZORVA_LPR_OUT");
 }
 

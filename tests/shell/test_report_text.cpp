@@ -13,6 +13,7 @@
 #include "fitting/prtpar.h"
 #include "runtime/recio.h"
 #include "shellkit/opntxt.h"
+#include "shell/getcfg.h"
 #include "shellkit/plotmsg.h"
 #include "shell_fixture.h"
 #include "../linkcase.h"
@@ -243,6 +244,23 @@ TEST_F(PrinterReportTest, UnixModeRunsThePrintCommand) {
     report("plain");
     EXPECT_TRUE(gMsgs.empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "lpargs.txt"));
+}
+
+TEST_F(PrinterReportTest, ShippedConfigurationHandsTheReportToItsPrintCommand) {
+    // The supplied configuration, switched to the UNIX mode: its text print
+    // command must be given the report (a command without "%" runs alone).
+    std::filesystem::copy_file(dir / "bin" / "lp", dir / "bin" / "lpr");
+    PROGID.PROGID = "ZORVA";
+    IOUNIT.IUNIT = 13;
+    ::setenv("ZORVACFG", (std::filesystem::path(ZORVA_SOURCE_DIR) / "data" / "zorva.cfg").c_str(), 1);
+    GETCFG();
+    ::unsetenv("ZORVACFG");
+    ASSERT_NE(CFGPTH.UNIXTEXTCMD.trimmed(), "");
+    SWITCH.SYSTEM = true;
+    CFGPTH.TEXT = "shipped report.txt";
+    report("shipped");
+    EXPECT_TRUE(gMsgs.empty()) << gMsgs.front();
+    EXPECT_EQ(slurp(dir / "printed.txt"), "shipped\n") << CFGPTH.UNIXTEXTCMD.trimmed();
 }
 
 TEST(ReportCommand, PrintCommandTemplates) {

@@ -145,6 +145,45 @@ TEST_F(DialogFiles, SelectionWindowOffersParameterFiles) {
     EXPECT_EQ(fillst("plain1.b", 1, true), std::vector<std::string>{"data/c.SPI"});
 }
 
+// The data directory named another way than the pattern's directory part
+// (relative, absolute, through a link): its parameter files are listed once,
+// under the pattern's directory part; another data directory adds its own.
+TEST_F(DialogFiles, SelectionWindowListsTheDataDirectoryOnce) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "other");
+    for (const char* p : {"a.spi", "b.spi", "c.SPI"}) std::ofstream(dir / "data" / p) << "x";
+    std::ofstream(dir / "other" / "z.spi") << "x";
+    fs::create_directory_symlink(dir / "data", dir / "link");
+    const std::string abs = (dir / "data").string() + "/";
+    // The last name of the window, reached with Down past the end.
+    struct Case {
+        std::string cwd, datadir, pattern, last;
+    };
+    const std::vector<Case> cases = {
+        {"data", "./", "*.spi", "c.SPI"},
+        {"data", abs, "*.spi", "c.SPI"},
+        {"data", abs, "a*.spi", "c.SPI"},
+        {"data", (dir / "link").string() + "/", "*.spi", "c.SPI"},
+        {"", "data/", "data/*.spi", "data/c.SPI"},
+        {"", abs, "link/*.spi", "link/c.SPI"},
+        {"other", abs, "*.spi", abs + "c.SPI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cwd + " | " + c.datadir + " | " + c.pattern);
+        fs::current_path(dir / c.cwd);
+        CFGPTH.DATADIR = c.datadir;
+        CFGPTH.LDATA = int(c.datadir.size());
+        press({129, 129, 129, 129, 129, 129, 129, 129, 13});
+        static Arr1<FText<400>, 1> names;
+        int4 got = 1;
+        FILLST(c.pattern, ZTextArray(names), got, true);
+        ASSERT_EQ(got, 1);
+        EXPECT_EQ(names(1).trimmed(), c.last);
+        fs::current_path(dir);
+    }
+}
+
 TEST_F(DialogFiles, ChangeDirTypedAndBrowsed) {
     namespace fs = std::filesystem;
     fs::create_directories(dir / "sub" / "deeper");

@@ -116,3 +116,33 @@ TEST_F(ParmCmdTest, PatternOffersTheDataDirectory) {
     ASSERT_TRUE(SWITCH.HAVEPAR);
     EXPECT_EQ(PARTAB.PARIN, "qor/iron.spi");
 }
+
+// The data directory under a long home: its parameter files are offered and
+// load whatever the length of the joined name; the loaded set keeps the
+// file's name when the whole does not fit the name field.  Started in the
+// data directory, each file is offered once, by its name.
+TEST_F(ParmCmdTest, DataDirectoryUnderALongHome) {
+    namespace fs = std::filesystem;
+    const fs::path qor = dir / "home" / "firstname.lastname.of.a.physicist" / "TAV" / "QOR";
+    fs::create_directories(qor);
+    fs::copy_file(dir / "fe4.spi", qor / "iron.spi");
+    CFGPTH.DATADIR = qor.string() + "/";
+    CFGPTH.LDATA = int(CFGPTH.DATADIR.lenTrim());
+    ASSERT_GT(CFGPTH.LDATA + 8, 40);
+    // From the test directory: bad.spi, fe4.spi, then the data directory's iron.spi.
+    typeLine("*.spi");
+    press({129, 129, 13});
+    files(5);
+    ASSERT_TRUE(SWITCH.HAVEPAR);
+    EXPECT_EQ(PARTAB.PARIN, "iron.spi");
+    // In the data directory: iron.spi once (Down past it stays on it).
+    SWITCH.HAVEPAR = false;
+    fs::current_path(qor);
+    std::ofstream("bad.spi") << "not a parameter file\n";
+    typeLine("*.spi");
+    press({129, 129, 129, 13});
+    files(5);
+    ASSERT_TRUE(SWITCH.HAVEPAR);
+    EXPECT_EQ(PARTAB.PARIN, "iron.spi");
+    fs::current_path(dir);
+}

@@ -164,7 +164,16 @@ TEST_F(FileCmdTest, DataSaveProposal) {
                  {"x.b", "x.b"},
                  {std::string(38, 'a'), std::string(38, 'a') + ".b"},
                  {std::string(39, 'a'), std::string(39, 'a')},
-                 {std::string(40, 'a'), std::string(40, 'a')}};
+                 {std::string(40, 'a'), std::string(40, 'a')},
+                 // Entries a fit added: the fitted file's name, marked.
+                 {"Th fe.b", "fe_th.b"},
+                 {"Th /data/run7.dat", "/data/run7.dat_th.b"},
+                 {"Sub 2:fe.b", "fe_sub2.b"},
+                 {"Sub12:/d/fe.b", "/d/fe_sub12.b"},
+                 {"Th /home/first.lastname/TAV/QOR/run1.dat", "run1.dat_th.b"},
+                 {"Th " + std::string(37, 'c'), std::string(35, 'c') + "_th.b"},
+                 {"Thin.b", "Thin.b"},
+                 {"Sub:x", "Sub:x.b"}};
     for (const auto& c : cases) {
         s.SPNAME(1) = c.name;
         EXPECT_TRUE(runDry([] { files(3); }));

@@ -127,3 +127,57 @@ TEST_F(JoinedTest, LocatorByMouseThroughTheMouseDriver) {
     EXPECT_NEAR(x, 300, 1.01);
     EXPECT_NEAR(y, 200, 1.01);
 }
+
+// The pointer limits hold the pointer: wherever the mouse was left (outside
+// the limits, outside the window), the keys of the locator act, the pointer
+// is inside the limits while they hold, and a press outside them is taken
+// at their edge.  After the input the pointer is free again.
+TEST_F(JoinedTest, LocatorKeysActWhereverThePointerWasLeft) {
+    const float W = float(IGRSTAT.IDEVW), H = float(IGRSTAT.IDEVH);
+    ZGrUserUnits(0, 0, W, H);
+    ZGrLocatorDevice(" ");
+    if (IDEVSEL.ILOCDV != 2) GTEST_SKIP() << "no mouse configured";
+    ZGrLocatorLimits(0.25f, 0.25f, 0.75f, 0.75f);
+    const GrLocator& l = IGRLOC;
+    const int fw = host.framebuffer().width, fh = host.framebuffer().height;
+    auto insideLimits = [&] {
+        int mx = 0, my = 0;
+        host.mousePosition(mx, my);
+        const int fy = fh - my;
+        return mx >= l.ilx1 && mx <= l.ilx2 && fy >= l.ily1 - 1 && fy <= l.ily2 + 1;
+    };
+    struct Case {
+        int x, y;
+        bool in_window;
+    };
+    for (const Case& c : {Case{5, 5, true}, Case{5, 5, false}, Case{fw - 2, fh / 2, true},
+                          Case{fw / 2, fh - 3, false}, Case{fw / 2, fh / 2, false}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + (c.in_window ? " in" : " out"));
+        host.warpMouse(c.x, c.y);
+        host.pointer_in_window = c.in_window;
+        host.pressKey(VK::Right);
+        host.pressKey(VK::Up);
+        host.pressKey(VK::Return, 13);
+        float x = W / 2, y = H / 2;
+        ZGrLocate(x, y);
+        EXPECT_EQ(l.exitClass, 21);
+        EXPECT_NEAR(x, W / 2 + 1, 0.01);
+        EXPECT_NEAR(y, H / 2 + 1, 0.01);
+        EXPECT_TRUE(host.pointer_in_window);
+        EXPECT_TRUE(insideLimits());
+        EXPECT_EQ(gHostWin.confined, 0);
+        HostEvent rest;
+        while (host.pollEvent(rest)) {
+        }
+    }
+    // A press at the window's corner, outside the limits, is taken at the
+    // corner of the limits.
+    host.warpMouse(fw / 2, fh / 2);
+    host.click(0, 0);
+    float x = W / 2, y = H / 2;
+    ZGrLocate(x, y);
+    EXPECT_EQ(l.exitClass, 21);
+    EXPECT_NEAR(x, float(l.ilx1), 1.01);
+    EXPECT_NEAR(y, float(l.ily2), 1.01);
+    EXPECT_EQ(gHostWin.confined, 0);
+}

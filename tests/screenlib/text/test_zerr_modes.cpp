@@ -201,6 +201,32 @@ TEST_F(ZErrTest, ModeFourPopUpShowsAndWaits) {
     EXPECT_EQ(gZError.mode, 0);  // errors while the pop-up is up are not shown
 }
 
+// What the error concerns (a file's name) stands under the message, wrapped
+// when long, once: the next report has none.  The other modes add it too.
+TEST_F(ZErrTest, DetailNamesTheFileWithTheError) {
+    gZError.detail = "Could not write the plot file /data/run 7/plot.ps: Permission denied";
+    EXPECT_FALSE(popUp(1));
+    std::string all;
+    for (int r = 1; r <= 25; ++r) all += row(r) + "\n";
+    EXPECT_NE(all.find("Error opening file or device"), std::string::npos) << all;
+    EXPECT_NE(all.find("/data/run 7/plot.ps: Permission denied"), std::string::npos) << all;
+    EXPECT_TRUE(gZError.detail.empty());
+    // Longer than the screen is wide: in lines, nothing lost up to three.
+    const std::string dirs = "/home/first.lastname/" + std::string(50, 'd') + "/" + std::string(40, 'e');
+    gZError.detail = "Could not write the plot file " + dirs + "/p.ps: No such file or directory";
+    EXPECT_FALSE(popUp(1));
+    all.clear();
+    for (int r = 1; r <= 25; ++r) all += row(r);
+    EXPECT_NE(all.find(std::string(50, 'd')), std::string::npos) << all;
+    EXPECT_NE(all.find("/p.ps: No such file"), std::string::npos) << all;
+    ZLibErrorMode(3);
+    gZError.detail = "Could not write the plot file x.ps: Permission denied";
+    ZLibErrorReport(1);
+    EXPECT_NE(row(25).find("device: Could not write the plot file x.ps"), std::string::npos) << row(25);
+    ZLibErrorReport(2);
+    EXPECT_EQ(row(25).find("x.ps"), std::string::npos) << row(25);
+}
+
 TEST_F(ZErrTest, ModeFourClosingKeys) {
     std::string before[26];
     for (int r = 1; r <= 25; ++r) before[r] = row(r);

@@ -2,6 +2,7 @@
 // Python's fnmatch (without regard to case), directories, environment,
 // programs with and without the shell, wildcard deletes, byte-stream files.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -159,6 +160,37 @@ TEST_F(ZOsTest, ListingEdges) {
     count = 0;
     ZOsDirList(dir.string(), "f*", two, count);
     EXPECT_EQ(count, 0);
+}
+
+// Directory paths longer than a work text are listed, entered and cleaned
+// like the file names the program opens: only a path the system cannot take
+// (PATH_MAX) is refused.
+TEST_F(ZOsTest, LongDirectoryPathsAreListedEnteredAndCleaned) {
+    for (int want : {256, 300, 1200}) {
+        SCOPED_TRACE(want);
+        fs::path deep = dir;
+        while (int(deep.string().size()) < want) deep /= std::string(60, 'd');
+        fs::create_directories(deep);
+        std::ofstream(deep / "a.spi") << "x";
+        std::ofstream(deep / "B.SPI") << "x";
+        ZLibErrorQuery(3);
+        EXPECT_EQ(list(deep.string(), "*.spi"), (std::vector<std::string>{"a.spi", "B.SPI"}));
+        EXPECT_EQ(list("", deep.string() + "/*.spi"), (std::vector<std::string>{"a.spi", "B.SPI"}));
+        EXPECT_EQ(ZLibErrorQuery(1), 0);
+        ZOsDirChange(deep.string());
+        EXPECT_EQ(ZLibErrorQuery(1), 0);
+        EXPECT_EQ(fs::current_path(), deep);
+        fs::current_path(dir);
+        ZOsDeleteFiles(deep.string() + "/a.*");
+        EXPECT_EQ(ZLibErrorQuery(1), 0);
+        EXPECT_FALSE(fs::exists(deep / "a.spi"));
+        fs::remove_all(dir / std::string(60, 'd'));
+    }
+    // Past what the system takes: refused, nothing listed.
+    const std::string huge = dir.string() + "/" + std::string(PATH_MAX, 'x');
+    EXPECT_TRUE(list(huge, "*").empty());
+    EXPECT_EQ(ZLibErrorQuery(1), 13);
+    EXPECT_EQ(ZLibErrorQuery(3), ENAMETOOLONG);
 }
 
 TEST_F(ZOsTest, CurrentDirectoryAndEnvironment) {
