@@ -44,8 +44,8 @@ void storeCurve(FTextRef NAME, real x, real chi2, int isel) {
     CONVRT(chi2, c1, true);
     comm(1) = c1.view();
     const int n = std::clamp<int>(FITTAB.TIHDR(1, 1), 0, kMaxChan);
-    static Arr1<real, kMaxChan> y, sig, vel;
-    static Arr1<bool, kMaxChan> mask;
+    static Arr1<real, kMaxChan> y, sig, vel;  // scratch of one call (static for its size)
+    static Arr1<bool, kMaxChan> mask;  // scratch of one call (static for its size)
     for (int i = 1; i <= n; ++i) {
         y(i) = FITTAB.TMODEL(i, 1);
         sig(i) = 0.0f;
@@ -70,7 +70,7 @@ void CALSER(int NSER, FTextRef NAME, real VAL, real XLOW, real XUPP, int KIND, i
     const int nsub = std::clamp<int>(p.NSUB(), 0, kMaxSites);
     const int ntab = std::clamp<int>(FITTAB.NTAB, 0, kMaxTab);
     // 1. The linear parameters fixed for the computation.
-    static Arr2<int4, 1, kMaxSites> keptAfr;
+    static Arr2<int4, 1, kMaxSites> keptAfr;  // scratch of one call (static for its size)
     for (int s = 1; s <= nsub; ++s) {
         const int nf = std::clamp<int>(p.LOCINT(3, s), 0, 1);
         keptAfr(1, s) = p.AFRPAR.KON(1, s);

@@ -205,7 +205,7 @@ void cnstrnClass(int c, int4& IERR, bool pinEqualBounds) {
         return;
     }
     // A free entry whose bounds are equal is resolved as fixed.
-    static Arr2<int4, kMaxLocPar, kMaxSites> kon;
+    static Arr2<int4, kMaxLocPar, kMaxSites> kon;  // scratch of one call (static for its size)
     static_assert(kMaxLocPar * kMaxSites >= kMaxGloPar * kMaxGloBlk);
     const FView2<int4> k(kon.data(), pc.rows, pc.cols);
     for (int j = 1; j <= pc.cols; ++j)

@@ -242,8 +242,6 @@ void writeBack() {
 }
 }  // namespace
 
-void POSTOP() {}
-
 void NUDATA(bool SYNTH) {
     int idum = 0;
     for (int k = 1; k <= fitTabCount(); ++k) {
@@ -264,7 +262,7 @@ void psubayRun(int& IERR);
 void PSUBAY(int& IERR) {
     // Constraint resolution writes the free indices into the tables; a fit
     // that fails puts the tables back exactly as they were.
-    static PartabBlock saved;
+    static PartabBlock saved;  // scratch of one call (static for its size)
     saved = PARTAB;
     psubayRun(IERR);
     if (IERR != 0) PARTAB = saved;
@@ -394,7 +392,6 @@ void psubayRun(int& IERR) {
     }
     if (!aborted) FITCTL(kFcPass) = passes;
     writeBack();
-    POSTOP();
     const bool limit = !aborted && (resultEnd & kFitEndLimit) != 0;
     const bool shortEnd = !aborted && !limit && (resultEnd & kFitEndShort) != 0;
     PARTAB.PARTTL(3) = std::string("Reduced Chi squared = ") +

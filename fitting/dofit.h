@@ -26,7 +26,6 @@
 void DOFIT(int MODE);
 void PSUBAY(int& IERR);
 void NUDATA(bool SYNTH);
-void POSTOP();
 
 // The Monte Carlo sample table of the last fit.
 inline constexpr int kMcSamples = 500;

@@ -1,18 +1,22 @@
 #pragma once
 // FITENG: what the fit engine keeps from one call to the next besides the
 // shared blocks of blocks/fitdata.h: the notices shown once in this fit
-// (fitNoticeOnce), and how deep the nested optimisations run (CALFUN's
-// nesting picks each level's work arrays).  resetFiteng gives the start
-// values; the fit driver re-arms the notices when a fit starts.
+// (fitNoticeOnce), how deep the nested optimisations run (CALFUN's and
+// SOPTMZ's nesting picks each level's work arrays) and how the last simplex
+// run ended (soptmzLastEnd).  resetFiteng gives the start values; the fit
+// driver re-arms the notices when a fit starts.
 #include <array>
 #include <string_view>
 
+#include "fitting/soptmz.h"
 #include "runtime/real.h"
 
 struct FitengBlock {
     std::array<std::string_view, 16> SHOWN{};  // notice texts shown (literals)
     int4 NSHOWN = 0;                           // how many of them
     int4 FUNDEPTH = 0;                         // CALFUN calls in progress (0..3)
+    int4 SIMPLEXDEPTH = 0;                     // SOPTMZ calls in progress
+    SimplexEnd SIMPLEXEND = SimplexEnd::kMinimum;  // how the last SOPTMZ run ended
 };
 
 extern FitengBlock FITENG;

@@ -127,12 +127,12 @@ void copySlot(int from, int to) {
     if (from < 1 || from > kMaxSpec || to < 1 || to > kMaxSpec || from == to) return;
     SpclstBlock& s = SPCLST;
     const int n = std::clamp<int>(s.IHDR(1, from), 0, kMaxChan);
-    static Arr1<bool, kMaxChan> all;
+    static Arr1<bool, kMaxChan> all;  // scratch of one call (static for its size)
     for (int i = 1; i <= kMaxChan; ++i) all(i) = true;
-    static Arr1<real, kMaxChan> y, sig, vel;
-    static Arr1<real, kHdrLen> rh;
-    static Arr1<int4, kHdrLen> ih;
-    static Arr1<FText<kCommLen>, kCommLines> comm;
+    static Arr1<real, kMaxChan> y, sig, vel;  // scratch of one call (static for its size)
+    static Arr1<real, kHdrLen> rh;  // scratch of one call (static for its size)
+    static Arr1<int4, kHdrLen> ih;  // scratch of one call (static for its size)
+    static Arr1<FText<kCommLen>, kCommLines> comm;  // scratch of one call (static for its size)
     for (int i = 1; i <= n; ++i) {
         y(i) = s.Y(i, from);
         sig(i) = s.SIG(i, from);
@@ -327,7 +327,7 @@ void CORPLT(int ISPEC, int ISLOT) {
     const FView1<const real> rh(s.RHDR.col(ISPEC), kHdrLen);
     const FView1<const real> vel(s.VEL.col(ISLOT), n);
     const FView1<const real> sig(s.SIG.col(ISPEC), n);
-    static Arr1<bool, kMaxChan> all;
+    static Arr1<bool, kMaxChan> all;  // scratch of one call (static for its size)
     for (int i = 1; i <= kMaxChan; ++i) all(i) = true;
     const FView1<const bool> mask(all.data(), n);
     const FView1<const FText<72>> comm(s.SPCOMM.col(ISPEC), kCommLines);
@@ -336,7 +336,7 @@ void CORPLT(int ISPEC, int ISLOT) {
                false);
     };
     draw(FView1<const real>(s.Y.col(ISLOT), n), 1);
-    static Arr1<real, kMaxChan> w;
+    static Arr1<real, kMaxChan> w;  // scratch of one call (static for its size)
     if (SWITCH.DIFFSPEC) {
         for (int i = 1; i <= n; ++i) w(i) = s.Y(i, ISPEC) - s.Y(i, ISLOT);
         draw(FView1<const real>(w.data(), n), 2);

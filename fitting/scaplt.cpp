@@ -164,7 +164,7 @@ int readMonteCarlo(std::string_view name) {
     FText<80> skip;
     if (readFmt(u, "(A)", skip) != Io::kOk) return fail();
     FText<10> heading;
-    static Arr1<FText<10>, kMcMaxPars> names;
+    static Arr1<FText<10>, kMcMaxPars> names;  // scratch of one call (static for its size)
     if (readFmt(u, "(2X,21(A10,3X))", heading, FView1<FText<10>>(names.data(), npar)) != Io::kOk)
         return fail();
     int got = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "blocks/fitdata.h"
+#include "fitting/fiteng.h"
 #include "fitting/fitmsg.h"
 #include "shellkit/message.h"
 
@@ -19,12 +20,10 @@ struct SimplexWork {
     Arr1<real, kNmax> H;                 // start step of each coordinate (signed)
 };
 SimplexWork gWork[kDepth];
-int gDepth = 0;
-SimplexEnd gLastEnd = SimplexEnd::kMinimum;
 
 struct DepthGuard {
-    DepthGuard() { ++gDepth; }
-    ~DepthGuard() { --gDepth; }
+    DepthGuard() { ++FITENG.SIMPLEXDEPTH; }
+    ~DepthGuard() { --FITENG.SIMPLEXDEPTH; }
 };
 
 real worstIfFailed(real f) { return std::isfinite(f) ? f : kRealMax; }
@@ -149,12 +148,12 @@ struct Run {
 
 real simplexRestartGain(real f) { return 0.01f + 1.0e-5f * std::fabs(f); }
 
-SimplexEnd soptmzLastEnd() { return gLastEnd; }
+SimplexEnd soptmzLastEnd() { return FITENG.SIMPLEXEND; }
 
 void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, FView1<real> XOUT,
             int N, SimplexFn FUNC, real& F, int MAXIT) {
     F = 1.0e38f;
-    gLastEnd = SimplexEnd::kMinimum;
+    FITENG.SIMPLEXEND = SimplexEnd::kMinimum;
     if (N > kNmax) {
         ERRMSG("Too many variables to optimize!  Aborting.");
         FITSTA.FITSTA = kFsError;
@@ -164,16 +163,16 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
         for (int j = 1; j <= N; ++j) XOUT(j) = X(j);
         FUNC(XOUT, N, XU, XL, F);
         F = worstIfFailed(F);
-        if (N >= 1) gLastEnd = SimplexEnd::kLimit;  // the limit allows no step
+        if (N >= 1) FITENG.SIMPLEXEND = SimplexEnd::kLimit;  // the limit allows no step
         return;
     }
-    if (gDepth >= kDepth) {
+    if (FITENG.SIMPLEXDEPTH >= kDepth) {
         ERRMSG("Too many nested optimizations!  Aborting.");
         FITSTA.FITSTA = kFsError;
         return;
     }
     DepthGuard guard;
-    SimplexWork& w = gWork[gDepth - 1];
+    SimplexWork& w = gWork[FITENG.SIMPLEXDEPTH - 1];
     const int V = N + 1;
     int count = 0;
     Run run{w, N, XU, XL, FUNC, MAXIT, count};
@@ -244,7 +243,7 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
             if (room > 0.0f) w.H(j) = std::copysign(std::min(std::fabs(h), room), h);
         }
     }
-    gLastEnd = end;
+    FITENG.SIMPLEXEND = end;
     for (int j = 1; j <= N; ++j) XOUT(j) = w.S(j);
     F = fbest;
 }
