@@ -30,14 +30,13 @@ void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real
     if (st == Io::kOk) st = writeFmt(kMcUnit, "(2X,A20)", out);
     if (st == Io::kOk)
         st = writeFmt(kMcUnit, "(2X,21(A10,3X))", label, FView1<const FText<10>>(NAMES.data(), NP));
-    if (st == Io::kOk) {
-        for (int s = 1; s <= NS; ++s) {
-            const FView1<const real> vals(NP > 0 ? &SAMPLES(1, s) : nullptr, NP);
-            (void)writeFmt(kMcUnit, "(1X,20(E12.5,','))", RCHI(s), vals);
-        }
+    for (int s = 1; s <= NS && st == Io::kOk; ++s) {
+        const FView1<const real> vals(NP > 0 ? &SAMPLES(1, s) : nullptr, NP);
+        st = writeFmt(kMcUnit, "(1X,20(E12.5,','))", RCHI(s), vals);
     }
-    ioClose(kMcUnit, st == Io::kOk ? CloseMode::kKeep : CloseMode::kDelete);
-    if (st != Io::kOk) ERRMSG(failed);
+    // A buffered write that fails shows only at the close.
+    const int cl = ioClose(kMcUnit, st == Io::kOk ? CloseMode::kKeep : CloseMode::kDelete);
+    if (st != Io::kOk || cl != Io::kOk) ERRMSG(failed);
 }
 
 void MAKHST(int /*LD*/, int NPMAX, FView2<const real> SAMPLES, int NSAMP, int NPAR, int NBIN,

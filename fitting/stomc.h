@@ -16,7 +16,8 @@ inline constexpr int kMcUnit = 8;
 //   "(2X,21(A10,3X))"         "Red. xi2  " and the names
 //   "(1X,20(E12.5,','))"      per sample its chi-squared and values
 // The file is replaced only when complete (temporary file renamed over it);
-// an open failure or a failed header write leaves the old file and says so
+// an open failure, any failed write and a failed close leave the old file
+// and say so
 // ("Error:  Monte Carlo results ~NOT~ written to <name>!").  NS is held to
 // 0..500; NP above LD writes the first LD with a notice saying so.
 void STOMC(int NS, int LD, int NP, FView2<const real> SAMPLES, FView1<const real> RCHI,

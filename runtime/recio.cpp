@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "runtime/recio_impl.h"
+#include "runtime/workfile.h"
 
 using namespace recio_detail;
 
@@ -29,7 +30,7 @@ struct Unit {
     int recl = 0;
     std::FILE* fp = nullptr;
     std::string name;      // the file as named
-    std::string tmpName;   // kReplace: the temporary file written
+    WorkFile work;         // kReplace: the work file written
     char* line = nullptr;  // getline buffer
     std::size_t cap = 0;
     std::string out;    // record being built
@@ -216,11 +217,11 @@ int closeUnit(Unit& u, CloseMode mode) {
     }
     if (u.status == FileStatus::kReplace) {
         if (mode == CloseMode::kKeep && st == Io::kOk && !u.writeFailed) {
-            if (std::rename(u.tmpName.c_str(), u.name.c_str()) != 0) st = Io::kCloseFail;
+            if (workFileCommit(u.work) != 0) st = Io::kCloseFail;
         } else if (u.writeFailed && st == Io::kOk && mode == CloseMode::kKeep) {
             st = Io::kWriteFail;
         }
-        std::remove(u.tmpName.c_str());  // nothing left behind once renamed
+        workFileDiscard(u.work);  // nothing left behind once put in place
     } else if (mode == CloseMode::kDelete && u.status != FileStatus::kScratch) {
         if (std::remove(u.name.c_str()) != 0 && st == Io::kOk) st = Io::kCloseFail;
     }
@@ -229,32 +230,18 @@ int closeUnit(Unit& u, CloseMode mode) {
     u.cap = 0;
     u.open = u.canRead = u.canWrite = u.writeFailed = u.lastWrite = false;
     u.name.clear();
-    u.tmpName.clear();
     return st;
 }
 
-// A temporary file beside name, with the permissions the file would get.
-std::FILE* openTemp(const std::string& name, std::string& tmp) {
-    std::size_t slash = name.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    tmp = dir + "." + base + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
+// The work file of a replaced file, open for writing.
+std::FILE* openWork(const std::string& name, WorkFile& w) {
+    int err = 0;
+    const int fd = workFileCreate(name, w, err);
     if (fd < 0) return nullptr;
-    struct stat st {};
-    mode_t mode;
-    if (::stat(name.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
     std::FILE* fp = ::fdopen(fd, "w+b");
     if (!fp) {
         ::close(fd);
-        std::remove(tmp.c_str());
+        workFileDiscard(w);
     }
     return fp;
 }
@@ -309,14 +296,14 @@ int ioOpen(int unit, std::string_view nameIn, FileStatus status, FileAccess acce
             break;
         case FileStatus::kReplace:
             if (access == FileAccess::kAppend) return Io::kOpenFail;
-            fp = openTemp(name, u.tmpName);
+            fp = openWork(name, u.work);
             break;
         case FileStatus::kScratch:
             fp = std::tmpfile();
             break;
     }
     if (!fp) {
-        u.tmpName.clear();
+        u.work = WorkFile{};
         return Io::kOpenFail;
     }
     u.open = true;

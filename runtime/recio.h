@@ -54,10 +54,10 @@
 // arrays of them as FView1, FArray with one dimension or std::span, taken
 // element by element in order; an IoList when a loop assembles the items.
 //
-// Replacing a file safely: FileStatus::kReplace writes to a temporary file in
-// the same directory, which ioClose renames over the named file only when
-// every write succeeded and the caller keeps it; otherwise the old file stays
-// as it was.
+// Replacing a file safely: FileStatus::kReplace writes to a work file beside
+// the file the name leads to (runtime/workfile.h: links followed, permissions
+// kept), which ioClose puts in place only when every write succeeded and the
+// caller keeps it; otherwise the old file stays as it was.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -237,8 +237,10 @@ std::string cfgFileName() {
 void GETCFG() {
     const int unit = IOUNIT.IUNIT;
     const std::string name = cfgFileName();
-    if (ioOpen(unit, name, FileStatus::kOld) != Io::kOk) {
-        startupNotice("Configuration file " + name + " not found: built-in settings in use.");
+    const std::string problem = startFileProblem(name);
+    if (!problem.empty() || ioOpen(unit, name, FileStatus::kOld) != Io::kOk) {
+        startupNotice("Configuration file " + name + " " +
+                      (problem.empty() ? "not found" : problem) + ": built-in settings in use.");
         return;
     }
     // Records are read whole so that a value running past column 80 is seen.

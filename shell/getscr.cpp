@@ -97,10 +97,13 @@ void scrCheckBox(std::ostream& out) {
 void getscrStreams(std::ostream& out, std::istream& in) {
     scrDefaults();
     const int unit = IOUNIT.IUNIT;
-    if (ioOpen(unit, CFGPTH.SCREENFILE.trimmed(), FileStatus::kOld) != Io::kOk) {
+    const std::string name = dataFileName(CFGPTH.SCREENFILE.trimmed());
+    const std::string problem = startFileProblem(name);
+    if (!problem.empty() || ioOpen(unit, name, FileStatus::kOld) != Io::kOk) {
         say(out, "Could not open screen file " + CFGPTH.SCREENFILE.trimmed());
-        startupNotice("Could not open screen file " + CFGPTH.SCREENFILE.trimmed() +
-                      ": the built-in screen layout is in use.");
+        startupNotice("Could not open screen file " + name + " (" +
+                      (problem.empty() ? "not readable" : problem) +
+                      "): the built-in screen layout is in use.");
         say(out, "Check \"screenfile\" entry in configuraton file.");
         say(out, "Press ENTER to continue ...");
         std::string answer;

@@ -1,5 +1,7 @@
 #include "shell/startnote.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -31,4 +33,21 @@ void checkStartDirectories() {
     std::error_code ec;
     if (!data.empty() && !std::filesystem::is_directory(data, ec))
         startupNotice("Data directory " + data + " not found: no configuration, calibration or prolog files.");
+}
+
+std::string startFileProblem(const std::string& name) {
+    struct stat st {};
+    if (name.empty() || ::stat(name.c_str(), &st) != 0) return "not found";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (st.st_size > kStartFileMaxBytes) return "larger than 1 MB";
+    return {};
+}
+
+std::string dataFileName(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return name;
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0) return name;
+    const std::string inData = std::string(CFGPTH.DATADIR.sub(1, CFGPTH.LDATA)) + name;
+    if (CFGPTH.LDATA > 0 && ::stat(inData.c_str(), &st) == 0) return inData;
+    return name;
 }

@@ -1,5 +1,7 @@
 #include "shell/zorva4.h"
 
+#include <fcntl.h>
+
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -13,12 +15,15 @@
 #include "physics/fftwrk.h"
 #include "physics/physmsg.h"
 #include "runtime/fftpack.h"
+#include "runtime/livefiles.h"
+#include "screenlib/graphics/zgrstate.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zmenu.h"
 #include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
+#include "screenlib/text/zstate.h"
 #include "shell/getcfg.h"
 #include "shellkit/geti.h"
 #include "shellkit/intprn.h"
@@ -169,8 +174,24 @@ void INTCOM() {
     PLTLAY.ZOOMYMAX = 1.0f;
 }
 
+void setFontDirectory() {
+    if (!gZConfig.chardir.isBlank() || CFGPTH.LDATA <= 0) return;
+    std::string d(CFGPTH.DATADIR.sub(1, CFGPTH.LDATA));
+    if (d.back() != '/') d += '/';
+    if (static_cast<int>(d.size()) > gZConfig.chardir.len()) {
+        // Too long for the library's field: the directory is held open
+        // and named through the process's descriptor of it.
+        static int fd = -1;
+        if (fd < 0) fd = ::open(d.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        d = "/proc/self/fd/" + std::to_string(fd) + "/";
+    }
+    gZConfig.chardir = d;
+}
+
 void INTTXT() {
     ZLibInit(std::string(CFGPTH.HOMEDIR.sub(1, CFGPTH.LHOME)) + "zscreen.ini");
+    setFontDirectory();
     ZWinMode("On");
     ZTextHighlightColours("White", "Cyan");
     ZScreenTextMode(2);
@@ -215,6 +236,7 @@ void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int ZORVA4() {
     ignoreFileSizeSignal();
+    liveFilesOnEndSignals();
     installShellHooks();
     clearStartupNotices();
     setStartValues();
@@ -232,6 +254,10 @@ int ZORVA4() {
     INTGRA();
     BANNER();
     INTGRA();
+    if (IGRTEXT.ICHSET == 0 && !PLTFNT.FONTS(4).isBlank())
+        startupNotice("Stroke font " + PLTFNT.FONTS(4).trimmed() + " not found in " +
+                      std::string(CFGPTH.DATADIR.sub(1, CFGPTH.LDATA)) +
+                      ": plots are lettered in the screen's own characters.");
     showStartupNotices();
     RMARIN();
     INTCOM();

@@ -31,7 +31,12 @@ void INTCOM();
 
 // Screen-facing start-up and end (need the screen library); CLRALL, INTGRA,
 // ENDGR and the list-panel geometry are in shellkit/screens.h.
-void INTTXT();  // opens the text screen; sets the list-panel geometry
+void INTTXT();  // opens the text screen; sets the list-panel geometry and the font directory
+// The stroke fonts' directory: the data directory, wherever the program
+// started, unless the screen library's configuration (CHARDIR, ZSCCHDIR)
+// names one.  A data directory longer than the library's field is named
+// through a descriptor of it held open ("/proc/self/fd/N/").
+void setFontDirectory();
 void BANNER();  // the start-up banner; waits for Enter or Esc
 void ENDTXT();  // ends the screen library
 

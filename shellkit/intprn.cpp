@@ -1,5 +1,7 @@
 #include "shellkit/intprn.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "runtime/workfile.h"
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrchar.h"
 #include "screenlib/graphics/zgrhardcopy.h"
@@ -61,35 +64,32 @@ std::string_view deviceOfKind(int kind) {
 }
 
 // PostScript in UNIX mode: the prolog "pshead" of the data directory put in
-// front of the plot file.  The joined file is written beside the plot and
-// renamed over it only when complete.
+// front of the plot file.  The joined file is built in a work file and
+// replaces the file the plot's name leads to only when complete.
 bool joinHeader(const std::string& plot) {
     const CfgpthBlock& c = CFGPTH;
     std::string dir(c.DATADIR.view().substr(0, std::size_t(std::clamp(int(c.LDATA), 0, kSysPathLen))));
     std::ifstream head(dir + "pshead", std::ios::binary);
     std::ifstream body(plot, std::ios::binary);
     if (!head || !body) return false;
-    const std::string joined = plot + ".join";
+    WorkFile w;
+    int err = 0;
+    const int fd = workFileCreate(plot, w, err);
+    if (fd < 0) return false;
+    ::close(fd);
+    bool ok;
     {
-        std::ofstream out(joined, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        std::ofstream out(w.path, std::ios::binary | std::ios::trunc);
         out << head.rdbuf();
         out << body.rdbuf();
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(joined, ec);
-            return false;
-        }
+        out.close();
+        ok = bool(out);
     }
-    std::error_code ec;
-    std::filesystem::rename(joined, plot, ec);
-    if (ec) {
-        std::filesystem::remove(joined, ec);
+    if (!ok) {
+        workFileDiscard(w);
         return false;
     }
-    return true;
+    return workFileCommit(w) == 0;
 }
 
 // The print command from the template: "%" stands for the plot file

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "runtime/recio.h"
+#include "runtime/workfile.h"
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
 #include "shellkit/message.h"
@@ -25,19 +26,9 @@ ReportTarget gTarget;
 int gPrintSerial = 0;
 
 std::string printerTempFile() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path dir = fs::temp_directory_path(ec);
-    if (ec) dir = ".";
     ++gPrintSerial;
-    return (dir / ("zorva_report_" + std::to_string(::getpid()) + "_" +
-                   std::to_string(gPrintSerial) + ".txt"))
-        .string();
-}
-
-// A word for ZOsRunProgram: in double quotes when it holds a blank.
-std::string programWord(const std::string& s) {
-    return s.find(' ') == std::string::npos ? s : "\"" + s + "\"";
+    return tempDirectory() + "zorva_report_" + std::to_string(::getpid()) + "_" +
+           std::to_string(gPrintSerial) + ".txt";
 }
 
 }  // namespace
@@ -103,7 +94,7 @@ void CLSTXT(bool KEEP) {
         ZOsShellCommand(cmd);
         failed = ZLibErrorQuery(1) == 13;
     } else if (t.printer) {
-        ZOsRunProgram("lp " + programWord(t.file));
+        ZOsRunArgs({"lp", "--", t.file});
         failed = ZLibErrorQuery(1) == 13;
     }
     if (failed && t.printer) {

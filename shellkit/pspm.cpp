@@ -9,7 +9,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "runtime/livefiles.h"
 #include "runtime/recio.h"
+#include "runtime/workfile.h"
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/ztext.h"
@@ -47,60 +49,34 @@ struct EscEnd {};
 // of that name whole.
 std::string typedName() { return std::string(trimRight(gPlot.NAME.view())); }
 std::string gTarget;
-std::string gWork;
-mode_t gWorkMode = 0644;  // the mode the target has (or would get)
+WorkFile gWork;   // the work file; its target is the file the output name leads to
+bool gDone = false;  // the work file is in place: the plot is the target itself
 bool gPrinter = false;
 bool gPrinterKept = false;  // printing failed: the printer's copy stays
-std::string outName() { return gWork; }
+std::string outName() { return gDone ? gWork.target : gWork.path; }
 
-// A new empty work file beside the target, with the permissions the target
-// has (or would get); false when none can be made.
+// A new empty work file for the target; false when none can be made.
 bool makeWork() {
-    const std::size_t slash = gTarget.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : gTarget.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? gTarget : gTarget.substr(slash + 1);
-    std::string templ = dir + "." + base + ".XXXXXX";
-    const int fd = ::mkstemp(templ.data());
+    int err = 0;
+    const int fd = workFileCreate(gTarget, gWork, err);
     if (fd < 0) return false;
-    struct stat st {};
-    mode_t mode;
-    if (::stat(gTarget.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
     ::close(fd);
-    gWork = templ;
-    gWorkMode = mode;
+    gTarget = gWork.target;  // snapshots go beside the file the name leads to
+    gDone = false;
     return true;
 }
 
-// The work file becomes the target; false (the work file deleted) when the
-// rename fails.
+// The work file becomes the target; false (the work file deleted) when
+// that fails.
 bool commitWork() {
-    if (gWork.empty() || gWork == gTarget) return true;
-    // The pieces are copied in, so the mode is set once the plot is done.
-    ::chmod(gWork.c_str(), gWorkMode);
-    std::error_code ec;
-    fs::rename(gWork, gTarget, ec);
-    if (ec) {
-        std::error_code ec2;
-        fs::remove(gWork, ec2);
-        gWork.clear();
-        return false;
-    }
-    gWork = gTarget;
+    if (gWork.path.empty()) return gDone;
+    if (workFileCommit(gWork) != 0) return false;
+    gDone = true;
+    if (gPrinter) liveFileAdd(gTarget);  // the printer's copy is a file of this run too
     return true;
 }
 
-void dropWork() {
-    if (gWork.empty() || gWork == gTarget) return;
-    std::error_code ec;
-    fs::remove(gWork, ec);
-    gWork.clear();
-}
+void dropWork() { workFileDiscard(gWork); }
 
 // "tmp" + NN + "_" + the output name, beside the output file.
 std::string tempName(int piece) {
@@ -117,9 +93,17 @@ bool copyFile(const std::string& from, const std::string& to) {
 }
 
 // A copy that this run made (and so deletes at the end).
+// Lists T as a temporary copy of this run (deleted at the end, or by a
+// signal that ends the program).
+void listTemp(const std::string& t) {
+    if (std::find(gTemps.begin(), gTemps.end(), t) != gTemps.end()) return;
+    gTemps.push_back(t);
+    liveFileAdd(t);
+}
+
 bool snapshot(const std::string& from, int piece) {
     const std::string t = tempName(piece);
-    if (std::find(gTemps.begin(), gTemps.end(), t) == gTemps.end()) gTemps.push_back(t);
+    listTemp(t);
     return copyFile(from, t);
 }
 
@@ -127,13 +111,14 @@ void deleteTemps() {
     for (const std::string& t : gTemps) {
         std::error_code ec;
         fs::remove(t, ec);
+        liveFileRemove(t);
     }
 }
 
 // The prolog followed by the header piece, as piece 00.
 bool joinProlog(const std::string& prolog) {
     const std::string t = tempName(0);
-    if (std::find(gTemps.begin(), gTemps.end(), t) == gTemps.end()) gTemps.push_back(t);
+    listTemp(t);
     std::ifstream a(prolog, std::ios::binary), b(outName(), std::ios::binary);
     std::ofstream o(t, std::ios::binary | std::ios::trunc);
     if (!a || !b || !o) return false;
@@ -160,11 +145,13 @@ bool onPath(const std::string& prog) {
 
 void (*gViewerHook)(const std::string&) = nullptr;
 
-void view() {
+// Shows FILE in the viewer: the snapshot of the plot so far during the
+// dialogue, the finished plot file at its end.
+void view(const std::string& file) {
     if (gViewerHook)
-        gViewerHook(outName());
+        gViewerHook(file);
     else
-        psRunViewer(outName(), typedName());
+        psRunViewer(file, gPrinter ? file : typedName());
 }
 
 // The next question at column 1 of the row below the cursor; the field
@@ -226,8 +213,8 @@ void writeFailed() {
 // `lp` is missing or fails, the page is kept and the message says where.
 void toPrinter() {
     (void)ZLibErrorQuery(1);  // a stale error is not this command's
-    const std::string w = gWork;
-    ZOsRunProgram("lp -o raw " + (w.find(' ') == std::string::npos ? w : "\"" + w + "\""));
+    const std::string w = outName();
+    ZOsRunArgs({"lp", "-o", "raw", "--", w});
     if (ZLibErrorQuery(1) == 13) {
         gPrinterKept = true;
         plotErrmsg("Error printing! The plot is kept in " + w);
@@ -348,10 +335,7 @@ void dialogAndFile() {
     if (key == kEsc || typedName().empty()) return;
     gPrinter = isPrinterPort(typedName());
     if (gPrinter) {
-        std::error_code ec;
-        fs::path tmp = fs::temp_directory_path(ec);
-        if (ec) tmp = ".";
-        gTarget = (tmp / ("zorva_psplot_" + std::to_string(::getpid()) + ".ps")).string();
+        gTarget = tempDirectory() + "zorva_psplot_" + std::to_string(::getpid()) + ".ps";
     } else {
         gTarget = typedName();
     }
@@ -414,7 +398,7 @@ void dialogAndFile() {
             }
             for (;;) {  // show the latest snapshot; take spectra back on request
                 copyFile(tempName(cnt), outName());
-                view();
+                view(tempName(cnt));
                 if (!askYesNo2("Remove last spectrum (Y/N) ? ")) break;
                 if (cnt == 1) {
                     restart = true;
@@ -445,7 +429,7 @@ void dialogAndFile() {
         return;
     }
     ZScreenClear();
-    view();
+    view(outName());
     ZTextWriteAt(1, 1, "Copying to the printer, please wait...");
     if (gPrinter) toPrinter();
 }
@@ -462,12 +446,14 @@ void psRunViewer(const std::string& file, const std::string& shown) {
                    (shown.empty() ? file : shown));
         return;
     }
-    ZOsRunProgram("gv " + (file.find(' ') == std::string::npos ? file : "\"" + file + "\""));
+    // A name beginning with '-' is not taken for an option.
+    ZOsRunArgs({"gv", file.front() == '-' ? "./" + file : file});
 }
 
 void PSPM() {
     gTemps.clear();
-    gWork.clear();
+    gWork = WorkFile{};
+    gDone = false;
     gTarget.clear();
     gPrinter = false;
     gPrinterKept = false;
@@ -490,6 +476,7 @@ void PSPM() {
         std::error_code ec;
         fs::remove(gTarget, ec);
     }
+    if (gPrinter) liveFileRemove(gTarget);  // deleted, or kept for the user
 }
 
 void PLOT(int MODE) {

@@ -38,20 +38,12 @@ void describe(const std::string& text) {
 
 std::string systemText(int system) { return system > 0 ? std::strerror(system) : "failed"; }
 
-// The environment's value, whole (no field to cut it).
-std::string envValue(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(trimRight(v)) : std::string();
-}
-
 // Hands a finished printer-port file to the default printer; deletes it
 // once printed, keeps it when the printer command is missing or fails.
 void spoolToPrinter(const std::string& file) {
-    // ZOsRunProgram splits on blanks; a double-quoted word keeps them.  The
-    // file was made by mkstemp in a directory free of double quotes.
     const int last = gZError.last;
     gZError.last = 0;
-    ZOsRunProgram("lp -o raw \"" + file + "\"");
+    ZOsRunArgs({"lp", "-o", "raw", "--", file});
     if (gZError.last == 13) {
         const int code = gZError.system;
         gZPlotIo.status = -1;
@@ -68,50 +60,19 @@ void spoolToPrinter(const std::string& file) {
 void failUnit(int unit, int err, int system) {
     const std::size_t idx = std::size_t(unit - 1);
     if (!gZPlotIo.writeFailed[idx]) {
+        const bool replacing = !gZPlotIo.work[idx].path.empty();
         const std::string& name =
-            gZPlotIo.target[idx].empty() ? gZPlotIo.spoolFile[idx] : gZPlotIo.target[idx];
+            replacing ? gZPlotIo.work[idx].target : gZPlotIo.spoolFile[idx];
         describe("Error writing the plot file " + name + ": " + systemText(system) +
-                 (gZPlotIo.target[idx].empty() ? std::string() : "; the old file is kept"));
+                 (replacing ? "; the old file is kept" : ""));
     }
     gZPlotIo.writeFailed[idx] = true;
     fail(err, system);
 }
 
-// A temporary file beside NAME with the permissions NAME has (or would get);
-// empty when none can be made (ERR holds the system error).
-std::string makeWorkFile(const std::string& name, int& err) {
-    const std::size_t slash = name.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::string templ = dir + "." + base + ".XXXXXX";
-    const int fd = ::mkstemp(templ.data());
-    if (fd < 0) {
-        err = errno;
-        return {};
-    }
-    struct stat st {};
-    mode_t mode;
-    if (::stat(name.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-    ::close(fd);
-    return templ;
-}
-
 }  // namespace
 
-std::string ZPlotTempDirectory() {
-    std::string d = envValue("TEMP");
-    if (d.empty()) d = envValue("TMP");
-    if (d.empty()) d = "/tmp";
-    if (d.back() != '/') d += '/';
-    return d;
-}
+std::string ZPlotTempDirectory() { return tempDirectory(); }
 
 bool ZPlotFileIsPrinterPort(std::string_view name) {
     std::string_view n = trimRight(name);
@@ -131,14 +92,12 @@ void ZPlotFileOpen(int unit) {
     }
     const std::size_t idx = std::size_t(unit - 1);
     gZPlotIo.spoolFile[idx].clear();
-    gZPlotIo.target[idx].clear();
-    gZPlotIo.work[idx].clear();
+    gZPlotIo.work[idx] = WorkFile{};
     gZPlotIo.writeFailed[idx] = false;
     gZPlotIo.failure.clear();
     std::string name(trimRight(buf));
     if (ZPlotFileIsPrinterPort(name)) {
-        std::string dir = ZPlotTempDirectory();
-        if (dir.find('"') != std::string::npos) dir = "/tmp/";
+        const std::string dir = ZPlotTempDirectory();
         std::string templ = dir + "zorvaplotXXXXXX";
         int fd = ::mkstemp(templ.data());
         if (fd < 0) {
@@ -152,24 +111,16 @@ void ZPlotFileOpen(int unit) {
     } else {
         // A file is replaced only when the new plot is complete.  A device
         // (an existing name that is not a regular file) is written directly.
-        std::error_code ec;
-        std::filesystem::path target(name);
-        if (std::filesystem::is_symlink(target, ec)) target = std::filesystem::canonical(target, ec);
-        if (ec) target = name;
-        const auto type = std::filesystem::status(target, ec).type();
-        if (type == std::filesystem::file_type::not_found ||
-            type == std::filesystem::file_type::regular) {
-            int err = 0;
-            const std::string work = makeWorkFile(target.string(), err);
-            if (work.empty()) {
-                describe("Could not write the plot file " + name + ": " + systemText(err));
-                gZPlotIo.handle[idx] = -1;
-                fail(1, err);
-                return;
-            }
-            gZPlotIo.target[idx] = target.string();
-            gZPlotIo.work[idx] = work;
-            name = work;
+        int err = 0;
+        const int fd = workFileCreate(name, gZPlotIo.work[idx], err);
+        if (fd >= 0) {
+            ::close(fd);
+            name = gZPlotIo.work[idx].path;
+        } else if (gZPlotIo.work[idx].regular) {
+            describe("Could not write the plot file " + name + ": " + systemText(err));
+            gZPlotIo.handle[idx] = -1;
+            fail(1, err);
+            return;
         }
     }
     int handle = -1, err = 0;
@@ -177,12 +128,11 @@ void ZPlotFileOpen(int unit) {
     if (handle < 0) {
         std::error_code ec;
         if (!gZPlotIo.spoolFile[idx].empty()) std::filesystem::remove(gZPlotIo.spoolFile[idx], ec);
-        if (!gZPlotIo.work[idx].empty()) std::filesystem::remove(gZPlotIo.work[idx], ec);
+        workFileDiscard(gZPlotIo.work[idx]);
         describe("Could not write the plot file " + std::string(trimRight(buf)) + ": " +
                  systemText(err));
         gZPlotIo.spoolFile[idx].clear();
-        gZPlotIo.target[idx].clear();
-        gZPlotIo.work[idx].clear();
+        gZPlotIo.work[idx] = WorkFile{};
         gZPlotIo.handle[idx] = -1;
         fail(1, err);
         return;
@@ -228,24 +178,17 @@ void ZPlotFileClose(int unit) {
     const std::size_t idx = std::size_t(unit - 1);
     if (gZPlotIo.handle[idx] >= 0) ZSysFileClose(gZPlotIo.handle[idx]);
     gZPlotIo.handle[idx] = -1;
-    if (!gZPlotIo.work[idx].empty()) {
-        const std::string work = gZPlotIo.work[idx], target = gZPlotIo.target[idx];
-        gZPlotIo.work[idx].clear();
-        gZPlotIo.target[idx].clear();
-        std::error_code ec;
+    WorkFile& w = gZPlotIo.work[idx];
+    if (!w.path.empty()) {
         if (gZPlotIo.writeFailed[idx]) {
-            std::filesystem::remove(work, ec);
-        } else {
-            std::filesystem::rename(work, target, ec);
-            if (ec) {
-                std::error_code ec2;
-                std::filesystem::remove(work, ec2);
-                describe("Could not replace the plot file " + target + ": " + ec.message() +
-                         "; the old file is kept");
-                fail(2, ec.value());
-            }
+            workFileDiscard(w);
+        } else if (const int err = workFileCommit(w); err != 0) {
+            describe("Could not replace the plot file " + w.target + ": " + systemText(err) +
+                     "; the old file is kept");
+            fail(2, err);
         }
     }
+    w = WorkFile{};
     if (!gZPlotIo.spoolFile[idx].empty()) {
         std::string file = gZPlotIo.spoolFile[idx];
         gZPlotIo.spoolFile[idx].clear();

@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "runtime/farray.h"
+#include "runtime/workfile.h"
 
 inline constexpr int kPlotUnits = 2;
 inline constexpr int kPlotLineBytes = 32760;
@@ -34,8 +35,7 @@ struct PlotFileState {
     std::array<int, kPlotUnits> handle{{-1, -1}};   // host file handle per unit, -1 none
     int status = 0;                                 // 0 good, -1 failed open or write
     std::string spoolFile[kPlotUnits];              // temporary file of a printer port, per unit
-    std::string target[kPlotUnits];                 // file replaced when the unit closes, per unit
-    std::string work[kPlotUnits];                   // temporary file beside the target, per unit
+    WorkFile work[kPlotUnits];  // per unit: the file replaced when it closes and the work file
     bool writeFailed[kPlotUnits] = {false, false};  // a write on the unit failed since its open
     std::string failure;  // text of the last failed open, write, rename or print; blank: none
 };
@@ -47,7 +47,8 @@ struct PlotLineBuffer {
 };
 extern PlotLineBuffer IPLTLINE;
 
-// Directory for temporary plot files: TEMP, else TMP, else "/tmp"; ends in "/".
+// Directory for temporary plot files: the program's temporary directory
+// (runtime/workfile.h tempDirectory: TEMP, TMP, TMPDIR, "/tmp"); ends in "/".
 std::string ZPlotTempDirectory();
 
 // True for the printer port names (trailing blanks ignored, any case).

@@ -349,6 +349,12 @@ void ZOsRunProgram(std::string_view command) {
     if (rc != 0) osError(rc);
 }
 
+void ZOsRunArgs(const std::vector<std::string>& args) {
+    if (args.empty() || args.front().empty()) return;
+    int rc = runAndWait(args);
+    if (rc != 0) osError(rc);
+}
+
 void ZOsShellCommand(std::string_view command) {
     std::string_view c = trimmed(command);
     if (c.empty()) return;

@@ -11,6 +11,7 @@
 //
 // Blocks: gZOs (listing filter, platform class, command line), gZError.
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "runtime/farray.h"
@@ -62,6 +63,10 @@ void ZOsDelay(int n);
 // or that ends with a non-zero status or by a signal, is reported as error 13
 // with the system code errno, the exit status, or 128 + the signal number.
 void ZOsRunProgram(std::string_view command);
+// Runs the program ARGS[0] with the arguments ARGS[1..], each passed as it
+// is (a blank or a quote in a file name stays in that name), and waits for
+// it; failures as above.
+void ZOsRunArgs(const std::vector<std::string>& args);
 // Runs COMMAND through "/bin/sh -c" and waits for it; failures as above.
 // Only commands from the configuration come here; every file name put into
 // such a command must be quoted with ZOsShellQuote.

@@ -1,11 +1,15 @@
 // Results of a fit: Monte Carlo samples and their file, histograms, the
 // parameter file, the fit log, the entries appended to the list, and values
 // that are not numbers inside the optimizers.
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "fit_fixture.h"
+#include "../linkcase.h"
 #include "fitting/calopt.h"
 #include "fitting/report.h"
 #include "fitting/stomc.h"
@@ -113,6 +117,96 @@ TEST_F(FitResults, MonteCarloFileLayout) {
     std::string first;
     std::getline(f2, first);
     EXPECT_EQ(first, "           2,         20, ");
+}
+
+// A write that fails after the file is open (a file-size limit standing for
+// a full disk) is said, and the older file stays whole, wherever the failure
+// comes: in the header, among the samples, or only when the last buffered
+// records are flushed at the close.
+TEST_F(FitResults, MonteCarloFileWriteFailuresAreSaidAndKeepTheOldFile) {
+    constexpr int kNs = 40;
+    Arr2<real, 672, kNs> v;
+    Arr1<real, kNs> chi;
+    Arr1<FText<10>, 672> names;
+    for (int j = 1; j <= 21; ++j) names(j) = "n" + std::to_string(j);
+    for (int s = 1; s <= kNs; ++s) {
+        chi(s) = real(s);
+        for (int j = 1; j <= 21; ++j) v(j, s) = real(j + s);
+    }
+    static std::vector<std::string> shown;
+    MSGTAP.errmsg = [](std::string_view t) { shown.emplace_back(t); };
+    auto oldSig = std::signal(SIGXFSZ, SIG_IGN);
+    struct Case {
+        int ns;
+        rlim_t limit;  // bytes a file may hold
+        const char* where;
+    };
+    const Case cases[] = {
+        {2, 0, "nothing fits: seen at the close"},
+        {2, 100, "inside the header, seen at the close"},
+        {2, 700, "inside the samples, seen at the close"},
+        {kNs, 5000, "inside the samples, seen at a write"},
+    };
+    CFGPTH.MONTE = "mc.out";
+    for (const Case& c : cases) {
+        std::ofstream("mc.out") << "older results\n";
+        shown.clear();
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lim = old;
+        lim.rlim_cur = c.limit;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        STOMC(c.ns, 672, 21, FView2<const real>(v.data(), 672, kNs), FView1<const real>(chi),
+              FView1<const FText<10>>(names));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::ifstream g("mc.out");
+        const std::string kept((std::istreambuf_iterator<char>(g)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "older results\n") << c.where;
+        ASSERT_EQ(shown.size(), 1u) << c.where;
+        EXPECT_EQ(shown[0], "Error:  Monte Carlo results ~NOT~ written to mc.out!") << c.where;
+        int left = 0;  // no work file stays behind
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            left += e.path().filename().string().rfind(".mc.out.", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(left, 0) << c.where;
+    }
+    // Without a limit the same file is written whole and nothing is said.
+    shown.clear();
+    STOMC(kNs, 672, 21, FView2<const real>(v.data(), 672, kNs), FView1<const real>(chi),
+          FView1<const FText<10>>(names));
+    std::signal(SIGXFSZ, oldSig);
+    MSGTAP = MessageTap{};
+    EXPECT_TRUE(shown.empty());
+    std::ifstream g("mc.out");
+    int lines = 0;
+    for (std::string l; std::getline(g, l);) ++lines;
+    EXPECT_EQ(lines, 4 + 2 * kNs);
+}
+
+// The Monte Carlo file saved to a link replaces the file the link names.
+TEST_F(FitResults, MonteCarloFileThroughALinkReplacesTheFileItNames) {
+    Arr2<real, 672, 2> v;
+    Arr1<real, 2> chi;
+    Arr1<FText<10>, 672> names;
+    for (int j = 1; j <= 3; ++j) {
+        names(j) = "n" + std::to_string(j);
+        v(j, 1) = v(j, 2) = real(j);
+    }
+    chi(1) = chi(2) = 1.0f;
+    PARTAB.PAROUT = "out.spi";
+    CFGPTH.MONTE = "plain.out";
+    STOMC(2, 672, 3, FView2<const real>(v.data(), 672, 2), FView1<const real>(chi),
+          FView1<const FText<10>>(names));
+    const std::string want = linkcase::slurp("plain.out");
+    ASSERT_FALSE(want.empty());
+    for (const linkcase::Case& c : linkcase::cases()) {
+        const linkcase::Setup s = linkcase::prepare("links", c, ".out");
+        CFGPTH.MONTE = s.link.string();
+        STOMC(2, 672, 3, FView2<const real>(v.data(), 672, 2), FView1<const real>(chi),
+              FView1<const FText<10>>(names));
+        EXPECT_EQ(linkcase::check(s, c.what), want);
+        linkcase::clear("links", ".out");
+    }
 }
 
 TEST_F(FitResults, HistogramsBinByTruncation) {

@@ -6,6 +6,7 @@
 #include "fitting/pwrite.h"
 #include "parfix.h"
 #include "runtime/status.h"
+#include "../linkcase.h"
 
 using namespace pf;
 
@@ -112,6 +113,24 @@ TEST_F(ParFile, WriterLayoutMatchesAnIndependentWriter) {
     const auto ref = lines(readFile(file("ref.spi")));
     ASSERT_EQ(got.size(), ref.size());
     for (std::size_t k = 0; k < ref.size(); ++k) EXPECT_EQ(got[k], ref[k]) << "record " << k + 1;
+}
+
+// A parameter set saved to a link replaces the file the link names, and
+// reads back the same as one saved to a plain name.
+TEST_F(ParFile, ASetSavedThroughALinkReplacesTheFileItNames) {
+    buildTestSet();
+    int ierr = -99;
+    PWRITE(file("plain.spi"), ierr);
+    ASSERT_EQ(ierr, Io::kOk);
+    const std::string want = readFile(file("plain.spi"));
+    for (const linkcase::Case& c : linkcase::cases()) {
+        const linkcase::Setup s = linkcase::prepare(file("links"), c, ".spi");
+        ierr = -99;
+        PWRITE(s.link.string(), ierr);
+        EXPECT_EQ(ierr, Io::kOk) << c.what;
+        EXPECT_EQ(linkcase::check(s, c.what), want) << c.what;
+        linkcase::clear(file("links"), ".spi");
+    }
 }
 
 TEST_F(ParFile, WrittenSetReadsBackIdentically) {

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fnmatch.h>
@@ -434,4 +439,98 @@ TEST(SampleFiles, ReadCleanly) {
     EXPECT_EQ(TXTSCR.XPIXELS, 1200);
     EXPECT_FLOAT_EQ(PLTLAY.BOX_URY, 0.96667f);
     EXPECT_FLOAT_EQ(PLTLAY.XTMARG, 0.04f);
+}
+
+namespace {
+// Runs BODY in a child process; true when it ended with status 0 within
+// SECONDS (a child that hangs is killed and counts as a failure).
+bool inChildWithin(int seconds, const std::function<bool()>& body) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        // A reader that grows without end is stopped long before the machine is.
+        rlimit mem{512L << 20, 512L << 20};
+        ::setrlimit(RLIMIT_AS, &mem);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ::usleep(50000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+}  // namespace
+
+// A configuration or layout name that leads to something other than a small
+// regular file (a FIFO nobody writes to, an endless device, a folder, a file
+// no real one grows to) is not read: the start-up goes on at once with the
+// built-in settings and says so.
+TEST(StartFiles, OnlySmallRegularFilesAreRead) {
+    TempHome home;
+    const fs::path fifo = home.dir / "cfg.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path big = home.dir / "big.cfg";
+    {
+        std::ofstream f(big);
+        const std::string line = "XSCALE = 2\n";
+        for (long n = 0; n <= kStartFileMaxBytes; n += long(line.size())) f << line;
+    }
+    struct Case {
+        std::string name, problem;
+    };
+    const Case cases[] = {{fifo.string(), "not a regular file"},
+                          {"/dev/zero", "not a regular file"},
+                          {home.dir.string(), "not a regular file"},
+                          {big.string(), "larger than 1 MB"}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(inChildWithin(10, [&] {
+            freshStart();
+            clearStartupNotices();
+            ::setenv("ZORVACFG", c.name.c_str(), 1);
+            GETCFG();
+            const std::vector<std::string> want{"Configuration file " + c.name + " " + c.problem +
+                                                ": built-in settings in use."};
+            return startupNotices() == want && SWITCH.XSCALE != 2;
+        })) << "configuration " << c.name;
+        EXPECT_TRUE(inChildWithin(10, [&] {
+            freshStart();
+            clearStartupNotices();
+            CFGPTH.SCREENFILE = c.name;
+            std::ostringstream out;
+            std::istringstream in("\n");
+            getscrStreams(out, in);
+            const std::vector<std::string> want{"Could not open screen file " + c.name + " (" +
+                                                c.problem +
+                                                "): the built-in screen layout is in use."};
+            return startupNotices() == want && TXTSCR.XPIXELS == 1200;
+        })) << "layout " << c.name;
+    }
+}
+
+// The layout file named bare in the configuration is found in the data
+// directory when the program starts elsewhere; one in the current folder
+// comes first.
+TEST(StartFiles, TheLayoutFileIsFoundInTheDataDirectory) {
+    TempHome home;
+    freshStart();
+    const fs::path data = home.dir / "TAV" / "QOR";
+    fs::create_directories(data);
+    fs::create_directories(home.dir / "elsewhere");
+    std::ofstream(data / "svga.scr") << "XPIXELS = 1024\n";
+    const fs::path cwd = fs::current_path();
+    fs::current_path(home.dir / "elsewhere");
+    clearStartupNotices();
+    std::ostringstream out;
+    std::istringstream in;
+    getscrStreams(out, in);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(TXTSCR.XPIXELS, 1024);
+    EXPECT_TRUE(startupNotices().empty());
+    std::ofstream("svga.scr") << "XPIXELS = 800\n";
+    getscrStreams(out, in);
+    EXPECT_EQ(TXTSCR.XPIXELS, 800);
+    fs::current_path(cwd);
 }

@@ -14,6 +14,7 @@
 #include "shellkit/intprn.h"
 #include "blocks/shellblk.h"
 #include "shell/zorva4.h"
+#include "../linkcase.h"
 
 namespace {
 
@@ -285,6 +286,23 @@ struct FileSizeLimit {
     ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old); }
 };
 }  // namespace
+
+// A plot file written to a link replaces the file the link names.
+TEST_F(HcShellTest, APlotFileThroughALinkReplacesTheFileItNames) {
+    const fs::path sub = env.dir() / "links";
+    for (const linkcase::Case& c : linkcase::cases()) {
+        const linkcase::Setup s = linkcase::prepare(sub, c, ".ps");
+        SWITCH.SCDUMP = 3;
+        CFGPTH.POSTSCRIPT = s.link.string();
+        g_messages.clear();
+        INTPRN();
+        plotSomething();
+        CLSPRN();
+        EXPECT_TRUE(g_messages.empty()) << c.what;
+        EXPECT_EQ(linkcase::check(s, c.what).rfind("%!PS-Adobe-3.0", 0), 0u) << c.what;
+        linkcase::clear(sub, ".ps");
+    }
+}
 
 TEST_F(HcShellTest, AFailedPlotFileLeavesTheOldFileWholeAndSaysSo) {
     // Each kind of hard copy over an older file of the same name, on a "disk"

@@ -460,6 +460,40 @@ TEST_F(PsDialog, ViewerRunsWithoutAShell) {
     EXPECT_TRUE(gMsgs.empty());
 }
 
+// An output name with blanks and double quotes reaches the viewer as one
+// argument; the viewer is shown the plot as it stands after each spectrum
+// (its numbered copy) and at the end the finished file under the user's
+// name, never the hidden work file.
+TEST_F(PsDialog, NamesWithQuotesAndBlanksReachTheViewerWhole) {
+    start();
+    static std::vector<std::string> shown;
+    shown.clear();
+    psSetViewerHook([](const std::string& f) {
+        shown.push_back(f);
+        recordView(f);
+    });
+    const std::string name = "my \"odd\" plot.ps";
+    CFGPTH.POSTSCRIPT = name;
+    press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});
+    PLOT(2);
+    EXPECT_EQ(shown, (std::vector<std::string>{"tmp01_" + name, name}));
+    const std::string f = slurp(dir / name);
+    EXPECT_NE(f.find("%%Trailer"), std::string::npos);
+    ASSERT_EQ(views(), 2);
+    EXPECT_EQ(gViews[1], f);
+    EXPECT_TRUE(gMsgs.empty());
+    EXPECT_TRUE(tmpFiles().empty());
+    // The viewer program gets the name as one argument.
+    std::ofstream(dir / "bin" / "gv") << "#!/bin/sh\necho \"$#|$1\" > '"
+                                      << (dir / "gvargs").string() << "'\n";
+    fs::permissions(dir / "bin" / "gv", fs::perms::owner_all);
+    for (const std::string& n : {name, std::string("-plot.ps")}) {
+        psRunViewer(n);
+        EXPECT_EQ(slurp(dir / "gvargs"), "1|" + std::string(n[0] == '-' ? "./" : "") + n + "\n");
+    }
+    EXPECT_TRUE(gMsgs.empty());
+}
+
 TEST_F(PsDialog, MissingViewerIsReportedAndThePlotWritten) {
     start();
     psSetViewerHook(nullptr);

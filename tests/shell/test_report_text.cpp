@@ -16,6 +16,7 @@
 #include "shell/getcfg.h"
 #include "shellkit/plotmsg.h"
 #include "shell_fixture.h"
+#include "../linkcase.h"
 
 namespace {
 std::vector<std::string> gMsgs;
@@ -94,6 +95,19 @@ TEST_F(ReportTest, SeparateReportsReplaceTheFile) {
     EXPECT_EQ(fileCount(dir), 2);  // the report and the layout file of the fixture
 }
 
+// A report saved to a link replaces the file the link names.
+TEST_F(ReportTest, AReportThroughALinkReplacesTheFileItNames) {
+    const std::filesystem::path sub = dir / "links";
+    for (const linkcase::Case& c : linkcase::cases()) {
+        const linkcase::Setup s = linkcase::prepare(sub, c, ".txt");
+        CFGPTH.TEXT = s.link.string();
+        report("the new report");
+        EXPECT_EQ(linkcase::check(s, c.what), "the new report\n");
+        linkcase::clear(sub, ".txt");
+    }
+    EXPECT_TRUE(gMsgs.empty());
+}
+
 TEST_F(ReportTest, FailedWriteKeepsTheOldFileAndSaysSo) {
     std::ofstream(dir / "report.txt") << "kept\n";
     const std::string big(3000, 'x');
@@ -170,6 +184,24 @@ TEST_F(PrinterReportTest, PrinterPortsGoToLpAndLeaveNoTemporaryFile) {
         EXPECT_FALSE(std::filesystem::exists(dir / dev));  // not a file of that name
         EXPECT_EQ(ours(), 0);
     }
+    EXPECT_TRUE(gMsgs.empty());
+}
+
+// The page for the printer lies in the temporary directory; a directory name
+// with blanks and double quotes reaches lp as one argument.
+TEST_F(PrinterReportTest, TheTemporaryPageReachesLpWhole) {
+    const std::filesystem::path spool = dir / "spool \"a\" b";
+    std::filesystem::create_directories(spool);
+    const char* old = std::getenv("TEMP");
+    const std::string saved = old ? old : "";
+    ::setenv("TEMP", spool.c_str(), 1);
+    CFGPTH.TEXT = "lpt1";
+    report("quoted");
+    old ? ::setenv("TEMP", saved.c_str(), 1) : ::unsetenv("TEMP");
+    EXPECT_EQ(slurp(dir / "printed.txt"), "quoted\n");
+    const std::string args = slurp(dir / "lpargs.txt");
+    EXPECT_EQ(args.rfind("-- " + spool.string() + "/zorva_report_", 0), 0u) << args;
+    EXPECT_TRUE(std::filesystem::is_empty(spool));
     EXPECT_TRUE(gMsgs.empty());
 }
 

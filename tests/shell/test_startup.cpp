@@ -15,6 +15,7 @@
 #include "runtime/recio.h"
 #include "shellkit/message.h"
 #include "shell/startnote.h"
+#include "screenlib/graphics/zgrstate.h"
 
 TEST_F(ShellTest, WholeRunThroughBannerAndExit) {
     enter();    // banner
@@ -132,6 +133,56 @@ TEST_F(ShellTest, StartsFromLongHomeAndFolderWithTheInstalledConfiguration) {
     EXPECT_EQ(SWITCH.SCDUMP, 1);  // the built-in default
     EXPECT_EQ(shown, std::vector<std::string>{"Configuration file " + (data / "zorva.cfg").string() +
                                               " not found: built-in settings in use."});
+}
+
+TEST_F(ShellTest, StartedInAnyFolderFindsTheFontsAndLayoutOfTheDataDirectory) {
+    // The program started in a folder that is not the data directory (under
+    // a home longer than the screen library's directory field) letters its
+    // plots with the stroke font of the data directory and reads the layout
+    // file there; without the fonts the start-up says so.  The start-up
+    // also installs the handlers that delete work files at SIGTERM, SIGHUP
+    // and SIGINT.
+    namespace fs = std::filesystem;
+    const fs::path home = dir / std::string(120, 'h') / "home";
+    fs::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    const std::string install =
+        std::string("bash '") + ZORVA_SOURCE_DIR + "/scripts/install-data.sh' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    const fs::path data = home / "TAV" / "QOR";
+    std::ofstream(data / "svga.scr", std::ios::app) << "BOX-URX = 0.75\n";
+    fs::create_directories(dir / "elsewhere");
+    fs::current_path(dir / "elsewhere");
+    enter();  // banner
+    EXPECT_TRUE(runDry([] { ZORVA4(); }));
+    EXPECT_EQ(IGRTEXT.ICHSET, 1);  // a stroke font, not the screen's characters
+    EXPECT_EQ(PLTFNT.FONTS(4).trimmed(), "complexg.chr");
+    EXPECT_FLOAT_EQ(PLTLAY.BOX_URX, 0.75f);
+    EXPECT_TRUE(startupNotices().empty());
+    EXPECT_EQ(host().bells, 0);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction act {};
+        ASSERT_EQ(::sigaction(sig, nullptr, &act), 0);
+        EXPECT_NE(act.sa_handler, SIG_DFL) << sig;
+        std::signal(sig, SIG_DFL);
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    // Without the fonts: the start-up says where it looked.
+    for (const auto& e : fs::directory_iterator(data))
+        if (e.path().extension() == ".chr") fs::remove(e.path());
+    ZStateReset();
+    resetAll();
+    static std::vector<std::string> shown;
+    shown.clear();
+    MSGTAP.errmsg = [](std::string_view t) { shown.emplace_back(t); };
+    enter();
+    EXPECT_TRUE(runDry([] { ZORVA4(); }));
+    MSGTAP = MessageTap{};
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGXFSZ}) std::signal(sig, SIG_DFL);
+    EXPECT_EQ(shown, std::vector<std::string>{"Stroke font complexg.chr not found in " +
+                                              data.string() +
+                                              "/: plots are lettered in the screen's own "
+                                              "characters."});
 }
 
 TEST(FileSizeLimit, AWritePastTheLimitFailsWithAStatusInsteadOfEndingTheProgram) {

@@ -5,6 +5,7 @@
 
 #include "filecmd_fixture.h"
 #include "spectra/readsp.h"
+#include "../linkcase.h"
 
 namespace {
 struct Back {
@@ -215,6 +216,51 @@ TEST_F(FileCmdTest, ListSaveAndReadBack) {
     s.NSPEC = 0;
     SAVELIST();
     EXPECT_FALSE(std::filesystem::exists(dir / ".b"));
+}
+
+// Data Save (binary and text) and List Save to a link replace the file the
+// link names; the link stays, the permissions stay.
+TEST_F(FileCmdTest, SavesThroughALinkReplaceTheFileItNames) {
+    namespace fs = std::filesystem;
+    auto& s = SPCLST;
+    SWITCH.INFTYP = 3;
+    typeLine("text1.dat");
+    files(1);
+    ASSERT_EQ(s.NSPEC, 1);
+    const fs::path sub = dir / "links";
+    struct Writer {
+        const char* what;
+        int outtyp;  // Data Save format; 0: List Save
+        const char* ext;
+    };
+    const Writer writers[] = {{"Data Save, binary", 1, ".b"},
+                              {"Data Save, text", 2, ".txt"},
+                              {"List Save", 0, ".b"}};
+    for (const Writer& w : writers) {
+        // The same save to a plain name gives the contents expected.
+        const std::string plain = std::string("links/plain") + w.ext;
+        fs::create_directories(sub);
+        SWITCH.OUTTYP = w.outtyp == 0 ? 1 : w.outtyp;
+        typeLine(plain);
+        w.outtyp == 0 ? SAVELIST() : files(3);
+        const std::string want = linkcase::slurp(dir / plain);
+        ASSERT_FALSE(want.empty()) << w.what;
+        for (const linkcase::Case& c : linkcase::cases()) {
+            const std::string where = std::string(w.what) + ": " + c.what;
+            const linkcase::Setup l = linkcase::prepare(sub, c, w.ext);
+            typeLine(std::string("links/link") + w.ext);
+            if (fs::exists(l.link)) type("y");  // "Write over existing file?"
+            w.outtyp == 0 ? SAVELIST() : files(3);
+            std::string got = linkcase::check(l, where);
+            // A binary file names its entry: the names differ, the rest is the same.
+            EXPECT_EQ(got.size(), want.size()) << where;
+            if (w.outtyp == 2) {
+                EXPECT_EQ(got, want) << where;
+            }
+            linkcase::clear(sub, w.ext);
+        }
+        fs::remove(dir / plain);
+    }
 }
 
 // The format windows: Up on the first row and Down on the last do nothing,
