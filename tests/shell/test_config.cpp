@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fnmatch.h>
 #include <filesystem>
@@ -448,8 +449,16 @@ bool inChildWithin(int seconds, const std::function<bool()>& body) {
     const pid_t pid = ::fork();
     if (pid < 0) return false;
     if (pid == 0) {
-        // A reader that grows without end is stopped long before the machine is.
-        rlimit mem{512L << 20, 512L << 20};
+        // A reader that grows without end is stopped long before the machine is:
+        // 512 MB beyond what the process has mapped already (a sanitizer build
+        // maps terabytes of shadow at start).
+        unsigned long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20);
+        rlimit mem{limit, limit};
         ::setrlimit(RLIMIT_AS, &mem);
         ::_exit(body() ? 0 : 1);
     }
