@@ -31,6 +31,7 @@
 #include "screenlib/text/zmenu.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztextattr.h"
+#include "tests/shellquote.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -160,7 +161,7 @@ TEST(MenuMouse, DragReleaseAndHeldScrollMarkInTheWindow) {
     if (sh("command -v import").empty() || sh("command -v convert").empty()) return;
     ASSERT_TRUE(fs::exists(mid)) << "no screenshot half-way through the drag";
     const fs::path raw = dir / "menu_xvfb_drag_middrag.rgb";
-    sh("convert '" + mid.string() + "' -depth 8 rgb:'" + raw.string() + "'");
+    sh("convert " + shq(mid.string()) + " -depth 8 " + shq("rgb:" + raw.string()));
     std::ifstream f(raw, std::ios::binary);
     const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     fs::remove(raw);

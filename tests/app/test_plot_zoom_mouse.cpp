@@ -36,6 +36,7 @@
 #include "shellkit/shodat.h"
 #include "shellkit/zoom.h"
 #include "blocks/spclst.h"
+#include "tests/shellquote.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -64,8 +65,8 @@ void screenshot(SdlHost& host, const fs::path& png) {
     host.presentNow();
     host.sleepMs(100);
     if (sh("command -v import").empty()) return;
-    runServing(host, "import -window " + std::to_string(host.nativeWindowId()) + " '" +
-                         png.string() + "'");
+    runServing(host, "import -window " + std::to_string(host.nativeWindowId()) + " " +
+                         shq(png.string()));
 }
 
 // The window session: plot, zoom with the pointer that xdotool drives, report.
@@ -228,7 +229,7 @@ TEST(PlotZoomMouse, BoxDraggedWithTheMouseSetsTheZoomLimits) {
     ASSERT_TRUE(fs::exists(mid)) << "no screenshot half-way through the drag";
     auto pixels = [&](const fs::path& png) {
         const fs::path raw = dir / (png.stem().string() + ".rgb");
-        sh("convert '" + png.string() + "' -depth 8 rgb:'" + raw.string() + "'");
+        sh("convert " + shq(png.string()) + " -depth 8 " + shq("rgb:" + raw.string()));
         std::ifstream f(raw, std::ios::binary);
         std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         fs::remove(raw);

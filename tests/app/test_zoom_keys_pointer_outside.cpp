@@ -31,6 +31,7 @@
 #include "shell/plotscreen.h"  // tests/shell: spectra with known values
 #include "shellkit/shodat.h"
 #include "shellkit/zoom.h"
+#include "tests/shellquote.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -114,7 +115,7 @@ void runServing(SdlHost& host, const std::string& cmd) {
     host.presentNow();
     host.sleepMs(100);
     if (!sh("command -v import").empty())
-        runServing(host, "import -window " + id + " '" + (dir / "zoom_keys_outside_zoomed.png").string() + "'");
+        runServing(host, "import -window " + id + " " + shq((dir / "zoom_keys_outside_zoomed.png").string()));
     fs::current_path(dir);
     fs::remove_all(home);
     std::_Exit(0);

@@ -13,6 +13,7 @@
 #include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrraster.h"
 #include "screenlib/graphics/zplotfile.h"
+#include "tests/shellquote.h"
 
 namespace fs = std::filesystem;
 
@@ -684,18 +685,15 @@ TEST_F(RasterPrinter, ChartOnPaperIsWrittenForViewing) {
     dumpBitmap(bm);
     finish();
     const std::string png = std::string(ZORVA_BINARY_DIR) + "/chart_page.png";
-    std::string out = run("/usr/bin/python3 -c \"import sys; sys.path.insert(0, '" + sourceDir() +
-                          "/tests/screenlib/graphics'); import rp_ref, numpy as np; "
-                          "p, r = rp_ref.read_bitmap('" +
-                          bm +
-                          "'); "
+    std::string out = run("/usr/bin/python3 -c \"import sys; sys.path.insert(0, sys.argv[1]); "
+                          "import rp_ref, numpy as np; "
+                          "p, r = rp_ref.read_bitmap(sys.argv[2]); "
                           "img = (~p[0][::-1]).astype(np.uint8) * 255; "
-                          "open('" +
-                          bm +
-                          ".pgm', 'wb').write(b'P5 %d %d 255\\n' % (img.shape[1], "
-                          "img.shape[0]) + img.tobytes())\"");
+                          "open(sys.argv[2] + '.pgm', 'wb').write(b'P5 %d %d 255\\n' % (img.shape[1], "
+                          "img.shape[0]) + img.tobytes())\" " +
+                          shq(sourceDir() + "/tests/screenlib/graphics") + " " + shq(bm));
     if (std::system("command -v convert > /dev/null 2>&1") == 0) {
-        std::string cmd = "convert " + bm + ".pgm " + png;
+        std::string cmd = "convert " + shq(bm + ".pgm") + " " + shq(png);
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 }
