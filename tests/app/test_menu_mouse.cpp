@@ -91,8 +91,8 @@ void menu(std::ofstream& rep, const std::string& tag, int current, const std::st
     menu(rep, "drag", 1,
          "sleep 0.5; xdotool " + at(kIx + 3, kIy + 2) + " sleep 0.2 mousedown 1 sleep 0.2 " +
              at(kIx + 4, kIy + 4) + " sleep 0.2 " + at(kIx + 5, kIy + 6) +
-             " sleep 0.5; command -v import >/dev/null && import -window " + id + " '" +
-             mid.string() + "'; xdotool " + at(kIx + 5, kIy + 7) + " sleep 0.2 mouseup 1");
+             " sleep 0.5; command -v import >/dev/null && import -window " + id + " " +
+             shq(mid.string()) + "; xdotool " + at(kIx + 5, kIy + 7) + " sleep 0.2 mouseup 1");
     // Colours of a highlighted and a plain line as the menu left them.
     auto rgb = [&](int px, int py) {
         const std::uint32_t p = fb.at(px, py);

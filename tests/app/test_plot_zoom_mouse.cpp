@@ -147,8 +147,8 @@ void screenshot(SdlHost& host, const fs::path& png) {
                             std::to_string((x1 + xm) / 2) + " " + std::to_string((y1 + ym) / 2) +
                             " sleep 0.2 mousemove --window " + id + " " + std::to_string(xm) + " " +
                             std::to_string(ym) + " sleep 0.5; " +
-                            "command -v import >/dev/null && import -window " + id + " '" + mid.string() +
-                            "'; xdotool mousemove --window " + id + " " + std::to_string(x2) + " " +
+                            "command -v import >/dev/null && import -window " + id + " " + shq(mid.string()) +
+                            "; xdotool mousemove --window " + id + " " + std::to_string(x2) + " " +
                             std::to_string(y2) + " sleep 0.3 click 1";
     pid_t pid;
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),

@@ -485,8 +485,8 @@ TEST_F(PsDialog, NamesWithQuotesAndBlanksReachTheViewerWhole) {
     EXPECT_TRUE(gMsgs.empty());
     EXPECT_TRUE(tmpFiles().empty());
     // The viewer program gets the name as one argument.
-    std::ofstream(dir / "bin" / "gv") << "#!/bin/sh\necho \"$#|$1\" > '"
-                                      << (dir / "gvargs").string() << "'\n";
+    std::ofstream(dir / "bin" / "gv") << "#!/bin/sh\necho \"$#|$1\" > "
+                                      << shq((dir / "gvargs").string()) << "\n";
     fs::permissions(dir / "bin" / "gv", fs::perms::owner_all);
     for (const std::string& n : {name, std::string("-plot.ps")}) {
         psRunViewer(n);
@@ -513,8 +513,8 @@ TEST_F(PsDialog, MissingViewerIsReportedAndThePlotWritten) {
 TEST_F(PsDialog, PrinterPortGoesToTheDefaultPrinter) {
     start();
     std::ofstream(dir / "bin" / "lp")
-        << "#!/bin/sh\necho \"$@\" > '" << (dir / "lpargs").string()
-        << "'\nfor a; do f=$a; done\ncp \"$f\" '" << (dir / "printed.ps").string() << "'\n";
+        << "#!/bin/sh\necho \"$@\" > " << shq((dir / "lpargs").string())
+        << "\nfor a; do f=$a; done\ncp \"$f\" " << shq((dir / "printed.ps").string()) << "\n";
     fs::permissions(dir / "bin" / "lp", fs::perms::owner_all);
     CFGPTH.POSTSCRIPT = "LPT1";
     press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});

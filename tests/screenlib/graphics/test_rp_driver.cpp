@@ -146,7 +146,7 @@ protected:
                 std::streamsize(R.bitmap.size() * sizeof(std::uint32_t)));
     }
     std::string python(const std::string& args) {
-        return run("/usr/bin/python3 " + sourceDir() + "/tests/screenlib/graphics/rp_ref.py " +
+        return run("/usr/bin/python3 " + shq(sourceDir() + "/tests/screenlib/graphics/rp_ref.py") + " " +
                    args);
     }
     int inked(int plane = 0) {
@@ -312,7 +312,7 @@ TEST_F(RasterPrinter, PageBitmapMatchesAnIndependentRasterisation) {
     const std::string bm = (dir / "bitmap.bin").string(), sh = (dir / "shapes.txt").string();
     dumpBitmap(bm);
     std::ofstream(sh) << shapes.str();
-    std::istringstream res(python("shapes " + bm + " " + sh));
+    std::istringstream res(python("shapes " + shq(bm) + " " + shq(sh)));
     long inked_ref = -1, bad = -1;
     res >> inked_ref >> bad;
     EXPECT_GT(inked_ref, 50000);
@@ -532,12 +532,12 @@ TEST_F(RasterPrinter, EveryModelsByteStreamDecodesBackToThePage) {
         dumpBitmap(bm);
         finish();
         const int left = std::min(IRASTER.hres * (m.cls > 5 ? 70 : 0) / 72, 32759);
-        list << (dir / name).string() << " " << bm << " " << m.cls << " " << m.pins << " "
-             << m.coding << " " << left << "\n";
+        list << (dir / name).string() << "\t" << bm << "\t" << m.cls << "\t" << m.pins << "\t"
+             << m.coding << "\t" << left << "\n";
     }
     const std::string lf = (dir / "list.txt").string();
     std::ofstream(lf) << list.str();
-    std::istringstream res(python("decode " + lf));
+    std::istringstream res(python("decode " + shq(lf)));
     std::string line;
     int lines = 0;
     while (std::getline(res, line)) {
