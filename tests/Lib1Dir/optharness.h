@@ -11,6 +11,7 @@
 #include "Lib1Dir/mnfb.h"
 #include "Lib1Dir/n2fb.h"
 #include "tests/Lib1Dir/optprobs.h"
+#include "tests/shellquote.h"
 
 namespace optharness {
 
@@ -189,7 +190,7 @@ inline std::vector<std::vector<double>> reference(const std::string& input) {
         f << input;
     }
     const std::string cmd =
-        "/usr/bin/python3 '" + dir + "/tests/Lib1Dir/ref_optim.py' < '" + in + "' > '" + out + "'";
+        "/usr/bin/python3 " + shq(dir + "/tests/Lib1Dir/ref_optim.py") + " < " + shq(in) + " > " + shq(out);
     std::vector<std::vector<double>> rows;
     if (std::system(cmd.c_str()) == 0) {
         std::ifstream f(out);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Lib1Dir/ranmar.h"
+#include "tests/shellquote.h"
 
 namespace {
 double normalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
@@ -54,9 +55,9 @@ TEST(Gasdev, ScipyKsTest) {
         for (double g : deviates(1802, 9373, 20000)) out << g << "\n";
     }
     std::string cmd =
-        "/usr/bin/python3 -c \"import numpy,scipy.stats as s;"
-        "x=numpy.loadtxt('" +
-        f.string() + "');print(s.kstest(x,'norm').pvalue)\"";
+        "/usr/bin/python3 -c \"import sys,numpy,scipy.stats as s;"
+        "x=numpy.loadtxt(sys.argv[1]);print(s.kstest(x,'norm').pvalue)\" " +
+        shq(f.string());
     FILE* p = ::popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     double pvalue = -1.0;

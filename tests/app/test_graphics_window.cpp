@@ -24,6 +24,7 @@
 #include "platform/sdl/sdl_host.h"
 #include "screenlib/graphics/grfixture.h"
 #include "screenlib/graphics/grpicture.h"
+#include "tests/shellquote.h"
 
 extern char** environ;
 
@@ -95,7 +96,7 @@ TEST(GraphicsWindow, PictureLocatorAndRubberBandByMouse) {
     EXPECT_EQ(locator_device, 2);
     const std::string win = std::to_string(id);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    sh("import -window " + win + " '" + (dir / "graphics_window.png").string() + "'");
+    sh("import -window " + win + " " + shq((dir / "graphics_window.png").string()));
     // Locate: move to window pixel (600, 300) and press the left button.
     sh("xdotool mousemove --window " + win + " 600 300 sleep 0.2 click 1");
     std::istringstream loc(waitLine(report, "locate", 10000));

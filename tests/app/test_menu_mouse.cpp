@@ -31,6 +31,7 @@
 #include "screenlib/text/zmenu.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztextattr.h"
+#include "tests/shellquote.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -90,8 +91,8 @@ void menu(std::ofstream& rep, const std::string& tag, int current, const std::st
     menu(rep, "drag", 1,
          "sleep 0.5; xdotool " + at(kIx + 3, kIy + 2) + " sleep 0.2 mousedown 1 sleep 0.2 " +
              at(kIx + 4, kIy + 4) + " sleep 0.2 " + at(kIx + 5, kIy + 6) +
-             " sleep 0.5; command -v import >/dev/null && import -window " + id + " '" +
-             mid.string() + "'; xdotool " + at(kIx + 5, kIy + 7) + " sleep 0.2 mouseup 1");
+             " sleep 0.5; command -v import >/dev/null && import -window " + id + " " +
+             shq(mid.string()) + "; xdotool " + at(kIx + 5, kIy + 7) + " sleep 0.2 mouseup 1");
     // Colours of a highlighted and a plain line as the menu left them.
     auto rgb = [&](int px, int py) {
         const std::uint32_t p = fb.at(px, py);
@@ -160,7 +161,7 @@ TEST(MenuMouse, DragReleaseAndHeldScrollMarkInTheWindow) {
     if (sh("command -v import").empty() || sh("command -v convert").empty()) return;
     ASSERT_TRUE(fs::exists(mid)) << "no screenshot half-way through the drag";
     const fs::path raw = dir / "menu_xvfb_drag_middrag.rgb";
-    sh("convert '" + mid.string() + "' -depth 8 rgb:'" + raw.string() + "'");
+    sh("convert " + shq(mid.string()) + " -depth 8 " + shq("rgb:" + raw.string()));
     std::ifstream f(raw, std::ios::binary);
     const std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     fs::remove(raw);

@@ -36,6 +36,7 @@
 #include "shellkit/shodat.h"
 #include "shellkit/zoom.h"
 #include "blocks/spclst.h"
+#include "tests/shellquote.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -64,8 +65,8 @@ void screenshot(SdlHost& host, const fs::path& png) {
     host.presentNow();
     host.sleepMs(100);
     if (sh("command -v import").empty()) return;
-    runServing(host, "import -window " + std::to_string(host.nativeWindowId()) + " '" +
-                         png.string() + "'");
+    runServing(host, "import -window " + std::to_string(host.nativeWindowId()) + " " +
+                         shq(png.string()));
 }
 
 // The window session: plot, zoom with the pointer that xdotool drives, report.
@@ -146,8 +147,8 @@ void screenshot(SdlHost& host, const fs::path& png) {
                             std::to_string((x1 + xm) / 2) + " " + std::to_string((y1 + ym) / 2) +
                             " sleep 0.2 mousemove --window " + id + " " + std::to_string(xm) + " " +
                             std::to_string(ym) + " sleep 0.5; " +
-                            "command -v import >/dev/null && import -window " + id + " '" + mid.string() +
-                            "'; xdotool mousemove --window " + id + " " + std::to_string(x2) + " " +
+                            "command -v import >/dev/null && import -window " + id + " " + shq(mid.string()) +
+                            "; xdotool mousemove --window " + id + " " + std::to_string(x2) + " " +
                             std::to_string(y2) + " sleep 0.3 click 1";
     pid_t pid;
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
@@ -228,7 +229,7 @@ TEST(PlotZoomMouse, BoxDraggedWithTheMouseSetsTheZoomLimits) {
     ASSERT_TRUE(fs::exists(mid)) << "no screenshot half-way through the drag";
     auto pixels = [&](const fs::path& png) {
         const fs::path raw = dir / (png.stem().string() + ".rgb");
-        sh("convert '" + png.string() + "' -depth 8 rgb:'" + raw.string() + "'");
+        sh("convert " + shq(png.string()) + " -depth 8 " + shq("rgb:" + raw.string()));
         std::ifstream f(raw, std::ios::binary);
         std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         fs::remove(raw);

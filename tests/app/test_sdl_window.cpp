@@ -25,6 +25,7 @@
 #include "app/own_display.h"
 #include "platform/cellfont.h"
 #include "platform/sdl/sdl_host.h"
+#include "tests/shellquote.h"
 
 extern char** environ;
 
@@ -172,7 +173,7 @@ void runServing(SdlHost& host, const std::string& cmd) {
     host.sleepMs(100);
     std::string info = sh("xwininfo -id " + std::to_string(id));
     rep << "pos " << field(info, "Absolute upper-left X:") << ' ' << field(info, "Absolute upper-left Y:") << '\n';
-    runServing(host, "import -window root -depth 8 'ppm:" + (dir / "sdl_window.ppm").string() + "'");
+    runServing(host, "import -window root -depth 8 " + shq("ppm:" + (dir / "sdl_window.ppm").string()));
     // Close from the frame: the window manager's close button at the right
     // end of the title bar above the client area.
     std::string tree = sh("xwininfo -tree -id " + std::to_string(id));
@@ -186,7 +187,7 @@ void runServing(SdlHost& host, const std::string& cmd) {
     // The picture to look at: the window with its frame.
     long fh = field(finfo, "Height:");
     runServing(host, "import -window root -crop " + std::to_string(fw) + "x" + std::to_string(fh) + "+" + std::to_string(fx) +
-       "+" + std::to_string(fy) + " +repage '" + (dir / "sdl_window.png").string() + "'");
+       "+" + std::to_string(fy) + " +repage " + shq((dir / "sdl_window.png").string()));
     rep.flush();
     bool closed = false;
     if (bar > 4) {
@@ -236,7 +237,7 @@ struct WindowManager {
                 waitpid(pid, nullptr, 0);
                 pid = -1;
                 std::fprintf(stderr, "openbox did not start (attempt %d): %s\n", attempt + 1,
-                             sh("cat '" + log + "'").c_str());
+                             sh("cat " + shq(log)).c_str());
             }
         }
     }

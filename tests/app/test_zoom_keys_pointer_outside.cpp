@@ -31,6 +31,7 @@
 #include "shell/plotscreen.h"  // tests/shell: spectra with known values
 #include "shellkit/shodat.h"
 #include "shellkit/zoom.h"
+#include "tests/shellquote.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -95,8 +96,8 @@ void runServing(SdlHost& host, const std::string& cmd) {
         "sleep 0.5; xdotool key --delay 5 --repeat 40 Right; xdotool key --delay 5 --repeat 30 Down;"
         " xdotool key Return; sleep 0.3; xdotool key --delay 5 --repeat 120 Right;"
         " xdotool key --delay 5 --repeat 90 Down; sleep 0.5;"
-        " command -v import >/dev/null && import -window " + id + " '" +
-        (dir / "zoom_keys_outside_box.png").string() + "'; xdotool key Return";
+        " command -v import >/dev/null && import -window " + id + " " +
+        shq((dir / "zoom_keys_outside_box.png").string()) + "; xdotool key Return";
     pid_t pid;
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
                     const_cast<char*>(cmd.c_str()), nullptr};
@@ -114,7 +115,7 @@ void runServing(SdlHost& host, const std::string& cmd) {
     host.presentNow();
     host.sleepMs(100);
     if (!sh("command -v import").empty())
-        runServing(host, "import -window " + id + " '" + (dir / "zoom_keys_outside_zoomed.png").string() + "'");
+        runServing(host, "import -window " + id + " " + shq((dir / "zoom_keys_outside_zoomed.png").string()));
     fs::current_path(dir);
     fs::remove_all(home);
     std::_Exit(0);

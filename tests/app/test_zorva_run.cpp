@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/own_display.h"
+#include "tests/shellquote.h"
 
 extern char** environ;
 
@@ -41,15 +42,15 @@ TEST(ZorvaRun, BannerMenusOptionsAndExit) {
     const fs::path src = ZORVA_SOURCE_DIR;
     const fs::path bin = fs::path(ZORVA_BINARY_DIR) / "zorva";
     ASSERT_TRUE(fs::exists(bin));
-    if (sh("ldd '" + bin.string() + "' | grep libSDL2").empty()) GTEST_SKIP() << "zorva built without its window";
+    if (sh("ldd " + shq(bin.string()) + " | grep libSDL2").empty()) GTEST_SKIP() << "zorva built without its window";
     OwnDisplay x;
     ASSERT_TRUE(x.ok) << "Xvfb did not start";
     const fs::path home = fs::temp_directory_path() / ("zorva_run_" + std::to_string(::getpid()));
     fs::remove_all(home);
     fs::create_directories(home);
     // The run command's installation of the supplied files.
-    ASSERT_EQ(std::system(("HOME='" + home.string() + "' '" +
-                           (src / "scripts/install-data.sh").string() + "'")
+    ASSERT_EQ(std::system(("HOME=" + shq(home.string()) + " " +
+                           shq((src / "scripts/install-data.sh").string()))
                               .c_str()),
               0);
     const fs::path datadir = home / "TAV/QOR";
@@ -57,7 +58,7 @@ TEST(ZorvaRun, BannerMenusOptionsAndExit) {
     ASSERT_TRUE(fs::exists(home / "TAV/zscreen.ini"));
 
     // Start it as the run command does: in the data directory.
-    const std::string env = "HOME='" + home.string() + "' DISPLAY=" + x.display + " ";
+    const std::string env = "HOME=" + shq(home.string()) + " DISPLAY=" + x.display + " ";
     pid_t pid = -1;
     {
         std::string h = "HOME=" + home.string(), d = "DISPLAY=" + x.display;
@@ -97,7 +98,7 @@ TEST(ZorvaRun, BannerMenusOptionsAndExit) {
     const fs::path shots = fs::path(ZORVA_BINARY_DIR) / "artefacts";
     fs::create_directories(shots);
     auto shot = [&](const char* name) {
-        sh(env + "import -window root png:'" + (shots / name).string() + "' 2>/dev/null");
+        sh(env + "import -window root " + shq("png:" + (shots / name).string()) + " 2>/dev/null");
         return fs::exists(shots / name) && fs::file_size(shots / name) > 0;
     };
     auto keys = [&](const std::string& k) {

@@ -20,6 +20,7 @@
 #include "shell/shell_fixture.h"
 #include "blocks/fittab.h"
 #include "blocks/spclst.h"
+#include "tests/shellquote.h"
 
 class FitTest : public ShellKeys {
 protected:
@@ -178,8 +179,9 @@ protected:
     static std::vector<double> python(const std::string& script, const std::string& args) {
         const std::string cmd =
             "/usr/bin/python3 " +
-            std::string(std::getenv("ZORVA_SOURCE_DIR") ? std::getenv("ZORVA_SOURCE_DIR") : ".") +
-            "/tests/fitting/" + script + " " + args;
+            shq(std::string(std::getenv("ZORVA_SOURCE_DIR") ? std::getenv("ZORVA_SOURCE_DIR") : ".") +
+                "/tests/fitting/" + script) +
+            " " + args;
         std::vector<double> out;
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return out;
@@ -192,8 +194,9 @@ protected:
                                                 const std::string& args) {
         const std::string cmd =
             "/usr/bin/python3 " +
-            std::string(std::getenv("ZORVA_SOURCE_DIR") ? std::getenv("ZORVA_SOURCE_DIR") : ".") +
-            "/tests/fitting/" + script + " " + args;
+            shq(std::string(std::getenv("ZORVA_SOURCE_DIR") ? std::getenv("ZORVA_SOURCE_DIR") : ".") +
+                "/tests/fitting/" + script) +
+            " " + args;
         std::vector<std::string> out;
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return out;

@@ -19,6 +19,7 @@
 #include "blocks/partab.h"
 #include "blocks/fittab.h"
 #include "shellkit/message.h"
+#include "tests/shellquote.h"
 
 namespace fitacc {
 
@@ -29,7 +30,7 @@ inline std::string script() {
 
 inline std::vector<std::string> runLines(const std::string& args) {
     std::vector<std::string> out;
-    FILE* p = ::popen(("/usr/bin/python3 " + script() + " " + args).c_str(), "r");
+    FILE* p = ::popen(("/usr/bin/python3 " + shq(script()) + " " + args).c_str(), "r");
     if (!p) return out;
     char buf[4096];
     while (std::fgets(buf, sizeof buf, p)) {

@@ -7,6 +7,7 @@
 #include "parfix.h"
 #include "runtime/status.h"
 #include "../linkcase.h"
+#include "tests/shellquote.h"
 
 using namespace pf;
 
@@ -106,8 +107,8 @@ TEST_F(ParFile, WriterLayoutMatchesAnIndependentWriter) {
     int ierr = -99;
     PWRITE(file("out.spi"), ierr);
     ASSERT_EQ(ierr, Io::kOk);
-    ASSERT_EQ(run("/usr/bin/python3 '" + sourceFile("tests/fitting/spi_writer.py") + "' layout '" +
-                  file("ref.spi") + "'"),
+    ASSERT_EQ(run("/usr/bin/python3 " + shq(sourceFile("tests/fitting/spi_writer.py")) + " layout " +
+                  shq(file("ref.spi"))),
               0);
     const auto got = lines(readFile(file("out.spi")));
     const auto ref = lines(readFile(file("ref.spi")));
@@ -186,8 +187,8 @@ TEST_F(ParFile, ArbitraryRealsComeBackToSevenDigits) {
 }
 
 TEST_F(ParFile, FreeNotationReadsIntoTheIntendedTables) {
-    ASSERT_EQ(run("/usr/bin/python3 '" + sourceFile("tests/fitting/spi_writer.py") + "' free '" +
-                  file("free.spi") + "'"),
+    ASSERT_EQ(run("/usr/bin/python3 " + shq(sourceFile("tests/fitting/spi_writer.py")) + " free " +
+                  shq(file("free.spi"))),
               0);
     fillWithOtherContents();
     ASSERT_EQ(load(file("free.spi")), 0);

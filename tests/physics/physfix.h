@@ -15,6 +15,7 @@
 #include "physics/origrd.h"
 #include "physics/physmsg.h"
 #include "blocks/shellblk.h"
+#include "tests/shellquote.h"
 
 namespace physfix {
 
@@ -54,8 +55,8 @@ inline std::vector<std::vector<double>> runPython(const std::string& script,
         std::ofstream f(in);
         f << input;
     }
-    const std::string cmd = "/usr/bin/python3 '" + sourceDir() + "/tests/physics/" + script +
-                            "' < '" + in + "' > '" + out + "'";
+    const std::string cmd = "/usr/bin/python3 " + shq(sourceDir() + "/tests/physics/" + script) +
+                            " < " + shq(in) + " > " + shq(out);
     const int rc = std::system(cmd.c_str());
     std::vector<std::vector<double>> rows;
     if (rc == 0) {

@@ -10,6 +10,7 @@
 
 #include "platform/cellfont.h"
 #include "platform/codepage.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int components(const Framebuffer& fb, bool ink) {
 
 std::string python(const std::string& code) {
     std::string out;
-    std::string cmd = "/usr/bin/python3 -c \"" + code + "\"";
+    std::string cmd = "/usr/bin/python3 -c " + shq(code);
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[256];
         while (std::fgets(buf, sizeof buf, p)) out += buf;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/shellquote.h"
 
 namespace rt {
 
@@ -73,15 +74,15 @@ inline std::string runFortran(const ScratchDir& dir, const std::string& source) 
     std::string exe = dir.file("ref");
     writeFile(src, source);
     int rc = 0;
-    std::string log = run("cd '" + dir.path() +
-                              "' && gfortran -O0 -fno-range-check -ffree-line-length-none -o '" +
-                              exe + "' '" + src + "' 2>&1",
+    std::string log = run("cd " + shq(dir.path()) +
+                              " && gfortran -O0 -fno-range-check -ffree-line-length-none -o " +
+                              shq(exe) + " " + shq(src) + " 2>&1",
                           &rc);
     if (rc != 0) {
         ADD_FAILURE() << "gfortran failed:\n" << log;
         return {};
     }
-    std::string out = run("cd '" + dir.path() + "' && '" + exe + "'", &rc);
+    std::string out = run("cd " + shq(dir.path()) + " && " + shq(exe), &rc);
     if (rc != 0) ADD_FAILURE() << "reference program failed";
     return out;
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/shellquote.h"
 
 namespace plotfix {
 inline std::string sourceDir() {
@@ -26,8 +27,8 @@ inline std::vector<std::vector<double>> runPython(const std::string& script,
         std::ofstream f(in);
         f << input;
     }
-    const std::string cmd = "/usr/bin/python3 '" + sourceDir() + "/tests/shell/" + script +
-                            "' < '" + in + "' > '" + out + "'";
+    const std::string cmd = "/usr/bin/python3 " + shq(sourceDir() + "/tests/shell/" + script) +
+                            " < " + shq(in) + " > " + shq(out);
     const int rc = std::system(cmd.c_str());
     std::vector<std::vector<double>> rows;
     if (rc == 0) {

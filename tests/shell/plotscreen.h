@@ -25,6 +25,7 @@
 #include "blocks/shellblk.h"
 #include "blocks/fittab.h"
 #include "blocks/spclst.h"
+#include "tests/shellquote.h"
 
 namespace plotscreen {
 inline std::vector<std::string>& messages() {
@@ -148,8 +149,8 @@ inline bool writePng(const Framebuffer& fb, const std::string& path) {
         std::ofstream o(script);
         o << py;
     }
-    const std::string cmd = "/usr/bin/python3 '" + script + "' " + std::to_string(fb.width) + " " +
-                            std::to_string(fb.height) + " '" + raw + "' '" + path + "'";
+    const std::string cmd = "/usr/bin/python3 " + shq(script) + " " + std::to_string(fb.width) + " " +
+                            std::to_string(fb.height) + " " + shq(raw) + " " + shq(path);
     const int rc = std::system(cmd.c_str());
     std::remove(raw.c_str());
     std::remove(script.c_str());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shellkit/convrt.h"
+#include "tests/shellquote.h"
 
 namespace fs = std::filesystem;
 
@@ -190,16 +191,16 @@ TEST(Convrt, AgreesWithFortranFormattedOutput) {
     fs::path dir = fs::temp_directory_path() / ("convrt_ref_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     { std::ofstream(dir / "convref.f90") << kFortranConvrt; }
-    std::string cmd = "gfortran -O0 -o '" + (dir / "convref").string() + "' '" +
-                      (dir / "convref.f90").string() + "'";
+    std::string cmd = "gfortran -O0 -o " + shq((dir / "convref").string()) + " " +
+                      shq((dir / "convref.f90").string());
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::vector<float> vals = sampleValues();
     {
         std::ofstream in(dir / "in.txt");
         for (float x : vals) in << static_cast<std::int32_t>(bitsOf(x)) << "\n";
     }
-    cmd = "'" + (dir / "convref").string() + "' < '" + (dir / "in.txt").string() + "' > '" +
-          (dir / "out.txt").string() + "'";
+    cmd = shq((dir / "convref").string()) + " < " + shq((dir / "in.txt").string()) + " > " +
+          shq((dir / "out.txt").string());
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream out(dir / "out.txt");
     std::string line;

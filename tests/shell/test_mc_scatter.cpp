@@ -13,6 +13,7 @@
 #include "fitting/scaplt.h"
 #include "shell/topmnu.h"
 #include "shell_fixture.h"
+#include "tests/shellquote.h"
 
 namespace {
 std::vector<std::string> gMsgs;
@@ -23,9 +24,9 @@ void collect(std::string_view t, bool error) {
 std::vector<std::vector<double>> writeMonte(const std::string& file, int written, int announced,
                                             int npar, int seed = 7) {
     std::ostringstream args;
-    args << file << " " << written << " " << announced << " " << npar << " " << seed;
-    const std::string cmd = "/usr/bin/python3 '" + plotfix::sourceDir() +
-                            "/tests/shell/ref_monte.py' " + args.str() + " > '" + file + ".ref'";
+    args << shq(file) << " " << written << " " << announced << " " << npar << " " << seed;
+    const std::string cmd = "/usr/bin/python3 " + shq(plotfix::sourceDir() + "/tests/shell/ref_monte.py") +
+                            " " + args.str() + " > " + shq(file + ".ref");
     if (std::system(cmd.c_str()) != 0) return {};
     std::vector<std::vector<double>> rows;
     std::ifstream f(file + ".ref");

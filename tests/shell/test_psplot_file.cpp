@@ -18,6 +18,7 @@
 #include "shell/topmnu.h"
 #include "shell/zorva4.h"
 #include "shell_fixture.h"
+#include "tests/shellquote.h"
 
 namespace fs = std::filesystem;
 
@@ -53,8 +54,8 @@ std::string artefacts() {
 // Renders FILE with Ghostscript into PNG; true when gs ran without error.
 bool renders(const fs::path& file, const std::string& png, std::string& log) {
     const fs::path out = file.parent_path() / "gs.log";
-    const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -r50 -sDEVICE=png16m -sOutputFile='" +
-                            png + "' '" + file.string() + "' > '" + out.string() + "' 2>&1";
+    const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -r50 -sDEVICE=png16m -sOutputFile=" +
+                            shq(png) + " " + shq(file.string()) + " > " + shq(out.string()) + " 2>&1";
     const int rc = std::system(cmd.c_str());
     log = slurp(out);
     return rc == 0 && log.find("Error") == std::string::npos;
@@ -63,8 +64,8 @@ bool renders(const fs::path& file, const std::string& png, std::string& log) {
 // The box round everything FILE draws, by Ghostscript's bbox device.
 std::vector<int> markedBox(const fs::path& file) {
     const fs::path out = file.parent_path() / "bbox.log";
-    const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + file.string() +
-                            "' > '" + out.string() + "' 2>&1";
+    const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + shq(file.string()) +
+                            " > " + shq(out.string()) + " 2>&1";
     if (std::system(cmd.c_str()) != 0) return {};
     std::istringstream in(slurp(out));
     std::string line;
@@ -278,8 +279,8 @@ protected:
         fs::create_directories(dir / "bin");
         // The viewer keeps a copy of every file it is shown.
         std::ofstream(dir / "bin" / "gv")
-            << "#!/bin/sh\nn=$(ls '" << dir.string() << "' | grep -c '^view_')\n"
-            << "cp \"$1\" '" << dir.string() << "'/view_$n.ps\n";
+            << "#!/bin/sh\nn=$(ls " << shq(dir.string()) << " | grep -c '^view_')\n"
+            << "cp \"$1\" " << shq(dir.string()) << "/view_$n.ps\n";
         fs::permissions(dir / "bin" / "gv", fs::perms::owner_all);
         ::setenv("PATH", ((dir / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
     }
@@ -484,8 +485,8 @@ TEST_F(PsDialog, NamesWithQuotesAndBlanksReachTheViewerWhole) {
     EXPECT_TRUE(gMsgs.empty());
     EXPECT_TRUE(tmpFiles().empty());
     // The viewer program gets the name as one argument.
-    std::ofstream(dir / "bin" / "gv") << "#!/bin/sh\necho \"$#|$1\" > '"
-                                      << (dir / "gvargs").string() << "'\n";
+    std::ofstream(dir / "bin" / "gv") << "#!/bin/sh\necho \"$#|$1\" > "
+                                      << shq((dir / "gvargs").string()) << "\n";
     fs::permissions(dir / "bin" / "gv", fs::perms::owner_all);
     for (const std::string& n : {name, std::string("-plot.ps")}) {
         psRunViewer(n);
@@ -512,8 +513,8 @@ TEST_F(PsDialog, MissingViewerIsReportedAndThePlotWritten) {
 TEST_F(PsDialog, PrinterPortGoesToTheDefaultPrinter) {
     start();
     std::ofstream(dir / "bin" / "lp")
-        << "#!/bin/sh\necho \"$@\" > '" << (dir / "lpargs").string()
-        << "'\nfor a; do f=$a; done\ncp \"$f\" '" << (dir / "printed.ps").string() << "'\n";
+        << "#!/bin/sh\necho \"$@\" > " << shq((dir / "lpargs").string())
+        << "\nfor a; do f=$a; done\ncp \"$f\" " << shq((dir / "printed.ps").string()) << "\n";
     fs::permissions(dir / "bin" / "lp", fs::perms::owner_all);
     CFGPTH.POSTSCRIPT = "LPT1";
     press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});

@@ -17,6 +17,7 @@
 #include "shellkit/plotmsg.h"
 #include "shell_fixture.h"
 #include "../linkcase.h"
+#include "tests/shellquote.h"
 
 namespace {
 std::vector<std::string> gMsgs;
@@ -155,8 +156,8 @@ protected:
         {
             std::ofstream f(dir / "bin" / "lp");
             f << "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\n"
-              << "cat \"$last\" >> '" << (dir / "printed.txt").string() << "'\n"
-              << "echo \"$@\" >> '" << (dir / "lpargs.txt").string() << "'\n";
+              << "cat \"$last\" >> " << shq((dir / "printed.txt").string()) << "\n"
+              << "echo \"$@\" >> " << shq((dir / "lpargs.txt").string()) << "\n";
         }
         std::filesystem::permissions(dir / "bin" / "lp", std::filesystem::perms::owner_all);
         ::setenv("PATH", ((dir / "bin").string() + ":" + oldPath).c_str(), 1);

@@ -16,6 +16,7 @@
 #include "shellkit/message.h"
 #include "shell/startnote.h"
 #include "screenlib/graphics/zgrstate.h"
+#include "tests/shellquote.h"
 
 TEST_F(ShellTest, WholeRunThroughBannerAndExit) {
     enter();    // banner
@@ -97,7 +98,7 @@ TEST_F(ShellTest, StartsFromLongHomeAndFolderWithTheInstalledConfiguration) {
     fs::create_directories(home);
     ::setenv("HOME", home.c_str(), 1);
     const std::string install =
-        std::string("bash '") + ZORVA_SOURCE_DIR + "/scripts/install-data.sh' >/dev/null 2>&1";
+        "bash " + shq(std::string(ZORVA_SOURCE_DIR) + "/scripts/install-data.sh") + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0);
     const fs::path data = home / "TAV" / "QOR";
     ASSERT_TRUE(fs::exists(data / "zorva.cfg"));
@@ -147,7 +148,7 @@ TEST_F(ShellTest, StartedInAnyFolderFindsTheFontsAndLayoutOfTheDataDirectory) {
     fs::create_directories(home);
     ::setenv("HOME", home.c_str(), 1);
     const std::string install =
-        std::string("bash '") + ZORVA_SOURCE_DIR + "/scripts/install-data.sh' >/dev/null 2>&1";
+        "bash " + shq(std::string(ZORVA_SOURCE_DIR) + "/scripts/install-data.sh") + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0);
     const fs::path data = home / "TAV" / "QOR";
     std::ofstream(data / "svga.scr", std::ios::app) << "BOX-URX = 0.75\n";

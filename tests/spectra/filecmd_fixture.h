@@ -10,6 +10,7 @@
 #include "spectest.h"
 #include "spectra/files.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shellquote.h"
 
 class FileCmdTest : public ShellKeys {
 protected:
@@ -17,7 +18,7 @@ protected:
         ShellKeys::SetUp();
         startScreens();
         installShellHooks();
-        ASSERT_TRUE(spectest::runPython("listfile_fixtures.py", "'" + dir.string() + "'"));
+        ASSERT_TRUE(spectest::runPython("listfile_fixtures.py", shq(dir.string())));
     }
     void TearDown() override {
         ShellKeys::TearDown();

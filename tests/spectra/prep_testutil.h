@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shellkit/message.h"
+#include "tests/shellquote.h"
 
 namespace preptest {
 
@@ -47,7 +48,7 @@ inline std::string sourceDir() {
 }
 
 inline bool runPython(const std::string& script, const std::string& args) {
-    std::string cmd = "/usr/bin/python3 '" + sourceDir() + "/tests/spectra/" + script + "' " + args;
+    std::string cmd = "/usr/bin/python3 " + shq(sourceDir() + "/tests/spectra/" + script) + " " + args;
     return std::system(cmd.c_str()) == 0;
 }
 

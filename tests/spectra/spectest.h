@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "tests/shellquote.h"
 
 namespace spectest {
 
@@ -50,7 +51,7 @@ inline std::string sourceDir() {
 
 // Runs a reference script of tests/spectra/ with /usr/bin/python3; true on exit 0.
 inline bool runPython(const std::string& script, const std::string& args) {
-    std::string cmd = "/usr/bin/python3 '" + sourceDir() + "/tests/spectra/" + script + "' " + args;
+    std::string cmd = "/usr/bin/python3 " + shq(sourceDir() + "/tests/spectra/" + script) + " " + args;
     return std::system(cmd.c_str()) == 0;
 }
 

@@ -13,6 +13,7 @@
 #include "spectra/mbnorm.h"
 #include "blocks/spclst.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ protected:
 };
 
 TEST_F(Arith, ResamplingMatchesNumpy) {
-    ASSERT_TRUE(preptest::runPython("arith_ref.py", "'" + file("ref.txt") + "'"));
+    ASSERT_TRUE(preptest::runPython("arith_ref.py", shq(file("ref.txt"))));
     std::ifstream f(file("ref.txt"));
     std::string line;
     Arr1<int4, 10> ihs, iht;
@@ -342,7 +343,7 @@ TEST_F(Arith, StretchedEntryKeepsTheCounts) {
                << "\n";
         for (const Scale& c : scales) in << "256 " << c.zero << " " << c.step << "\n";
     }
-    ASSERT_TRUE(preptest::runPython("stretch_ref.py", file("in.txt") + " " + file("out.txt")));
+    ASSERT_TRUE(preptest::runPython("stretch_ref.py", shq(file("in.txt")) + " " + shq(file("out.txt"))));
     std::ifstream out(file("out.txt"));
     for (const Scale& c : scales) {
         SCOPED_TRACE(c.step);

@@ -11,6 +11,7 @@
 #include "spectest.h"
 #include "spectra/binio.h"
 #include "blocks/spclst.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
         IOUNIT.IUNIT = 3;
         CFGPTH.PATHSEP = "/";
         spectest::installHooks();
-        ASSERT_TRUE(spectest::runPython("listfile_fixtures.py", "'" + dir.path().string() + "'"));
+        ASSERT_TRUE(spectest::runPython("listfile_fixtures.py", shq(dir.path().string())));
     }
     void TearDown() override {
         spectest::removeHooks();
@@ -237,7 +238,7 @@ struct Readback {
 
 std::vector<Readback> numpyRead(const std::string& kind, const std::string& path,
                                 const std::string& out) {
-    EXPECT_TRUE(spectest::runPython("numpy_readback.py", kind + " '" + path + "' '" + out + "'"));
+    EXPECT_TRUE(spectest::runPython("numpy_readback.py", kind + " " + shq(path) + " " + shq(out)));
     auto b = spectest::readBytes(out);
     std::vector<Readback> r;
     std::size_t pos = 0;

@@ -20,6 +20,7 @@
 #include "spectra/selcal.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/spectra/spectest.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -386,7 +387,7 @@ TEST_F(Fixspc, RealFitOfNarrowMediumAndBroadLines) {
                 for (int k = 0; k < 6; ++k) in << std::lround(truePos(6 * half + k + 1)) << "\n";
             }
             ASSERT_TRUE(spectest::runPython(
-                "cal_fit_ref.py", (dir / "half.txt").string() + " " + (dir / "fit.txt").string()));
+                "cal_fit_ref.py", shq((dir / "half.txt").string()) + " " + shq((dir / "fit.txt").string())));
             std::ifstream out(dir / "fit.txt");
             for (double v; out >> v;) ref.push_back(v);
         }
@@ -401,7 +402,7 @@ TEST_F(Fixspc, RealFitOfNarrowMediumAndBroadLines) {
             for (int i = 1; i <= kN; ++i) in << "0\n";
         }
         ASSERT_TRUE(spectest::runPython(
-            "cal_ref.py", (dir / "cal.txt").string() + " " + (dir / "cal_out.txt").string()));
+            "cal_ref.py", shq((dir / "cal.txt").string()) + " " + shq((dir / "cal_out.txt").string())));
         std::ifstream out(dir / "cal_out.txt");
         double c1, c2, rstep, rfp, rzero;
         ASSERT_TRUE(out >> c1 >> c2 >> rstep >> rfp >> rzero);

@@ -9,6 +9,7 @@
 
 #include "spectra/nlapp.h"
 #include "tests/spectra/spectest.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST(CalNlapp, FitsAndResamplingAgreeWithNumpy) {
             for (real v : y) o << v << '\n';
         }
         ASSERT_TRUE(
-            spectest::runPython("cal_ref.py", dir.file("in.txt") + " " + dir.file("out.txt")));
+            spectest::runPython("cal_ref.py", shq(dir.file("in.txt")) + " " + shq(dir.file("out.txt"))));
         std::ifstream r(dir.file("out.txt"));
         double c1, c2, step, fp, zero;
         r >> c1 >> c2 >> step >> fp >> zero;

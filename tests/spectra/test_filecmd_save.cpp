@@ -6,6 +6,7 @@
 #include "filecmd_fixture.h"
 #include "spectra/readsp.h"
 #include "../linkcase.h"
+#include "tests/shellquote.h"
 
 namespace {
 struct Back {
@@ -19,7 +20,7 @@ Back numpyRead(const std::string& kind, const std::string& path, const std::vect
                int ncols) {
     Back r;
     const std::string out = path + ".np";
-    EXPECT_TRUE(spectest::runPython("numpy_readback.py", kind + " '" + path + "' '" + out + "'"));
+    EXPECT_TRUE(spectest::runPython("numpy_readback.py", kind + " " + shq(path) + " " + shq(out)));
     auto b = spectest::readBytes(out);
     std::size_t pos = 0;
     auto take = [&](std::size_t n) {

@@ -27,6 +27,7 @@
 #include "spectra/nlapp.h"
 #include "spectra/selcal.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::vector<RefLine>& refs() {
     static std::vector<RefLine> r = [] {
         preptest::Scratch s;
         std::vector<RefLine> out;
-        if (!preptest::runPython("fold_ref.py", "'" + s.file("ref.txt") + "'")) return out;
+        if (!preptest::runPython("fold_ref.py", shq(s.file("ref.txt")))) return out;
         std::ifstream f(s.file("ref.txt"));
         std::string line;
         while (std::getline(f, line)) {

@@ -13,6 +13,7 @@
 #include "spectra/ascifr.h"
 #include "spectra/bioegg.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ class InstrReaders : public ShellKeys {
 protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<preptest::Scratch>();
-        ASSERT_TRUE(preptest::runPython("instr_fixtures.py", "'" + dir_->path().string() + "'"));
+        ASSERT_TRUE(preptest::runPython("instr_fixtures.py", shq(dir_->path().string())));
     }
     static void TearDownTestSuite() { dir_.reset(); }
     void SetUp() override {

@@ -19,6 +19,7 @@
 #include "spectra/selcal.h"
 #include "blocks/spclst.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
         preptest::install();
         spectest::installHooks();  // messages and questions
         spectest::watchHeaderForms(host());
-        ASSERT_TRUE(preptest::runPython("instr_fixtures.py", "'" + dir.string() + "'"));
+        ASSERT_TRUE(preptest::runPython("instr_fixtures.py", shq(dir.string())));
     }
     void TearDown() override {
         expectKeysUsed();

@@ -7,6 +7,7 @@
 #include "spectest.h"
 #include "blocks/ad2lst.h"
 #include "spectra/mbnorm.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(Mbnorm, AgreesWithFloat32Numpy) {
         spectest::writeBytes(dir.file("cases.bin"), buf.data(), buf.size());
     }
     ASSERT_TRUE(
-        spectest::runPython("mbnorm_ref.py", dir.file("cases.bin") + " " + dir.file("out.bin")));
+        spectest::runPython("mbnorm_ref.py", shq(dir.file("cases.bin")) + " " + shq(dir.file("out.bin"))));
     auto ref = spectest::readArray<float>(dir.file("out.bin"));
     std::size_t pos = 0;
     auto take = [&](std::size_t n) {

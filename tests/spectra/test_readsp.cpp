@@ -14,6 +14,7 @@
 #include "spectra/readsp.h"
 #include "blocks/spclst.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
         SWITCH.OUTTYP = 1;
         spectest::installHooks();
         spectest::watchHeaderForms(host());
-        ASSERT_TRUE(spectest::runPython("listfile_fixtures.py", "'" + dir.string() + "'"));
+        ASSERT_TRUE(spectest::runPython("listfile_fixtures.py", shq(dir.string())));
     }
     void TearDown() override {
         EXPECT_LE(host().pending(), 1u) << "keys left unread";

@@ -7,6 +7,7 @@
 #include "spectra/lsub.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/spectra/spectest.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(Lsub, StoredDifferenceMatchesNumpyAndKeepsTheEntry) {
         for (int i = 1; i <= n; ++i) o << SPCLST.Y(i, 1) << '\n';
         for (int i = 1; i <= n; ++i) o << SPCLST.SIG(i, 1) << '\n';
     }
-    ASSERT_TRUE(spectest::runPython("lsub_ref.py", dir.file("in.txt") + " " + dir.file("out.txt")));
+    ASSERT_TRUE(spectest::runPython("lsub_ref.py", shq(dir.file("in.txt")) + " " + shq(dir.file("out.txt"))));
     std::ifstream r(dir.file("out.txt"));
     double f0;
     r >> f0;

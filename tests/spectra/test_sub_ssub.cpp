@@ -8,6 +8,7 @@
 #include "spectra/ssub.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/spectra/spectest.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
             for (real v : e2) o << v << '\n';
         }
         ASSERT_TRUE(
-            spectest::runPython("ssub_ref.py", dir.file("in.txt") + " " + dir.file("out.txt")));
+            spectest::runPython("ssub_ref.py", shq(dir.file("in.txt")) + " " + shq(dir.file("out.txt"))));
         std::ifstream r(dir.file("out.txt"));
         for (int i = 1; i <= n; ++i) {
             double d;

@@ -13,6 +13,7 @@
 #include "spectra/mbnorm.h"
 #include "spectra/readsp.h"
 #include "blocks/spclst.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ struct Back {
 Back numpyRead(const std::string& kind, const std::string& path, int n, int ncols,
                const std::string& out) {
     Back r;
-    EXPECT_TRUE(spectest::runPython("numpy_readback.py", kind + " '" + path + "' '" + out + "'"));
+    EXPECT_TRUE(spectest::runPython("numpy_readback.py", kind + " " + shq(path) + " " + shq(out)));
     auto b = spectest::readBytes(out);
     std::size_t want = 80 + 4 * std::size_t(n * ncols) + (kind == "plain" ? 432 : 432);
     EXPECT_EQ(b.size(), want);

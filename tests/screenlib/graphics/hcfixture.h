@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "grfixture.h"
+#include "tests/shellquote.h"
 
 namespace fs = std::filesystem;
 
@@ -43,11 +44,6 @@ inline int runCommand(const std::string& cmd, std::string* out = nullptr) {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-inline std::string shq(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 // Binary PPM (P6) as rows top to bottom.
 struct Pixmap {

@@ -8,8 +8,9 @@
       Prints "<inked pixels of the reference> <mismatches off the boundary>".
 
   rp_ref.py decode <list file>
-      Each line of the list: a plot file, its page bitmap file, the printer
-      class, pins, colour coding, left margin in dots.  Decodes the printer's
+      Each line of the list, fields separated by tabs (file names may hold
+      blanks): a plot file, its page bitmap file, the printer class, pins,
+      colour coding, left margin in dots.  Decodes the printer's
       byte stream (dot-matrix bit images, the 720-dpi row commands, PCL raster
       rows with compression 0, 1 or 2) back into the printed page and compares
       it with the page the bitmap should give.  Prints one line per file:
@@ -325,9 +326,9 @@ def decode_row720(data, out):
 
 def decode(list_path):
     for line in open(list_path):
-        f = line.split()
-        if not f:
+        if not line.strip():
             continue
+        f = line.rstrip("\n").split("\t")
         plot, bitmap, cls, pins, coding, left = f[0], f[1], int(f[2]), int(f[3]), int(f[4]), int(f[5])
         name = plot.rsplit("/", 1)[-1]
         try:

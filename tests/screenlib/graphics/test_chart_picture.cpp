@@ -8,6 +8,7 @@
 #include "chartpicture.h"
 #include "grfixture.h"
 #include "screenlib/graphics/zpgchart.h"
+#include "tests/shellquote.h"
 
 TEST_F(ScreenTest, ChartPictureIsWrittenForViewing) {
     drawChartPicture();
@@ -25,7 +26,7 @@ TEST_F(ScreenTest, ChartPictureIsWrittenForViewing) {
         }
     }
     if (std::system("command -v convert > /dev/null 2>&1") == 0) {
-        std::string cmd = "convert " + base + ".ppm " + base + ".png";
+        std::string cmd = "convert " + shq(base + ".ppm") + " " + shq(base + ".png");
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 }

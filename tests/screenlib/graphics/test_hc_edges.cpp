@@ -142,7 +142,7 @@ protected:
         writeFile(plot("boxes.txt"), b.str());
         std::string out;
         const int left = std::min(150 * 70 / 72, 32759);
-        runCommand("/usr/bin/python3 " + sourceDir() + "/tests/screenlib/graphics/rp_ref.py page " +
+        runCommand("/usr/bin/python3 " + shq(sourceDir() + "/tests/screenlib/graphics/rp_ref.py") + " page " +
                        shq(f.string()) + " 7 1 0 " + std::to_string(left) + " " +
                        std::to_string(w) + " " + std::to_string(h) + " 1 1 " +
                        shq(plot("boxes.txt").string()),
@@ -438,7 +438,9 @@ TEST_F(EdgeHc, LabelAndStringBytesThatEndALabelOrAJobAreKeptOut) {
 TEST_F(EdgeHc, SpoolCommandTakesTheFileNameAtTheSpacedAt) {
     postscript(false);
     const fs::path out = env.dir() / "printed.ps", args = env.dir() / "queue.txt";
-    ZGrHardcopy("sh -c 'echo \"$0\" > " + args.string() + "; cp \"$1\" \"$2\"' q@host @ " +
+    // The queue file's name reaches the spool command through the environment.
+    ::setenv("ZORVA_TEST_QUEUE", args.c_str(), 1);
+    ZGrHardcopy("sh -c 'echo \"$0\" > \"$ZORVA_TEST_QUEUE\"; cp \"$1\" \"$2\"' q@host @ " +
                 out.string());
     ASSERT_EQ(IDEVSEL.IHCON, 1);
     ZGrLineSegment(0.1f, 0.1f, 0.5f, 0.5f);

@@ -8,6 +8,7 @@
 
 #include "grfixture.h"
 #include "grpicture.h"
+#include "tests/shellquote.h"
 
 TEST_F(ScreenTest, TestPictureIsWrittenForViewing) {
     drawTestPicture();
@@ -25,7 +26,7 @@ TEST_F(ScreenTest, TestPictureIsWrittenForViewing) {
         }
     }
     if (std::system("command -v convert > /dev/null 2>&1") == 0) {
-        std::string cmd = "convert " + base + ".ppm " + base + ".png";
+        std::string cmd = "convert " + shq(base + ".ppm") + " " + shq(base + ".png");
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 }

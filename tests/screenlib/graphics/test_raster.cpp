@@ -10,6 +10,7 @@
 
 #include "grfixture.h"
 #include "platform/raster.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -76,9 +77,8 @@ TEST(Raster, FilledShapesMatchPixelCentresOfAnIndependentRasterisation) {
         std::ofstream f(in);
         f << file.str();
     }
-    std::string cmd = "/usr/bin/python3 " + sourceDir() +
-                      "/tests/screenlib/graphics/raster_ref.py " + in.string() + " > " +
-                      out.string();
+    std::string cmd = "/usr/bin/python3 " + shq(sourceDir() + "/tests/screenlib/graphics/raster_ref.py") +
+                      " " + shq(in.string()) + " > " + shq(out.string());
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream res(out);
     int interior = 0, bad = 0, lines = 0, total_interior = 0;

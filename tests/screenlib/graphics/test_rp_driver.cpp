@@ -13,6 +13,7 @@
 #include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrraster.h"
 #include "screenlib/graphics/zplotfile.h"
+#include "tests/shellquote.h"
 
 namespace fs = std::filesystem;
 
@@ -145,7 +146,7 @@ protected:
                 std::streamsize(R.bitmap.size() * sizeof(std::uint32_t)));
     }
     std::string python(const std::string& args) {
-        return run("/usr/bin/python3 " + sourceDir() + "/tests/screenlib/graphics/rp_ref.py " +
+        return run("/usr/bin/python3 " + shq(sourceDir() + "/tests/screenlib/graphics/rp_ref.py") + " " +
                    args);
     }
     int inked(int plane = 0) {
@@ -311,7 +312,7 @@ TEST_F(RasterPrinter, PageBitmapMatchesAnIndependentRasterisation) {
     const std::string bm = (dir / "bitmap.bin").string(), sh = (dir / "shapes.txt").string();
     dumpBitmap(bm);
     std::ofstream(sh) << shapes.str();
-    std::istringstream res(python("shapes " + bm + " " + sh));
+    std::istringstream res(python("shapes " + shq(bm) + " " + shq(sh)));
     long inked_ref = -1, bad = -1;
     res >> inked_ref >> bad;
     EXPECT_GT(inked_ref, 50000);
@@ -531,12 +532,12 @@ TEST_F(RasterPrinter, EveryModelsByteStreamDecodesBackToThePage) {
         dumpBitmap(bm);
         finish();
         const int left = std::min(IRASTER.hres * (m.cls > 5 ? 70 : 0) / 72, 32759);
-        list << (dir / name).string() << " " << bm << " " << m.cls << " " << m.pins << " "
-             << m.coding << " " << left << "\n";
+        list << (dir / name).string() << "\t" << bm << "\t" << m.cls << "\t" << m.pins << "\t"
+             << m.coding << "\t" << left << "\n";
     }
     const std::string lf = (dir / "list.txt").string();
     std::ofstream(lf) << list.str();
-    std::istringstream res(python("decode " + lf));
+    std::istringstream res(python("decode " + shq(lf)));
     std::string line;
     int lines = 0;
     while (std::getline(res, line)) {
@@ -684,18 +685,15 @@ TEST_F(RasterPrinter, ChartOnPaperIsWrittenForViewing) {
     dumpBitmap(bm);
     finish();
     const std::string png = std::string(ZORVA_BINARY_DIR) + "/chart_page.png";
-    std::string out = run("/usr/bin/python3 -c \"import sys; sys.path.insert(0, '" + sourceDir() +
-                          "/tests/screenlib/graphics'); import rp_ref, numpy as np; "
-                          "p, r = rp_ref.read_bitmap('" +
-                          bm +
-                          "'); "
+    std::string out = run("/usr/bin/python3 -c \"import sys; sys.path.insert(0, sys.argv[1]); "
+                          "import rp_ref, numpy as np; "
+                          "p, r = rp_ref.read_bitmap(sys.argv[2]); "
                           "img = (~p[0][::-1]).astype(np.uint8) * 255; "
-                          "open('" +
-                          bm +
-                          ".pgm', 'wb').write(b'P5 %d %d 255\\n' % (img.shape[1], "
-                          "img.shape[0]) + img.tobytes())\"");
+                          "open(sys.argv[2] + '.pgm', 'wb').write(b'P5 %d %d 255\\n' % (img.shape[1], "
+                          "img.shape[0]) + img.tobytes())\" " +
+                          shq(sourceDir() + "/tests/screenlib/graphics") + " " + shq(bm));
     if (std::system("command -v convert > /dev/null 2>&1") == 0) {
-        std::string cmd = "convert " + bm + ".pgm " + png;
+        std::string cmd = "convert " + shq(bm + ".pgm") + " " + shq(png);
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 }

@@ -9,6 +9,7 @@
 
 #include "grfixture.h"
 #include "screenlib/graphics/zpgchart.h"
+#include "tests/shellquote.h"
 
 namespace fs = std::filesystem;
 
@@ -302,9 +303,8 @@ TEST(StrokeFonts, ConverterReproducesTheShippedFiles) {
     if (!fs::exists("/usr/share/hershey-fonts/rowmans.jhf"))
         GTEST_SKIP() << "hershey-fonts-data missing";
     fs::path d = tempDir("conv");
-    std::string cmd = "/usr/bin/python3 " + sourceDir() +
-                      "/scripts/hershey2chr.py /usr/share/hershey-fonts " + d.string() +
-                      " > /dev/null";
+    std::string cmd = "/usr/bin/python3 " + shq(sourceDir() + "/scripts/hershey2chr.py") +
+                      " /usr/share/hershey-fonts " + shq(d.string()) + " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     for (const char* name :
          {"simplexr.chr", "simplexg.chr", "duplexr.chr", "complexg.chr", "swiss.chr",

@@ -19,6 +19,7 @@
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstate.h"
+#include "tests/shellquote.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +56,7 @@ struct ZOsTest : ::testing::Test {
 };
 
 std::string pythonOut(const std::string& script) {
-    std::string cmd = "/usr/bin/python3 -c '" + script + "'";
+    std::string cmd = "/usr/bin/python3 -c " + shq(script);
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];
@@ -84,9 +85,7 @@ TEST_F(ZOsTest, ListingMatchesPythonFnmatchWithoutCase) {
             std::string(kinds).find('D') != std::string::npos ? "True" : "False";
         std::string script =
             "import os, fnmatch\n"
-            "d = \"" +
-            dir.string() +
-            "\"\n"
+            "d = os.environ[\"ZOS_TEST_DIR\"]\n"
             "pats = " +
             [&] {
                 std::string s = "[";
@@ -105,6 +104,7 @@ TEST_F(ZOsTest, ListingMatchesPythonFnmatchWithoutCase) {
             "))]\n"
             "    keep.sort(key=lambda n: n.upper())\n"
             "    print(\",\".join(keep))\n";
+        ::setenv("ZOS_TEST_DIR", dir.c_str(), 1);
         std::istringstream ref(pythonOut(script));
         for (const std::string& p : patterns) {
             std::string line;

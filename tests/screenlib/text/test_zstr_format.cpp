@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "screenlib/text/zfmtwrite.h"
+#include "tests/shellquote.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,7 @@ std::vector<std::string> runFortran(const std::string& src, const std::string& d
     std::ofstream(dir / "t.f90") << src;
     std::ofstream(dir / "data.txt") << data;
     std::string cmd =
-        "cd '" + dir.string() + "' && gfortran -o t t.f90 2> err.txt && ./t < data.txt > out.txt";
+        "cd " + shq(dir.string()) + " && gfortran -o t t.f90 2> err.txt && ./t < data.txt > out.txt";
     int rc = std::system(cmd.c_str());
     std::vector<std::string> lines;
     if (rc != 0) {
