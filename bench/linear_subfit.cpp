@@ -175,7 +175,7 @@ int main() {
     std::printf("One evaluation (site subspectra + linear sub-fit), doublet site, 1024 channels per "
                 "spectrum;\nmedians of 9 alternating rounds +- half their spread, ms\n");
     std::printf("  %7s %5s %18s %18s %8s %18s %18s %9s %11s\n", "spectra", "cols", "evaluation",
-                "earlier", "ratio", "sub-fit alone", "earlier sub-fit", "per spec.", "coef. diff.");
+                "earlier", "ratio", "sub-fit alone", "earlier sub-fit", "/spectrum", "coef. diff.");
     double perOne = 0.0;
     for (int n = 1; n <= 6; ++n) {
         table(n);
