@@ -8,6 +8,8 @@
 
 #include "platform/headless.h"
 #include "screenlib/graphics/zgraphics.h"
+#include "screenlib/text/zlibinit.h"
+#include "screenlib/text/zstate.h"
 
 namespace {
 
@@ -59,7 +61,8 @@ void plotFrame() {
 int main() {
     HeadlessHost host;
     setHost(&host);
-    zgrConfig.chardir = std::string(ZORVA_SOURCE_DIR) + "/data/";
+    ZLibInit("");
+    gZConfig.chardir = std::string(ZORVA_SOURCE_DIR) + "/data/";
     ZGrInit("G");
     ZGrUserUnits(0, -1.2f, 1023, 1.2f);
     std::vector<float> x(1024), y(1024);

@@ -70,7 +70,7 @@ int main() {
     ZStateReset();
     ZLibInit("");
     ZGrInit("G");
-    zgrConfig.chardir = std::string(ZORVA_SOURCE_DIR) + "/data/";
+    gZConfig.chardir = std::string(ZORVA_SOURCE_DIR) + "/data/";
     ZGrCharSet("complexg.chr");
     ZGrCharSize(0.7f, 0.7f);
     ZGrPaletteRgb(0, 191, 191, 191);

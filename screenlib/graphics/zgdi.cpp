@@ -6,7 +6,7 @@
 #include "platform/host.h"
 #include "screenlib/graphics/zgrscreen.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
+#include "screenlib/text/zstate.h"
 
 GdiState zgdiState;
 
@@ -81,7 +81,7 @@ void ZGdiSetColour(int number, int red, int green, int blue) {
     g.number = number;
     g.previous = g.current;
     if (twoColour()) {
-        bool white = (number != 0) != zgrConfig.reverse;
+        bool white = (number != 0) != (gZConfig.reverse != 0);
         g.current = white ? 0xFFFFFFu : 0x000000u;
     } else {
         g.current = rgb(red, green, blue);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +16,6 @@
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
 #include "screenlib/text/zstate.h"
 
 namespace {
@@ -257,8 +256,8 @@ void ZGrCharCells() {
         t.CHCOLS = s.DEVW * t.CHNX / (s.AREADW * t.CHWFAC);
         t.CHROWS = s.DEVH * t.CHNY / (s.AREADH * t.CHHFAC);
     } else {
-        t.CHCOLS = real(zgrDisplay.columns);
-        t.CHROWS = real(zgrDisplay.rows);
+        t.CHCOLS = real(gZGeo.cols);
+        t.CHROWS = real(gZGeo.rows);
         if (t.ICHSET == 0) ZGrScreenDriverCall(GrOpCharSize);
     }
 }
@@ -315,7 +314,7 @@ bool ZGrCharSetLoad(std::string_view path_in) {
         std::FILE* probe = std::fopen(path.c_str(), "rb");
         if (!probe) {
             gZError.detail = "Character set file " + path + ": " + std::strerror(errno);
-            zgrTextSide.error(1);
+            ZLibErrorReport(1);
             return false;
         }
         std::fclose(probe);
@@ -325,7 +324,7 @@ bool ZGrCharSetLoad(std::string_view path_in) {
         selectHardware();
         ZGrCharCells();
         gZError.detail = "Character set file " + path + " is damaged";
-        zgrTextSide.error(2);
+        ZLibErrorReport(2);
         // The work buffer may hold part of the refused file: nothing refers to it.
         g_set = StrokeSet{};
         return false;
@@ -357,23 +356,23 @@ void ZGrCharSet(std::string_view name_in) {
         ZGrHardcopyDriverCall(GrOpCharSize);
         return;
     }
-    if (name.empty()) name = zgrConfig.charset;
+    if (name.empty()) name = gZConfig.charset.trimmed();
     if (!name.empty() && t.name == std::string_view(name) && g_set.len > 0) {
         t.ICHSET = g_last_kind;
         t.ICHUPR = g_last_upr;
         ZGrHardcopyDriverCall(GrOpCharSize);
         return;
     }
+    const std::string chardir = gZConfig.chardir.trimmed();
     std::string path = name;
     if (name.empty() || !fileExists(path)) {
         path.clear();
-        if (!name.empty() && !zgrConfig.chardir.empty() && fileExists(zgrConfig.chardir + name))
-            path = zgrConfig.chardir + name;
+        if (!name.empty() && !chardir.empty() && fileExists(chardir + name)) path = chardir + name;
     }
     if (path.empty()) {
         gZError.detail = "Character set file " + name + " not found" +
-                         (zgrConfig.chardir.empty() ? std::string() : " (nor in " + zgrConfig.chardir + ")");
-        zgrTextSide.error(1);
+                         (chardir.empty() ? std::string() : " (nor in " + chardir + ")");
+        ZLibErrorReport(1);
         return;
     }
     if (ZGrCharSetLoad(path)) {
@@ -530,7 +529,7 @@ void charOutAt(real p0x, real p0y, std::string_view text) {
             bool bold = u == 3 || u == 4 || u == 7 || u == 8;
             int avail = t.ICHAVL(bold ? 6 : 5);
             if (avail == 0) {
-                zgrTextSide.error(53);
+                ZLibErrorReport(53);
             } else {
                 std::string saved = t.name.trimmed();
                 real slant = t.TXSLNT;

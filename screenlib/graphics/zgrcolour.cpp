@@ -5,7 +5,7 @@
 
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
+#include "screenlib/text/zstate.h"
 
 namespace {
 constexpr int kMap8[8] = {0, 4, 6, 2, 3, 1, 5, 7};
@@ -105,7 +105,7 @@ void ZGrPaletteDefaults() {
     struct Ramp {
         int first, r, g, b;
     };
-    const bool rev = zgrConfig.reverse;
+    const bool rev = gZConfig.reverse != 0;
     const Ramp ramps[] = {
         {16, 195, -1, -1},  {32, 131, -1, -1},  {48, 195, 195, -1},  {64, 131, 131, -1},
         {80, -1, 195, -1},  {96, -1, 131, -1},  {112, -1, 195, 195}, {128, -1, 131, 131},
@@ -209,7 +209,7 @@ void ZGrColourN(int n) {
     int index, rgb;
     if (IGRSTAT.ICOLMD != 2) {
         if (n < 0 || n > 255) {
-            zgrTextSide.error(42);
+            ZLibErrorReport(42);
             return;
         }
         index = n;
@@ -232,7 +232,7 @@ void ZGrColourNDevices(int index, int rgb, int devcol, int devices) {
 
 void ZGrPaletteRgb(int n, int ired, int igreen, int iblue) {
     if (n < 0 || n > 255) {
-        zgrTextSide.error(42);
+        ZLibErrorReport(42);
         return;
     }
     int r = std::clamp(ired, 0, 255), g = std::clamp(igreen, 0, 255), b = std::clamp(iblue, 0, 255);

@@ -11,7 +11,6 @@
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrraster.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
 #include "screenlib/graphics/zplotfile.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zosdirlist.h"
@@ -119,7 +118,7 @@ void ZGrHardcopySync() {
 }
 
 void ZGrHardcopyDefaults() {
-    ZGrHcOpt(6) = zgrConfig.reverse ? 0 : 2;
+    ZGrHcOpt(6) = gZConfig.reverse != 0 ? 0 : 2;
     ZGrHcOpt(7) = 1;
     ZGrHcOpt(8) = 1;
     ZGrHcOpt(9) = 5;
@@ -296,8 +295,8 @@ void ZGrHardcopyDevice(int n) {
     } else {
         m.resCount = 0;
     }
-    m.rasterC = zgrConfig.reverse ? 0 : 2;
-    m.rasterD = zgrConfig.reverse ? 1 : 3;
+    m.rasterC = gZConfig.reverse != 0 ? 0 : 2;
+    m.rasterD = gZConfig.reverse != 0 ? 1 : 3;
     m.rasterE = 3;
     m.rasterF = 0;
     m.rasterG = 0;
@@ -364,7 +363,7 @@ void ZGrHardcopyCore(std::string_view action) {
     if (lenTrim(name) == 0) name = gZConfig.plname.view();
     if (lenTrim(name) > IPATHBF.buf.len()) {
         gZError.system = ENAMETOOLONG;
-        zgrTextSide.error(1);
+        ZLibErrorReport(1);
         return;
     }
     IPATHBF.buf = trimRight(name);

@@ -12,8 +12,8 @@
 #include "screenlib/graphics/zgrlocate.h"
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
 #include "screenlib/graphics/zpgchart.h"
+#include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/zstate.h"
 
 namespace {
@@ -30,6 +30,16 @@ bool finiteAll(real a, real b) { return std::isfinite(a) && std::isfinite(b); }
 
 const char* const kProbeFonts[6] = {"swiss.chr",    "swissbld.chr", "roman.chr",
                                     "romanbld.chr", "fixed.chr",    "fixedbld.chr"};
+
+// The text side's display-mode switch; the screen switch of the graphics
+// side follows the text side's after it.
+void screenModeSet(const char* letters, int ncols, int nrows, int ncolours) {
+    ZScreenModeSet(letters, ncols, nrows, ncolours);
+    IDEVSEL.ISCRON = gZGeo.screen_device;
+}
+// Keeps the current text mode for ZGrEnd (mode 0 when graphics is up).
+void screenModeKeep() { IGRKEPT.savedMode = gZGeo.kind == 1 ? gZGeo.cur_mode : 0; }
+void screenModeBack() { ZScreenModeN(IGRKEPT.savedMode); }
 }  // namespace
 
 void ZGrSetHardcopyStop(void (*fn)()) { g_hardcopy_stop = fn; }
@@ -40,23 +50,23 @@ static void hardcopyStop() {
 
 void ZGrDisplaySetup(bool defaults) {
     GrState& s = IGRSTAT;
-    zgrTextSide.displaySync();
-    const ZGrDisplay& d = zgrDisplay;
+    const bool text = gZGeo.kind == 1;
+    const int pixelW = gZGeo.px_w, pixelH = gZGeo.px_h;
     if (defaults) {
-        IPALETTE.colours = d.kind == 1 ? 16 : 256;
+        IPALETTE.colours = text ? 16 : 256;
         ZGrPaletteDefaults();
     }
-    if (d.kind == 1 || d.pixelW <= 0 || d.pixelH <= 0) {
+    if (text || pixelW <= 0 || pixelH <= 0) {
         s.IDEVW = 756;
         s.IDEVH = 540;
     } else {
-        s.IDEVW = d.pixelW;
-        s.IDEVH = d.pixelH;
-        s.ASPECT = real(d.pixelW) / real(d.pixelH);
+        s.IDEVW = pixelW;
+        s.IDEVH = pixelH;
+        s.ASPECT = real(pixelW) / real(pixelH);
     }
     s.DEVW = real(s.IDEVW) - 0.01f;
     s.DEVH = real(s.IDEVH) - 0.01f;
-    if (s.initialised && (!defaults || d.pixelW > 0)) {
+    if (s.initialised && (!defaults || pixelW > 0)) {
         ZGrArea(s.AREAX1, s.AREAY1, s.AREAX2, s.AREAY2);
         // Device colour numbers follow the display's colour count.
         int prev = s.IGRCOL(1, 1), cur = s.IGRCOL(2, 1);
@@ -73,8 +83,8 @@ void ZGrDisplaySetup(bool defaults) {
 void ZGrInit(const char* letters, int nxpix, int nypix, int ncolours) {
     GrState& s = IGRSTAT;
     GrText& t = IGRTEXT;
-    // Once the library has started, the text side's routines serve.
-    if (gZConfig.started && !ZGrJoined()) ZGrJoinTextSide();
+    // The text side's graphics operations are the graphics side's from now on.
+    if (!ZGrJoined()) ZGrJoinTextSide();
     // 1. character and text state, area
     t.CHNX = 75.0f;
     t.CHNY = 25.0f;
@@ -90,13 +100,13 @@ void ZGrInit(const char* letters, int nxpix, int nypix, int ncolours) {
     s.AREAX2 = s.AREAY2 = 1.0f;
     s.initialised = true;
     // 2. keep the text mode for ZGrEnd
-    if (!zgrDisplay.textSaved) {
-        zgrTextSide.screenModeKeep();
-        zgrDisplay.textSaved = true;
+    if (!IGRKEPT.textSaved) {
+        screenModeKeep();
+        IGRKEPT.textSaved = true;
     }
     // 3. colours and pen
     s.ICOLMD = 1;
-    bool rev = zgrConfig.reverse;
+    bool rev = gZConfig.reverse != 0;
     s.IGRCOL(2, 1) = 223;
     s.IGRCOL(1, 1) = 0;
     s.IGRCOL(2, 2) = rev ? 0 : 16777215;
@@ -109,11 +119,11 @@ void ZGrInit(const char* letters, int nxpix, int nypix, int ncolours) {
     // 4. display mode
     if (hasLetter(letters, 'H')) {
         IDEVSEL.ISCRON = 0;
-        zgrTextSide.screenDevice(0);
+        gZGeo.screen_device = 0;
         ZGrDisplaySetup(true);
     } else {
-        zgrTextSide.screenModeSet("G", nxpix > 0 ? nxpix : 800, nypix > 0 ? nypix : 600,
-                                  ncolours > 0 ? ncolours : 256);
+        screenModeSet("G", nxpix > 0 ? nxpix : 800, nypix > 0 ? nypix : 600,
+                      ncolours > 0 ? ncolours : 256);
     }
     // 5. hardware characters
     t.ICHSET = 0;
@@ -124,16 +134,17 @@ void ZGrInit(const char* letters, int nxpix, int nypix, int ncolours) {
     // 6. probe the stroke fonts once per process, silently
     if (!t.probed) {
         t.probed = true;
-        int mode = zgrTextSide.errorMode(0);
-        int last = zgrTextSide.errorLast();
+        ZErrorState& e = gZError;
+        const int mode = e.mode, last = e.last;
+        e.mode = 0;
         for (int i = 0; i < 6; ++i) {
-            zgrTextSide.errorSetLast(0);
+            e.last = 0;
             ZGrCharSet(kProbeFonts[i]);
-            t.ICHAVL(i + 1) = zgrTextSide.errorLast() == 0 ? 1 : 0;
+            t.ICHAVL(i + 1) = e.last == 0 ? 1 : 0;
         }
         ZGrCharSet("H");
-        zgrTextSide.errorSetLast(last);
-        zgrTextSide.errorMode(mode);
+        e.last = last;
+        e.mode = mode;
     }
     // 7.-8. hardcopy in progress ended; hardcopy driver initialised, its
     // options kept over it with "P" once a hard copy has started
@@ -159,16 +170,16 @@ void ZGrInit(const char* letters, int nxpix, int nypix, int ncolours) {
 }
 
 void ZGrEnd() {
-    if (zgrDisplay.textSaved)
+    if (IGRKEPT.textSaved)
         hardcopyStop();
     else
-        zgrTextSide.screenModeKeep();
+        screenModeKeep();
     if (IDEVSEL.ISCRON != 0) {
-        zgrTextSide.screenModeBack();
+        screenModeBack();
         IDEVSEL.ISCRON = 0;
-        zgrTextSide.screenDevice(0);
+        gZGeo.screen_device = 0;
     }
-    zgrDisplay.textSaved = false;
+    IGRKEPT.textSaved = false;
 }
 
 void ZGrArea(real x1, real y1, real x2, real y2) {
@@ -181,14 +192,14 @@ void ZGrArea(real x1, real y1, real x2, real y2) {
     if (bad(x1, x2)) {
         s.AREAX1 = 0.0f;
         s.AREAX2 = 1.0f;
-        zgrTextSide.error(44);
+        ZLibErrorReport(44);
     }
     s.AREAY1 = y1;
     s.AREAY2 = y2;
     if (bad(y1, y2)) {
         s.AREAY1 = 0.0f;
         s.AREAY2 = 1.0f;
-        zgrTextSide.error(44);
+        ZLibErrorReport(44);
     }
     ZGrClipSet(s.AREAX1 * s.DEVW, s.AREAY1 * s.DEVH, s.AREAX2 * s.DEVW, s.AREAY2 * s.DEVH);
     s.UXSCAL = s.UXRNG > 0.0f ? s.CLIPDW / s.UXRNG : s.CLIPDW;
@@ -220,7 +231,7 @@ void ZGrUserUnits(real xmin, real ymin, real xmax, real ymax) {
     } else {
         s.UXMIN = 0.0f;
         s.UXMAX = 1.0f;
-        zgrTextSide.error(16);
+        ZLibErrorReport(16);
     }
     if (good(ymin, ymax, h)) {
         s.UYMIN = ymin;
@@ -228,7 +239,7 @@ void ZGrUserUnits(real xmin, real ymin, real xmax, real ymax) {
     } else {
         s.UYMIN = 0.0f;
         s.UYMAX = 1.0f;
-        zgrTextSide.error(16);
+        ZLibErrorReport(16);
     }
     s.UXRNG = s.UXMAX - s.UXMIN;
     s.UYRNG = s.UYMAX - s.UYMIN;

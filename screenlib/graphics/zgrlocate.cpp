@@ -9,9 +9,81 @@
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
+#include "screenlib/text/zkey.h"
+#include "screenlib/text/zmouse.h"
+#include "screenlib/text/zscreenmode.h"
+#include "screenlib/text/zstate.h"
 
 namespace {
+
+// ---- the text side's key readers and mouse driver
+
+int keyRead() {
+    int k = 0;
+    ZKeyRead(k);
+    return k;
+}
+
+// The next key, or -999 when nothing waits.
+int keyPoll() {
+    int k = 0;
+    ZKeyPoll(k);
+    return k;
+}
+
+// The code of key slot n of the key table (0 outside the table).
+int keySlot(int n) { return (n >= 1 && n <= kZKeySlots) ? gZKeyTab.code(n) : 0; }
+
+// The mouse driver's locator rectangle is the graphics locator's.
+void locatorLimits() {
+    const GrLocator& l = IGRLOC;
+    gZIn.locator_kind = 2;
+    gZIn.loc_x1 = l.ilx1;
+    gZIn.loc_y1 = l.ily1;
+    gZIn.loc_x2 = l.ilx2;
+    gZIn.loc_y2 = l.ily2;
+}
+
+// Mouse ops: 1 reset (the event flags and move tracking of before op 2 come
+// back), 2 locator on, 3/4 pointer shown/hidden, 7 the locator limits.
+void mouseOp(int op) {
+    if (op == 2) {
+        IGRKEPT.keptFlags = gZIn.event_flags;
+        IGRKEPT.keptTracking = gZIn.move_tracking;
+        gZIn.event_flags &= ~15;
+        // A rubber box follows the pointer: the host reports moves while it runs.
+        if (IGRLOC.boxMode != 0) gZIn.move_tracking = 1;
+        locatorLimits();
+    }
+    if (op == 7) locatorLimits();
+    ZMouseDriverCallChecked(op);
+    if (op == 1) {
+        gZIn.event_flags = IGRKEPT.keptFlags;
+        gZIn.move_tracking = IGRKEPT.keptTracking;
+    }
+}
+
+// The locator wait of the mouse driver: 1-3 a press, 4-6 a release, 0 a move
+// inside the limits, -code a key, -258..-260 window events; x, y the pixel
+// position with y upwards.
+int mouseWait(real& x, real& y) {
+    locatorLimits();
+    gZIn.pos_x = x;
+    gZIn.pos_y = y;
+    ZMouseDriverCallChecked(5);
+    x = gZIn.pos_x;
+    y = gZIn.pos_y;
+    return gZIn.wait_result;
+}
+
+void mousePointerTo(real x, real y) {
+    gZIn.locator_kind = 2;
+    gZIn.pos_x = x;
+    gZIn.pos_y = y;
+    ZMouseDriverCallChecked(6);
+}
+
+// ---- the locator
 
 bool keyboardLocator() { return IDEVSEL.ILOCDV == 1; }
 
@@ -74,12 +146,12 @@ void crossHairRule(int code) {
 void locatorStep() {
     GrLocator& l = IGRLOC;
     if (keyboardLocator()) {
-        ZGrLocKey(zgrTextSide.keyRead());
+        ZGrLocKey(keyRead());
         return;
     }
     for (;;) {
         real mx = l.x, my = l.y;
-        int r = zgrTextSide.mouseWait(mx, my);
+        int r = mouseWait(mx, my);
         if (r >= 1 && r <= 3) {
             l.x = mx;
             l.y = my;
@@ -89,7 +161,7 @@ void locatorStep() {
         if (r == 0) {
             l.x = mx;
             l.y = my;
-            int key = zgrTextSide.keyPoll();
+            int key = keyPoll();
             if (key != -999) ZGrLocKey(key);
             return;
         }
@@ -97,7 +169,7 @@ void locatorStep() {
         if (r == -259) {
             const GrState& s = IGRSTAT;
             real fx = l.x / s.DEVW, fy = l.y / s.DEVH;
-            zgrTextSide.screenSizeUpdate();
+            ZScreenSizeUpdate();
             ZGrDisplaySetup(false);
             l.x = fx * IGRSTAT.DEVW;
             l.y = fy * IGRSTAT.DEVH;
@@ -116,7 +188,7 @@ void locatorStep() {
 
 void ZGrLocatorDevice(const char* letters) {
     bool keys = letters && (std::strchr(letters, 'K') || std::strchr(letters, 'k'));
-    IDEVSEL.ILOCDV = (keys || zgrTextSide.mouseDevice() == 1) ? 1 : 2;
+    IDEVSEL.ILOCDV = (keys || gZDevSel.mouse_device == 1) ? 1 : 2;
 }
 
 void ZGrLocCrossHair(real x, real y) {
@@ -144,8 +216,8 @@ void ZGrLocatorOp(int code) {
             l.stepY(2) = h / 25;
             l.stepY(3) = h;
             if (!keyboardLocator()) {
-                zgrTextSide.mouseOp(2);
-                zgrTextSide.mouseOp(7);
+                mouseOp(2);
+                mouseOp(7);
             }
             ZGrStateSave(0);
             l.keptMode = s.IDRMOD;
@@ -161,7 +233,7 @@ void ZGrLocatorOp(int code) {
         case 3:
         case 4:
             if (!keyboardLocator()) {
-                zgrTextSide.mouseOp(code);
+                mouseOp(code);
                 l.shown = 0;
                 return;
             }
@@ -174,7 +246,7 @@ void ZGrLocatorOp(int code) {
             ZGrScreenDriverCall(GrOpDrawMode);
             ZGrStateSave(1);
             l.shown = -1;
-            if (!keyboardLocator()) zgrTextSide.mouseOp(1);
+            if (!keyboardLocator()) mouseOp(1);
             IDEVSEL.IHCON = l.keptHc;
             return;
     }
@@ -184,7 +256,7 @@ void ZGrLocatorOp(int code) {
 void ZGrLocKey(int code) {
     GrLocator& l = IGRLOC;
     for (int slot = 1; slot <= 12; ++slot) {
-        if (code != zgrTextSide.keySlot(slot)) continue;
+        if (code != keySlot(slot)) continue;
         const int d = (slot - 1) % 4, k = (slot - 1) / 4 + 1;
         switch (d) {
             case 0:
@@ -201,12 +273,11 @@ void ZGrLocKey(int code) {
                 break;
         }
         clampPosition();
-        if (!keyboardLocator()) zgrTextSide.mousePointerTo(l.x, l.y);
+        if (!keyboardLocator()) mousePointerTo(l.x, l.y);
         return;
     }
     for (int i = 0; i <= 2; ++i) {
-        if (code == 251 + i || code == zgrTextSide.keySlot(21 + i) ||
-            code == zgrTextSide.keySlot(31 + i)) {
+        if (code == 251 + i || code == keySlot(21 + i) || code == keySlot(31 + i)) {
             l.exitClass = 21 + i;
             return;
         }
@@ -245,10 +316,10 @@ void ZGrRubberBand(real& x, real& y, real& width, real& height, int istyle) {
     ZGrLocatorOp(2);
     ZGrLocatorOp(6);
     auto box = [&](real bx, real by, real px, real py) {
-        if (!keyboardLocator()) zgrTextSide.mouseOp(4);
+        if (!keyboardLocator()) mouseOp(4);
         ZGrRectBorder(real(ZGrTrunc(bx)), real(ZGrTrunc(by)), real(ZGrTrunc(px)),
                       real(ZGrTrunc(py)));
-        if (!keyboardLocator()) zgrTextSide.mouseOp(3);
+        if (!keyboardLocator()) mouseOp(3);
     };
     for (;;) {
         if (istyle == 2) {

@@ -9,9 +9,9 @@
 #include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrhcgeom.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
 #include "screenlib/graphics/zplotfile.h"
 #include "screenlib/text/zfmtwrite.h"
+#include "screenlib/text/zstate.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void ZPsWriteShow(std::string_view text) {
 Rgb ZPsColourRgb(int c) {
     Rgb out;
     if (c == -1) {
-        real v = zgrConfig.reverse ? 0.0f : 1.0f;
+        real v = gZConfig.reverse != 0 ? 0.0f : 1.0f;
         out = {v, v, v};
     } else {
         int r = 0, gr = 0, b = 0;

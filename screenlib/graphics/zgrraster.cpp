@@ -13,8 +13,8 @@
 #include "screenlib/graphics/zgrcolour.h"
 #include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
 #include "screenlib/graphics/zplotfile.h"
+#include "screenlib/text/zstate.h"
 
 RasterState IRASTER;
 
@@ -402,7 +402,7 @@ void colourOp() {
         if (opt(6) == 2) v = v == 0 ? 7 : v == 7 ? 0 : v;
         R.lineValue = v;
     } else {
-        const int excluded = (zgrConfig.reverse != (opt(6) != 0)) ? 0 : 223;
+        const int excluded = ((gZConfig.reverse != 0) != (opt(6) != 0)) ? 0 : 223;
         R.lineValue = IGRSTAT.IGRCOL(2, 1) == excluded ? 0 : 1;
     }
 }
@@ -420,7 +420,7 @@ void fillOp(int op) {
     R.mixed = style == 3 && s.IGRCOL(1, 1) != s.IGRCOL(2, 1);
     if (s.ITXFIL != 0) {
         const int odd =
-            (s.IGRCOL(2, 1) == 0 ? 1 : 0) + (zgrConfig.reverse ? 1 : 0) + (opt(6) != 0 ? 1 : 0);
+            (s.IGRCOL(2, 1) == 0 ? 1 : 0) + (gZConfig.reverse != 0 ? 1 : 0) + (opt(6) != 0 ? 1 : 0);
         R.mono = odd % 2 == 1 ? ~std::uint32_t(0) : 0u;
     } else {
         R.mono = R.pat[0];
@@ -812,7 +812,7 @@ void beginOp() {
     for (int i = 0; usable && i < m.nres; ++i) usable = m.res[i] > 0;
     if (usable && m.cls <= 4) usable = m.pins > 0 && m.lfstep > 0;
     if (!usable) {
-        zgrTextSide.error(5);
+        ZLibErrorReport(5);
         IDEVSEL.IHCON = 0;
         return;
     }
@@ -821,7 +821,7 @@ void beginOp() {
     if (R.planes == 1) IDEVSEL.manyColours(2) = 0;
     R.background = (R.depth == 3 && m.coding == 1) ? ~std::uint32_t(0) : 0u;
     if (!allocate()) {
-        zgrTextSide.error(34);
+        ZLibErrorReport(34);
         IDEVSEL.IHCON = 0;
         return;
     }

@@ -8,8 +8,8 @@
 
 #include "screenlib/graphics/zgrhardcopy.h"
 #include "screenlib/graphics/zgrraster.h"
-#include "screenlib/graphics/zgrtextside.h"
 #include "screenlib/graphics/zplotfile.h"
+#include "screenlib/text/zstate.h"
 
 namespace {
 
@@ -258,7 +258,7 @@ void ZRasterPageOut(int unit, int page, int pages, RasterReader reader) {
     const RasterModel& m = model();
     g_reader = reader ? reader : readOnePlane;
     if (m.nres <= 0) {
-        zgrTextSide.error(5);
+        ZLibErrorReport(5);
         return;
     }
     if (page == 1 && !put(c.begin)) return;

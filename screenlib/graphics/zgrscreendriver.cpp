@@ -6,7 +6,11 @@
 #include "screenlib/graphics/zgrcolour.h"
 #include "screenlib/graphics/zgrscreen.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
+#include "screenlib/text/zhost.h"
+#include "screenlib/text/zscreenmode.h"
+#include "screenlib/text/zstate.h"
+#include "screenlib/text/ztext.h"
+#include "screenlib/text/ztextdriver.h"
 
 GrScreenCache zgrScreenCache;
 
@@ -93,37 +97,38 @@ void paletteEntry() {
         ZGdiPaletteEntry(dev, IGROPND.IX(1), IGROPND.IX(2), IGROPND.IX(3));
 }
 
+// The graphics window: display mode 2's text grid (at most 144 x 75, else
+// 80 x 30) and pixel size (else 1200 x 800), cells the window's share of a
+// column and a row (the configured font's when one is given), the configured
+// position at the first opening.
 void openWindow() {
-    zgrTextSide.displaySync();
-    const ZGrLibConfig& cfg = zgrConfig;
-    ZGrDisplay& d = zgrDisplay;
-    int cols = cfg.gfxColumns > 0 ? std::min(cfg.gfxColumns, 144) : cfg.defaultColumns;
-    int rows = cfg.gfxRows > 0 ? std::min(cfg.gfxRows, 75) : cfg.defaultRows;
-    zgrTextSide.textBufferBlank(144, 75);
-    int w = cfg.pixelSizeSwitch == 1 ? cfg.pixelW : cfg.defaultW;
-    int h = cfg.pixelSizeSwitch == 1 ? cfg.pixelH : cfg.defaultH;
-    w = std::max(w, 1);
-    h = std::max(h, 1);
+    const int gfxColumns = gZGeo.mode(2, 2), gfxRows = gZGeo.mode(3, 2);
+    const int cols = gfxColumns > 0 ? std::min(gfxColumns, 144) : 80;
+    const int rows = gfxRows > 0 ? std::min(gfxRows, 75) : 30;
+    ZTextBufferBlank(1, 1, 144, 75);
+    int w = std::max(gZGeo.mode(4, 2) > 0 ? gZGeo.mode(4, 2) : 1200, 1);
+    int h = std::max(gZGeo.mode(5, 2) > 0 ? gZGeo.mode(5, 2) : 800, 1);
     int x = -1, y = -1;
-    if (cfg.positionGiven) {
-        x = cfg.posX == -1 ? 40 : cfg.posX;
-        y = cfg.posX == -1 ? 40 : cfg.posY;
+    if (gHostRequest.first_graphics != 0 && gHostRequest.winpos_x != -1) {
+        x = gHostRequest.winpos_x;
+        y = gHostRequest.winpos_y;
     }
-    int cw = cfg.fixedCell == 1 ? 8 : std::max(w / std::max(cols, 1), 1);
-    int ch = cfg.fixedCell == 1 ? 13 : std::max(h / std::max(rows, 1), 1);
-    zgrTextSide.hostOpenWindow(w, h, cw, ch, cols, rows, x, y, cfg.requestColours);
-    d.columns = cols;
-    d.rows = rows;
-    d.pixelW = w;
-    d.pixelH = h;
-    d.cellW = cw;
-    d.cellH = ch;
+    int cw = std::max(w / std::max(cols, 1), 1);
+    int ch = std::max(h / std::max(rows, 1), 1);
+    if (gHostRequest.font_w > 0 && gHostRequest.font_h > 0) {
+        cw = gHostRequest.font_w;
+        ch = gHostRequest.font_h;
+    }
+    ZHostOpenWindow(1, w, h, cw, ch, cols, rows, x, y, 256, gHostRequest.sysmenu, gZConfig.reverse,
+                    0);
+    gZGeo.mode(4, 2) = gZGeo.mode(7, 2) = w;
+    gZGeo.mode(5, 2) = gZGeo.mode(8, 2) = h;
+    gHostRequest.first_graphics = 0;
     ZGrScreenDriver(GrOpTitle);
-    zgrTextSide.textFrameChars();
-    zgrTextSide.screenSizeUpdate();
+    ZTextDriverCall(19);
+    ZScreenSizeUpdate();
     zgrScreenCache = GrScreenCache{};
-    d.graphicsOpen = true;
-    zgrConfig.positionGiven = false;
+    IGRKEPT.graphicsOpen = true;
     IDEVSEL.hwStyles(1) = 8;
     IDEVSEL.angleStep(1) = 360;
     IDEVSEL.hwMaxSize(1) = 1.7e38f;
@@ -196,7 +201,7 @@ void ZGrScreenDriver(int op) {
             int r, g, b;
             ZGrColourRgbOf(0, r, g, b);
             ZGdiClear(r, g, b);
-            zgrTextSide.textBufferBlank(144, 75);
+            ZTextBufferBlank(1, 1, 144, 75);
             break;
         }
         case GrOpBegin:
@@ -204,8 +209,8 @@ void ZGrScreenDriver(int op) {
             break;
         case GrOpEnd:
             ZGdiEnd();
-            zgrDisplay.graphicsOpen = false;
-            zgrTextSide.textFrameChars();
+            IGRKEPT.graphicsOpen = false;
+            ZTextDriverCall(19);
             break;
         case GrOpFont:
         case GrOpCharSize:
@@ -241,7 +246,7 @@ void ZGrScreenDriver(int op) {
             break;
         }
         case GrOpTitle: {
-            FText<60> title(std::string_view(zgrConfig.graphicsTitle));
+            FText<60> title(gZConfig.title_graphics.view());
             int n = title.lenTrim();
             if (haveHost())
                 hostInstance().setTitle(std::string(title.data(), std::size_t(n > 0 ? n : 1)));

@@ -10,7 +10,7 @@
 #include "screenlib/graphics/zgrcolour.h"
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
+#include "screenlib/text/zstate.h"
 
 namespace {
 
@@ -437,7 +437,7 @@ void ZGrRectangle(real x1, real y1, real x2, real y2) {
     GrState& s = IGRSTAT;
     if (x1 == x2 || y1 == y2 || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
         !std::isfinite(y2)) {
-        zgrTextSide.error(22);
+        ZLibErrorReport(22);
         return;
     }
     real dx1, dy1, dx2, dy2;
@@ -468,7 +468,7 @@ void ZGrRectangle(real x1, real y1, real x2, real y2) {
 
 void ZGrTriangle(real x1, real y1, real x2, real y2, real x3, real y3) {
     if ((x1 == x2 && x2 == x3) || (y1 == y2 && y2 == y3)) {
-        zgrTextSide.error(22);
+        ZLibErrorReport(22);
         return;
     }
     struct P {
@@ -530,7 +530,7 @@ void ZGrTriangle(real x1, real y1, real x2, real y2, real x3, real y3) {
 void ZGrEllipse(real x, real y, real radius, real ratio) {
     GrState& s = IGRSTAT;
     if (!(radius > 0.0f) || !(ratio > 0.0f) || !std::isfinite(radius) || !std::isfinite(ratio)) {
-        zgrTextSide.error(20);
+        ZLibErrorReport(20);
         return;
     }
     real cx, cy;
@@ -713,7 +713,7 @@ void ZGrPolygonComplex(const real* x, const real* y, int n, int device) {
                     }
                 }
                 if (cross.size() > 99) {
-                    zgrTextSide.error(49);
+                    ZLibErrorReport(49);
                     too_complex = true;
                     break;
                 }

@@ -225,15 +225,19 @@ extern GrSaved IGRSAVE;
 void ZGrStateReset();
 
 // What the graphics side keeps from one call to the next outside the blocks
-// above: the join to the text side (zgrjoin.cpp: joined, the text mode kept
-// for going back, the mouse's event flags and move tracking kept while the
-// locator runs, the drawing mode kept while a frame line is drawn over the
-// graphics) and the fill colours kept while a mixed-colour fill is drawn
+// above: the join to the text side (zgrjoin.cpp: joined; zgrinit.cpp: a
+// text mode kept by ZGrInit and which one, for going back at ZGrEnd;
+// zgrlocate.cpp: the mouse's event flags and move tracking kept while the
+// locator runs; zgrjoin.cpp: the drawing mode kept while a frame line is
+// drawn over the graphics), whether the screen driver has the graphics
+// window open, and the fill colours kept while a mixed-colour fill is drawn
 // (ZGrMixLineColour).  Not reset by ZGrStateReset: the join outlives a
 // reset of the drawing state; resetGrKept gives the start values.
 struct GrKept {
     bool joined = false;
+    bool textSaved = false;
     int savedMode = 0;
+    bool graphicsOpen = false;
     int keptFlags = 0;
     int keptTracking = 0;
     int frameMode = 0;

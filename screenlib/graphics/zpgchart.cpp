@@ -9,7 +9,7 @@
 #include "screenlib/graphics/zgrclip.h"
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
+#include "screenlib/text/zstate.h"
 
 PgState IPGSTAT;
 
@@ -46,7 +46,7 @@ void ZPgDataUnits(real xmin, real ymin, real xmax, real ymax) {
     if (bad(xmin, xmax)) {
         p.XMIN = 0.0f;
         p.XMAX = 1.0f;
-        zgrTextSide.error(16);
+        ZLibErrorReport(16);
     } else {
         p.XMIN = xmin;
         p.XMAX = xmax;
@@ -54,7 +54,7 @@ void ZPgDataUnits(real xmin, real ymin, real xmax, real ymax) {
     if (bad(ymin, ymax)) {
         p.YMIN = 0.0f;
         p.YMAX = 1.0f;
-        zgrTextSide.error(16);
+        ZLibErrorReport(16);
     } else {
         p.YMIN = ymin;
         p.YMAX = ymax;
@@ -125,7 +125,7 @@ void ZPgChartType(int nsets, const int* nvalues, int count, std::string_view ext
         // 4.5
         if (p.NVALUES > kPgStackMax) {
             p.NVALUES = kPgStackMax;
-            zgrTextSide.error(24);
+            ZLibErrorReport(24);
         }
         for (int i = 1; i <= p.NVALUES; ++i) p.STACKSUM(i) = 0.0f;
     } else if (t == 10 || t == 8 || p.THREEDSPACE) {

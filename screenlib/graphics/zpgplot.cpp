@@ -11,8 +11,8 @@
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrshape.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
 #include "screenlib/graphics/zpgchart.h"
+#include "screenlib/text/zstate.h"
 
 namespace {
 
@@ -233,7 +233,7 @@ int clipToArea(real* x, real* y, int n) {
 void depthFace(real x1, real y1, real x2, real y2, const BarDepth& d) {
     const real length = std::max(x2 - x1, y2 - y1);
     if (!(length > 0.0f)) {
-        zgrTextSide.error(21);
+        ZLibErrorReport(21);
         return;
     }
     const real ux[4] = {x1, x2, x2 + d.dx, x1 + d.dx};

@@ -12,7 +12,6 @@
 
 #include "runtime/ftext.h"
 #include "screenlib/graphics/zgrstate.h"
-#include "screenlib/graphics/zgrtextside.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/zstr.h"
@@ -28,7 +27,7 @@ void fail(int err, int system) {
     gZPlotIo.status = -1;
     gZError.system = system;
     gZError.detail = gZPlotIo.failure;  // names the file in the library's report
-    zgrTextSide.error(err);
+    ZLibErrorReport(err);
 }
 
 // Records the failure text for the program (the first one of a plot).

@@ -52,11 +52,11 @@ std::string waitLine(const fs::path& report, const std::string& key, int timeout
     SdlHost host;
     setHost(&host);
     resetGraphics();
-    zgrConfig.positionGiven = true;
-    zgrConfig.posX = 20;
-    zgrConfig.posY = 20;
+    describeGraphicsMode();      // 1200 x 800
+    gHostRequest.winpos_x = 20;  // the configured window position
+    gHostRequest.winpos_y = 20;
     ZGrInit("G");
-    if (!zgrDisplay.graphicsOpen || host.framebuffer().width != 1200) std::_Exit(2);
+    if (!IGRKEPT.graphicsOpen || host.framebuffer().width != 1200) std::_Exit(2);
     drawTestPicture();
     host.presentNow();
     ZGrUserUnits(0, 0, 1200, 800);

@@ -89,7 +89,7 @@ void screenshot(SdlHost& host, const fs::path& png) {
     }
     // The palette and font of the program's graphics start-up.
     const char* src = std::getenv("ZORVA_SOURCE_DIR");
-    zgrConfig.chardir = std::string(src ? src : ZORVA_SOURCE_DIR) + "/data/";
+    gZConfig.chardir = std::string(src ? src : ZORVA_SOURCE_DIR) + "/data/";
     ZGrCharSet("complexg.chr");
     ZGrCharSize(0.7f, 0.7f);
     ZGrPaletteRgb(0, 191, 191, 191);

@@ -24,6 +24,8 @@
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/graphics/zgrraster.h"
 #include "screenlib/graphics/zpgchart.h"
+#include "screenlib/text/zlibinit.h"
+#include "screenlib/text/zstate.h"
 
 namespace {
 
@@ -50,13 +52,15 @@ void start() {
     if (!g_host) g_host = new HeadlessHost(640, 480);
     setHost(g_host);
     ZGrStateReset();
-    ZGrTextSideDefaults();
+    ZGrLeaveTextSide();
+    resetGrKept();
     ZGrScreenReset();
     ZGrSetScreenDriver(nullptr);
     ZGrSetHardcopyDispatch(nullptr);
-    zgrConfig = ZGrLibConfig{};
-    zgrConfig.chardir = std::string(ZORVA_SOURCE_DIR) + "/data/";
-    zgrDisplay = ZGrDisplay{};
+    // The text side of the library started afresh, without a configuration file.
+    ZStateReset();
+    ZLibInit("");
+    gZConfig.chardir = ZORVA_SOURCE_DIR "/data/";
     IPRNMODEL = GrPrinterModel{};
     IHCTEXT = GrHardcopyTexts{};
     ZGrHardcopySelect(0, 0, 0);

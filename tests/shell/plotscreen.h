@@ -173,13 +173,14 @@ protected:
         setenv("HOME", dir.c_str(), 1);
         setHost(&host);
         ZGrStateReset();
-        ZGrTextSideDefaults();
+        ZGrLeaveTextSide();
+        resetGrKept();
         ZGrScreenReset();
         ZGrCharCacheClear();
         ZStateReset();
         ZLibInit("");
         ZGrInit("G");
-        zgrConfig.chardir = sourceDir() + "/data/";
+        gZConfig.chardir = sourceDir() + "/data/";
         // What the program's graphics start-up sets.
         ZGrCharSet("complexg.chr");
         ZGrCharJustify("L");
@@ -240,7 +241,8 @@ protected:
     void TearDown() override {
         plotSetMessageHook(nullptr);
         ZGrStateReset();
-        ZGrTextSideDefaults();
+        ZGrLeaveTextSide();
+        resetGrKept();
         ZStateReset();
         setHost(nullptr);
         std::filesystem::current_path(oldCwd);

@@ -194,12 +194,12 @@ TEST_F(HcShellRaster, FailedWriteIsReported) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     SWITCH.SCDUMP = 4;
     CFGPTH.EPSON = "/dev/full";
-    zgrTextSide.errorSetLast(0);
+    ZLibErrorQuery(1);
     INTPRN();
     ASSERT_EQ(IDEVSEL.IHCON, 1);
     plot();
     CLSPRN();
-    EXPECT_EQ(zgrTextSide.errorLast(), 2);
+    EXPECT_EQ(ZLibErrorQuery(1), 2);
     EXPECT_EQ(gZPlotIo.status, -1);
     EXPECT_TRUE(gZPlotIo.writeFailed[1]);
     EXPECT_FALSE(SWITCH.HCOPYON);

@@ -289,7 +289,6 @@ while i < len(data):
 
 TEST_F(CasesPaper, CasesPictureOnAPclPrinter) {
     resetGraphics();
-    ZStateReset();
     IPRNMODEL = GrPrinterModel{};
     ZLibConfigText("PRINTER=22\n");
     ASSERT_NE(gZLibGraphicsHooks.hardcopy_select, nullptr);

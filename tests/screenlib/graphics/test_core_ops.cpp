@@ -133,22 +133,24 @@ TEST_F(RecordingTest, InvalidUserRangesFallBackToUnitRange) {
 TEST(GraphicsInit, MissingProbedFontsLeaveNoErrorBehind) {
     resetGraphics();
     ZGrSetScreenDriver(recordScreen);
-    zgrConfig.chardir = "/nonexistent/";
-    zgrTextSide.errorSetLast(7);
+    gZConfig.chardir = "/nonexistent/";
+    gZError.last = 7;
     ZGrInit("G");
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(IGRTEXT.ICHAVL(i), 0) << i;
-    EXPECT_EQ(ZGrStandInErrorCount(), 0);
-    EXPECT_EQ(zgrTextSide.errorLast(), 7);
+    EXPECT_TRUE(reportedErrors().empty());
+    EXPECT_EQ(ZLibErrorQuery(1), 7);
     resetGraphics();
 }
 
 TEST(GraphicsInit, EndWithoutInitOnlyRecordsTheMode) {
     resetGraphics();
     ZGrSetScreenDriver(recordScreen);
-    zgrDisplay.kind = 1;
+    ASSERT_EQ(gZGeo.kind, 1);  // the library's start: text mode 0
     ZGrEnd();
     EXPECT_TRUE(opLog().empty());
-    EXPECT_EQ(zgrDisplay.savedMode, 0);
+    EXPECT_EQ(IGRKEPT.savedMode, 0);
+    EXPECT_EQ(gZGeo.kind, 1);
+    EXPECT_EQ(gZGeo.cur_mode, 0);
     EXPECT_EQ(IDEVSEL.ISCRON, 0);
     resetGraphics();
 }
@@ -169,8 +171,7 @@ TEST(GraphicsInit, HardcopyOnlyLettersSendNothingToTheScreen) {
 TEST(GraphicsInit, InitStartsInGraphicsAndEndReturnsToText) {
     resetGraphics();
     ZGrSetScreenDriver(recordScreen);
-    zgrDisplay.pixelW = 1200;
-    zgrDisplay.pixelH = 800;
+    describeGraphicsMode();
     ZGrInit("G");
     EXPECT_EQ(IDEVSEL.ISCRON, 1);
     EXPECT_EQ(IGRSTAT.IGRCOL(2, 1), 223);
@@ -181,12 +182,12 @@ TEST(GraphicsInit, InitStartsInGraphicsAndEndReturnsToText) {
     // The six probed fonts are found in the data directory.
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(IGRTEXT.ICHAVL(i), 1) << i;
     EXPECT_EQ(IGRTEXT.ICHSET, 0);
-    EXPECT_EQ(ZGrStandInErrorCount(), 0);
+    EXPECT_TRUE(reportedErrors().empty());
     opLog().clear();
     ZGrEnd();
     EXPECT_EQ(opsOf(1, GrOpEnd).size(), 1u);
     EXPECT_EQ(IDEVSEL.ISCRON, 0);
-    EXPECT_EQ(zgrDisplay.kind, 1);
+    EXPECT_EQ(gZGeo.kind, 1);
     resetGraphics();
 }
 

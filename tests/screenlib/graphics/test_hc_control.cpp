@@ -334,10 +334,10 @@ TEST_F(HcTest, InitWithPKeepsTheOptionsOnceAHardcopyStarted) {
 
 TEST_F(HcTest, PlotFileNamesAsTheHostSeesThem) {
     // A blank name: error 1 and no file.
-    zgrTextSide.errorSetLast(0);
+    ZLibErrorQuery(1);
     IPATHBF.buf = "";
     ZPlotFileOpen(2);
-    EXPECT_EQ(zgrTextSide.errorLast(), 1);
+    EXPECT_EQ(ZLibErrorQuery(1), 1);
     EXPECT_EQ(gZPlotIo.status, -1);
     // Trailing blanks are not part of the name; an existing file is emptied;
     // an empty text writes nothing.
@@ -362,11 +362,12 @@ TEST(HcLibrary, StartUpChoosesTheDevicesAndTheEndFinishesTheHardcopy) {
     for (const char* e : {"ZSCINIT", "ZSCTERM", "ZSCDEBUG", "ZSCCHDIR", "ZSCFMDIR", "ZSCHEDIR"})
         ::unsetenv(e);
     const fs::path cwd = fs::current_path();
-    fs::current_path(env.dir());
-    writeFile(env.dir() / "zscreen.ini", "PRINTER=32\nPLOTTER=7\n");
     HeadlessHost host;
     setHost(&host);
     resetGraphics();
+    // The library started again, in a directory with a configuration file.
+    fs::current_path(env.dir());
+    writeFile(env.dir() / "zscreen.ini", "PRINTER=32\nPLOTTER=7\n");
     ZStateReset();
     ZLibInit("");
     EXPECT_EQ(IDEVSEL.HCMODEL, 32);

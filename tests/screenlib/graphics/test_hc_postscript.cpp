@@ -289,15 +289,15 @@ TEST_F(PsTest, EllipseFillDoesNotLeaveAWrongColourBehind) {
 TEST_F(PsTest, FileThatCannotBeCreatedSwitchesTheHardcopyOff) {
     ZGrHardcopy((env.dir() / "no such dir" / "x.ps").string());
     EXPECT_EQ(IDEVSEL.IHCON, 0);
-    EXPECT_EQ(zgrTextSide.errorLast(), 1);
+    EXPECT_EQ(ZLibErrorQuery(1), 1);
     ZGrLineSegment(0, 0, 1, 1);  // screen only, nothing breaks
 }
 
 TEST_F(PsTest, FailedWriteIsReportedNotPassedAsSuccess) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    zgrTextSide.errorSetLast(0);
+    ZLibErrorQuery(1);
     ZGrHardcopy("/dev/full");
-    EXPECT_EQ(zgrTextSide.errorLast(), 2);
+    EXPECT_EQ(ZLibErrorQuery(1), 2);
     EXPECT_EQ(gZPlotIo.status, -1);
     ZGrHardcopy("S");
 }

@@ -30,11 +30,9 @@ class HcRasterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetGraphics();
-        ZStateReset();
         IPRNMODEL = GrPrinterModel{};
         ZGrSetScreenDriver(recordScreen);
-        zgrDisplay.pixelW = 1200;
-        zgrDisplay.pixelH = 800;
+        describeGraphicsMode();
     }
     void TearDown() override {
         ZGrHardcopy("S");
@@ -150,23 +148,25 @@ TEST_F(HcRasterTest, SpooledThroughACommandLikeTheOtherFileDrivers) {
 TEST_F(HcRasterTest, FailuresOfThePlotFileAreReported) {
     choosePrinter(11);
     // A file that cannot be made: error 1, the hard copy off, the screen goes on.
-    zgrTextSide.errorSetLast(0);
+    ZLibErrorQuery(1);
     ZGrHardcopy((env.dir() / "no such dir" / "x.prn").string());
-    EXPECT_EQ(zgrTextSide.errorLast(), 1);
+    EXPECT_EQ(ZLibErrorQuery(1), 1);
     EXPECT_EQ(IDEVSEL.IHCON, 0);
     opLog().clear();
     plot();
     EXPECT_FALSE(opLog().empty());
     // A device that takes nothing: the page written at the stop fails, error 2.
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    zgrTextSide.errorSetLast(0);
-    const int before = ZGrStandInErrorCount();
+    ZLibErrorQuery(1);
+    const std::size_t before = reportedErrors().size();
     ZGrHardcopy("/dev/full");
     ASSERT_EQ(IDEVSEL.IHCON, 1);
     plot();
     ZGrHardcopy("S");
-    EXPECT_EQ(zgrTextSide.errorLast(), 2);
-    EXPECT_GE(ZGrStandInErrorCount(), before + 1);
+    EXPECT_EQ(ZLibErrorQuery(1), 2);
+    const std::vector<int> shown = reportedErrors();
+    ASSERT_GE(shown.size(), before + 1);
+    EXPECT_EQ(shown.back(), 2);
     EXPECT_EQ(gZPlotIo.status, -1);
     EXPECT_TRUE(gZPlotIo.writeFailed[1]);
 }

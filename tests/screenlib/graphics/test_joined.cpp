@@ -18,26 +18,13 @@ namespace fs = std::filesystem;
 class JoinedTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* e : {"ZSCINIT", "ZSCTERM", "ZSCDEBUG", "ZSCCHDIR", "ZSCFMDIR", "ZSCHEDIR"})
-            unsetenv(e);
-        old_cwd = fs::current_path();
-        dir = fs::temp_directory_path() / ("zgr_joined_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        setenv("HOME", dir.c_str(), 1);
         setHost(&host);
         resetGraphics();
-        ZStateReset();
-        ZLibInit("");
         ZGrInit("G");
     }
     void TearDown() override {
         resetGraphics();
-        ZStateReset();
         setHost(nullptr);
-        fs::current_path(old_cwd);
-        fs::remove_all(dir);
     }
     int countNot(std::uint32_t c) {
         int n = 0;
@@ -45,7 +32,6 @@ protected:
         return n;
     }
     HeadlessHost host;
-    fs::path dir, old_cwd;
 };
 
 TEST_F(JoinedTest, InitSwitchesToTheGraphicsModeAndEndBack) {
@@ -57,8 +43,7 @@ TEST_F(JoinedTest, InitSwitchesToTheGraphicsModeAndEndBack) {
     EXPECT_EQ(IGRSTAT.IDEVW, host.framebuffer().width);
     EXPECT_EQ(IGRSTAT.IDEVH, host.framebuffer().height);
     EXPECT_NEAR(IGRSTAT.DEVW, gZGeo.gr_ext_w, 1e-3);
-    EXPECT_EQ(zgrDisplay.columns, gZGeo.cols);
-    EXPECT_EQ(zgrDisplay.rows, gZGeo.rows);
+    EXPECT_EQ(IGRSTAT.IDEVH, gZGeo.px_h);
     EXPECT_EQ(host.titles.back(), "ZSCREEN Graphics window");
     ZGrColourN(31);
     ZGrLineSegment(0.1f, 0.5f, 0.9f, 0.5f);
@@ -67,7 +52,7 @@ TEST_F(JoinedTest, InitSwitchesToTheGraphicsModeAndEndBack) {
     EXPECT_EQ(gZGeo.kind, 1);
     EXPECT_EQ(IDEVSEL.ISCRON, 0);
     EXPECT_EQ(gZGeo.screen_device, 0);
-    EXPECT_FALSE(zgrDisplay.graphicsOpen);
+    EXPECT_FALSE(IGRKEPT.graphicsOpen);
     ZGrInit("G");
     EXPECT_NE(gZGeo.kind, 1);
     EXPECT_EQ(IDEVSEL.ISCRON, 1);

@@ -1,5 +1,6 @@
 // Locator and rubber band driven by scripted keys and mouse on a headless window.
 #include "grfixture.h"
+#include "screenlib/text/zmouse.h"
 
 class LocatorTest : public ScreenTest {
 protected:
@@ -15,7 +16,11 @@ protected:
         ZGrRectangle(100, 100, 300, 200);
         before = fb().px;
     }
-    void key(int vk, unsigned mods = 0, int ch = 0) { host.pressKey(vk, ch, mods); }
+    // A key as the host delivers it: Return and Esc come with their characters.
+    void key(int vk, unsigned mods = 0) {
+        const int ch = vk == VK::Return ? 13 : vk == VK::Escape ? 27 : 0;
+        host.pressKey(vk, ch, mods);
+    }
     void expectRestored() {
         EXPECT_EQ(fb().px, before);
         EXPECT_EQ(IGRSTAT.IDRMOD, 0);
@@ -62,6 +67,9 @@ TEST_F(LocatorTest, EscAndCloseEndTheLocator) {
     ZGrLocate(x, y);
     EXPECT_EQ(IGRLOC.exitClass, 22);
     host.pressKey('Q', 'q');  // other keys are ignored
+    // The window's close button, for a caller that asked for close events.
+    gZIn.event_flags |= 64;
+    ZMouseDriverCall(9);
     host.requestClose();
     ZGrLocate(x, y);
     EXPECT_EQ(IGRLOC.exitClass, 260);
@@ -131,7 +139,10 @@ TEST_F(LocatorTest, MouseMovesAndClicksInsideTheArea) {
     ZGrLocate(x, y);
     EXPECT_EQ(IGRLOC.exitClass, 23);
     float ex, ey;
-    ZGrDeviceToUnits(520.0f, float(fb().height - 1 - 380), ex, ey);
+    // The mouse driver of the text side counts pixel rows from the window's
+    // height (y = height - row), one above the row the screen driver draws
+    // device y on (height - 1 - row).
+    ZGrDeviceToUnits(520.0f, float(fb().height - 380), ex, ey);
     EXPECT_NEAR(x, ex, 0.01);
     EXPECT_NEAR(y, ey, 0.01);
     EXPECT_EQ(host.pointer_shape, 0);

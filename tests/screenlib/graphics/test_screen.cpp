@@ -22,9 +22,9 @@ void sendLine(int x1, int y1, int x2, int y2) {
 TEST_F(ScreenTest, OpensTheWindowAndClearsToColourZero) {
     EXPECT_EQ(fb().width, 1200);
     EXPECT_EQ(fb().height, 800);
-    EXPECT_TRUE(zgrDisplay.graphicsOpen);
+    EXPECT_TRUE(IGRKEPT.graphicsOpen);
     ASSERT_FALSE(host.titles.empty());
-    EXPECT_EQ(host.titles.back(), "ZORVA");
+    EXPECT_EQ(host.titles.back(), "ZSCREEN Graphics window");
     EXPECT_EQ(countNot(fb(), 0), 0);
     EXPECT_EQ(IDEVSEL.angleStep(1), 360);
 }

@@ -314,7 +314,7 @@ TEST(Palette, DefaultLayoutAndReverse) {
     EXPECT_EQ(e[12][0], 255);  // red
     EXPECT_EQ(e[15][2], 255);  // white
     EXPECT_EQ(e[8][0], 64);    // dark grey
-    zgrConfig.reverse = true;
+    gZConfig.reverse = 1;
     ZGrPaletteDefaults();
     int r, g, b;
     ZGrPaletteRgbGet(223, r, g, b);

@@ -268,9 +268,8 @@ TEST_F(RecordingTest, RasterPrinterAngleStepUsesTheSubstituteFont) {
     fs::copy_file(dataFile("simplexr.chr"), d / "fixed.chr");
     resetGraphics();
     ZGrSetScreenDriver(recordScreen);
-    zgrConfig.chardir = d.string() + "/";
-    zgrDisplay.pixelW = 1200;
-    zgrDisplay.pixelH = 800;
+    gZConfig.chardir = d.string() + "/";
+    describeGraphicsMode();
     ZGrInit("G");
     EXPECT_EQ(IGRTEXT.ICHAVL(5), 1);
     EXPECT_EQ(IGRTEXT.ICHAVL(6), 0);
@@ -334,9 +333,8 @@ TEST_F(RecordingTest, HardwareTextDropsCharactersOutsideTheClip) {
 TEST(GraphicsInit, ReverseVideoSwapsTheStartColours) {
     resetGraphics();
     ZGrSetScreenDriver(recordScreen);
-    zgrConfig.reverse = true;
-    zgrDisplay.pixelW = 1200;
-    zgrDisplay.pixelH = 800;
+    gZConfig.reverse = 1;
+    describeGraphicsMode();
     ZGrInit("G");
     EXPECT_EQ(IGRSTAT.IGRCOL(2, 1), 223);
     EXPECT_EQ(IGRSTAT.IGRCOL(2, 2), 0);
