@@ -1,10 +1,5 @@
 // The graphics side joined to the started text side of the library: mode
 // switches, frames over graphics, key and mouse input, error reporting.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 #include "grfixture.h"
 #include "screenlib/text/zgraphics_seam.h"
 #include "screenlib/text/zliberrorreport.h"
@@ -12,8 +7,6 @@
 #include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/zwin.h"
-
-namespace fs = std::filesystem;
 
 class JoinedTest : public ::testing::Test {
 protected:
