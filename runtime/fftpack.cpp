@@ -26,6 +26,9 @@ struct FftPlanCache {
     int next = 0;  // slot to reuse when all are taken (oldest first)
 };
 
+// Cache: the plans of the lengths prepared so far (a plan made with
+// FFTW_ESTIMATE computes the same transform every time, so it never changes
+// a result); fftPlanCacheClear empties it.
 FftPlanCache g_cache{};
 
 void dropPlan(FftPlan& p) {
@@ -69,6 +72,11 @@ FftPlan* planFor(int n) {
 }
 
 }  // namespace
+
+void fftPlanCacheClear() {
+    for (FftPlan& p : g_cache.slot) dropPlan(p);
+    g_cache.next = 0;
+}
 
 void RFFTI(int N, real* /*WSAVE*/) {
     if (N >= 2) planFor(N);
