@@ -42,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Lib1Dir/ranmar.h"
@@ -131,6 +132,13 @@ public:
                 timing = false;
             }
             if (step) step(*this);
+        }
+        // A timed wait with nothing queued (a message's pause) sleeps, as a
+        // window host's wait does: the program's timer loop would otherwise
+        // spin on the real clock and count the pause as processor time.
+        if (timeout_ms > 0 && pending() == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+            return false;
         }
         return HeadlessHost::waitEvent(ev, timeout_ms);
     }

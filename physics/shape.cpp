@@ -1,6 +1,7 @@
 #include "physics/shape.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "physics/fftwrk.h"
 #include "physics/physmsg.h"
@@ -54,8 +55,8 @@ void SHAPE(int4 N, FView1<const real> YIN, real G, real S, FView1<real> YOUT) {
             }
         }
     }
-    for (int i = 1; i <= N; ++i) gPad(i) = YIN(i);
-    for (int i = N + 1; i <= m; ++i) gPad(i) = 0.0f;
+    std::memcpy(gPad.data(), YIN.data(), sizeof(real) * std::size_t(N));
+    std::memset(gPad.data() + N, 0, sizeof(real) * std::size_t(m - N));
     RFFTF(m, gPad.data(), FFTWRK.WSAVE.data());
     gProd(1) = gPad(1) * gKern(1);
     for (int k = 1; k <= N - 1; ++k) {
@@ -64,9 +65,13 @@ void SHAPE(int4 N, FView1<const real> YIN, real G, real S, FView1<real> YOUT) {
     }
     gProd(m) = gPad(m) * gKern(m);
     RFFTB(m, gProd.data(), FFTWRK.WSAVE.data());
+    // Both sums in one loop: two chains of additions that run side by side
+    // (each the same additions in the same order as on its own).
     real sin = 0.0f, sout = 0.0f;
-    for (int i = 1; i <= N; ++i) sin += YIN(i);
-    for (int i = 1; i <= N; ++i) sout += gProd(i);
+    for (int i = 1; i <= N; ++i) {
+        sin += YIN(i);
+        sout += gProd(i);
+    }
     const real f = (sout != 0.0f) ? std::fabs(sin / sout) : 0.0f;
     for (int i = 1; i <= N; ++i) YOUT(i) = f * gProd(i);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -223,22 +224,26 @@ void binSticks(SumSetup& s, const Mo57Lines* out, const real* wts, int n, real i
     real w0[kS], w1[kS];
     int j0[kS], in[kS];
     const real fs = s.fs, x0 = s.x0, lim = real(s.nf + 1);
-    real xs[kS];
-    for (int i = 0; i < n; ++i)
-        for (int l = 0; l < 8; ++l) xs[8 * i + l] = (out[i].e[l] + iso) / fs + x0;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        const real wi = wts[i];
         for (int l = 0; l < 8; ++l) {
             const int t = 8 * i + l;
-            const real x = xs[t];
-            const bool inside = x >= 0.0f && x < lim;
-            const int j = int(inside ? x : 0.0f);
+            const real x = (out[i].e[l] + iso) / fs + x0;
+            const int inside = (x >= 0.0f) & (x < lim);
+            std::uint32_t xb;
+            std::memcpy(&xb, &x, sizeof xb);
+            xb &= 0u - std::uint32_t(inside);  // x inside, else 0
+            real xc;
+            std::memcpy(&xc, &xb, sizeof xc);
+            const int j = int(xc);
             const real f = x - real(j);
-            const real a = wts[i] * out[i].ti[l];
+            const real a = wi * out[i].ti[l];
             in[t] = inside;
             j0[t] = j;
             w0[t] = (1.0f - f) * a;
             w1[t] = f * a;
         }
+    }
     // The weight sum runs in a local (the histogram's stores could otherwise
     // alias it): the same subtractions in the same order.
     real* hist = gHist.data();  // fine position j at hist[j - 1]

@@ -65,11 +65,18 @@ inline bool any(vi m) {
 #endif
 }
 // Correctly rounded square root per lane (the instruction the scalar
-// std::sqrt compiles to); 16 lanes take two 8-lane instructions (GCC 12's
-// 512-bit square-root intrinsic trips -Wmaybe-uninitialized).
+// std::sqrt compiles to).  16 lanes take the 512-bit instruction in the
+// register, through the masked form with every lane set (GCC 12's plain
+// 512-bit square-root intrinsic trips -Wmaybe-uninitialized; two 8-lane
+// halves through memory stall on every call, as a 64-byte load cannot be
+// forwarded from two 32-byte stores).
 inline vf vsqrt(vf a) {
     vf r;
-#if defined(__AVX__)
+#if defined(__AVX512F__)
+    static_assert(kLanes == 16);
+    const __m512 x = (__m512)a;
+    r = (vf)_mm512_mask_sqrt_ps(x, (__mmask16)0xFFFF, x);
+#elif defined(__AVX__)
     static_assert(kLanes % 8 == 0);
     for (int i = 0; i < kLanes; i += 8) {
         __m256 x;

@@ -61,8 +61,10 @@ private:
     FT_Face faces_[2] = {nullptr, nullptr};
 };
 
+// Cache: the font files, opened on first use and kept for the run (they
+// never change what is drawn).
 FontLib& fontLib() {
-    static FontLib lib;
+    static FontLib lib;  // cache
     return lib;
 }
 
@@ -223,10 +225,20 @@ void renderSet(GlyphSet& gs, CodePage cp, bool bold) {
     }
 }
 
+// Cache: the rendered glyph sets by cell size, code page and weight, and the
+// set asked for last (a set renders the same every time, so the cache never
+// changes what is drawn); cellFontCacheClear empties it.
+struct GlyphCache {
+    std::unordered_map<std::uint32_t, std::unique_ptr<GlyphSet>> sets;
+    GlyphSet* last = nullptr;
+    std::uint32_t last_key = 0;
+};
+GlyphCache g_glyphs;
+
 GlyphSet* glyphSet(int cw, int ch, CodePage cp, bool bold) {
-    static std::unordered_map<std::uint32_t, std::unique_ptr<GlyphSet>> cache;
-    static GlyphSet* last = nullptr;
-    static std::uint32_t last_key = 0;
+    auto& cache = g_glyphs.sets;
+    GlyphSet*& last = g_glyphs.last;
+    std::uint32_t& last_key = g_glyphs.last_key;
     std::uint32_t key = std::uint32_t(cw) | std::uint32_t(ch) << 8 |
                         std::uint32_t(cp == CodePage::CP1252) << 16 | std::uint32_t(bold) << 17;
     if (last && key == last_key) return last;
@@ -255,6 +267,8 @@ inline std::uint32_t blend(std::uint32_t fg, std::uint32_t bg, unsigned a) {
 }
 
 }  // namespace
+
+void cellFontCacheClear() { g_glyphs = GlyphCache{}; }
 
 void drawCells(Framebuffer& fb, int x, int y, int cw, int ch, const unsigned char* s, int n,
                std::uint32_t fg, std::uint32_t bg, CodePage cp, unsigned style) {

@@ -19,3 +19,7 @@ enum CellStyle : unsigned {
 // Cells that fall outside the framebuffer are clipped.
 void drawCells(Framebuffer& fb, int x, int y, int cw, int ch, const unsigned char* s, int n,
                std::uint32_t fg, std::uint32_t bg, CodePage cp, unsigned style);
+
+// Empties the cache of rendered glyph sets (what is drawn stays the same; for
+// tests that want a fresh start).
+void cellFontCacheClear();

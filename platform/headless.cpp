@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 namespace {
+// The host in use: installed by setHost (the window host at start-up, a
+// headless host in tests), like the function tables of the map.
 Host* g_host = nullptr;
 }
 

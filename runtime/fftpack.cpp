@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -25,6 +26,9 @@ struct FftPlanCache {
     int next = 0;  // slot to reuse when all are taken (oldest first)
 };
 
+// Cache: the plans of the lengths prepared so far (a plan made with
+// FFTW_ESTIMATE computes the same transform every time, so it never changes
+// a result); fftPlanCacheClear empties it.
 FftPlanCache g_cache{};
 
 void dropPlan(FftPlan& p) {
@@ -69,6 +73,11 @@ FftPlan* planFor(int n) {
 
 }  // namespace
 
+void fftPlanCacheClear() {
+    for (FftPlan& p : g_cache.slot) dropPlan(p);
+    g_cache.next = 0;
+}
+
 void RFFTI(int N, real* /*WSAVE*/) {
     if (N >= 2) planFor(N);
 }
@@ -81,21 +90,23 @@ void RFFTI(int N, real* /*WSAVE*/) {
 void RFFTF(int N, real* R, real* /*WSAVE*/) {
     if (N < 2) return;
     FftPlan* p = planFor(N);
-    for (int j = 0; j < N; ++j) p->real[j] = R[j];
+    const std::size_t n = static_cast<std::size_t>(N);
+    std::memcpy(p->real, R, n * sizeof(float));
     fftwf_execute(p->fwd);
     const float* s = p->halfc;
     R[0] = s[0];
-    for (int i = 1; i < N; ++i) R[i] = s[i + 1];
+    std::memcpy(R + 1, s + 2, (n - 1) * sizeof(float));
 }
 
 void RFFTB(int N, real* R, real* /*WSAVE*/) {
     if (N < 2) return;
     FftPlan* p = planFor(N);
+    const std::size_t n = static_cast<std::size_t>(N);
     float* s = p->halfc;
     s[0] = R[0];
     s[1] = 0.0f;
-    for (int i = 1; i < N; ++i) s[i + 1] = R[i];
+    std::memcpy(s + 2, R + 1, (n - 1) * sizeof(float));
     if (N % 2 == 0) s[N + 1] = 0.0f;
     fftwf_execute(p->bwd);
-    for (int j = 0; j < N; ++j) R[j] = p->real[j];
+    std::memcpy(R, p->real, n * sizeof(float));
 }

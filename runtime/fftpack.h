@@ -31,6 +31,10 @@ void RFFTF(int N, real* R, real* WSAVE);
 // Backward transform of the packed R(1..N) in place (unscaled inverse).
 void RFFTB(int N, real* R, real* WSAVE);
 
+// Drops every cached plan (results stay the same; for tests that want a
+// fresh start).
+void fftPlanCacheClear();
+
 // Number of lengths whose plans the cache holds at most; a further length
 // replaces the one prepared longest ago.
 inline constexpr int kFftPlanCache = 16;

@@ -20,6 +20,8 @@ struct Slot {
     volatile sig_atomic_t used = 0;
     char path[kPathMax] = {};
 };
+// The table of live files (state kept from one call to the next, listed in
+// the map; emptied by liveFilesDelete, and entry by entry by liveFileRemove).
 Slot gSlots[kSlots];
 
 }  // namespace

@@ -266,11 +266,21 @@ Fmt::Fmt(std::string_view text) {
 
 Fmt::~Fmt() { delete[] ops_; }
 
+namespace {
+// Cache: parsed descriptions by text (a description parses to the same
+// operations every time, so it never changes a result).  The program uses a
+// bounded set of them; the cache starts afresh should it ever fill up.
+std::unordered_map<std::string, std::unique_ptr<Fmt>>& fmtCache() {
+    static std::unordered_map<std::string, std::unique_ptr<Fmt>> cache;  // cache
+    return cache;
+}
+}  // namespace
+
+void fmtCacheClear() { fmtCache().clear(); }
+
 FmtArg::FmtArg(std::string_view text) {
-    // Parsed descriptions by text.  The program uses a bounded set of them;
-    // the cache starts afresh should it ever fill up.
-    static std::unordered_map<std::string, std::unique_ptr<Fmt>> cache;
-    static std::string key;
+    static std::string key;  // scratch of one call
+    auto& cache = fmtCache();
     key.assign(text);
     auto it = cache.find(key);
     if (it == cache.end()) {
@@ -332,7 +342,7 @@ int sigDigits(double a, int nd, char* dig) {
         std::memset(dig, '0', std::size_t(nd));
         return 0;
     }
-    static char buf[2 * kMaxWidth + 64];
+    static char buf[2 * kMaxWidth + 64];  // scratch of one call
     auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, nd - 1);
     if (r.ec != std::errc()) {
         std::memset(dig, '0', std::size_t(nd));
@@ -374,7 +384,7 @@ int putF(char* out, int w, int d, int scale, double v, bool plus) {
     bool neg = std::signbit(v);
     double a = std::fabs(v);
     // Digits of a rounded to d + scale decimals, the point then moved right by scale.
-    static char buf[2 * kMaxWidth + 400];
+    static char buf[2 * kMaxWidth + 400];  // scratch of one call
     int prec = d + scale;
     if (prec < 0) {
         a *= std::pow(10.0, scale);
@@ -386,12 +396,12 @@ int putF(char* out, int w, int d, int scale, double v, bool plus) {
     // buf holds III[.FFF]; collect digits.
     int intLen = 0;
     while (buf + intLen < r.ptr && buf[intLen] != '.') ++intLen;
-    static char digs[2 * kMaxWidth + 400];
+    static char digs[2 * kMaxWidth + 400];  // scratch of one call
     int nd = 0;
     for (char* q = buf; q < r.ptr; ++q)
         if (*q != '.') digs[nd++] = *q;
     int ip = intLen + scale;  // digits before the point
-    static char s[2 * kMaxWidth + 420];
+    static char s[2 * kMaxWidth + 420];  // scratch of one call
     int n = 0;
     if (neg)
         s[n++] = '-';
@@ -425,10 +435,10 @@ int putE(char* out, int w, int d, int e, int scale, double v, bool plus, char le
     int nd = scale <= 0 ? d + scale : d + 1;
     if (nd <= 0 || scale > d + 1 || nd > 2 * kMaxWidth) return stars(out, w);
     bool neg = std::signbit(v);
-    static char dig[2 * kMaxWidth + 8];
+    static char dig[2 * kMaxWidth + 8];  // scratch of one call
     int x = sigDigits(std::fabs(v), nd, dig);
     int ex = v == 0 ? 0 : x - scale;
-    static char s[2 * kMaxWidth + 40];
+    static char s[2 * kMaxWidth + 40];  // scratch of one call
     int n = 0;
     if (neg)
         s[n++] = '-';
@@ -918,7 +928,7 @@ int putField(OutCtx& ctx, const FmtOp& op, const IoItem& it, int k, int scale, b
     if (op.letter == 'I' || (op.letter == 'G' && op.d < 0)) return Io::kBadFormat;
     double v = realAt(it, k);
     if (op.w == 0) {  // F0.d: shortest form
-        static char tmp[2 * kMaxWidth + 500];
+        static char tmp[2 * kMaxWidth + 500];  // scratch of one call
         int n = putF(tmp, 0, op.d, scale, v, plus);
         return ctx.literal(tmp, n);
     }
@@ -944,7 +954,7 @@ int putField(OutCtx& ctx, const FmtOp& op, const IoItem& it, int k, int scale, b
 
 // One input field.
 int getField(InCtx& ctx, const FmtOp& op, const IoItem& it, int k, int scale, bool blankZero) {
-    static char tmp[kMaxCount + 8];
+    static char tmp[kMaxCount + 8];  // scratch of one call
     if (it.kind == IoItem::kText) {
         if (op.letter != 'A' && op.letter != 'G') return Io::kBadFormat;
         int len = it.len;

@@ -37,7 +37,12 @@ struct Unit {
     std::string bytes;  // direct-access record buffer
 };
 
-Unit gUnits[kIoMaxUnit + 1];
+// RECUNITS: the unit table, kept from one call to the next (which file
+// each unit is connected to, its buffers); resetRecunits gives the start.
+struct RecunitsBlock {
+    Unit U[kIoMaxUnit + 1];
+};
+RecunitsBlock RECUNITS;
 
 std::string trimName(std::string_view name) { return std::string(trimRight(name)); }
 
@@ -51,7 +56,7 @@ Unit* unitFor(int unit, int& status) {
         status = Io::kBadUnit;
         return nullptr;
     }
-    Unit& u = gUnits[unit];
+    Unit& u = RECUNITS.U[unit];
     if (unit == kIoConsole && !u.open) {
         u.open = u.console = u.canRead = u.canWrite = true;
     }
@@ -178,7 +183,7 @@ private:
     bool first_ = true;
 };
 
-std::string gScratchBuf;  // record buffer of internal writes
+std::string gScratchBuf;  // scratch of one call: record buffer of internal writes
 
 // Little-endian byte order of direct-access records.
 void putLE(char* p, std::uint32_t v, int n) {
@@ -250,7 +255,7 @@ std::FILE* openWork(const std::string& name, WorkFile& w) {
 
 int ioOpen(int unit, std::string_view nameIn, FileStatus status, FileAccess access, int recl) {
     if (unit <= kIoConsole || unit > kIoMaxUnit) return Io::kBadUnit;
-    Unit& u = gUnits[unit];
+    Unit& u = RECUNITS.U[unit];
     if (u.open) closeUnit(u, CloseMode::kKeep);
     bool direct = access == FileAccess::kDirect;
     if (direct && (recl < 1 || recl > 65536)) return Io::kOpenFail;
@@ -328,9 +333,18 @@ int ioClose(int unit, CloseMode mode) {
     return closeUnit(*u, mode);
 }
 
+void resetRecunits() {
+    for (Unit& u : RECUNITS.U) {
+        if (u.fp) std::fclose(u.fp);
+        if (u.open && u.status == FileStatus::kReplace) workFileDiscard(u.work);
+        std::free(u.line);
+        u = Unit{};
+    }
+}
+
 void ioCloseAll() {
     for (int i = 1; i <= kIoMaxUnit; ++i)
-        if (gUnits[i].open) closeUnit(gUnits[i], CloseMode::kKeep);
+        if (RECUNITS.U[i].open) closeUnit(RECUNITS.U[i], CloseMode::kKeep);
 }
 
 bool ioConnected(int unit) {

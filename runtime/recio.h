@@ -99,6 +99,10 @@ enum class CloseMode { kKeep, kDelete };
 int ioClose(int unit, CloseMode mode = CloseMode::kKeep);
 // Closes every connected unit, keeping the files.
 void ioCloseAll();
+// Gives the unit table its start: every unit released without writing
+// anything more (a file being replaced keeps its old contents; its work file
+// goes), the console unit as at start-up.
+void resetRecunits();
 bool ioConnected(int unit);
 bool ioExists(std::string_view name);
 // Sequential unit back to its first record (pending output written first).
@@ -132,6 +136,9 @@ public:
 private:
     const Fmt* f_;
 };
+// Empties the cache of parsed descriptions (it never changes a result; for
+// tests that want a fresh start).  A FmtArg made before must not be used after.
+void fmtCacheClear();
 
 struct FmtOp;
 class Fmt {

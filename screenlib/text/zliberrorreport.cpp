@@ -87,8 +87,14 @@ constexpr const char* kErrText[kZErrCount] = {
     "Invalid character code in ZGrCharSpace",
 };
 
-std::FILE* g_debug_log = nullptr;
-bool g_debug_log_failed = false;
+// The debug log, kept from one call to the next: the file once created, and
+// whether none could be created (lines are then lost).  ZLibDebugLogClose
+// gives the start values.
+struct DebugLog {
+    std::FILE* file = nullptr;
+    bool failed = false;
+};
+DebugLog gZDebugLog;
 
 std::string_view message(int n) { return n >= 1 && n <= kZErrCount ? kErrText[n - 1] : ""; }
 
@@ -315,26 +321,25 @@ void ZLibAbnormalExit(std::string_view text, int code) {
 }
 
 void ZLibDebugLogWrite(std::string_view text) {
-    if (!g_debug_log) {
-        if (g_debug_log_failed) return;
+    if (!gZDebugLog.file) {
+        if (gZDebugLog.failed) return;
         for (const char* name : {"debug", "debug.txt", "debug.dat"}) {
-            g_debug_log = std::fopen(name, "wbe");
-            if (g_debug_log) break;
+            gZDebugLog.file = std::fopen(name, "wbe");
+            if (gZDebugLog.file) break;
         }
-        if (!g_debug_log) {
-            g_debug_log_failed = true;
+        if (!gZDebugLog.file) {
+            gZDebugLog.failed = true;
             return;
         }
     }
     if (text.size() > 511) text = text.substr(0, 511);
     text = text.substr(0, std::size_t(ZStrLength(text)));
-    std::fwrite(text.data(), 1, text.size(), g_debug_log);
-    std::fputc('\n', g_debug_log);
-    std::fflush(g_debug_log);
+    std::fwrite(text.data(), 1, text.size(), gZDebugLog.file);
+    std::fputc('\n', gZDebugLog.file);
+    std::fflush(gZDebugLog.file);
 }
 
 void ZLibDebugLogClose() {
-    if (g_debug_log) std::fclose(g_debug_log);
-    g_debug_log = nullptr;
-    g_debug_log_failed = false;
+    if (gZDebugLog.file) std::fclose(gZDebugLog.file);
+    gZDebugLog = DebugLog{};
 }

@@ -43,5 +43,6 @@ std::string ZLibErrorLine(int n);
 // "debug.dat" when the first cannot be created.  The log is created (emptied)
 // at the first line and stays open; when none can be created lines are lost.
 void ZLibDebugLogWrite(std::string_view text);
-// Closes the debug log so that the next line creates it again (tests).
+// Closes the debug log so that the next line creates it again, also after
+// none could be created: the start values of the log's state (tests).
 void ZLibDebugLogClose();

@@ -169,10 +169,11 @@ int runAndWait(const std::vector<std::string>& args) {
     return EIO;
 }
 
-std::set<int>& openHandles() {
-    static std::set<int> h;
-    return h;
-}
+// The byte-stream files opened by ZSysFileOpen and not yet closed (state
+// kept from one call to the next); ZSysFileCloseAll gives the start.
+std::set<int> gZSysFiles;
+
+std::set<int>& openHandles() { return gZSysFiles; }
 
 void readCommandLine() {
     if (gZOs.cmdline_read) return;
@@ -536,4 +537,9 @@ void ZSysFileWriteChars(int handle, std::string_view buffer, int count, int& don
 
 void ZSysFileClose(int handle) {
     if (openHandles().erase(handle)) ::close(handle);
+}
+
+void ZSysFileCloseAll() {
+    for (int fd : gZSysFiles) ::close(fd);
+    gZSysFiles.clear();
 }

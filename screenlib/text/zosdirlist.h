@@ -96,6 +96,8 @@ void ZSysFileRead(int handle, FView1<unsigned char> buffer, int count, int& done
 void ZSysFileReadChars(int handle, FTextRef buffer, int count, int& done, int& error);
 void ZSysFileWriteChars(int handle, std::string_view buffer, int count, int& done, int& error);
 void ZSysFileClose(int handle);
+// Closes every handle still open: the start of the byte-stream files.
+void ZSysFileCloseAll();
 
 // Wildcard match of a file name ("*", "?"), without regard to ASCII case.
 bool ZOsWildMatch(std::string_view pattern, std::string_view name);

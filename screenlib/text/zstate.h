@@ -298,6 +298,7 @@ struct ZWindowStack {
     int cur_w = 0, cur_h = 0, cur_framed = 0;
     Arr1<unsigned char, kZWinSaveUnits> save{};
     int units_used = 0;
+    std::vector<unsigned char> area_save;  // cells of the save slot (ops 15, 25): 3 bytes a cell
     // options for the next window
     int opt_frame = 1, opt_popup = 0, opt_clear = 1, opt_wide = 0, opt_side = 2;
 };

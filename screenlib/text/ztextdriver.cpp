@@ -11,9 +11,6 @@
 
 namespace {
 
-// Cells of the scratch slot (ops 15, 25): 3 bytes per cell.
-std::vector<unsigned char> g_scratch;
-
 constexpr unsigned char kFrameSingle[24] = {191, 218, 217, 192, 180, 195, 194, 193,
                                             197, 196, 179, 241, 243, 242, 216, 227,
                                             248, 177, 24,  25,  26,  27,  249, 254};
@@ -150,12 +147,12 @@ void areaSave(bool window) {
     if (!window) {
         if (!ok) return;
         if (!restore) {
-            g_scratch.resize(std::size_t((c2 - c1 + 1) * (r2 - r1 + 1) * 3));
-            saveCells(g_scratch.data(), c1, r1, c2, r2);
+            gZWin.area_save.resize(std::size_t((c2 - c1 + 1) * (r2 - r1 + 1) * 3));
+            saveCells(gZWin.area_save.data(), c1, r1, c2, r2);
             ZHostSavePixels(0, c1, r1, c2, r2, false);
         } else {
-            if (g_scratch.size() >= std::size_t((c2 - c1 + 1) * (r2 - r1 + 1) * 3))
-                restoreCells(g_scratch.data(), c1, r1, c2, r2);
+            if (gZWin.area_save.size() >= std::size_t((c2 - c1 + 1) * (r2 - r1 + 1) * 3))
+                restoreCells(gZWin.area_save.data(), c1, r1, c2, r2);
             ZHostSavePixels(0, c1, r1, c2, r2, true);
         }
         return;

@@ -315,3 +315,16 @@ TEST(CodePages, SameCharacterSameGlyphInBothCodePages) {
     drawCells(f2, 0, 0, 8, 12, &c, 1, kFg, kBg, CodePage::CP1252, 0);
     EXPECT_NE(f1.px, f2.px);
 }
+
+// The cache of rendered glyph sets never changes what is drawn: the same
+// cells drawn with a cleared cache, and after more sizes than the cache
+// holds, are the same pixels.
+TEST(CellFont, GlyphCacheChangesNothingDrawn) {
+    const std::vector<std::string> rows = {"Ab\xC9\xCD\xBB", "g_\xB3\xDB "};
+    const Framebuffer first = drawRows(Size{8, 12}, rows, kCellBold);
+    cellFontCacheClear();
+    EXPECT_EQ(drawRows(Size{8, 12}, rows, kCellBold).px, first.px);
+    for (int cw = 4; cw < 14; ++cw)
+        for (int ch = 6; ch < 14; ++ch) drawRows(Size{cw, ch}, {"x"});
+    EXPECT_EQ(drawRows(Size{8, 12}, rows, kCellBold).px, first.px);
+}

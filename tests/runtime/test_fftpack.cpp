@@ -219,3 +219,21 @@ TEST(Rfft, SameInputGivesBitIdenticalResults) {
     RFFTF(n, b.data(), g_wsave.data());
     EXPECT_EQ(a, b);
 }
+
+// The plan cache never changes a result: a transform made with a cleared
+// cache, and with the cache turned over by more lengths than it holds, equals
+// the one made first, bit for bit.
+TEST(Rfft, PlanCacheChangesNoResult) {
+    const int n = 1000;
+    const std::vector<real> x = randomSignal(n, 4242u);
+    std::vector<real> first = x;
+    RFFTF(n, first.data(), g_wsave.data());
+    fftPlanCacheClear();
+    std::vector<real> cleared = x;
+    RFFTF(n, cleared.data(), g_wsave.data());
+    EXPECT_EQ(cleared, first);
+    for (int m = 2; m < 2 + 2 * kFftPlanCache; ++m) RFFTI(m, g_wsave.data());
+    std::vector<real> turned = x;
+    RFFTF(n, turned.data(), g_wsave.data());
+    EXPECT_EQ(turned, first);
+}

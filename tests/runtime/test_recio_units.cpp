@@ -462,3 +462,35 @@ TEST(RecioUnits, FailedFlushAtRewindIsRemembered) {
         EXPECT_EQ(countFiles(d.path()), 1);
     }
 }
+
+// resetRecunits gives the unit table of a fresh start: every unit released,
+// a file being replaced keeps its old contents and leaves no work file, a
+// plain file keeps what was written, the console stays connected, and every
+// unit opens again as at the start.  Clearing the description cache changes
+// nothing that is written.
+TEST(RecioUnits, ResetGivesTheStartTable) {
+    rt::ScratchDir d;
+    const std::string kept = d.file("kept.txt");
+    const std::string repl = d.file("repl.txt");
+    rt::writeFile(repl, "old content\n");
+    ASSERT_EQ(ioOpen(kU, kept, FileStatus::kNew), Io::kOk);
+    ASSERT_EQ(writeFmt(kU, "(A,I3)", "n=", 7), Io::kOk);
+    ASSERT_EQ(ioOpen(kU + 1, repl, FileStatus::kReplace), Io::kOk);
+    ASSERT_EQ(writeFmt(kU + 1, "(A)", "new"), Io::kOk);
+    ASSERT_EQ(countFiles(d.path()), 3);  // with the work file
+
+    resetRecunits();
+    EXPECT_FALSE(ioConnected(kU));
+    EXPECT_FALSE(ioConnected(kU + 1));
+    EXPECT_TRUE(ioConnected(kIoConsole));
+    EXPECT_EQ(ioClose(kU), Io::kNotConnected);
+    EXPECT_EQ(rt::readFile(kept), "n=  7\n");
+    EXPECT_EQ(rt::readFile(repl), "old content\n");
+    EXPECT_EQ(countFiles(d.path()), 2);
+
+    fmtCacheClear();
+    ASSERT_EQ(ioOpen(kU, repl, FileStatus::kReplace), Io::kOk);
+    EXPECT_EQ(writeFmt(kU, "(A,I3)", "n=", 7), Io::kOk);
+    EXPECT_EQ(ioClose(kU), Io::kOk);
+    EXPECT_EQ(rt::readFile(repl), "n=  7\n");
+}

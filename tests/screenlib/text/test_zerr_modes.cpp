@@ -166,6 +166,18 @@ TEST_F(ZErrTest, ModeTwoWritesTheDebugLog) {
     fs::create_directory(dir / "debug");
     ZLibErrorReport(10);
     EXPECT_EQ(slurp(dir / "debug.txt"), "Error=  10:No substring found\n");
+    // None can be created: lines are lost until the close gives the start
+    // values back, after which the next line creates the log again.
+    ZLibDebugLogClose();
+    fs::remove(dir / "debug.txt");
+    for (const char* n : {"debug.txt", "debug.dat"}) fs::create_directory(dir / n);
+    ZLibDebugLogWrite("lost");
+    fs::remove(dir / "debug");
+    ZLibDebugLogWrite("lost too");
+    EXPECT_FALSE(fs::is_regular_file(dir / "debug"));
+    ZLibDebugLogClose();
+    ZLibDebugLogWrite("found");
+    EXPECT_EQ(slurp(dir / "debug"), "found\n");
 }
 
 TEST_F(ZErrTest, ModeThreeRingsAndCentresOnTheLastRow) {

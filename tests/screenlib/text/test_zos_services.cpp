@@ -365,3 +365,24 @@ TEST_F(ZOsTest, SystemValuesAndCommandLine) {
     EXPECT_TRUE(mo >= 1 && mo <= 12 && d >= 1 && d <= 31);
     EXPECT_TRUE(h >= 0 && h <= 23 && mi >= 0 && mi <= 59 && se >= 0 && se <= 60);
 }
+
+// ZSysFileCloseAll gives the start of the byte-stream files: every handle
+// still open is closed (its writes kept) and no longer accepted.
+TEST_F(ZOsTest, CloseAllReleasesEveryHandle) {
+    std::string name = (dir / "all.bin").string();
+    int h1 = -1, h2 = -1, err = -1, done = -1;
+    ZSysFileOpen(name, 1, h1, err);
+    ASSERT_EQ(err, 0);
+    ZSysFileWriteChars(h1, "kept", 4, done, err);
+    ZSysFileOpen(name, 0, h2, err);
+    ASSERT_EQ(err, 0);
+    ZSysFileCloseAll();
+    for (int h : {h1, h2}) {
+        ZSysFileWriteChars(h, "x", 1, done, err);
+        EXPECT_EQ(err, EBADF);
+    }
+    EXPECT_EQ(fs::file_size(name), 4u);
+    ZSysFileOpen(name, 0, h1, err);  // opens again as at the start
+    EXPECT_EQ(err, 0);
+    ZSysFileClose(h1);
+}

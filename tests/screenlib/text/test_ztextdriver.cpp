@@ -92,3 +92,29 @@ TEST_F(ZTextTest, CursorDrawnTwiceIsRemoved) {
     EXPECT_EQ(host().framebuffer().px, px);
     EXPECT_EQ(gHostText.cursor_visible, 0);
 }
+
+// The area save slot (op 15) keeps the cells from the save to the restore;
+// ZStateReset empties it, so that a restore after a fresh start puts back
+// nothing from before it.
+TEST_F(ZTextTest, AreaSaveSlotKeepsCellsUntilTheReset) {
+    auto area = [](int restore) {
+        gZTx.a(1) = 3;
+        gZTx.a(2) = 2;
+        gZTx.a(3) = 9;
+        gZTx.a(4) = 3;
+        gZTx.a(5) = restore;
+        ZTextDriverCall(15);
+    };
+    ZTextWriteAt(3, 2, "before");
+    area(0);
+    ZTextWriteAt(3, 2, "AFTER!");
+    area(1);
+    EXPECT_EQ(row(2, 3, 8), "before");
+    area(0);
+    ZStateReset();
+    ZLibTerminalSetup(0);
+    ZScreenTextMode(2);
+    ZTextWriteAt(3, 2, "fresh!");
+    area(1);
+    EXPECT_EQ(row(2, 3, 8), "fresh!");
+}
