@@ -13,7 +13,7 @@ namespace {
 void buildGrid(bool second, int4 KSYM, int4& N, int4 KDIST, real SIGTHE, int4& IERR) {
     // Built aside and copied into ORIGRD only once the weights are known to
     // be usable: a refused grid leaves the one in use as it was.
-    static OrigrdBlock work;
+    static OrigrdBlock work;  // scratch of one call (static for its size)
     OrigrdBlock& g = work;
     IERR = 0;
     const real pi = PHYCON.PI;

@@ -42,7 +42,7 @@ void TRANS3(const Mat3& A, Mat3& B) {
 }
 
 void STRNF3(const Mat3& R, const Mat3& D, Mat3& T) {
-    static Mat3 w;
+    static Mat3 w;  // scratch of one call
     TRANS3(R, T);
     MMIP3(D, T, w);
     MMIP3(R, w, T);

@@ -9,6 +9,9 @@
 #include "blocks/shellblk.h"
 
 namespace {
+// Scratch of one call (static for their size), except gKern with gKernKey: a
+// cache of the last kernel (made the same way for the same key, so it never
+// changes a result).
 Arr1<real, kMaxFft> gPad;   // padded input and its transform
 Arr1<real, kMaxFft> gProd;  // product with the kernel, then the convolution
 Arr1<real, kMaxFft> gKern;  // kernel factors at the even positions

@@ -19,6 +19,7 @@ namespace {
 constexpr int kMaxFine = 4096;
 constexpr real kMinPop = 0.002f;
 
+// Scratch of one call (static for their size).
 Arr1<real, kMaxFine> gHist;
 Arr1<real, kMaxFine> gFineOut;
 
@@ -160,8 +161,8 @@ struct LinesCache {
     unsigned long clock = 0;
 };
 
-LinesCache gLines;
-FieldList gFields;
+LinesCache gLines;   // cache (never changes a result); smgridLinesCacheClear empties it
+FieldList gFields;   // scratch of one call (its room is kept, grown only)
 
 const Mo57Lines* linesOf(FieldList& fl, const Mat3& EFG, int4 geo, int4 model) {
     LinesKey key;
@@ -392,3 +393,5 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
     sumFields(fl, s, EFG, code, model, ISO);
     finishSum(s, WIDTH, N, SUB);
 }
+
+void smgridLinesCacheClear() { gLines = LinesCache{}; }

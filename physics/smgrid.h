@@ -42,3 +42,7 @@ void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, c
 void SMGRID1(int4 NST, int4 KSPEC, const real* SX, const real* SY, const real* SZ, const real* POP,
              const Mat3& A, const Mat3& EFG, real ISO, real WIDTH, int4 GEO, int4 NDECL, int4 N,
              FView1<const real> HDR, int4 FLAG, FView1<real> SUB);
+
+// Empties the cache of recent summations' lines (results stay the same; for
+// tests that want a fresh start).
+void smgridLinesCacheClear();

@@ -9,7 +9,7 @@
 #include "runtime/status.h"
 
 namespace {
-// Raising and lowering operators, kept between calls.
+// Raising and lowering operators: scratch of one call (made anew in every call).
 Spin1Mat gSp, gSm;
 
 // S+, S-, Sx, Sy, Sz of one spin with N states on the leading block of

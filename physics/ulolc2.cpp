@@ -10,7 +10,7 @@
 #include "blocks/fittab.h"
 
 namespace {
-Arr1<real, kMaxChan> gWork;  // second line of the doublet
+Arr1<real, kMaxChan> gWork;  // second line of the doublet (scratch of one call)
 
 FView1<real> column(int k, int S) { return FView1<real>(&FITTAB.SUBSP(1, k, S), kMaxChan); }
 real par(int j, int S) { return PARWRK.PLOC(j, S); }

@@ -84,7 +84,7 @@ void staticSite(int S, bool m51) {
     ElstatBlock& el = ELSTAT;
     const int nor = ORIGRD.NOR;
     const int ntab = siteTableCount();
-    static Arr1<real, kMaxTab> bsave, tsave;
+    static Arr1<real, kMaxTab> bsave, tsave;  // scratch of one call
     for (int k = 1; k <= ntab; ++k) {
         const int n = siteChannels(k);
         if (n == 0) continue;

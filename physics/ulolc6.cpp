@@ -10,6 +10,8 @@
 #include "blocks/fittab.h"
 
 namespace {
+// Scratch of one site's evaluation (static for their size): the histograms
+// and the velocity scales beginSite sets.
 Arr2<real, kMaxChan, kMaxTab> gHist;
 constexpr real kMaxGrid = 200001.0f;
 

@@ -26,7 +26,7 @@ namespace {
 // The message naming local parameter j of site s; the texts live for the run
 // (the once-only message list keeps their addresses).
 const char* notFiniteText(int j, int s) {
-    static std::string texts[kMaxSites][kMaxLocPar];
+    static std::string texts[kMaxSites][kMaxLocPar];  // cache: made once, never cleared
     std::string& t = texts[s - 1][j - 1];
     if (t.empty())
         t = "~ERROR~: parameter " + std::to_string(j) + " of site " + std::to_string(s) +

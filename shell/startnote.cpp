@@ -10,6 +10,8 @@
 #include "blocks/shellblk.h"
 
 namespace {
+// The notices not shown yet, kept from the start-up's steps to the first
+// screen (listed in the map); clearStartupNotices gives the start.
 std::vector<std::string> gNotices;
 }  // namespace
 

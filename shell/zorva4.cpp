@@ -181,6 +181,8 @@ void setFontDirectory() {
     if (static_cast<int>(d.size()) > gZConfig.chardir.len()) {
         // Too long for the library's field: the directory is held open
         // and named through the process's descriptor of it.
+        // Kept for the run (the start-up sets the font directory once): the
+        // descriptor the library's field names.
         static int fd = -1;
         if (fd < 0) fd = ::open(d.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return;

@@ -178,7 +178,7 @@ bool GETYN(std::string_view QUESTION) {
 }
 
 int CHUSPC(std::string_view TITLE) {
-    static Arr1<FText<70>, kMaxSpec> lines;
+    static Arr1<FText<70>, kMaxSpec> lines;  // scratch of one call (static for its size)
     const int n = std::clamp(SPCLST.NSPEC, 0, kMaxSpec);
     for (int i = 1; i <= n; ++i) {
         lines(i) =

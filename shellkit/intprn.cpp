@@ -24,11 +24,14 @@
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
 
+// Installed by tests, like the function tables of the map.
 void (*gHardcopyMessage)(std::string_view text) = nullptr;
 
-namespace {
+HcdrvBlock HCDRV;
 
-int g_driver = 1;  // the shell's hardcopy driver number
+void resetHcdrv() { HCDRV = HcdrvBlock{}; }
+
+namespace {
 
 void message(std::string_view text) {
     if (gHardcopyMessage)
@@ -105,7 +108,7 @@ std::string printCommand(std::string_view templ, const std::string& plot) {
 }  // namespace
 
 void GHCDRVShell(int OP) {
-    switch (g_driver) {
+    switch (HCDRV.DRIVER) {
         case 2:
             ZGrPostScriptDriver(OP);
             break;
@@ -122,13 +125,13 @@ void GHCDRVShell(int OP) {
     }
 }
 
-int GHCDriverNumber() { return g_driver; }
+int GHCDriverNumber() { return HCDRV.DRIVER; }
 
 void installHardcopyDispatch() { ZGrSetHardcopyDispatch(GHCDRVShell); }
 
 void GHCSEL(int ISEL, int IDRIVER) {
     if (ISEL != 1) return;
-    g_driver = IDRIVER;
+    HCDRV.DRIVER = IDRIVER;
     IGROPND.I2 = 0;  // initialise, not the driver probe
     GHCDRVShell(ISEL);
 }

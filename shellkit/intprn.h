@@ -58,3 +58,12 @@ void installHardcopyDispatch();
 // Where INTPRN and CLSPRN show their messages: this hook when set (tests),
 // else the message row (ERRMSG).
 extern void (*gHardcopyMessage)(std::string_view text);
+
+// HCDRV: the hard-copy driver GHCSEL chose last (1 HP-GL, 2 PostScript,
+// 4 raster, 3/5/6 none), kept for the channel's later calls; resetHcdrv
+// gives the start value.
+struct HcdrvBlock {
+    int DRIVER = 1;
+};
+extern HcdrvBlock HCDRV;
+void resetHcdrv();

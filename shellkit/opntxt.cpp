@@ -14,21 +14,16 @@
 #include "shellkit/plotmsg.h"
 #include "blocks/shellblk.h"
 
+TxtrepBlock TXTREP;
+
+void resetTxtrep() { TXTREP = TxtrepBlock{}; }
+
 namespace {
 
-// What the open report is written to: the file the unit writes, and whether
-// that is a temporary file standing for the default printer.
-struct ReportTarget {
-    std::string file;
-    bool printer = false;
-};
-ReportTarget gTarget;
-int gPrintSerial = 0;
-
 std::string printerTempFile() {
-    ++gPrintSerial;
+    ++TXTREP.SERIAL;
     return tempDirectory() + "zorva_report_" + std::to_string(::getpid()) + "_" +
-           std::to_string(gPrintSerial) + ".txt";
+           std::to_string(TXTREP.SERIAL) + ".txt";
 }
 
 }  // namespace
@@ -56,10 +51,10 @@ void OPNTXT(bool& OPENED, int& IERR) {
     }
     const std::string_view dev = trimRight(CFGPTH.TEXT.view());
     if (isPrinterPort(dev)) {
-        gTarget = {printerTempFile(), true};
-        IERR = ioOpen(u, gTarget.file, FileStatus::kReplace);
+        TXTREP.TARGET = {printerTempFile(), true};
+        IERR = ioOpen(u, TXTREP.TARGET.file, FileStatus::kReplace);
     } else {
-        gTarget = {std::string(dev), false};
+        TXTREP.TARGET = {std::string(dev), false};
         IERR = ioOpen(u, dev, FileStatus::kReplace);
     }
 }
@@ -75,8 +70,8 @@ void CLSTXT(bool KEEP) {
     const int u = IOUNIT.ITXT;
     if (!ioConnected(u)) return;
     const int st = ioClose(u);
-    const ReportTarget t = gTarget;
-    gTarget = {};
+    const ReportTarget t = TXTREP.TARGET;
+    TXTREP.TARGET = {};
     if (st != Io::kOk) {
         plotErrmsg("Error: report ~NOT~ written to " +
                    (t.printer ? std::string("the printer") : t.file));

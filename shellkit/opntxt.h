@@ -36,3 +36,19 @@ bool isPrinterPort(std::string_view name);
 // The print command of TEMPLATE with FILE put in place of its "%" (the
 // template alone when it holds none).
 std::string printCommand(std::string_view templ, std::string_view file);
+
+// What the open report is written to: the file the unit writes, and whether
+// that is a temporary file standing for the default printer.
+struct ReportTarget {
+    std::string file;
+    bool printer = false;
+};
+// TXTREP: the open report's target, kept from OPNTXT to CLSTXT, and the
+// number of the last printer copy made in this run (each gets a name of its
+// own); resetTxtrep gives the start values.
+struct TxtrepBlock {
+    ReportTarget TARGET;
+    int SERIAL = 0;
+};
+extern TxtrepBlock TXTREP;
+void resetTxtrep();

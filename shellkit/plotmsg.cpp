@@ -3,6 +3,7 @@
 #include "shellkit/message.h"
 
 namespace {
+// Installed by plotSetMessageHook (tests), like the function tables of the map.
 void (*gHook)(std::string_view, bool) = nullptr;
 }  // namespace
 

@@ -29,12 +29,12 @@
 
 namespace fs = std::filesystem;
 
+PsdlgBlock PSDLG;
+
+void resetPsdlg() { PSDLG = PsdlgBlock{}; }
+
 namespace {
 
-PsPlot gPlot;
-PsSpectrum gSpec;
-Arr1<bool, kMaxChan> gMp;
-std::vector<std::string> gTemps;  // temporary copies made by this dialog
 
 constexpr int kEsc = 27;
 
@@ -47,40 +47,35 @@ struct EscEnd {};
 // in, a temporary file beside the target renamed over it when the plot is
 // complete (or ended with Esc), so that a failed write leaves an older file
 // of that name whole.
-std::string typedName() { return std::string(trimRight(gPlot.NAME.view())); }
-std::string gTarget;
-WorkFile gWork;   // the work file; its target is the file the output name leads to
-bool gDone = false;  // the work file is in place: the plot is the target itself
-bool gPrinter = false;
-bool gPrinterKept = false;  // printing failed: the printer's copy stays
-std::string outName() { return gDone ? gWork.target : gWork.path; }
+std::string typedName() { return std::string(trimRight(PSDLG.PLOT.NAME.view())); }
+std::string outName() { return PSDLG.DONE ? PSDLG.WORK.target : PSDLG.WORK.path; }
 
 // A new empty work file for the target; false when none can be made.
 bool makeWork() {
     int err = 0;
-    const int fd = workFileCreate(gTarget, gWork, err);
+    const int fd = workFileCreate(PSDLG.TARGET, PSDLG.WORK, err);
     if (fd < 0) return false;
     ::close(fd);
-    gTarget = gWork.target;  // snapshots go beside the file the name leads to
-    gDone = false;
+    PSDLG.TARGET = PSDLG.WORK.target;  // snapshots go beside the file the name leads to
+    PSDLG.DONE = false;
     return true;
 }
 
 // The work file becomes the target; false (the work file deleted) when
 // that fails.
 bool commitWork() {
-    if (gWork.path.empty()) return gDone;
-    if (workFileCommit(gWork) != 0) return false;
-    gDone = true;
-    if (gPrinter) liveFileAdd(gTarget);  // the printer's copy is a file of this run too
+    if (PSDLG.WORK.path.empty()) return PSDLG.DONE;
+    if (workFileCommit(PSDLG.WORK) != 0) return false;
+    PSDLG.DONE = true;
+    if (PSDLG.PRINTER) liveFileAdd(PSDLG.TARGET);  // the printer's copy is a file of this run too
     return true;
 }
 
-void dropWork() { workFileDiscard(gWork); }
+void dropWork() { workFileDiscard(PSDLG.WORK); }
 
 // "tmp" + NN + "_" + the output name, beside the output file.
 std::string tempName(int piece) {
-    const fs::path out(gTarget);
+    const fs::path out(PSDLG.TARGET);
     std::string nn = std::to_string(piece);
     if (nn.size() < 2) nn = "0" + nn;
     return (out.parent_path() / ("tmp" + nn + "_" + out.filename().string())).string();
@@ -96,8 +91,8 @@ bool copyFile(const std::string& from, const std::string& to) {
 // Lists T as a temporary copy of this run (deleted at the end, or by a
 // signal that ends the program).
 void listTemp(const std::string& t) {
-    if (std::find(gTemps.begin(), gTemps.end(), t) != gTemps.end()) return;
-    gTemps.push_back(t);
+    if (std::find(PSDLG.TEMPS.begin(), PSDLG.TEMPS.end(), t) != PSDLG.TEMPS.end()) return;
+    PSDLG.TEMPS.push_back(t);
     liveFileAdd(t);
 }
 
@@ -108,7 +103,7 @@ bool snapshot(const std::string& from, int piece) {
 }
 
 void deleteTemps() {
-    for (const std::string& t : gTemps) {
+    for (const std::string& t : PSDLG.TEMPS) {
         std::error_code ec;
         fs::remove(t, ec);
         liveFileRemove(t);
@@ -143,6 +138,7 @@ bool onPath(const std::string& prog) {
     return false;
 }
 
+// Installed by psSetViewerHook (tests), like the function tables of the map.
 void (*gViewerHook)(const std::string&) = nullptr;
 
 // Shows FILE in the viewer: the snapshot of the plot so far during the
@@ -151,7 +147,7 @@ void view(const std::string& file) {
     if (gViewerHook)
         gViewerHook(file);
     else
-        psRunViewer(file, gPrinter ? file : typedName());
+        psRunViewer(file, PSDLG.PRINTER ? file : typedName());
 }
 
 // The next question at column 1 of the row below the cursor; the field
@@ -206,7 +202,7 @@ void writeFailed() {
     dropWork();
     std::error_code ec;
     plotErrmsg("Error writing the plot file " + typedName() +
-               (!gPrinter && fs::exists(gTarget, ec) ? "; the old file is kept" : ""));
+               (!PSDLG.PRINTER && fs::exists(PSDLG.TARGET, ec) ? "; the old file is kept" : ""));
 }
 
 // The finished plot to the default printer (PostScript as it is).  When
@@ -216,7 +212,7 @@ void toPrinter() {
     const std::string w = outName();
     ZOsRunArgs({"lp", "-o", "raw", "--", w});
     if (ZLibErrorQuery(1) == 13) {
-        gPrinterKept = true;
+        PSDLG.PRINTERKEPT = true;
         plotErrmsg("Error printing! The plot is kept in " + w);
     }
 }
@@ -224,13 +220,13 @@ void toPrinter() {
 // The references of the first spectrum; a flat or empty spectrum gets unit
 // spans so that no position divides by zero.
 void takeReferences(int n, real ymin, real ymax, real xmin, real xmax) {
-    PsPlot& P = gPlot;
+    PsPlot& P = PSDLG.PLOT;
     P.NFIRST = n;
     P.XMIN = xmin;
     P.XMAX = xmax;
     P.XSPAN = xmax - xmin;
     if (!(P.XSPAN > 0.0f) || !std::isfinite(P.XSPAN)) P.XSPAN = 1.0f;
-    const real sp1 = std::isfinite(gSpec.SP(1)) ? gSpec.SP(1) : 0.0f;
+    const real sp1 = std::isfinite(PSDLG.SPEC.SP(1)) ? PSDLG.SPEC.SP(1) : 0.0f;
     P.YLOW = ymin - sp1;
     P.YHIGH = ymax + sp1;
     P.YSPAN = P.YHIGH - P.YLOW;
@@ -240,8 +236,8 @@ void takeReferences(int n, real ymin, real ymax, real xmin, real xmax) {
 
 // One spectrum cycle up to its closed section; false when a write failed.
 bool spectrumCycle(int cnt, int& first, bool& scaleFirst) {
-    PsPlot& P = gPlot;
-    PsSpectrum& S = gSpec;
+    PsPlot& P = PSDLG.PLOT;
+    PsSpectrum& S = PSDLG.SPEC;
     ZTextCursorRestore();
     const int top = ZTextCursorQuery(2);
     ZTextAreaClear(1, top, TXTSCR.COLUMNS, TXTSCR.ROWS);
@@ -305,7 +301,7 @@ bool spectrumCycle(int cnt, int& first, bool& scaleFirst) {
            FView1<const bool>(&SPCLST.MASK(1, isp), kMaxChan),
            FView1<const real>(&SPCLST.RHDR(1, hdr), kHdrLen), P.XS, 2,
            FView1<real>(S.XP.data(), kMaxChan), FView1<real>(S.YP.data(), kMaxChan),
-           FView1<real>(S.SP.data(), kMaxChan), FView1<bool>(gMp.data(), kMaxChan));
+           FView1<real>(S.SP.data(), kMaxChan), FView1<bool>(PSDLG.MP.data(), kMaxChan));
     S.np = n;
     real ymin = 0.0f, ymax = 0.0f, xmin = 0.0f, xmax = 1.0f;
     if (!finiteRange(FView1<const real>(S.YP.data(), kMaxChan), n, ymin, ymax)) ymin = ymax = 0.0f;
@@ -324,7 +320,7 @@ bool spectrumCycle(int cnt, int& first, bool& scaleFirst) {
 }
 
 void dialogAndFile() {
-    PsPlot& P = gPlot;
+    PsPlot& P = PSDLG.PLOT;
     P = PsPlot{};
     NORMAL();
     ZTextWriteAt(1, 1, "Mossbauer PostScript Plot");
@@ -333,11 +329,11 @@ void dialogAndFile() {
     int key = 0;
     GETS(0, 0, P.NAME, 40, key, false);
     if (key == kEsc || typedName().empty()) return;
-    gPrinter = isPrinterPort(typedName());
-    if (gPrinter) {
-        gTarget = tempDirectory() + "zorva_psplot_" + std::to_string(::getpid()) + ".ps";
+    PSDLG.PRINTER = isPrinterPort(typedName());
+    if (PSDLG.PRINTER) {
+        PSDLG.TARGET = tempDirectory() + "zorva_psplot_" + std::to_string(::getpid()) + ".ps";
     } else {
-        gTarget = typedName();
+        PSDLG.TARGET = typedName();
     }
     P.RESET = true;
     askL("Reset printer before & after plot (Y/N) ? ", P.RESET);
@@ -431,12 +427,12 @@ void dialogAndFile() {
     ZScreenClear();
     view(outName());
     ZTextWriteAt(1, 1, "Copying to the printer, please wait...");
-    if (gPrinter) toPrinter();
+    if (PSDLG.PRINTER) toPrinter();
 }
 
 }  // namespace
 
-const std::vector<std::string>& psTemporaryFiles() { return gTemps; }
+const std::vector<std::string>& psTemporaryFiles() { return PSDLG.TEMPS; }
 
 void psSetViewerHook(void (*hook)(const std::string& file)) { gViewerHook = hook; }
 
@@ -451,12 +447,14 @@ void psRunViewer(const std::string& file, const std::string& shown) {
 }
 
 void PSPM() {
-    gTemps.clear();
-    gWork = WorkFile{};
-    gDone = false;
-    gTarget.clear();
-    gPrinter = false;
-    gPrinterKept = false;
+    // The files of this dialogue start afresh; the plot's and spectrum's
+    // settings are set by the dialogue before they are read.
+    PSDLG.TEMPS.clear();
+    PSDLG.WORK = WorkFile{};
+    PSDLG.DONE = false;
+    PSDLG.TARGET.clear();
+    PSDLG.PRINTER = false;
+    PSDLG.PRINTERKEPT = false;
     try {
         dialogAndFile();
     } catch (const EscEnd&) {
@@ -472,11 +470,11 @@ void PSPM() {
     if (ioConnected(kPsUnit)) ioClose(kPsUnit);
     dropWork();  // a work file left by a failure
     deleteTemps();
-    if (gPrinter && !gPrinterKept) {  // the printer's copy is a temporary file of this run too
+    if (PSDLG.PRINTER && !PSDLG.PRINTERKEPT) {  // the printer's copy is a temporary file of this run too
         std::error_code ec;
-        fs::remove(gTarget, ec);
+        fs::remove(PSDLG.TARGET, ec);
     }
-    if (gPrinter) liveFileRemove(gTarget);  // deleted, or kept for the user
+    if (PSDLG.PRINTER) liveFileRemove(PSDLG.TARGET);  // deleted, or kept for the user
 }
 
 void PLOT(int MODE) {

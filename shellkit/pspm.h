@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "runtime/farray.h"
+#include "runtime/workfile.h"
+#include "blocks/spclst.h"
+#include "shellkit/psfile.h"
+
 // PLOT: MODE 2 starts the custom plot ("There are no spectra to plot!" with
 // an empty list); any other MODE does nothing.
 void PLOT(int MODE);
@@ -34,3 +39,24 @@ void psRunViewer(const std::string& file, const std::string& shown = {});
 // program runner drops the keys queued while a program runs, so a scripted
 // dialog cannot go on past a real viewer.
 void psSetViewerHook(void (*hook)(const std::string& file));
+
+// PSDLG: the dialogue's state, kept from one of its steps to the next and,
+// for the temporary copies, until the next PSPM: the plot and the spectrum
+// being set up, the mask of the scaled points, the temporary copies made,
+// the target (the output file, or the printer's temporary file), the work
+// file the plot is built in, whether that is in place, whether the plot goes
+// to a printer port and whether the printer's copy stays after a failed
+// print.  resetPsdlg gives the start values (PSPM starts the files afresh).
+struct PsdlgBlock {
+    PsPlot PLOT;
+    PsSpectrum SPEC;
+    Arr1<bool, kMaxChan> MP;
+    std::vector<std::string> TEMPS;
+    std::string TARGET;
+    WorkFile WORK;
+    bool DONE = false;
+    bool PRINTER = false;
+    bool PRINTERKEPT = false;
+};
+extern PsdlgBlock PSDLG;
+void resetPsdlg();

@@ -13,7 +13,7 @@
 #include "blocks/spclst.h"
 
 namespace {
-Arr1<real, kMaxChan> gResid;
+Arr1<real, kMaxChan> gResid;  // scratch of one call (static for its size)
 
 bool slotOk(int t) { return t >= 1 && t <= kMaxTab; }
 int slotPoints(int t) { return std::clamp(FITTAB.TIHDR(1, t), 0, kMaxChan); }

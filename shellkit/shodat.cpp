@@ -16,7 +16,7 @@
 #include "blocks/spclst.h"
 
 namespace {
-// Plot work arrays.
+// Plot work arrays: scratch of one call (static for their size).
 struct PlotWork {
     Arr1<real, kPlotPts> yw, xp, yp, sp, yo;
     Arr1<bool, kPlotPts> mp;

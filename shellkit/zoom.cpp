@@ -45,7 +45,7 @@ struct ZoomWork {
     Arr1<real, kMaxChan> xp, yp, sp;
     Arr1<bool, kMaxChan> mp;
 };
-ZoomWork gZoom;
+ZoomWork gZoom;  // scratch of one call (static for its size)
 }  // namespace
 
 void ZOOM() {

@@ -36,6 +36,8 @@ struct ReadWork {
     Arr1<int4, kHdrLen> pih;
     Arr1<FText<kCommLen>, kCommLines> pcomm;
 };
+// scratch of one dialogue (static for its size; the last plot frame points
+// into it until the dialogue ends)
 ReadWork R;
 
 // The caller's arrays, checked once.
@@ -193,7 +195,7 @@ int prepare(std::string_view name, int4 nraw, Prep how) {
 constexpr int kScanLen = 8192;
 template <class Visit>
 void scanFreeValues(std::string_view name, Visit visit) {
-    static FText<kScanLen> buf;
+    static FText<kScanLen> buf;  // scratch of one call (static for its size)
     if (ioOpen(unit(), name, FileStatus::kOld) != Io::kOk) return;
     bool afterValue = false;  // a value since the last comma
     bool go = true;

@@ -25,6 +25,8 @@ struct EggWork {
     Arr1<int4, kHdrLen> pih;
     Arr1<FText<kCommLen>, kCommLines> pcomm;
 };
+// scratch of one dialogue (static for its size; the last plot frame points
+// into it until the dialogue ends)
 EggWork E;
 
 unsigned char byteAt(int offset) {

@@ -35,6 +35,8 @@ struct PrepWork {
     Arr1<real, kMaxRaw / 2> h1, h2, hx1, hx2, fx;
     Arr1<real, 20> trial;  // chi2 of the trial points
 };
+// scratch of one dialogue (static for its size; the last plot frame points
+// into it until the dialogue ends)
 PrepWork W;
 
 void setupPlot(int4 n, std::string_view comment) {

@@ -82,7 +82,7 @@ std::string proposedSaveName(const std::string& entry) {
 }
 
 void dataLoad() {
-    static Arr1<FText<kNameLen>, kMaxSpec> chosen;
+    static Arr1<FText<kNameLen>, kMaxSpec> chosen;  // scratch of one call (static for its size)
     auto& s = SPCLST;
     FText<kNameLen> name = CFGPTH.SPECMASK.view();
     int4 len = 0;
@@ -151,7 +151,7 @@ void parmLoad() {
         // the field it was typed in (the data directory under a long home).
         std::string file = name.trimmed();
         if (isPattern(name.view())) {
-            static FText<kSysPathLen> chosen;
+            static FText<kSysPathLen> chosen;  // scratch of one call (static for its size)
             int4 n = 1;
             FILLST(name.trimmed(), ZTextArray(chosen.data(), kSysPathLen, 1), n, true);
             if (n == 0) return;
@@ -311,7 +311,7 @@ void FILOOP() {
 }
 
 void SAVELIST() {
-    static Arr1<FText<kSpNameLen>, kMaxSpec> names;
+    static Arr1<FText<kSpNameLen>, kMaxSpec> names;  // scratch of one call (static for its size)
     auto& s = SPCLST;
     if (s.NSPEC <= 0) {
         ERRMSG("~Error~:  Nothing on LIST to save!");

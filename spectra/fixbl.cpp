@@ -89,12 +89,16 @@ struct BaselineWork {
     Arr1<int4, kHdrLen> ihdr;
     Arr1<FText<kCommLen>, kCommLines> comm;  // line 1: the part's title
 };
+// scratch of one dialogue (static for its size; the last plot frame points
+// into it until the dialogue ends)
 BaselineWork B;
 
 struct MarkWork {
     Arr1<real, kMaxChan> xp, yp, sp;
     Arr1<bool, kMaxChan> mp;
 };
+// scratch of one dialogue (static for its size; the last plot frame points
+// into it until the dialogue ends)
 MarkWork M;
 
 void plotCurve(bool newFrame, int4 n, const real* x, const real* y, const real* sig,

@@ -103,8 +103,8 @@ void explainSearch(int4 code, int4 n, int4 nl, FView1<const real> y, FView1<cons
 
 void CALLIN(int4 code, int4 n, FView1<const real> y, FView1<const real> sig, FView1<const real> x,
             int4& nl, Arr1<int4, 6>& lpos, int4& status) {
-    static Arr1<real, kMaxChan> xp;
-    static Arr1<bool, kMaxChan> use;
+    static Arr1<real, kMaxChan> xp;  // scratch of one call (static for its size)
+    static Arr1<bool, kMaxChan> use;  // scratch of one call (static for its size)
     status = 0;
     nl = 0;
     for (int i = 1; i <= 6; ++i) lpos(i) = 0;
@@ -167,8 +167,8 @@ void CALLIN(int4 code, int4 n, FView1<const real> y, FView1<const real> sig, FVi
 
 void FIXSPC(std::string_view name, int4 parts, int4 n, FView1<real> y, real& fp, real& zero,
             real& step, int4& status) {
-    static Arr1<real, kRawMax> xw, sw;
-    static Arr1<real, 12> lines;
+    static Arr1<real, kRawMax> xw, sw;  // scratch of one call (static for its size)
+    static Arr1<real, 12> lines;  // scratch of one call (static for its size)
     status = 0;
     if ((parts != 1 && parts != 2) || n < parts || n > std::min(kRawMax, y.size()) ||
         n / parts > kMaxChan) {
@@ -285,7 +285,7 @@ void FIXSPC(std::string_view name, int4 parts, int4 n, FView1<real> y, real& fp,
         // The width estimate looks for the half-depth crossings of a dip
         // below zero: the part's counts (y holds them negated) less their
         // baseline.
-        static Arr1<real, kMaxChan> dip;
+        static Arr1<real, kMaxChan> dip;  // scratch of one call (static for its size)
         for (int i = 1; i <= plen; ++i) dip(i) = -ypart(i);
         const real base = partBaseline(plen, FView1<const real>(dip.data(), plen));
         for (int i = 1; i <= plen; ++i) dip(i) -= base;

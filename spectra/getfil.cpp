@@ -87,9 +87,9 @@ void GETFIL(std::string_view PROMPT, bool WRITE, FTextRef FNAME, int4& LENGTH) {
 }
 
 void FILLST(std::string_view PATTERN, ZTextArray NAMES, int4& N, bool PARAMS) {
-    static Arr1<FText<kNameLen>, kListMax> list;
-    static Arr1<FText<kNameLen>, kParamMax> params;
-    static Arr1<bool, kListMax> chosen;
+    static Arr1<FText<kNameLen>, kListMax> list;  // scratch of one call (static for its size)
+    static Arr1<FText<kNameLen>, kParamMax> params;  // scratch of one call (static for its size)
+    static Arr1<bool, kListMax> chosen;  // scratch of one call (static for its size)
     ZOsDirFilter("FD");
     const char mark = SWITCH.SYSTEM ? '>' : char(16);
     const int want = std::clamp(N, 1, NAMES.size);
@@ -187,8 +187,8 @@ void FILLST(std::string_view PATTERN, ZTextArray NAMES, int4& N, bool PARAMS) {
 }
 
 void CHGDIR() {
-    static FText<kPathLen> name;
-    static Arr1<FText<kDirNameLen>, kDirMax> dirs;
+    static FText<kPathLen> name;  // scratch of one call (static for its size)
+    static Arr1<FText<kDirNameLen>, kDirMax> dirs;  // scratch of one call (static for its size)
     name = "*";
     MESSAGE("New Directory: ");
     int key = 0;

@@ -58,6 +58,8 @@ struct ArithWork {
     Arr1<int4, kHdrLen> ihdr;
     Arr1<real, kMaxChan> counts;
 };
+// scratch of one dialogue (static for its size; the last plot frame points
+// into it until the dialogue ends)
 ArithWork A;
 
 template <class T>

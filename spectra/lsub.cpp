@@ -28,9 +28,9 @@ int4 appendSlot() {
 }
 
 int4 lsubStore(int4 k, FView1<const real> L, std::string_view name, std::string_view comm) {
-    static Arr1<real, kMaxChan> y;
-    static Arr1<bool, kMaxChan> use;
-    static Arr1<FText<kCommLen>, kCommLines> cm;
+    static Arr1<real, kMaxChan> y;  // scratch of one call (static for its size)
+    static Arr1<bool, kMaxChan> use;  // scratch of one call (static for its size)
+    static Arr1<FText<kCommLen>, kCommLines> cm;  // scratch of one call (static for its size)
     const int n = std::clamp(SPCLST.IHDR(1, k), 0, kMaxChan);
     for (int i = 1; i <= n; ++i) {
         y(i) = SPCLST.Y(i, k) - L(i);
@@ -39,9 +39,9 @@ int4 lsubStore(int4 k, FView1<const real> L, std::string_view name, std::string_
     cm(1) = comm;
     for (int l = 2; l <= kCommLines; ++l) cm(l) = "";
     // The source is read whole before the slot is chosen: slot 128 may be k.
-    static Arr1<real, kMaxChan> sig, vel;
-    static Arr1<real, kHdrLen> rh;
-    static Arr1<int4, kHdrLen> ih;
+    static Arr1<real, kMaxChan> sig, vel;  // scratch of one call (static for its size)
+    static Arr1<real, kHdrLen> rh;  // scratch of one call (static for its size)
+    static Arr1<int4, kHdrLen> ih;  // scratch of one call (static for its size)
     for (int i = 1; i <= n; ++i) {
         sig(i) = SPCLST.SIG(i, k);
         vel(i) = SPCLST.VEL(i, k);
@@ -132,7 +132,7 @@ void storeDialog(LsubState& s) {
 }  // namespace
 
 void LSUB() {
-    static LsubState s;
+    static LsubState s;  // scratch of one call (static for its size)
     s = LsubState{};
     s.k = SPCLST.ICUR;
     if (s.k < 1 || s.k > SPCLST.NSPEC) return;

@@ -113,7 +113,7 @@ void nlappFit(int4 parts, int4 nl, FView1<const real> lines, NlappFit& f) {
 
 void nlappResample(int4 parts, int4 n, FView1<real> y, int4 nl, FView1<const real> lines,
                    const NlappFit& f) {
-    static Arr1<real, kNlappMax> copy;
+    static Arr1<real, kNlappMax> copy;  // scratch of one call (static for its size)
     n = std::clamp(n, 0, std::min(kNlappMax, y.size()));
     if (n < 1 || !f.ok || (nl != 4 && nl != 6)) return;
     for (int i = 1; i <= n; ++i) copy(i) = y(i);

@@ -5,9 +5,11 @@
 #include "shellkit/screens.h"
 #include "shellkit/shodat.h"
 
-namespace {
+LastpltBlock LASTPLT;
 
-PlotCall gLastPlot;  // the last frame drawn for a preparation question
+void resetLastplt() { LASTPLT = LastpltBlock{}; }
+
+namespace {
 
 void drawPlot(const PlotCall& c, bool hardcopy) {
     // Channel numbers are plotted as they are: the X scale of channels
@@ -24,12 +26,12 @@ void drawPlot(const PlotCall& c, bool hardcopy) {
 }  // namespace
 
 void showPlot(const PlotCall& call) {
-    if (call.newFrame) gLastPlot = call;
+    if (call.newFrame) LASTPLT.CALL = call;
     drawPlot(call, call.hardcopy);
 }
 
 void printLastPlot() {
-    if (gLastPlot.n < 1) return;
-    hardCopyOf([] { drawPlot(gLastPlot, true); });
+    if (LASTPLT.CALL.n < 1) return;
+    hardCopyOf([] { drawPlot(LASTPLT.CALL, true); });
     CLRALL();
 }

@@ -35,3 +35,11 @@ void showPlot(const PlotCall& call);
 // INTPRN, the last plot frame again as a hard copy, CLSPRN, CLRALL; nothing
 // when no frame has been drawn.
 void printLastPlot();
+
+// LASTPLT: the last frame drawn for a preparation question, kept for its hard
+// copy; resetLastplt gives the start (no frame: nothing to print).
+struct LastpltBlock {
+    PlotCall CALL;
+};
+extern LastpltBlock LASTPLT;
+void resetLastplt();

@@ -22,7 +22,8 @@
 
 namespace {
 
-// Scratch entries a file is read into before it reaches the list.
+// Scratch entries a file is read into before it reaches the list (scratch of
+// one call, static for its size).
 struct ReadScratch {
     Arr1<FText<kSpNameLen>, kMaxSpec> names;
     Arr2<FText<kCommLen>, kCommLines, kMaxSpec> comm;

@@ -240,8 +240,8 @@ void WRTCAL(std::string_view name, real fp, real zero, real step, FView1<const r
 }
 
 void SELCAL(real& fp, real& zero, real& step, FView1<real> lines, int4& status) {
-    static Arr1<CalRecord, kCalMax> cal;
-    static Arr1<FText<kCalHdrLen>, kCalMax> rows;
+    static Arr1<CalRecord, kCalMax> cal;  // scratch of one call (static for its size)
+    static Arr1<FText<kCalHdrLen>, kCalMax> rows;  // scratch of one call (static for its size)
     const int4 unit = IOUNIT.IUNIT;
     status = ioOpen(unit, dataFile("cal.log"), FileStatus::kOld);
     if (status != Io::kOk) return;

@@ -22,11 +22,11 @@
 
 int4 ssubStore(int4 K1, int4 K2, FView1<const real> y2, FView1<const real> e2, real a, real A,
                std::string_view name, std::string_view comm) {
-    static Arr1<real, kMaxChan> y, sig, vel;
-    static Arr1<bool, kMaxChan> use;
-    static Arr1<real, kHdrLen> rh;
-    static Arr1<int4, kHdrLen> ih;
-    static Arr1<FText<kCommLen>, kCommLines> cm;
+    static Arr1<real, kMaxChan> y, sig, vel;  // scratch of one call (static for its size)
+    static Arr1<bool, kMaxChan> use;  // scratch of one call (static for its size)
+    static Arr1<real, kHdrLen> rh;  // scratch of one call (static for its size)
+    static Arr1<int4, kHdrLen> ih;  // scratch of one call (static for its size)
+    static Arr1<FText<kCommLen>, kCommLines> cm;  // scratch of one call (static for its size)
     const int n = std::clamp(SPCLST.IHDR(1, K1), 0, std::min({kMaxChan, y2.size(), e2.size()}));
     const real scale = a / A;
     for (int i = 1; i <= n; ++i) {
@@ -123,7 +123,7 @@ void finish(SsubState& s) {
 }  // namespace
 
 void SSUB(int4 K1, int4 K2) {
-    static SsubState s;
+    static SsubState s;  // scratch of one call (static for its size)
     s = SsubState{};
     if (K1 < 1 || K1 > SPCLST.NSPEC || K2 < 1 || K2 > SPCLST.NSPEC) return;
     s.K1 = K1;

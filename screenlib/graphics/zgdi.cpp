@@ -12,7 +12,7 @@ GdiState zgdiState;
 
 namespace {
 
-std::vector<RasterPoint> g_vertices(kGrMaxPoints);
+std::vector<RasterPoint> g_vertices(kGrMaxPoints);  // scratch of one call (static for its size)
 Framebuffer g_none;  // drawing target while no host is installed
 Raster g_raster(g_none);
 

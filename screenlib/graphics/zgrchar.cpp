@@ -39,8 +39,21 @@ struct StrokeSet {
     int len = 0;  // characters of stroke data
 };
 
-StrokeSet g_set;                            // the set in the work buffer
-std::array<char, kStrokeMax + 1> g_data{};  // its stroke data
+// The loaded stroke set, kept from one call to the next: the set in the work
+// buffer, its stroke data, and the kind and upper flag of the last set loaded
+// through ZGrCharSet.  ZGrCharSetForget gives the start values.
+struct StrokeWork {
+    StrokeSet set;
+    std::array<char, kStrokeMax + 1> data{};
+    int lastKind = 0, lastUpr = 7;
+};
+StrokeWork gZGrStroke;
+StrokeSet& g_set = gZGrStroke.set;
+std::array<char, kStrokeMax + 1>& g_data = gZGrStroke.data;
+
+// Cache: the sets read so far and their stroke data in one pool (a set file
+// reads the same every time, so it never changes a result);
+// ZGrCharCacheClear empties it.
 struct Cached {
     StrokeSet set;
     int offset = 0;  // in the pool
@@ -49,8 +62,6 @@ std::array<Cached, kCacheMax> g_cache;
 int g_cached = 0;
 std::array<char, kPoolMax> g_pool{};
 int g_pool_used = 0;
-// Kind and upper flag of the last set loaded through ZGrCharSet.
-int g_last_kind = 0, g_last_upr = 7;
 
 int alphabetValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -250,6 +261,8 @@ void ZGrCharCacheClear() {
     g_pool_used = 0;
 }
 
+void ZGrCharSetForget() { gZGrStroke = StrokeWork{}; }
+
 void ZGrCharCells() {
     GrText& t = IGRTEXT;
     const GrState& s = IGRSTAT;
@@ -359,8 +372,8 @@ void ZGrCharSet(std::string_view name_in) {
     }
     if (name.empty()) name = zgrConfig.charset;
     if (!name.empty() && t.name == std::string_view(name) && g_set.len > 0) {
-        t.ICHSET = g_last_kind;
-        t.ICHUPR = g_last_upr;
+        t.ICHSET = gZGrStroke.lastKind;
+        t.ICHUPR = gZGrStroke.lastUpr;
         ZGrHardcopyDriverCall(GrOpCharSize);
         return;
     }
@@ -378,8 +391,8 @@ void ZGrCharSet(std::string_view name_in) {
     }
     if (ZGrCharSetLoad(path)) {
         t.name = name;
-        g_last_kind = t.ICHSET;
-        g_last_upr = t.ICHUPR;
+        gZGrStroke.lastKind = t.ICHSET;
+        gZGrStroke.lastUpr = t.ICHUPR;
     }
     ZGrHardcopyDriverCall(GrOpCharSize);
 }
@@ -402,7 +415,7 @@ void ZGrStrokeText(real x0, real y0, std::string_view text, int n, real w, real 
     }
     real ox = x0 + (t.TXADVX - t.CHCELW * t.TXCOS * xs + t.TXUPX) / 2.0f;
     real oy = y0 + (t.TXADVY - t.CHCELW * t.TXSINX * xs - t.TXUPY) / 2.0f;
-    static std::array<real, 2 * kStrokeMax> px, py;
+    static std::array<real, 2 * kStrokeMax> px, py;  // scratch of one call (static for its size)
     n = std::min(n, int(text.size()));
     for (int k = 0; k < n; ++k, ox += t.TXADVX, oy += t.TXADVY) {
         int code = static_cast<unsigned char>(text[std::size_t(k)]);

@@ -36,3 +36,6 @@ void ZGrStrokeText(real x0, real y0, std::string_view text, int n, real w, real 
 real ZGrTextWidth(std::string_view text, int n);
 // Forgets every cached set (tests).
 void ZGrCharCacheClear();
+// Forgets the loaded set: no stroke set in the work buffer, as at the start
+// (the next ZGrCharSet reads its set again, from the cache when it is there).
+void ZGrCharSetForget();

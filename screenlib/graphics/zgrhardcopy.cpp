@@ -50,7 +50,7 @@ int position(const char* set, char c) {
 
 int digit(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
 
-int4 g_scratch = 0;
+int4 g_scratch = 0;  // scratch of one call: the slot a dummy option refers to
 
 bool isStop(std::string_view action) {
     return action.size() == 1 && (action[0] == 'S' || action[0] == 's');

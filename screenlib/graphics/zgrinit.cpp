@@ -17,6 +17,8 @@
 #include "screenlib/text/zstate.h"
 
 namespace {
+// Installed by ZGrSetHardcopyStop (the hard-copy side), like the function
+// tables of the map.
 void (*g_hardcopy_stop)() = nullptr;
 
 bool hasLetter(const char* letters, char c) {

@@ -41,6 +41,8 @@ RasterModel ZRasterModel() {
 }
 
 namespace {
+// The largest page bitmap, set by ZRasterSetWordLimit (tests); 256 MB at the
+// start.
 long long g_word_limit = 1LL << 26;  // 256 MB of bitmap
 }  // namespace
 
@@ -323,6 +325,8 @@ struct GlyphTable {
     std::array<std::array<std::uint8_t, 8>, 256> rows{};
     bool made = false;
 };
+// Cache: made once from the cell font (which does not change), so it never
+// changes a result.
 GlyphTable g_glyphs;
 
 void makeGlyphs() {

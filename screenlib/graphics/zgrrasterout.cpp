@@ -28,8 +28,8 @@ struct RasterCommands {
 };
 RasterCommands IRASCMD;
 
-int g_pass = -1;  // colour pass of the readers: plane 0-2, -1 black
-std::array<unsigned char, 2 * kLineBuffer + 16> g_packed;
+int g_pass = -1;  // colour pass of the readers: plane 0-2, -1 black (state of one page's output)
+std::array<unsigned char, 2 * kLineBuffer + 16> g_packed;  // scratch of one call (static for its size)
 
 RasterModel model() { return ZRasterModel(); }
 // The line buffer of the plot-file layer holds one row of dots at a time.
@@ -87,6 +87,8 @@ bool readPlane(int a, int b) {
     return ZRasterBit(std::max(g_pass, 0), x, y);
 }
 
+// The reader of the page being put out: set by ZRasterPageOut for each page
+// (state of one page's output).
 RasterReader g_reader = readOnePlane;
 
 // PackBits-style runs and literals; a run longer than 128 leaves no single

@@ -14,7 +14,9 @@
 
 namespace {
 
-bool g_hc_outline = false;  // the hardcopy driver asked for the ellipse outline as lines
+// Set by every shape call before it is read (scratch of one call): the
+// hardcopy driver asked for the ellipse outline as lines.
+bool g_hc_outline = false;
 
 bool screenCan(int op) { return op >= 1 && op <= 40 && IDEVSEL.GrCapScreen(op) != ' '; }
 
@@ -622,7 +624,7 @@ void ZGrPolygonComplex(const real* x, const real* y, int n, int device) {
     n = std::min(n, kGrMaxPoints);
     if (n > 1 && x[n - 1] == x[0] && y[n - 1] == y[0]) --n;
     if (n <= 1) return;
-    static std::vector<real> vx, vy;
+    static std::vector<real> vx, vy;  // scratch of one call
     vx.resize(std::size_t(n));
     vy.resize(std::size_t(n));
     real bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
@@ -756,7 +758,7 @@ void ZGrPolygonComplex(const real* x, const real* y, int n, int device) {
 void ZGrPolyline(const real* x, const real* y, int n, int device) {
     if (n <= 1) return;
     n = std::min(n, kGrMaxPoints);
-    static std::vector<real> rx, ry;
+    static std::vector<real> rx, ry;  // scratch of one call
     rx.clear();
     ry.clear();
     auto flush = [&] {

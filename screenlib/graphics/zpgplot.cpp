@@ -100,7 +100,7 @@ namespace {
 struct Bar {
     real x1, y1, x2, y2;
 };
-std::array<Bar, kPgBarsMax> g_bars;
+std::array<Bar, kPgBarsMax> g_bars;  // scratch of one chart (static for its size)
 
 // Bar filled with horizontal lines whose colour runs from the previous
 // colour (bottom) to the current one (top), on each device separately, one

@@ -363,6 +363,12 @@ TEST_F(Smgrid, RepeatedSumsGiveTheBitsOfAFreshSum) {
         const auto sub = run(cases[i], 0.0f);
         EXPECT_EQ(0, std::memcmp(sub.data(), ref[i].data(), sizeof(real) * kN)) << "case " << i;
     }
+    // With the cache emptied the sums are made afresh: the same bits.
+    for (int i : {1, 1}) {
+        smgridLinesCacheClear();
+        const auto sub = run(cases[i], 0.0f);
+        EXPECT_EQ(0, std::memcmp(sub.data(), ref[i].data(), sizeof(real) * kN)) << "cleared " << i;
+    }
     for (size_t i = 1; i < ref.size(); ++i) {
         if (i == 7 || i == 8) continue;  // other solvers: the same lines or nearly
         EXPECT_NE(0, std::memcmp(ref[i].data(), ref[0].data(), sizeof(real) * kN)) << i;

@@ -451,3 +451,28 @@ TEST_F(RecordingTest, ChartYTitleInStrokeTextStaysInTheLeftMargin) {
     EXPECT_LE(e.y1, y1 + 1.0f);
     EXPECT_EQ(IGRTEXT.ITXVRT, 0);
 }
+
+// ZGrCharSetForget leaves no stroke set in the work buffer, as at the start:
+// stroke text then draws nothing, and naming the set again loads it (from the
+// cache) and draws what it drew before.
+TEST_F(RecordingTest, ForgettingTheLoadedSetGivesTheStart) {
+    ZGrCharSet("simplexr.chr");
+    ASSERT_EQ(IGRTEXT.ICHSET, 1);
+    opLog().clear();
+    ZGrCharOut(0.5f, 0.5f, "AB");
+    const std::size_t drawn = opLog().size();
+    ASSERT_GT(drawn, 0u);
+    ZGrCharSetForget();
+    opLog().clear();
+    ZGrCharOut(0.5f, 0.5f, "AB");
+    std::size_t strokes = 0;
+    for (const LoggedOp& e : opLog())
+        if (e.op == GrOpLine || e.op == GrOpPolyline) ++strokes;
+    EXPECT_EQ(strokes, 0u);
+    ZGrCharSet("simplexr.chr");
+    EXPECT_EQ(IGRTEXT.ICHSET, 1);
+    opLog().clear();
+    ZGrCharOut(0.5f, 0.5f, "AB");
+    EXPECT_EQ(opLog().size(), drawn);
+    EXPECT_EQ(errors(), 0);
+}
