@@ -40,6 +40,33 @@ struct Run {
     int MAXIT;
     int& count;  // evaluations of every run of this call
     int ilo = 0;
+    bool restart = false;  // fit the start steps to the objective's scale
+
+    // A restart's start steps, fitted after the start simplex is evaluated:
+    // a vertex whose value lies more than 4 R above the start point's (R =
+    // simplexRestartRise) has its step cut by sqrt(R / rise), at most
+    // sixteenfold, and is evaluated again, up to four times.  Near a minimum
+    // of chi-squared a step along which it rises by about R is some standard
+    // errors of that coordinate with the others held; a step of a fixed share
+    // of the box may be many of them in one coordinate and a fraction of one
+    // in another, and such a simplex stalls before it has found its scale.
+    bool fitSteps() {
+        auto& P = w.P;
+        const int V = N + 1;
+        const real f0 = P(V, N + 1);
+        const real rise = simplexRestartRise(f0);
+        for (int i = 1; i <= N; ++i) {
+            for (int k = 0; k < 4 && count <= MAXIT; ++k) {
+                const real d = P(V, i) - f0;
+                if (!(d > 4.0f * rise)) break;
+                const real h = (P(i, i) - w.S(i)) * std::max(std::sqrt(rise / d), 0.0625f);
+                if (w.S(i) + h == w.S(i)) break;
+                P(i, i) = w.S(i) + h;
+                if (eval(P.col(i), P(V, i))) return true;
+            }
+        }
+        return false;
+    }
 
     bool eval(real* pt, real& val) {
         FUNC(FView1<real>(pt, N), N, XU, XL, val);
@@ -67,6 +94,7 @@ struct Run {
         bool first = true;
         for (int i = N + 1; i >= 1; --i)
             if (eval(P.col(i), P(V, i))) return RunEnd::kStopped;  // the start point stands
+        if (restart && fitSteps()) return RunEnd::kStopped;
         auto replace = [&](int t) {
             for (int j = 1; j <= V; ++j) P(j, ihi) = w.T(j, t);
         };
@@ -147,6 +175,7 @@ struct Run {
 }  // namespace
 
 real simplexRestartGain(real f) { return 0.01f + 1.0e-5f * std::fabs(f); }
+real simplexRestartRise(real f) { return 100.0f * simplexRestartGain(f); }
 
 SimplexEnd soptmzLastEnd() { return FITENG.SIMPLEXEND; }
 
@@ -184,7 +213,9 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
     // coordinate is twice the spread the last run ended with, at least 1 %
     // of the bound interval and at most the first run's rule: near the
     // minimum a simplex of the whole box would stall (1 % of chi-squared in
-    // 10 N evaluations) before it came back.
+    // 10 N evaluations) before it came back.  Once the restart's start
+    // simplex is evaluated, steps that climb far above the start point are
+    // cut to the objective's scale there (Run::fitSteps).
     constexpr real kFrac = 0.3f;
     auto firstStep = [&](int j, real x) {
         const real far = XU(j) - x >= x - XL(j) ? XU(j) : XL(j);
@@ -199,6 +230,7 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
     real fbest = kRealMax;
     SimplexEnd end = SimplexEnd::kMinimum;
     for (;;) {
+        run.restart = haveBest;
         const RunEnd e = run.go();
         const real f = w.P(V, run.ilo);
         const bool better = !haveBest || f < fbest;

@@ -19,9 +19,11 @@ using SimplexFn = void (*)(FView1<real> X, int N, FView1<const real> XU, FView1<
 // reflected point is accepted.  After a run that collapsed or stalled, a new
 // run starts from the best point so far with steps of twice the last run's
 // final spread per coordinate (at least 1 % of the bound interval, at most
-// the first run's step), until two runs in a row (the second with its steps
-// the other way) gain no more than simplexRestartGain of chi-squared; MAXIT
-// counts the evaluations of all runs.  XOUT, F: the best point and its value; soptmzLastEnd() says whether
+// the first run's step; a step whose vertex lies more than 4
+// simplexRestartRise above the start point is cut towards that rise), until
+// two runs in a row (the second with its steps the other way) gain no more
+// than simplexRestartGain of chi-squared; MAXIT counts the evaluations of
+// all runs.  XOUT, F: the best point and its value; soptmzLastEnd() says whether
 // the evaluation limit stopped the search while it still gained.
 // N > 672: "Too many variables to optimize!  Aborting.", FITSTA := 4, F = 1e38,
 // no evaluation.  MAXIT <= 0: one evaluation at X (with free variables that
@@ -38,3 +40,6 @@ SimplexEnd soptmzLastEnd();
 
 // The gain of chi-squared F that a further run must exceed: 0.01 + 1e-5 |F|.
 real simplexRestartGain(real F);
+// The rise of chi-squared F along a restart's start step that the step is
+// fitted to: 100 simplexRestartGain(F), about one unit near a good minimum.
+real simplexRestartRise(real F);

@@ -163,3 +163,50 @@ TEST_F(FitLabels, MonteCarloPassesNeverLabelTheResult) {
     EXPECT_FALSE(shown("evaluation limit stopped"));
     EXPECT_NEAR(PARTAB.LOCPAR.VAL(2, 1), 1.2f, 1e-3f);
 }
+
+TEST_F(FitLabels, MonteCarloPassesStoppedShortLeaveTheResultUnlabelled) {
+    // An alpha-iron sextet (model 7, lines shared between neighbouring
+    // channels, so chi-squared bends where a line crosses a channel
+    // boundary) fitted by the bounded least-squares driver with six Monte
+    // Carlo passes at a fixed seed.  Pass 0 ends at its minimum within the
+    // local limit; pass 1 is stopped by the limit, pass 5 ends twice in
+    // false convergence at a bent minimum.  The result is pass 0's and says
+    // nothing of theirs (the label once came from any pass that ended so);
+    // the fit log counts the passes that stopped short or at the limit.
+    freshTables();
+    RMARIN_SEED(1806, 9373);
+    FITCTL.MODEL() = 7;
+    addSpectrum(1, 512, 256.5f, 0.04f, 0.003f);
+    const real z = 330.0f * 6.59053e-2f * 0.1033f;  // 330 kG in mm/s
+    addSite(1, {0.25f, z, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 3.0f}, 6.0f);
+    PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+    synthesise();
+    const real lo[9] = {0.1f, z - 0.27f, 0, -1, 0, -1, 0, 1, 2};
+    const real hi[9] = {0.6f, z + 0.27f, 0, 1, 0, 1, 0, 3, 4};
+    const real start[9] = {0.3f, z * 325.0f / 330.0f, 0, 0, 0, 0, 0, 2, 3};
+    for (int i = 1; i <= 9; ++i) {
+        bounds(i, 1, lo[i - 1], hi[i - 1]);
+        PARTAB.LOCPAR.VAL(i, 1) = start[i - 1];
+        if (lo[i - 1] == hi[i - 1]) PARTAB.LOCPAR.KON(i, 1) = 0;
+    }
+    PARTAB.BASPAR.VAL(1, 1) = 0.95f;
+    PARTAB.AFRPAR.VAL(1, 1) = 1.0f;
+    FITCTL.METHOD() = 5;
+    FITCTL(kFcEvalLoc) = 56;
+    FITCTL(kFcMonte) = 1;
+    FITCTL(kFcPasses) = 6;
+    FITCTL(kFcLog) = 1;
+    CFGPTH.TEXT = "mclog.txt";
+    CFGPTH.MONTE = "monte.out";
+    gShown.clear();
+    DOFIT(3);
+    EXPECT_EQ(FITSTA.FITSTA, 0);
+    EXPECT_NE(title().find("for fit to data:"), std::string::npos) << title();
+    EXPECT_NE(slurp("fitout.spi").find("for fit to data:"), std::string::npos);
+    EXPECT_FALSE(shown("false convergence"));
+    EXPECT_FALSE(shown("evaluation limit stopped"));
+    const std::string log = slurp("mclog.txt");
+    EXPECT_NE(log.find("Monte Carlo passes stopped short or at the limit:"), std::string::npos)
+        << "no Monte Carlo pass stopped short: the test would show nothing\n"
+        << log;
+}

@@ -271,6 +271,40 @@ TEST_F(FitSimplex, RestartsReachTheMinimumAStalledRunMisses) {
     }
 }
 
+namespace {
+// Chi-squared near a minimum of 500 whose standard errors differ widely in
+// the bound interval [-2, 2]: coordinate j has curvature 10^(j+1), its
+// standard error 10^(-(j+1)/2) (0.1 down to 3e-6), as a fit's intensity
+// ratios, widths, shifts and splittings differ in their boxes.
+void scaled(FView1<real> x, int n, FView1<const real>, FView1<const real>, real& f) {
+    ++gCalls;
+    double s = 500.0;
+    for (int j = 1; j <= n; ++j) {
+        const double d = x(j) - (0.1 * j - 0.3);
+        s += std::pow(10.0, j + 1) * d * d;
+    }
+    f = static_cast<real>(s);
+}
+}  // namespace
+
+TEST_F(FitSimplex, RestartsReachAMinimumWhoseScalesDiffer) {
+    // A restart's start steps of about 1 % of the box are thousands of
+    // standard errors in the stiff coordinates and a fraction of one in the
+    // soft ones; such a simplex stalls before it has found the valley, two
+    // such restarts gain nothing and the search ended above the minimum
+    // (0.4, 13 and 367 above with 5, 8 and 10 coordinates).  Steps fitted to
+    // a rise of about one unit reach it.
+    for (int n : {5, 8, 10}) {
+        SCOPED_TRACE(n);
+        Box b;
+        const real f = b.run(n, scaled, 200000);
+        EXPECT_LT(f, 500.05f);
+        EXPECT_EQ(soptmzLastEnd(), SimplexEnd::kMinimum);
+        for (int j = 1; j <= n; ++j)
+            EXPECT_NEAR(b.out(j), 0.1 * j - 0.3, 3.0 * std::pow(10.0, -0.5 * (j + 1))) << j;
+    }
+}
+
 TEST_F(FitSimplex, TheLimitStoppingASearchThatStillGainsIsSaid) {
     Box b;
     for (int j = 1; j <= 2; ++j) b.start(j) = -1.2f;
@@ -297,4 +331,18 @@ TEST_F(FitSimplex, DoubletStartingOnABoundReachesTheReferenceMinimum) {
         EXPECT_LT(v[0].dchi2, 0.2);
         for (double p : v[0].pulls) EXPECT_LT(std::fabs(p), 4.0);
     }
+}
+
+TEST_F(FitSimplex, TwoSextetsReachTheReferenceMinimum) {
+    // Alpha iron and a hematite-like sextet together, twelve free
+    // parameters (tests/fitting/fitacc.py, case fehem, realisation 1): the
+    // search used to end 1.07 above scipy's minimum with no label, its
+    // restarts stalled with steps of 1 % of the boxes.
+    std::vector<int> status, label;
+    const auto v = fitacc::judge("fehem", 1, {1}, &status, &label);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(status[0], 0);
+    EXPECT_EQ(label[0], 0);
+    EXPECT_GE(v[0].dchi2, -0.01);
+    EXPECT_LT(v[0].dchi2, 0.1);
 }
