@@ -18,6 +18,8 @@ struct RanmarState {
     bool gauss_waiting = false;
     real gauss_saved = 0.0f;
 };
+// The generator's state, kept from one call to the next (listed in the map);
+// RANMAR_RESET gives the start values, RMARIN seeds it.
 RanmarState g_rm;
 }  // namespace
 

@@ -132,7 +132,7 @@ void CALGA(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
                CALBAS, FV(p), FITTAB.TMODEL);
         FV(p) = W(p) * W(p) * FV(p);
         if (p == 1) {
-            static Arr2<real, kMaxChan, kMaxTab> resid;
+            static Arr2<real, kMaxChan, kMaxTab> resid;  // scratch of one call (static for its size)
             const int ntab = fitTabCount();
             for (int k = 1; k <= ntab; ++k)
                 for (int i = 1; i <= nch(k); ++i) {

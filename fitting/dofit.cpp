@@ -490,8 +490,8 @@ void DOFIT(int MODE) {
     }
     if (MODE == 1) {
         MAKVEC();
-        static Arr1<real, kMaxChan> zeros;
-        static Arr1<bool, kMaxChan> used;
+        static Arr1<real, kMaxChan> zeros;  // never written: zero errors (static for its size)
+        static Arr1<bool, kMaxChan> used;   // scratch of one call (static for its size)
         used.fill(true);
         bool full = false;
         for (int k = 1; k <= fitTabCount() && !full; ++k) {

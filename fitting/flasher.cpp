@@ -41,7 +41,8 @@ constexpr char kHelpShort[] =
     "~ESC~ape.";
 constexpr int kNone = 99999;
 
-// The explorer's own state while it runs.
+// The explorer's own state while it runs: state of one FLASHER run (set at
+// its start, its windows closed by finish()).
 struct Geometry {
     int rows = 25, cols = 80;
     int h1 = 1, top1 = 2;  // parameter window

@@ -11,7 +11,8 @@
 
 namespace {
 
-// The set being read; committed to PARTAB and FITCTL only when complete.
+// The set being read; committed to PARTAB and FITCTL only when complete
+// (scratch of one read, static for its size).
 PartabBlock gScr;
 FitctlBlock gScrCtl;
 

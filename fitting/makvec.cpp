@@ -11,7 +11,7 @@
 
 namespace {
 
-int gN = 0;  // entries built so far
+int gN = 0;  // entries built so far: scratch of one MAKVEC, which starts it at 0
 
 void add(std::string_view name, real val, real upp, real low, int kind, int id) {
     if (gN >= kMaxPv) return;

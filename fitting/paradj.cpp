@@ -20,7 +20,7 @@ struct OldLocal {
     int site;
     int row;
 };
-OldLocal gOldLoc[kOldLocNumbers];
+OldLocal gOldLoc[kOldLocNumbers];  // scratch of one call (static for its size)
 
 }  // namespace
 

@@ -22,6 +22,7 @@ constexpr int kRepHdrLen = 72;
 constexpr int kLeftLen = 49;
 constexpr int kRightLen = 20;
 
+// Scratch of one report (static for their size; emptied at its start).
 Arr1<FText<kRepHdrLen>, kHdrLines> gHdr;
 Arr1<FText<kLeftLen>, kPrtColLines> gLeft;
 Arr1<FText<kRightLen>, kPrtColLines> gRight;

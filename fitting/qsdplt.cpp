@@ -48,7 +48,8 @@ constexpr DistKind kQsd{6,
                         "Quadrupole Splitting Distribution",
                         "QSD"};
 
-// The plot entry (static: nothing is allocated while the program runs).
+// The plot entry (static: nothing is allocated while the program runs):
+// scratch of one plot.
 DistCurves gCurves;
 Arr1<real, kDistPts> gErr;
 Arr1<bool, kDistPts> gMask;

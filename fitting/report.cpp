@@ -23,6 +23,9 @@ real reducedDof(int M, unsigned CLASSES) {
 namespace {
 bool isEventCode(int key) { return key >= 251 && key <= 260; }
 
+// The report's state between calls (listed in the map): the host clock of
+// the last report drawn, the end-of-level blocks not yet drawn and the count
+// of draws; reportRestart() gives the start values.
 // Host clock of the last report drawn; none yet after reportRestart().
 struct PanelClock {
     bool drawn = false;

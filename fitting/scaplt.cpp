@@ -22,7 +22,7 @@ constinit McplotBlock MCPLOT;
 
 namespace {
 
-Arr1<real, kMcMaxPars> gRow;  // one sample as read
+Arr1<real, kMcMaxPars> gRow;  // one sample as read (scratch of one call)
 
 FView1<const real> column(int j) {
     return FView1<const real>(&MCPLOT.SAMPLES(1, j), kMcMaxSamples);

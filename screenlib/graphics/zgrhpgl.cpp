@@ -50,6 +50,9 @@ struct HpglState {
     bool native = false;
     real lastX = kNone, lastY = kNone;
 };
+// The driver's state, kept from one op to the next and partly from one plot
+// to the next (pen map, font, sizes written); ZGrHpglReset gives the start
+// values.
 HpglState g;
 
 int4 opt(int n) { return ZGrHcOpt(n); }
@@ -590,3 +593,5 @@ void ZGrHpglDriver(int op) {
             break;  // ops this driver does not perform
     }
 }
+
+void ZGrHpglReset() { g = HpglState{}; }

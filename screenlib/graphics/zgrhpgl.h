@@ -17,3 +17,5 @@
 // the core for), the capability fields at op 1, IDEVSEL.IHCON (0 when the
 // file cannot be created).
 void ZGrHpglDriver(int op);
+// Gives the driver's state its start values (as before the first plot).
+void ZGrHpglReset();

@@ -38,6 +38,9 @@ struct PsState {
     int lastType = 0, lastWidth = 0;
     int page = 1;
 };
+// The driver's state, kept from one op to the next and partly from one plot
+// to the next (the font and colour in force); ZGrPostScriptReset gives the
+// start values.
 PsState g;
 
 int4 opt(int n) { return ZGrHcOpt(n); }
@@ -586,3 +589,5 @@ void ZGrPostScriptDriver(int op) {
             break;  // ops this driver does not perform
     }
 }
+
+void ZGrPostScriptReset() { g = PsState{}; }

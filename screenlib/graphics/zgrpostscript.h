@@ -20,6 +20,8 @@
 
 // OP 1..35 (any other OP is handled as op 1).
 void ZGrPostScriptDriver(int op);
+// Gives the driver's state its start values (as before the first plot).
+void ZGrPostScriptReset();
 
 // The number text of a PostScript line: a field of 9 with 2 decimals, one
 // "0" dropped when the decimals are "00" (12 -> "12.0", 0.5 -> "0.50").

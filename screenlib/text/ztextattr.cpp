@@ -44,7 +44,7 @@ int ZTextColourNumber(std::string_view name) {
     std::string three = w.substr(at, 3);
     if (three == "BLA") return base + 0;
     if (three == "BLU") return base + 1;
-    static const char* letters = "GCRMYW";
+    static const char* const letters = "GCRMYW";
     for (int k = 0; k < 6; ++k)
         if (w[at] == letters[k]) return base + 2 + k;
     return -1;

@@ -233,3 +233,28 @@ TEST_F(HpglTest, NativeFillsOnlyWhereThePlotterTypeHasThem) {
         EXPECT_EQ(plt.find("PM2;FP") != std::string::npos, c.polygon);
     }
 }
+
+// After ZGrHpglReset the driver writes a plot as it writes the first one:
+// nothing of a plot in between (other pens, text sizes) is carried over.
+TEST_F(HpglTest, ResetWritesThePlotAsTheFirstOne) {
+    auto draw = [&](const char* name, int colour, real size) {
+        const fs::path f = plot(name);
+        ZGrColourN(224);  // the drawing state each plot starts from
+        ZGrCharSize(0.05f, 0.05f);
+        ZGrHardcopy(f.string());
+        ZGrUserUnits(0, 0, 1, 1);
+        ZGrColourN(colour);
+        ZGrCharSize(size, size);
+        ZGrMoveAbs(0.1f, 0.1f);
+        ZGrLineAbs(0.8f, 0.6f);
+        ZGrCharOut(0.2f, 0.7f, "AB");
+        ZGrHardcopy("S");
+        return readFile(f);
+    };
+    ZGrHpglReset();
+    const std::string first = draw("a.plt", 31, 0.05f);
+    ASSERT_FALSE(first.empty());
+    draw("b.plt", 224, 0.1f);
+    ZGrHpglReset();
+    EXPECT_EQ(draw("c.plt", 31, 0.05f), first);
+}

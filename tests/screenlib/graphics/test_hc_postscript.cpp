@@ -324,3 +324,31 @@ TEST_F(PsTest, LongTextOfParenthesesIsCutWithoutBreakingTheFile) {
     std::string log;
     EXPECT_TRUE(render(f, plot("paren.ppm"), false, &log)) << log;
 }
+
+// After ZGrPostScriptReset the driver writes a plot as it writes the first
+// one: nothing of a plot in between (colour and font in force) is carried
+// over.
+TEST_F(PsTest, ResetWritesThePlotAsTheFirstOne) {
+    auto draw = [&](const char* name, bool other) {
+        const fs::path f = plot(name);
+        ZGrColourN(224);  // the drawing state each plot starts from
+        ZGrCharSize(0.03f, 0.03f);
+        ZGrHardcopy(f.string());
+        if (other) {
+            ZGrUserUnits(0, 0, 1, 1);
+            ZGrCharSize(0.1f, 0.1f);
+            ZGrColourN(159);
+            ZGrCharOut(0.1f, 0.5f, "other");
+        } else {
+            drawTestPlot();
+        }
+        ZGrHardcopy("S");
+        return readFile(f);
+    };
+    ZGrPostScriptReset();
+    const std::string first = draw("a.ps", false);
+    ASSERT_FALSE(first.empty());
+    draw("b.ps", true);
+    ZGrPostScriptReset();
+    EXPECT_EQ(draw("c.ps", false), first);
+}
