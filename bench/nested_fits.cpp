@@ -28,8 +28,11 @@
 //                                     each figure side by side with half
 //                                     its spread over the rounds, and the
 //                                     ratio earlier / this build.
-// Evaluation counts and the reduced chi-squared are printed beside the
-// times: equal counts mean both programs did the same work.
+// The global evaluation counts, the reduced chi-squared and the fit status
+// are printed beside the times.  Equal global counts do not make equal work:
+// the local levels inside them take as many evaluations as their optimizer
+// needs, which differs where the optimizer itself changed between the two
+// programs (a profiler's call counts of the site models show it).
 #include <time.h>
 #include <unistd.h>
 

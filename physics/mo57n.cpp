@@ -4,14 +4,15 @@
 #include "blocks/shellblk.h"
 
 namespace {
+// Field n of the batch by MO57 itself.
 void single(real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, real BX, real BY, real BZ,
-            real KX, real KY, real KZ, int4 GEO, int4 MODEL, Mo57Lines& out) {
+            real KX, real KY, real KZ, int4 GEO, int4 MODEL, Mo57Lines& out, int n) {
     Lines8 e;
     Arr1<real, 8> ti;
     MO57(VXX, VYY, VZZ, VXY, VXZ, VYZ, BX, BY, BZ, KX, KY, KZ, GEO, e, ti, MODEL);
     for (int i = 0; i < 8; ++i) {
-        out.e[i] = e(i + 1);
-        out.ti[i] = ti(i + 1);
+        out.e[i][n] = e(i + 1);
+        out.ti[i][n] = ti(i + 1);
     }
 }
 
@@ -25,7 +26,7 @@ int kernelLanes() {
 
 bool MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, const real* BX,
            const real* BY, const real* BZ, const real* KX, const real* KY, const real* KZ, int4 GEO,
-           int4 MODEL, Mo57Lines* OUT) {
+           int4 MODEL, Mo57Lines& OUT) {
     constexpr int L = kMo57Lanes;
     static_assert(L == 16);
     if (N < 1) return true;
@@ -34,7 +35,7 @@ bool MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, co
     if (diag4 == 0 || diag4 == 2 || GEO < kGeoPowder || GEO > kGeoLinear) {
         for (int n = 0; n < N; ++n)
             single(VXX, VYY, VZZ, VXY, VXZ, VYZ, BX[n], BY[n], BZ[n], KX[n], KY[n], KZ[n], GEO,
-                   MODEL, OUT[n]);
+                   MODEL, OUT, n);
         return false;
     }
     const real v[6] = {VXX, VYY, VZZ, VXY, VXZ, VYZ};
@@ -54,8 +55,9 @@ bool MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, co
         }
         for (int q = 0; q < 6; ++q) b[q] = pad[q];
     }
-    // Line i of field n at [i·L + n].
-    real e[8 * L], ti[8 * L];
+    // The kernels write line i of field n at [i·L + n], OUT's layout.
+    real* e = &OUT.e[0][0];
+    real* ti = &OUT.ti[0][0];
     int failed[L];
     static const int lanes = kernelLanes();
     if (lanes == 16) {
@@ -83,12 +85,7 @@ bool MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, co
             batched = false;
             // As MO57 does it, message included.
             single(VXX, VYY, VZZ, VXY, VXZ, VYZ, BX[n], BY[n], BZ[n], KX[n], KY[n], KZ[n], GEO,
-                   MODEL, OUT[n]);
-            continue;
-        }
-        for (int i = 0; i < 8; ++i) {
-            OUT[n].e[i] = e[i * L + n];
-            OUT[n].ti[i] = ti[i * L + n];
+                   MODEL, OUT, n);
         }
     }
     return batched;

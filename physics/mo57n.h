@@ -12,19 +12,21 @@
 
 inline constexpr int kMo57Lanes = 16;
 
-// The eight line energies and intensities of one field (as E and TI of MO57).
+// The eight line energies and intensities (as E and TI of MO57) of a batch
+// of up to kMo57Lanes fields: line i (0..7) of field n at e[i][n], ti[i][n],
+// the layout the kernels give.
 struct Mo57Lines {
-    real e[8];
-    real ti[8];
+    real e[8][kMo57Lanes];
+    real ti[8][kMo57Lanes];
 };
 
-// Lines of fields i = 0..N-1 (N at most kMo57Lanes): field (BX[i], BY[i],
-// BZ[i]) with beam direction (KX[i], KY[i], KZ[i]); EFG, GEO (-2..2) and
-// MODEL as for MO57.  Where the batched path does not apply (DIAG4 = 0 or
+// Lines of fields n = 0..N-1 (N at most kMo57Lanes) into OUT: field (BX[n],
+// BY[n], BZ[n]) with beam direction (KX[n], KY[n], KZ[n]); EFG, GEO (-2..2)
+// and MODEL as for MO57; the places of OUT from N on are unspecified.  Where the batched path does not apply (DIAG4 = 0 or
 // 2, another geometry code) and for a field whose QL iteration fails, MO57
 // itself is called for that field.  True when every field came from the
 // batched kernel (then no message was given and the result depends on the
 // arguments and SWITCH.DIAG4 only); false when MO57 did any of them.
 bool MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, const real* BX,
            const real* BY, const real* BZ, const real* KX, const real* KY, const real* KZ,
-           int4 GEO, int4 MODEL, Mo57Lines* OUT);
+           int4 GEO, int4 MODEL, Mo57Lines& OUT);

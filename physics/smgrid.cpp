@@ -150,8 +150,8 @@ struct LinesEntry {
     unsigned long used = 0;
     LinesKey key{};
     int n = 0;
-    Room<real> f;  // 6 per field, the first n valid
-    Room<Mo57Lines> out;
+    Room<real> f;          // 6 per field, the first n valid
+    Room<Mo57Lines> out;   // lines of fields 16 b .. 16 b + 15 in out[b]
 };
 
 constexpr int kLinesEntries = 6;
@@ -190,14 +190,15 @@ const Mo57Lines* linesOf(FieldList& fl, const Mat3& EFG, int4 geo, int4 model) {
     }
     LinesEntry& en = *victim;
     // Room for as many fields as the list has room for (grown only with it).
-    en.out.atLeast(fl.w.cap);
+    en.out.atLeast((fl.w.cap + kMo57Lanes - 1) / kMo57Lanes);
     bool batched = true;
     for (int i = 0; i < n; i += kMo57Lanes) {
         const int m = std::min(kMo57Lanes, n - i);
         const real* b = fl.f.data() + std::size_t(i / kMo57Lanes) * FieldList::kBlock;
         constexpr int L = kMo57Lanes;
         if (!MO57N(m, key.v[0], key.v[1], key.v[2], key.v[3], key.v[4], key.v[5], b, b + L,
-                   b + 2 * L, b + 3 * L, b + 4 * L, b + 5 * L, geo, model, en.out.data() + i))
+                   b + 2 * L, b + 3 * L, b + 4 * L, b + 5 * L, geo, model,
+                   en.out[std::size_t(i / kMo57Lanes)]))
             batched = false;
     }
     en.valid = batched;
@@ -212,24 +213,25 @@ const Mo57Lines* linesOf(FieldList& fl, const Mat3& EFG, int4 geo, int4 model) {
     return en.out.data();
 }
 
-// The sticks of fields 0..N-1 (at most kMo57Lanes) into the histogram.
-void binSticks(SumSetup& s, const Mo57Lines* out, const real* wts, int n, real iso) {
+// The sticks of fields 0..N-1 of one batch (at most kMo57Lanes) into the
+// histogram.
+void binSticks(SumSetup& s, const Mo57Lines& out, const real* wts, int n, real iso) {
     // The sticks: position x = (e + iso) / fs + x0 on the fine grid, the
     // weight a = w·ti split between fine positions j = floor(x) and j + 1.
-    // First for all of them (independent elements, vectorised), then into
-    // the histogram one after the other in their order.  A stick touches
-    // fine positions 1..NF only for 0 <= x < NF + 1 (decided in real
+    // First for all of them (independent elements, vectorised; line l of
+    // field i at l·L + i), then into the histogram one after the other in
+    // their order (field by field, each field's lines in turn).  A stick
+    // touches fine positions 1..NF only for 0 <= x < NF + 1 (decided in real
     // arithmetic: NaN and huge values never reach the integer conversion;
     // there floor(x) is the conversion's truncation).
-    constexpr int kS = kMo57Lanes * 8;
-    real w0[kS], w1[kS];
-    int j0[kS], in[kS];
+    constexpr int L = kMo57Lanes;
+    real w0[8 * L], w1[8 * L];
+    int j0[8 * L], in[8 * L];
     const real fs = s.fs, x0 = s.x0, lim = real(s.nf + 1);
-    for (int i = 0; i < n; ++i) {
-        const real wi = wts[i];
-        for (int l = 0; l < 8; ++l) {
-            const int t = 8 * i + l;
-            const real x = (out[i].e[l] + iso) / fs + x0;
+    for (int l = 0; l < 8; ++l)
+        for (int i = 0; i < n; ++i) {
+            const int t = l * L + i;
+            const real x = (out.e[l][i] + iso) / fs + x0;
             const int inside = (x >= 0.0f) & (x < lim);
             std::uint32_t xb;
             std::memcpy(&xb, &x, sizeof xb);
@@ -238,30 +240,30 @@ void binSticks(SumSetup& s, const Mo57Lines* out, const real* wts, int n, real i
             std::memcpy(&xc, &xb, sizeof xc);
             const int j = int(xc);
             const real f = x - real(j);
-            const real a = wi * out[i].ti[l];
+            const real a = wts[i] * out.ti[l][i];
             in[t] = inside;
             j0[t] = j;
             w0[t] = (1.0f - f) * a;
             w1[t] = f * a;
         }
-    }
     // The weight sum runs in a local (the histogram's stores could otherwise
     // alias it): the same subtractions in the same order.
     real* hist = gHist.data();  // fine position j at hist[j - 1]
     const int nf = s.nf;
     real sumw = s.sumw;
-    for (int t = 0; t < 8 * n; ++t) {
-        if (!in[t]) continue;
-        const int j = j0[t];
-        if (j >= 1) {
-            hist[j - 1] -= w0[t];
-            sumw -= w0[t];
+    for (int i = 0; i < n; ++i)
+        for (int t = i; t < 8 * L; t += L) {
+            if (!in[t]) continue;
+            const int j = j0[t];
+            if (j >= 1) {
+                hist[j - 1] -= w0[t];
+                sumw -= w0[t];
+            }
+            if (j + 1 <= nf) {
+                hist[j] -= w1[t];
+                sumw -= w1[t];
+            }
         }
-        if (j + 1 <= nf) {
-            hist[j] -= w1[t];
-            sumw -= w1[t];
-        }
-    }
     s.sumw = sumw;
 }
 
@@ -272,7 +274,7 @@ void sumFields(FieldList& fl, SumSetup& s, const Mat3& EFG, int4 geo, int4 model
     const Mo57Lines* out = linesOf(fl, EFG, geo, model);
     const int n = fl.size();
     for (int i = 0; i < n; i += kMo57Lanes)
-        binSticks(s, out + i, fl.w.data() + i, std::min(kMo57Lanes, n - i), iso);
+        binSticks(s, out[i / kMo57Lanes], fl.w.data() + i, std::min(kMo57Lanes, n - i), iso);
 }
 
 // Effective field B - A·S with A symmetric from its upper triangle.

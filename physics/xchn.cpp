@@ -15,7 +15,8 @@ void XCHN(int NL, int LD, int N, real* const* AR, real* const* AI, real* const* 
         for (int n = 0; n < NL; ++n) IERR[n] = 10 * N;
         return;
     }
-    static const bool have8 = mo57nHave8();
+    // The widest kernel this processor runs: 16, 8 or 4 lanes.
+    static const int lanes = mo57nHave16() ? 16 : mo57nHave8() ? 8 : 4;
     // Lanes past NL solve matrix 0 again into scratch space.
     std::vector<real> scratch;
     const real* ar[kXchLanes];
@@ -40,11 +41,17 @@ void XCHN(int NL, int LD, int N, real* const* AR, real* const* AI, real* const* 
         }
     }
     int ierr[kXchLanes];
-    if (have8) {
-        xchnKernel8(N, LD, ar, ai, w, zr, zi, ierr);
+    static_assert(kXchLanes == 16);
+    if (lanes == 16) {
+        xchnKernel16(N, LD, ar, ai, w, zr, zi, ierr);
     } else {
-        xchnKernel4(N, LD, ar, ai, w, zr, zi, ierr);
-        if (NL > 4) xchnKernel4(N, LD, ar + 4, ai + 4, w + 4, zr + 4, zi + 4, ierr + 4);
+        // Groups of lanes that hold none of the NL matrices are not run.
+        for (int o = 0; o < NL; o += lanes) {
+            if (lanes == 8)
+                xchnKernel8(N, LD, ar + o, ai + o, w + o, zr + o, zi + o, ierr + o);
+            else
+                xchnKernel4(N, LD, ar + o, ai + o, w + o, zr + o, zi + o, ierr + o);
+        }
     }
     std::vector<real> fv;
     for (int n = 0; n < NL; ++n) {

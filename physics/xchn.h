@@ -4,7 +4,7 @@
 // their order, so each result is XCH's for that matrix, bit for bit.
 #include "runtime/real.h"
 
-inline constexpr int kXchLanes = 8;
+inline constexpr int kXchLanes = 16;
 
 // NL matrices (1..kXchLanes) of order N, leading dimension LD (N <= LD).
 // Matrix n: AR[n], AI[n] in (lower triangle and diagonal read, not changed

@@ -402,7 +402,7 @@ TEST_P(Mo57, TinyFieldsAreNoFieldForBothStates) {
                 std::fill(ky, ky + kMo57Lanes, k[1]);
                 std::fill(kz, kz + kMo57Lanes, k[2]);
                 for (int model : {1, 5}) {
-                    Mo57Lines out[kMo57Lanes];
+                    Mo57Lines out;
                     MO57N(n, g[0], g[1], g[2], g[3], g[4], g[5], &bx[o], &by[o], &bz[o], kx, ky, kz,
                           geo, model, out);
                     const real vv[6] = {g[0], g[1], g[2], g[3], g[4], g[5]};
@@ -427,8 +427,8 @@ TEST_P(Mo57, TinyFieldsAreNoFieldForBothStates) {
                             MO57(g[0], g[1], g[2], g[3], g[4], g[5], bx[o + i], by[o + i],
                                  bz[o + i], k[0], k[1], k[2], geo, e, ti, model);
                             for (int j = 0; j < 8; ++j) {
-                                const float ea = w ? ek[j * w + i] : out[i].e[j];
-                                const float ta = w ? tk[j * w + i] : out[i].ti[j];
+                                const float ea = w ? ek[j * w + i] : out.e[j][i];
+                                const float ta = w ? tk[j * w + i] : out.ti[j][i];
                                 ASSERT_EQ(std::memcmp(&ea, &e(j + 1), sizeof(float)), 0)
                                     << "lanes " << w << " field " << o + i << " energy " << j;
                                 ASSERT_EQ(std::memcmp(&ta, &ti(j + 1), sizeof(float)), 0)
@@ -551,7 +551,7 @@ TEST_P(Mo57, BatchedFieldsMatchSingleFieldsBitForBit) {
         if (round == 41) bx[1 % n] = nan;
         for (int geo = kGeoPowder; geo <= kGeoLinear; ++geo)
             for (int model : {1, 5}) {
-                Mo57Lines out[kMo57Lanes];
+                Mo57Lines out;
                 MO57N(n, v[0], v[1], v[2], v[3], v[4], v[5], bx, by, bz, kx, ky, kz, geo, model,
                       out);
                 for (int i = 0; i < n; ++i) {
@@ -561,7 +561,7 @@ TEST_P(Mo57, BatchedFieldsMatchSingleFieldsBitForBit) {
                          kz[i], geo, e, ti, model);
                     for (int j = 0; j < 8; ++j) {
                         // A NaN is a NaN (its sign and payload follow operand order).
-                        const float pa[2] = {out[i].e[j], out[i].ti[j]}, pb[2] = {e(j + 1), ti(j + 1)};
+                        const float pa[2] = {out.e[j][i], out.ti[j][i]}, pb[2] = {e(j + 1), ti(j + 1)};
                         for (int q = 0; q < 2; ++q)
                             if (!(std::isnan(pa[q]) && std::isnan(pb[q]))) {
                                 ASSERT_EQ(std::memcmp(&pa[q], &pb[q], sizeof(float)), 0)
@@ -587,7 +587,7 @@ TEST_P(Mo57, BatchedFieldsMatchSingleFieldsBitForBit) {
                         if (fk[i]) continue;
                         for (int j = 0; j < 8; ++j) {
                             const float pa[2] = {ek[j * w + i], tk[j * w + i]};
-                            const float pb[2] = {out[i].e[j], out[i].ti[j]};
+                            const float pb[2] = {out.e[j][i], out.ti[j][i]};
                             for (int q = 0; q < 2; ++q) {
                                 if (std::isnan(pa[q]) && std::isnan(pb[q])) continue;
                                 ASSERT_EQ(std::memcmp(&pa[q], &pb[q], sizeof(float)), 0)

@@ -596,13 +596,13 @@ TEST_F(Solvers, GeneralSolverMatchesItsReferenceBitForBit) {
 // by matrix, bit for bit: eigenvalues and both parts of the vectors, on
 // batches that mix random, sparse, degenerate, partly zero and diagonal
 // matrices (so that the lanes split and converge differently), full and
-// partial batches, every order the models use; both kernels.
+// partial batches, every order the models use; every kernel.
 TEST_F(Solvers, BatchedGeneralSolverMatchesItBitForBit) {
     std::mt19937 rng(23);
     std::uniform_real_distribution<float> ud(-1.0f, 1.0f);
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 17, 24, 33, 60}) {
         for (int ld : {n, 60}) {
-            for (int nl : {kXchLanes, 5, 1}) {
+            for (int nl : {kXchLanes, 9, 5, 1}) {
                 SCOPED_TRACE(testing::Message() << "n " << n << " ld " << ld << " lanes " << nl);
                 const size_t sz = size_t(ld) * size_t(n);
                 std::vector<std::vector<float>> ar(kXchLanes, std::vector<float>(sz, 7.0f));
@@ -660,27 +660,31 @@ TEST_F(Solvers, BatchedGeneralSolverMatchesItBitForBit) {
                 for (int q = 0; q < nl; ++q) EXPECT_EQ(ierr[q], 0);
                 check(w2, zr2, zi2, nl, "XCHN");
                 if (nl != kXchLanes) continue;
-                // The 4-lane kernel on the first four, the 8-lane one where it runs.
-                for (int lanes : {4, 8}) {
-                    if (lanes == 8 && !mo57nHave8()) continue;
+                // The 4-lane kernel on the first four, the 8-lane one on the
+                // first eight and the 16-lane one where they run.
+                for (int lanes : {4, 8, 16}) {
+                    if ((lanes == 8 && !mo57nHave8()) || (lanes == 16 && !mo57nHave16())) continue;
                     for (int q = 0; q < kXchLanes; ++q) {
                         std::fill(w2[size_t(q)].begin(), w2[size_t(q)].end(), 5.0f);
                         std::fill(zr2[size_t(q)].begin(), zr2[size_t(q)].end(), 5.0f);
                         std::fill(zi2[size_t(q)].begin(), zi2[size_t(q)].end(), 5.0f);
                     }
-                    int ik[8];
-                    const float* car[8];
-                    const float* cai[8];
-                    for (int q = 0; q < 8; ++q) {
+                    int ik[16];
+                    const float* car[16];
+                    const float* cai[16];
+                    for (int q = 0; q < 16; ++q) {
                         car[q] = par[size_t(q)];
                         cai[q] = pai[size_t(q)];
                     }
                     if (lanes == 4)
                         xchnKernel4(n, ld, car, cai, pw.data(), pzr.data(), pzi.data(), ik);
-                    else
+                    else if (lanes == 8)
                         xchnKernel8(n, ld, car, cai, pw.data(), pzr.data(), pzi.data(), ik);
+                    else
+                        xchnKernel16(n, ld, car, cai, pw.data(), pzr.data(), pzi.data(), ik);
                     for (int q = 0; q < lanes; ++q) EXPECT_EQ(ik[q], 0);
-                    check(w2, zr2, zi2, lanes, lanes == 4 ? "4 lanes" : "8 lanes");
+                    check(w2, zr2, zi2, lanes,
+                          lanes == 4 ? "4 lanes" : lanes == 8 ? "8 lanes" : "16 lanes");
                 }
             }
         }
