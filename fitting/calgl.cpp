@@ -15,7 +15,8 @@
 #include "blocks/fittab.h"
 
 namespace {
-// Residuals of the inner optimisation, one array per calling level.
+// Residuals of the inner optimisation, one array per calling level: scratch
+// of one call.
 Arr1<real, kMaxPts> gInner[2];
 
 FView1<const real> col(FView2<real> xp, int p, int n) {

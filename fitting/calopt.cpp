@@ -6,18 +6,18 @@
 
 #include "Lib1Dir/ivset.h"
 #include "Lib1Dir/rmngb.h"
+#include "blocks/fitdata.h"
+#include "blocks/fittab.h"
+#include "blocks/partab.h"
 #include "fitting/calgl.h"
 #include "fitting/cnstrn.h"
 #include "fitting/fiteng.h"
-#include "blocks/fitdata.h"
 #include "fitting/fitmsg.h"
 #include "fitting/linfit.h"
-#include "blocks/partab.h"
 #include "fitting/report.h"
 #include "fitting/soptmz.h"
 #include "fitting/store.h"
 #include "runtime/status.h"
-#include "blocks/fittab.h"
 #include "shellkit/message.h"
 
 namespace {
@@ -26,7 +26,8 @@ constexpr int kBatch = 1;  // CALFUN evaluates one trial point at a time
 constexpr int kLwa = kMaxPts * kMaxFree + 5 * kMaxFree + kMaxPts;  // 4,138,272
 static_assert(kLwa == 4138272);
 
-// Work arrays of one level's CALOPT.
+// Work arrays of one level's CALOPT: scratch of one call (static for their
+// size), as are the other work areas below.
 struct CaloptWork {
     Arr1<real, kLwa> WA;
     Arr1<int, kMaxFree> IWA;
@@ -102,12 +103,8 @@ void adapter5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4
     if (!finite) NF = 0;
 }
 
-// How each level's last optimisation ended (kFitEnd... bits), and at levels
-// 1 and 2 how the inner optimisation behind the level's best point ended.
-int gEnd[3] = {0, 0, 0};
-int gInnerAtBest[2] = {0, 0};
-
-// Work arrays of the optimizer library for one level.
+// Work arrays of the optimizer library for one level: scratch of one
+// optimisation.
 constexpr int kLiv = 82 + 4 * kMaxFree;
 constexpr int kLv = 105 + 2 * kMaxFree * kMaxFree + 21 * kMaxFree + kMaxPts * (kMaxFree + 2);
 static_assert(kLiv == 2770 && kLv == 5058441);
@@ -261,7 +258,9 @@ private:
 // of L; a pivot that is not positive (a parameter chi-squared does not
 // feel) is replaced by D(j)^2.  False when the factor is not finite.
 bool packedCholesky(int N, std::vector<double> A, FView1<const real> D, FView1<real> L) {
-    auto a = [&](int i, int j) -> double& { return A[std::size_t(j) * std::size_t(N) + std::size_t(i)]; };
+    auto a = [&](int i, int j) -> double& {
+        return A[std::size_t(j) * std::size_t(N) + std::size_t(i)];
+    };
     for (int j = 0; j < N; ++j) {
         double s = a(j, j);
         for (int k = 0; k < j; ++k) s -= a(j, k) * a(j, k);
@@ -338,8 +337,8 @@ void gradientMinimise(int N, int M, FView1<real> X, FView2<real> b, Adapter5 F5,
 // optimizer library on one level; XWORK holds the final point.  Returns
 // kFitEndShort or kFitEndLimit when the run did not end at a minimum.
 int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> XL,
-                     FView1<const real> XU, int M, int MAXIT, int LEVEL, Adapter1 F1,
-                     Adapter5 F5, FView1<real> XWORK) {
+                    FView1<const real> XU, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
+                    FView1<real> XWORK) {
     LibraryWork& w = gLib[LEVEL - 1];
     for (int i = 1; i <= N; ++i) {
         w.B(1, i) = XL(i);
@@ -409,9 +408,11 @@ void resetLevel(int level) {
 }
 }  // namespace
 
-int caloptLevelEnd(int level) { return level >= 1 && level <= kLevels ? gEnd[level - 1] : 0; }
+int caloptLevelEnd(int level) {
+    return level >= 1 && level <= kLevels ? FITENG.LEVELEND[level - 1] : 0;
+}
 void caloptNoteBest(int level) {
-    if (level == 1 || level == 2) gInnerAtBest[level - 1] = gEnd[level];
+    if (level == 1 || level == 2) FITENG.INNERATBEST[level - 1] = FITENG.LEVELEND[level];
 }
 
 bool fitInterruptRequested() { return FITSTA.FITSTA > 0; }
@@ -501,8 +502,8 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
     }
     resetLevel(LEVEL);
     CaloptWork& w = gOpt[LEVEL - 1];
-    gEnd[LEVEL - 1] = 0;
-    if (LEVEL <= 2) gInnerAtBest[LEVEL - 1] = 0;
+    FITENG.LEVELEND[LEVEL - 1] = 0;
+    if (LEVEL <= 2) FITENG.INNERATBEST[LEVEL - 1] = 0;
     int end = 0;
     if (N < 1) {
         F1(XWORK, N, XU, XL, F);
@@ -536,7 +537,7 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
     IERR = 0;
     // A level's end includes that of the inner optimisation behind its best
     // point: the inner result is part of the value the level kept.
-    gEnd[LEVEL - 1] = end | (LEVEL <= 2 ? gInnerAtBest[LEVEL - 1] : 0);
+    FITENG.LEVELEND[LEVEL - 1] = end | (LEVEL <= 2 ? FITENG.INNERATBEST[LEVEL - 1] : 0);
 
     const int ntab = fitTabCount();
     for (int k = 1; k <= ntab; ++k) {

@@ -38,8 +38,10 @@
 constinit McsampBlock MCSAMP;
 
 namespace {
-Arr2<real, kMaxFree, kNumClasses> gBestPass;  // level-1 best vectors of the best pass
-Arr1<real, kMaxPts> gResid;
+// Level-1 best vectors of the best pass: state of one DOFIT call, set anew
+// at its first pass.
+Arr2<real, kMaxFree, kNumClasses> gBestPass;
+Arr1<real, kMaxPts> gResid;  // residuals of the outer optimisation: scratch of one call
 
 const char* const kCycleMsg[kNumClasses] = {
     "Error:  Invalid global constraint!", "Error:  Invalid local constraint!",

@@ -2,8 +2,9 @@
 // FITENG: what the fit engine keeps from one call to the next besides the
 // shared blocks of blocks/fitdata.h: the notices shown once in this fit
 // (fitNoticeOnce), how deep the nested optimisations run (CALFUN's and
-// SOPTMZ's nesting picks each level's work arrays) and how the last simplex
-// run ended (soptmzLastEnd).  resetFiteng gives the start values; the fit
+// SOPTMZ's nesting picks each level's work arrays), how the last simplex
+// run ended (soptmzLastEnd) and how each level's last optimisation ended
+// (caloptLevelEnd).  resetFiteng gives the start values; the fit
 // driver re-arms the notices when a fit starts.
 #include <array>
 #include <string_view>
@@ -12,11 +13,16 @@
 #include "runtime/real.h"
 
 struct FitengBlock {
-    std::array<std::string_view, 16> SHOWN{};  // notice texts shown (literals)
-    int4 NSHOWN = 0;                           // how many of them
-    int4 FUNDEPTH = 0;                         // CALFUN calls in progress (0..3)
-    int4 SIMPLEXDEPTH = 0;                     // SOPTMZ calls in progress
+    std::array<std::string_view, 16> SHOWN{};      // notice texts shown (literals)
+    int4 NSHOWN = 0;                               // how many of them
+    int4 FUNDEPTH = 0;                             // CALFUN calls in progress (0..3)
+    int4 SIMPLEXDEPTH = 0;                         // SOPTMZ calls in progress
     SimplexEnd SIMPLEXEND = SimplexEnd::kMinimum;  // how the last SOPTMZ run ended
+    // How each level's last optimisation ended (kFitEnd... bits), and at
+    // levels 1 and 2 how the inner optimisation behind the level's best
+    // point ended (caloptLevelEnd).
+    std::array<int4, 3> LEVELEND{};
+    std::array<int4, 2> INNERATBEST{};
 };
 
 extern FitengBlock FITENG;

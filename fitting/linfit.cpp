@@ -11,7 +11,7 @@
 #include "blocks/fittab.h"
 
 namespace {
-// Work areas of the sub-fit, kept for the run.
+// Work areas of the sub-fit: scratch of one call (static for their size).
 ChanTab gFixed;
 BasisTab gBasis;
 BasisPack gBasPck;

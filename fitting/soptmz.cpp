@@ -12,6 +12,8 @@ namespace {
 constexpr int kNmax = kMaxFree;
 constexpr int kDepth = 3;  // one simplex per fit level
 
+// Work arrays of one SOPTMZ run, one set per nesting depth: scratch of one
+// call (the depth lives in FITENG).
 struct SimplexWork {
     Arr2<real, kNmax + 1, kNmax + 1> P;  // (coordinate 1..N, value N+1; vertex)
     Arr2<real, kNmax + 1, 4> T;          // reflected, expanded, outside, inside contraction
