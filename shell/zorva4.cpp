@@ -1,10 +1,12 @@
 #include "shell/zorva4.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "Lib1Dir/ranmar.h"
@@ -181,10 +183,18 @@ void setFontDirectory() {
     if (static_cast<int>(d.size()) > gZConfig.chardir.len()) {
         // Too long for the library's field: the directory is held open
         // and named through the process's descriptor of it.
-        // Kept for the run (the start-up sets the font directory once): the
-        // descriptor the library's field names.
+        // Kept until the font directory changes (the start-up sets it once
+        // a run): the descriptor the library's field names and its directory.
         static int fd = -1;
-        if (fd < 0) fd = ::open(d.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        static std::string held;
+        if (fd >= 0 && held != d) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0) {
+            fd = ::open(d.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            held = fd < 0 ? std::string() : d;
+        }
         if (fd < 0) return;
         d = "/proc/self/fd/" + std::to_string(fd) + "/";
     }

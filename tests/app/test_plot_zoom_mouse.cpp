@@ -37,6 +37,7 @@
 #include "shellkit/zoom.h"
 #include "blocks/spclst.h"
 #include "tests/shellquote.h"
+#include "tests/fontdir.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -89,7 +90,7 @@ void screenshot(SdlHost& host, const fs::path& png) {
     }
     // The palette and font of the program's graphics start-up.
     const char* src = std::getenv("ZORVA_SOURCE_DIR");
-    gZConfig.chardir = std::string(src ? src : ZORVA_SOURCE_DIR) + "/data/";
+    gZConfig.chardir = fontDirField(std::string(src ? src : ZORVA_SOURCE_DIR) + "/data/");
     ZGrCharSet("complexg.chr");
     ZGrCharSize(0.7f, 0.7f);
     ZGrPaletteRgb(0, 191, 191, 191);

@@ -32,6 +32,7 @@
 #include "shellkit/shodat.h"
 #include "shellkit/zoom.h"
 #include "tests/shellquote.h"
+#include "tests/fontdir.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -63,7 +64,7 @@ void runServing(SdlHost& host, const std::string& cmd) {
         std::_Exit(2);
     }
     const char* src = std::getenv("ZORVA_SOURCE_DIR");
-    gZConfig.chardir = std::string(src ? src : ZORVA_SOURCE_DIR) + "/data/";
+    gZConfig.chardir = fontDirField(std::string(src ? src : ZORVA_SOURCE_DIR) + "/data/");
     ZGrCharSet("complexg.chr");
     ZGrCharSize(0.7f, 0.7f);
     ZGrPaletteRgb(0, 191, 191, 191);

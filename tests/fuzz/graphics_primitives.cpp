@@ -26,6 +26,7 @@
 #include "screenlib/graphics/zpgchart.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
+#include "tests/fontdir.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void start() {
     // The text side of the library started afresh, without a configuration file.
     ZStateReset();
     ZLibInit("");
-    gZConfig.chardir = ZORVA_SOURCE_DIR "/data/";
+    gZConfig.chardir = fontDirField(ZORVA_SOURCE_DIR "/data/");
     IPRNMODEL = GrPrinterModel{};
     IHCTEXT = GrHardcopyTexts{};
     ZGrHardcopySelect(0, 0, 0);

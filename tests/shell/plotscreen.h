@@ -25,6 +25,7 @@
 #include "blocks/shellblk.h"
 #include "blocks/fittab.h"
 #include "blocks/spclst.h"
+#include "tests/fontdir.h"
 #include "tests/shellquote.h"
 
 namespace plotscreen {
@@ -180,7 +181,7 @@ protected:
         ZStateReset();
         ZLibInit("");
         ZGrInit("G");
-        gZConfig.chardir = sourceDir() + "/data/";
+        gZConfig.chardir = fontDirField(sourceDir() + "/data/");
         // What the program's graphics start-up sets.
         ZGrCharSet("complexg.chr");
         ZGrCharJustify("L");

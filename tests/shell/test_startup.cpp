@@ -184,6 +184,20 @@ TEST_F(ShellTest, StartedInAnyFolderFindsTheFontsAndLayoutOfTheDataDirectory) {
                                               data.string() +
                                               "/: plots are lettered in the screen's own "
                                               "characters."});
+    // Started again from another long home whose data directory has the
+    // fonts: the stroke font of that directory, not of the first one.
+    fs::remove_all(home);
+    const fs::path home2 = dir / std::string(130, 'k') / "home";
+    fs::create_directories(home2);
+    ::setenv("HOME", home2.c_str(), 1);
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    ZStateReset();
+    resetAll();
+    enter();
+    EXPECT_TRUE(runDry([] { ZORVA4(); }));
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGXFSZ}) std::signal(sig, SIG_DFL);
+    EXPECT_EQ(IGRTEXT.ICHSET, 1);
+    EXPECT_TRUE(startupNotices().empty());
 }
 
 TEST(FileSizeLimit, AWritePastTheLimitFailsWithAStatusInsteadOfEndingTheProgram) {

@@ -1,3 +1,4 @@
+
 #pragma once
 // Test fixtures of the graphics side: a recording driver that logs every op
 // with its operands on either channel, and a reset of the whole graphics state
@@ -17,6 +18,7 @@
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
+#include "tests/fontdir.h"
 
 struct LoggedOp {
     int dev = 0;  // 1 screen, 2 hardcopy
@@ -139,7 +141,7 @@ inline void resetGraphics() {
     ZGrSetHardcopyDispatch(nullptr);
     ZStateReset();
     ZLibInit("");
-    static const std::string fonts = sourceDir() + "/data/";
+    static const std::string fonts = fontDirField(sourceDir() + "/data/");
     gZConfig.chardir = fonts;
     ZLibErrorMode(2);
     opLog().clear();
