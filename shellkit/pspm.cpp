@@ -119,6 +119,7 @@ bool joinProlog(const std::string& prolog) {
     if (!a || !b || !o) return false;
     o << a.rdbuf();
     o << b.rdbuf();
+    o.close();  // the last buffer is written here: its failure counts too
     return bool(o);
 }
 
