@@ -145,9 +145,16 @@ int workFileCommit(WorkFile& w) {
     if (w.inPlace) {
         err = copyInPlace(w);
         ::unlink(w.path.c_str());
-    } else if (std::rename(w.path.c_str(), w.target.c_str()) != 0) {
-        err = errno;
-        ::unlink(w.path.c_str());
+    } else {
+        // The work file's contents reach the disk before its name replaces
+        // the target's: a crash just after a save leaves the old file or
+        // the new one, never an empty one.
+        if (const int fd = ::open(w.path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+            if (::fsync(fd) != 0 && errno != EINVAL) err = errno;
+            ::close(fd);
+        }
+        if (err == 0 && std::rename(w.path.c_str(), w.target.c_str()) != 0) err = errno;
+        if (err != 0) ::unlink(w.path.c_str());
     }
     liveFileRemove(w.listed);
     w.path.clear();

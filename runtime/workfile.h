@@ -3,7 +3,8 @@
 // the new contents in a work file ".<name>.XXXXXX" beside the file and puts
 // it in place only when every write and the close succeeded, so a failure
 // (a full disk, a file-size limit, a cancelled dialogue) leaves the old file
-// as it was.
+// as it was.  The work file's contents are on the disk before its name
+// replaces the old one's.
 //
 // The file replaced is the one the name leads to: symbolic links are
 // followed (also one that names a file not there yet), so the link stays a

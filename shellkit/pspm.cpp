@@ -394,7 +394,10 @@ void dialogAndFile() {
                 return;
             }
             for (;;) {  // show the latest snapshot; take spectra back on request
-                copyFile(tempName(cnt), outName());
+                if (!copyFile(tempName(cnt), outName())) {  // else the plot keeps what was taken back
+                    writeFailed();
+                    return;
+                }
                 view(tempName(cnt));
                 if (!askYesNo2("Remove last spectrum (Y/N) ? ")) break;
                 if (cnt == 1) {

@@ -175,7 +175,10 @@ void ZPlotFileWriteBytes(int unit, int n, bool newline) {
 void ZPlotFileClose(int unit) {
     if (!unitOk(unit)) return;
     const std::size_t idx = std::size_t(unit - 1);
-    if (gZPlotIo.handle[idx] >= 0) ZSysFileClose(gZPlotIo.handle[idx]);
+    if (gZPlotIo.handle[idx] >= 0) {
+        // A write the file system refuses only at the close counts as failed.
+        if (const int err = ZSysFileClose(gZPlotIo.handle[idx]); err != 0) failUnit(unit, 2, err);
+    }
     gZPlotIo.handle[idx] = -1;
     WorkFile& w = gZPlotIo.work[idx];
     if (!w.path.empty()) {

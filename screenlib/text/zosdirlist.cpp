@@ -535,8 +535,9 @@ void ZSysFileWriteChars(int handle, std::string_view buffer, int count, int& don
     done = put;
 }
 
-void ZSysFileClose(int handle) {
-    if (openHandles().erase(handle)) ::close(handle);
+int ZSysFileClose(int handle) {
+    if (!openHandles().erase(handle)) return EBADF;
+    return ::close(handle) == 0 || errno == EINTR ? 0 : errno;
 }
 
 void ZSysFileCloseAll() {

@@ -95,7 +95,9 @@ void ZSysFileOpen(std::string_view name, int mode, int& handle, int& error);
 void ZSysFileRead(int handle, FView1<unsigned char> buffer, int count, int& done, int& error);
 void ZSysFileReadChars(int handle, FTextRef buffer, int count, int& done, int& error);
 void ZSysFileWriteChars(int handle, std::string_view buffer, int count, int& done, int& error);
-void ZSysFileClose(int handle);
+// ZSysFileClose returns 0 or the system error of the close (a file system
+// may report a failed write only there; EBADF for a handle not open here).
+int ZSysFileClose(int handle);
 // Closes every handle still open: the start of the byte-stream files.
 void ZSysFileCloseAll();
 

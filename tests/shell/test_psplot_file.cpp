@@ -451,6 +451,33 @@ TEST_F(PsDialog, RemovingSpectraTakesThemBack) {
     EXPECT_TRUE(renders(dir / "plot.ps", (dir / "r.png").string(), log)) << log;
 }
 
+TEST_F(PsDialog, ASnapshotThatCannotBeCopiedBackEndsThePlotAndSaysSo) {
+    // The snapshot of spectrum 1 is gone when spectrum 2 is taken back: the
+    // plot cannot return to it, so nothing is written (a plot that kept the
+    // spectrum taken back would read as done) and the message says so.
+    start();
+    psSetViewerHook([](const std::string& f) {
+        recordView(f);
+        if (gViews.size() == 3) {  // entries 2 and 1 shown: snapshot 1 goes
+            const fs::path shown(f);
+            std::string one = shown.filename().string();
+            one.replace(0, 5, "tmp01");
+            fs::remove(shown.parent_path() / one);
+        }
+    });
+    press({13,  13, 13,                         //
+           13,  13, 13, 13, 13, 'y',            // removed: restart
+           129, 13, 13, 13, 13, 13,  13,  'y',  //
+           13,  13, 13, 13, 13, 13,  'y', 13,  13});
+    PLOT(2);
+    EXPECT_EQ(gViews.size(), 3u);
+    EXPECT_FALSE(fs::exists(dir / "plot.ps"));
+    EXPECT_EQ(gMsgs, std::vector<std::string>{"Error writing the plot file plot.ps"});
+    EXPECT_TRUE(tmpFiles().empty()) << tmpFiles().front();
+    for (HostEvent ev; host().pollEvent(ev);) {
+    }  // the keys the ended dialog left unread
+}
+
 TEST_F(PsDialog, ViewerRunsWithoutAShell) {
     for (const char* name : {"plot.ps", "my plot;rm x.ps"}) {
         std::ofstream(dir / name) << "%!PS\n";

@@ -353,6 +353,19 @@ TEST_F(HcTest, PlotFileNamesAsTheHostSeesThem) {
     ZPlotFileWriteBytes(2, 2, true);
     ZPlotFileClose(2);
     EXPECT_EQ(readFile(f), std::string("ab  \x07\x00\r\n", 8));
+    // A close that fails (here: the descriptor gone behind the library's
+    // back) is a failed write: error 2, the old file kept, and said.
+    IPATHBF.buf = f.string();
+    ZPlotFileOpen(2);
+    ASSERT_EQ(gZPlotIo.status, 0);
+    ZPlotFileWrite(2, "new plot");
+    ZLibErrorQuery(1);
+    ::close(gZPlotIo.handle[1]);  // nothing opens a file before the close below
+    ZPlotFileClose(2);
+    EXPECT_EQ(ZLibErrorQuery(1), 2);
+    EXPECT_EQ(gZPlotIo.status, -1);
+    EXPECT_EQ(readFile(f), std::string("ab  \x07\x00\r\n", 8));
+    EXPECT_NE(gZPlotIo.failure.find("the old file is kept"), std::string::npos) << gZPlotIo.failure;
 }
 
 // The library started for real: its configuration chooses model, driver and
