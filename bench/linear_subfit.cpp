@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/cpuclock.h"
 #include "Lib1Dir/ranmar.h"
 #include "bench/earlier_linfit.h"
 #include "blocks/fitdata.h"
@@ -33,17 +34,6 @@
 #include "runtime/fftpack.h"
 
 namespace {
-// Processor time of this thread: other load on a shared machine takes turns
-// with the benchmark, which wall time would count and this does not.
-struct Clock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<Clock, duration>;
-    static time_point now() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
-    }
-};
 constexpr int kN = 1024;
 
 double msPerCall(int calls, const std::function<void()>& f) {

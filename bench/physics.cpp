@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/cpuclock.h"
 #include "blocks/partab.h"
 #include "physics/defgrd.h"
 #include "physics/eul2mat.h"
@@ -24,18 +25,6 @@
 #include "blocks/shellblk.h"
 
 namespace {
-// Processor time of this thread: other load on a shared machine takes turns
-// with the benchmark, which wall time would count and this does not.
-struct Clock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<Clock, duration>;
-    static time_point now() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
-    }
-};
-
 struct Case {
     float v[6], b[3], k[3];
 };

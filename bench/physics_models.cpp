@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/cpuclock.h"
 #include "bench/earlier_models.h"
 
 #include "blocks/fitdata.h"
@@ -36,18 +37,6 @@
 #include "blocks/fittab.h"
 
 namespace {
-// Processor time of this thread: other load on a shared machine takes turns
-// with the benchmark, which wall time would count and this does not.
-struct Clock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<Clock, duration>;
-    static time_point now() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
-    }
-};
-
 template <class F>
 double msPerCall(int calls, F&& f) {
     f();  // warm-up

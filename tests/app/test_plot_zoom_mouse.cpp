@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/own_display.h"
+#include "app/plot_window.h"
 #include "platform/sdl/sdl_host.h"
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zlibinit.h"
@@ -51,16 +52,6 @@ void boxPixel(const Framebuffer& fb, real fx, real fy, int& px, int& py) {
     py = fb.height - 1 - int(dy);
 }
 
-// Runs a command while the window keeps serving its events.
-void runServing(SdlHost& host, const std::string& cmd) {
-    pid_t pid;
-    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
-                    const_cast<char*>(cmd.c_str()), nullptr};
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return;
-    int status;
-    while (waitpid(pid, &status, WNOHANG) == 0) host.sleepMs(10);
-}
-
 // A screenshot of the window (when ImageMagick's import is there).
 void screenshot(SdlHost& host, const fs::path& png) {
     host.presentNow();
@@ -75,42 +66,12 @@ void screenshot(SdlHost& host, const fs::path& png) {
     alarm(60);  // a lost click must not leave the test waiting for ever
     std::ofstream rep(report);
     const fs::path home = report.parent_path() / ("zoom_home_" + std::to_string(getpid()));
-    fs::create_directories(home);
-    fs::current_path(home);
-    setenv("HOME", home.c_str(), 1);
     SdlHost host;
-    setHost(&host);
-    ZStateReset();
-    ZLibInit("");
-    ZGrInit("G");
-    if (!host.windowShown()) {
-        rep << "nowindow\n";
-        rep.flush();
-        std::_Exit(2);
-    }
-    // The palette and font of the program's graphics start-up.
-    const char* src = std::getenv("ZORVA_SOURCE_DIR");
-    gZConfig.chardir = fontDirField(std::string(src ? src : ZORVA_SOURCE_DIR) + "/data/");
-    ZGrCharSet("complexg.chr");
-    ZGrCharSize(0.7f, 0.7f);
-    ZGrPaletteRgb(0, 191, 191, 191);
-    ZGrPaletteRgb(224, 0, 0, 0);
+    startPlotWindow(host, rep, home);
+    // Colour 192 and the plot box's margins as the screen layout has them.
     ZGrPaletteRgb(192, 180, 180, 180);
-    PLTFNT.FONTS(4) = "complexg.chr";
-    PLTFNT.IFONT = 4;
-    SWITCH.GRAPHICS = true;
-    SWITCH.XSCALE = 2;
-    SWITCH.YSCALE = 2;
-    SWITCH.ERRORBARS = SWITCH.TITLE = SWITCH.AUTOX = SWITCH.AUTOY = SWITCH.NOTZOOMED = true;
-    PLTLAY.BOX_LLY = 0.106f;
-    PLTLAY.BOX_URX = 0.83f;
-    PLTLAY.BOX_URY = 0.96667f;
     PLTLAY.XTMARG = 0.04f;
     PLTLAY.YTMARG = 0.03f;
-    TXTSCR.ROWS = 30;
-    TXTSCR.COLUMNS = 80;
-    plotscreen::fillEntry(1, 512);
-    SPCLST.ICUR = 1;
     SHOACT(false);
     screenshot(host, report.parent_path() / "plot_xvfb_spectrum.png");
     ZGrLocatorDevice(" ");

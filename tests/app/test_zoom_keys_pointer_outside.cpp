@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/own_display.h"
+#include "app/plot_window.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
 #include "blocks/spclst.h"
@@ -37,51 +38,13 @@
 namespace {
 namespace fs = std::filesystem;
 
-void runServing(SdlHost& host, const std::string& cmd) {
-    pid_t pid;
-    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
-                    const_cast<char*>(cmd.c_str()), nullptr};
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return;
-    int status;
-    while (waitpid(pid, &status, WNOHANG) == 0) host.sleepMs(10);
-}
 
 [[noreturn]] void session(const fs::path& report) {
     alarm(40);  // keys that are dropped leave the zoom waiting: the test fails, never hangs
     std::ofstream rep(report);
     const fs::path home = report.parent_path() / ("zoomkeys_home_" + std::to_string(getpid()));
-    fs::create_directories(home);
-    fs::current_path(home);
-    setenv("HOME", home.c_str(), 1);
     SdlHost host;
-    setHost(&host);
-    ZStateReset();
-    ZLibInit("");
-    ZGrInit("G");
-    if (!host.windowShown()) {
-        rep << "nowindow\n";
-        rep.flush();
-        std::_Exit(2);
-    }
-    const char* src = std::getenv("ZORVA_SOURCE_DIR");
-    gZConfig.chardir = fontDirField(std::string(src ? src : ZORVA_SOURCE_DIR) + "/data/");
-    ZGrCharSet("complexg.chr");
-    ZGrCharSize(0.7f, 0.7f);
-    ZGrPaletteRgb(0, 191, 191, 191);
-    ZGrPaletteRgb(224, 0, 0, 0);
-    PLTFNT.FONTS(4) = "complexg.chr";
-    PLTFNT.IFONT = 4;
-    SWITCH.GRAPHICS = true;
-    SWITCH.XSCALE = 2;
-    SWITCH.YSCALE = 2;
-    SWITCH.ERRORBARS = SWITCH.TITLE = SWITCH.AUTOX = SWITCH.AUTOY = SWITCH.NOTZOOMED = true;
-    PLTLAY.BOX_LLY = 0.106f;
-    PLTLAY.BOX_URX = 0.83f;
-    PLTLAY.BOX_URY = 0.96667f;
-    TXTSCR.ROWS = 30;
-    TXTSCR.COLUMNS = 80;
-    plotscreen::fillEntry(1, 512);
-    SPCLST.ICUR = 1;
+    startPlotWindow(host, rep, home);
     SHOACT(false);
     ZGrLocatorDevice(" ");
     rep << "locator " << IDEVSEL.ILOCDV << "\n";
