@@ -124,34 +124,26 @@ TEST_F(FitLabels, MonteCarloPassesNeverLabelTheResult) {
     // within the limit; every Monte Carlo pass fits noisy data from the same
     // start and is stopped by the limit.  The result (pass 0) carries no
     // label; the fit log counts the passes.
-    freshTables();
-    FITCTL.MODEL() = 3;
-    addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
-    addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
-    PARTAB.BASPAR.VAL(1, 1) = 1.0f;
-    synthesise(false);
-    bounds(1, 1, -0.5f, 1.0f);
-    bounds(2, 1, 0.5f, 2.0f);
-    bounds(3, 1, 0.15f, 0.8f);
-    bounds(4, 1, 0.15f, 0.8f);
-    PARTAB.LOCPAR.KON(4, 1) = 103;
-    FITCTL.METHOD() = 2;
+    const auto doublet = [&] {  // noise-free doublet data, method 2, bounds about the truth
+        freshTables();
+        FITCTL.MODEL() = 3;
+        addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
+        addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
+        PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+        synthesise(false);
+        bounds(1, 1, -0.5f, 1.0f);
+        bounds(2, 1, 0.5f, 2.0f);
+        bounds(3, 1, 0.15f, 0.8f);
+        bounds(4, 1, 0.15f, 0.8f);
+        PARTAB.LOCPAR.KON(4, 1) = 103;
+        FITCTL.METHOD() = 2;
+    };
+    doublet();
     FITCTL(kFcEvalLoc) = 4000;
     DOFIT(3);  // the count pass 0 needs from the truth
     ASSERT_EQ(FITSTA.FITSTA, 0);
     const int needed = PARWRK.NEVLC;
-    freshTables();
-    FITCTL.MODEL() = 3;
-    addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
-    addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
-    PARTAB.BASPAR.VAL(1, 1) = 1.0f;
-    synthesise(false);
-    bounds(1, 1, -0.5f, 1.0f);
-    bounds(2, 1, 0.5f, 2.0f);
-    bounds(3, 1, 0.15f, 0.8f);
-    bounds(4, 1, 0.15f, 0.8f);
-    PARTAB.LOCPAR.KON(4, 1) = 103;
-    FITCTL.METHOD() = 2;
+    doublet();
     FITCTL(kFcEvalLoc) = needed + 1;
     FITCTL(kFcMonte) = 1;
     FITCTL(kFcPasses) = 3;
