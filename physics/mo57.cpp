@@ -17,13 +17,6 @@ constexpr real kExcOff = 0.00585612f;      // kExc · sqrt(3)/2
 // would underflow and the ground state's normalisation overflow.
 constexpr real kNoField = 1e-10f;
 
-inline real re(cplx a) { return a.real(); }
-inline real im(cplx a) { return a.imag(); }
-inline real abs2(cplx a) { return a.real() * a.real() + a.imag() * a.imag(); }
-// conj(a)·b written out
-inline cplx cjmul(cplx a, cplx b) {
-    return {a.real() * b.real() + a.imag() * b.imag(), a.real() * b.imag() - a.imag() * b.real()};
-}
 }  // namespace
 
 // |re + i·im| <= t decided from the squared magnitude where that lies clear
@@ -157,13 +150,18 @@ void XN57E(real BX, real BY, real BZ, real VXX, real VYY, real VZZ, real VXY, re
 }
 
 namespace {
-// INT57 for the codes -2..2: the eight lines side by side (line q of level
-// L = q mod 4 + 1 from ground state q / 4), each with the operations of the
-// one-line form in their order, so the loops run in vector lanes
-// (physics/mo57.cpp is compiled with vectorisation) and give its bits.
-void int57Lines(bool beamOnly, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U2I,
-                real KX, real KY, real KZ, real kk, real kn, int4 GEO, FView1<real> TI) {
-    constexpr int Q = 8;
+// The nine values of the eight lines side by side (line q of level L =
+// q mod 4 + 1 from ground state q / 4): T11, T22, T33, T12, T13, T23, A1,
+// A2, A3 in V[0..8][q], each with the operations of the one-line form in
+// their order, so the loops run in vector lanes (physics/mo57.cpp is
+// compiled with vectorisation) and give its bits.
+constexpr int kLines = 8;
+struct LineValues {
+    alignas(32) real v[9][kLines];
+};
+
+void lineValues(const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U2I, LineValues& out) {
+    constexpr int Q = kLines;
     alignas(32) real ar[Q], ai[Q], br[Q], bi[Q], z1r[Q], z1i[Q], z2r[Q], z2i[Q], z3r[Q], z3i[Q],
         z4r[Q], z4i[Q];
     for (int q = 0; q < Q; ++q) {
@@ -182,9 +180,17 @@ void int57Lines(bool beamOnly, const Mat4& ZR, const Mat4& ZI, real U1, real U2R
         z4r[q] = ZR(4, L);
         z4i[q] = ZI(4, L);
     }
-    alignas(32) real t11[Q], t22[Q], t33[Q], t12[Q], t13[Q], t23[Q], av1[Q], av2[Q], av3[Q];
+    real* t11 = out.v[0];
+    real* t22 = out.v[1];
+    real* t33 = out.v[2];
+    real* t12 = out.v[3];
+    real* t13 = out.v[4];
+    real* t23 = out.v[5];
+    real* av1 = out.v[6];
+    real* av2 = out.v[7];
+    real* av3 = out.v[8];
     for (int q = 0; q < Q; ++q) {
-        // conj(a)·b written out, as cjmul
+        // conj(a)·b written out
         const real p1ar = ar[q] * z1r[q] + ai[q] * z1i[q], p1ai = ar[q] * z1i[q] - ai[q] * z1r[q];
         const real bz2r = br[q] * z2r[q] + bi[q] * z2i[q], bz2i = br[q] * z2i[q] - bi[q] * z2r[q];
         const real p1r = kSqrt3 * p1ar + bz2r, p1i = kSqrt3 * p1ai + bz2i;
@@ -210,6 +216,21 @@ void int57Lines(bool beamOnly, const Mat4& ZR, const Mat4& ZI, real U1, real U2R
         av2[q] = p12i - p32i;
         av3[q] = (a1 - a3) / 2.0f;
     }
+}
+
+// INT57 for the codes -2..2 from the lines' values.
+void int57Lines(bool beamOnly, const LineValues& t, real KX, real KY, real KZ, real kk, real kn,
+                int4 GEO, FView1<real> TI) {
+    constexpr int Q = kLines;
+    const real* t11 = t.v[0];
+    const real* t22 = t.v[1];
+    const real* t33 = t.v[2];
+    const real* t12 = t.v[3];
+    const real* t13 = t.v[4];
+    const real* t23 = t.v[5];
+    const real* av1 = t.v[6];
+    const real* av2 = t.v[7];
+    const real* av3 = t.v[8];
     alignas(32) real ti[Q];
     if (GEO == kGeoPowder) {
         for (int q = 0; q < Q; ++q) ti[q] = (t11[q] + t22[q] + t33[q]) / 3.0f;
@@ -245,66 +266,17 @@ void INT57(int4 MODEL, const Mat4& ZR, const Mat4& ZI, real U1, real U2R, real U
         for (int i = 1; i <= n; ++i) TI(i) = 0.0f;
         return;
     }
+    LineValues t;
+    lineValues(ZR, ZI, U1, U2R, U2I, t);
+    if (tensor) {  // value k of line q + 1 at q + 1 + 8k
+        for (int k = 0; k < 9; ++k)
+            for (int q = 0; q < kLines; ++q) TI(q + 1 + kLines * k) = t.v[k][q] / 4.0f;
+        return;
+    }
     const bool beamOnly = (MODEL == 5 || MODEL == 51);
     const real kk = KX * KX + KY * KY + KZ * KZ;
     const real kn = std::sqrt(kk);
-    if (!tensor) {
-        int57Lines(beamOnly, ZR, ZI, U1, U2R, U2I, KX, KY, KZ, kk, kn, GEO, TI);
-        return;
-    }
-    const cplx u2(U2R, U2I);
-    for (int L = 1; L <= 4; ++L) {
-        const cplx z1(ZR(1, L), ZI(1, L)), z2(ZR(2, L), ZI(2, L));
-        const cplx z3(ZR(3, L), ZI(3, L)), z4(ZR(4, L), ZI(4, L));
-        for (int pass = 0; pass < 2; ++pass) {
-            const cplx a = pass == 0 ? cplx(U1, 0.0f) : cplx(-U2R, U2I);  // -conj(U2)
-            const cplx b = pass == 0 ? u2 : cplx(U1, 0.0f);
-            const int line = L + 4 * pass;
-            cplx p1 = cjmul(a, z1);
-            p1 = cplx(kSqrt3 * re(p1), kSqrt3 * im(p1)) + cjmul(b, z2);
-            const cplx p2 = cjmul(a, z2) + cjmul(b, z3);
-            cplx p3b = cjmul(b, z4);
-            const cplx p3 = cjmul(a, z3) + cplx(kSqrt3 * re(p3b), kSqrt3 * im(p3b));
-            const real a1 = abs2(p1), a2 = abs2(p2), a3 = abs2(p3);
-            const cplx p13 = cjmul(p1, p3);  // conj(P1)·P3
-            const cplx p31 = cjmul(p3, p1);  // conj(P3)·P1
-            const cplx p12 = cjmul(p1, p2);
-            const cplx p32 = cjmul(p3, p2);
-            const real t11 = a2 + (a1 + a3) / 4.0f + re(p13) / 2.0f;
-            const real t22 = a2 + (a1 + a3) / 4.0f - re(p13) / 2.0f;
-            const real t33 = (a1 + a3) / 2.0f;
-            const real t12 = -im(p31) / 2.0f;
-            const real t13 = (re(p12) - re(p32)) / 2.0f;
-            const real t23 = (im(p12) + im(p32)) / 2.0f;
-            const real av1 = re(p12) + re(p32);
-            const real av2 = im(p12) - im(p32);
-            const real av3 = (a1 - a3) / 2.0f;
-            if (tensor) {
-                const real v[9] = {t11, t22, t33, t12, t13, t23, av1, av2, av3};
-                for (int k = 0; k < 9; ++k) TI(line + 8 * k) = v[k];
-                continue;
-            }
-            const real tr = t11 + t22 + t33;
-            real ktk = 0.0f;
-            if (GEO != kGeoPowder)
-                ktk = (KX * KX * t11 + KY * KY * t22 + KZ * KZ * t33 + 2.0f * KX * KY * t12 +
-                       2.0f * KX * KZ * t13 + 2.0f * KY * KZ * t23) /
-                      kk;
-            real ti;
-            if (GEO == kGeoPowder)
-                ti = tr / 3.0f;
-            else if (beamOnly || GEO == kGeoAlong)
-                ti = ktk;
-            else if (GEO == kGeoAcross)
-                ti = (tr - ktk) / 2.0f;
-            else if (GEO == kGeoCircular)
-                ti = ktk + (av1 * KX + av2 * KY + av3 * KZ) / kn;
-            else
-                ti = tr - 2.0f * ktk;
-            TI(line) = ti;
-        }
-    }
-    for (int i = 1; i <= nout; ++i) TI(i) = TI(i) / 4.0f;
+    int57Lines(beamOnly, t, KX, KY, KZ, kk, kn, GEO, TI);
 }
 
 void MO57(real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, real BX, real BY, real BZ,
