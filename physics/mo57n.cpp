@@ -16,13 +16,13 @@ void single(real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, real BX,
     }
 }
 
-// The widest kernel this processor runs: 16, 8 or 4 lanes.
-int kernelLanes() {
+}  // namespace
+
+int mo57nLanes() {
     if (mo57nHave16()) return 16;
     if (mo57nHave8()) return 8;
     return 4;
 }
-}  // namespace
 
 bool MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, const real* BX,
            const real* BY, const real* BZ, const real* KX, const real* KY, const real* KZ, int4 GEO,
@@ -59,7 +59,7 @@ bool MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, co
     real* e = &OUT.e[0][0];
     real* ti = &OUT.ti[0][0];
     int failed[L];
-    static const int lanes = kernelLanes();
+    static const int lanes = mo57nLanes();
     if (lanes == 16) {
         mo57nKernel16(v, b[0], b[1], b[2], b[3], b[4], b[5], GEO, MODEL, e, ti, failed);
     } else {

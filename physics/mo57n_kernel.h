@@ -20,3 +20,5 @@ void mo57nKernel16(const real* V, const real* BX, const real* BY, const real* BZ
 bool mo57nHave16();
 // True when mo57nKernel8 may run here.
 bool mo57nHave8();
+// The widest kernel this processor runs: 16, 8 or 4 lanes.
+int mo57nLanes();

@@ -9,7 +9,6 @@ void resetPhymsg() { PHYMSG = PhymsgBlock{}; }
 
 namespace {
 PhysMsgHandler gHandler = nullptr;  // installed at start-up (a function table of the map)
-constexpr int kMaxOnce = 32;
 }  // namespace
 
 void physSetMessageHandler(PhysMsgHandler h) { gHandler = h; }
@@ -33,7 +32,7 @@ void physMessage(const char* text) {
 void physMessageOnce(const char* text) {
     for (int i = 0; i < PHYMSG.NSHOWN; ++i)
         if (PHYMSG.SHOWN[i] == text || std::strcmp(PHYMSG.SHOWN[i], text) == 0) return;
-    if (PHYMSG.NSHOWN < kMaxOnce) PHYMSG.SHOWN[PHYMSG.NSHOWN++] = text;
+    if (PHYMSG.NSHOWN < PhymsgBlock::kMaxShown) PHYMSG.SHOWN[PHYMSG.NSHOWN++] = text;
     show(text);
 }
 

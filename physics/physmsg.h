@@ -10,7 +10,8 @@ using PhysMsgHandler = void (*)(const char* text);
 // the last physRearmMessages, and whether messages are shown once
 // (PhysOnceScope).  resetPhymsg gives the start values (the handler stays).
 struct PhymsgBlock {
-    const char* SHOWN[32] = {};
+    static constexpr int kMaxShown = 32;
+    const char* SHOWN[kMaxShown] = {};
     int NSHOWN = 0;
     bool ONCE = false;
 };

@@ -15,8 +15,7 @@ void XCHN(int NL, int LD, int N, real* const* AR, real* const* AI, real* const* 
         for (int n = 0; n < NL; ++n) IERR[n] = 10 * N;
         return;
     }
-    // The widest kernel this processor runs: 16, 8 or 4 lanes.
-    static const int lanes = mo57nHave16() ? 16 : mo57nHave8() ? 8 : 4;
+    static const int lanes = mo57nLanes();
     // Lanes past NL solve matrix 0 again into scratch space.
     std::vector<real> scratch;
     const real* ar[kXchLanes];

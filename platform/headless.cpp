@@ -108,7 +108,6 @@ void HeadlessHost::warpMouse(int x, int y) {
     mouse_x_ = x;
     mouse_y_ = y;
     pointer_in_window = true;
-    ++warps;
 }
 
 void HeadlessHost::exitProcess(int code) {

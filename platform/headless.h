@@ -104,7 +104,6 @@ public:
     int pointer_shape = 0;
     bool mouse_present = true;
     bool pointer_in_window = true;  // a warp brings the pointer into the window
-    int warps = 0;                  // warpMouse calls
     bool fail_create = false;  // make the next openWindow fail
     int exit_code = -1;        // set by exitProcess
     int win_x = -1, win_y = -1;
