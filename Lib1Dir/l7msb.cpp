@@ -27,8 +27,7 @@ void L7MST(RVec D, RVec G, int RNKCOD, IVec QRPERM, int& KHEB, int P, RVec QTRES
         if (KHEB < 0) KHEB = 0;
         return;
     }
-    real psifac = 0.0f;
-    if (delta > 0.0f) psifac = V(EPSLON) / ((8.0f * (V(PHMNFC) + 1.0f) + 3.0f) * delta * delta);
+    const real psifac = V(EPSLON) / ((8.0f * (V(PHMNFC) + 1.0f) + 3.0f) * delta * delta);
     const real phimax = V(PHMXFC) * delta;
     const real phimin = V(PHMNFC) * delta;
     real oldphi = 0.0f;

@@ -344,16 +344,10 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
         w.B(1, i) = XL(i);
         w.B(2, i) = XU(i);
         XWORK(i) = X(i);
-        w.D(i) = XU(i) <= XL(i) ? 1.0f : 1.0f / (XU(i) - XL(i));
     }
     const FView1<int4> iv(w.IV);
     const FView1<real> v(w.V);
-    IVSET(METHOD == 3 ? 2 : 1, iv, kLiv, kLv, v);
     const int lim = MAXIT > 0 && MAXIT < std::numeric_limits<int>::max() / 674 ? 674 * MAXIT : 674;
-    w.IV(FEVLIM) = lim;
-    w.IV(ITLIM) = lim;
-    w.IV(PUNIT) = 0;
-    w.V(XCTOL) = METHOD == 3 ? kXctol3 : kXctol5;
     const FView2<real> b(w.B.data(), 2, N);
     void* uf = reinterpret_cast<void*>(F1);
     // Singular or false convergence (7, 8) ends a run where the model of
@@ -363,15 +357,13 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
     // to kRuns in all, the last is kept but labelled as stopped short.
     constexpr int kRuns = 4;
     real before = kRealMax;
-    for (int run = 1; run <= kRuns; ++run) {
-        if (run > 1) {
-            IVSET(METHOD == 3 ? 2 : 1, iv, kLiv, kLv, v);
-            w.IV(FEVLIM) = lim;
-            w.IV(ITLIM) = lim;
-            w.IV(PUNIT) = 0;
-            w.V(XCTOL) = METHOD == 3 ? kXctol3 : kXctol5;
-            for (int i = 1; i <= N; ++i) w.D(i) = XU(i) <= XL(i) ? 1.0f : 1.0f / (XU(i) - XL(i));
-        }
+    for (int run = 1; run <= kRuns; ++run) {  // each run set up afresh
+        IVSET(METHOD == 3 ? 2 : 1, iv, kLiv, kLv, v);
+        w.IV(FEVLIM) = lim;
+        w.IV(ITLIM) = lim;
+        w.IV(PUNIT) = 0;
+        w.V(XCTOL) = METHOD == 3 ? kXctol3 : kXctol5;
+        for (int i = 1; i <= N; ++i) w.D(i) = XU(i) <= XL(i) ? 1.0f : 1.0f / (XU(i) - XL(i));
         if (METHOD == 3)
             gradientMinimise(N, M, FView1<real>(XWORK.data(), N), b, F5, uf, w);
         else

@@ -35,12 +35,9 @@ Arr1<real, kLinCols> gSol;
 // grows with the rows times the columns live on them, not the rows times all
 // columns.  A product skipped is an exact zero, so the sums are those over
 // every row.  COLS(c) is the BASPCK column of design column c.  False (and
-// SOL untouched) when a sigma is not a number or a sum is not finite.
+// SOL untouched) when a sum is not finite.
 bool solveLinear(int m, int ncol, const int* cols, real* sol) {
     constexpr int kN = kLinCols;
-    // A sigma that is not a number spoils every sum (its row's y·w is NaN).
-    for (int p = 1; p <= m; ++p)
-        if (std::isnan(FITTAB.PACKSG(p))) return false;
     double g[kN][kN] = {}, r[kN] = {};
     int first[kN], last[kN];
     int cuts[2 * kN + 2], ncut = 0;
@@ -268,8 +265,9 @@ void LINFIT(int NA, FView1<real> A, int NB, FView1<real> B, const ChanCounts& NC
     for (int i = 1; i <= NA; ++i) A(i) = 0.0f;
     for (int j = 1; j <= NB; ++j) B(j) = 0.0f;
     bool finite = true;
+    // A sigma that is not a number spoils every sum (its row's y·w is NaN).
     for (int p = 1; p <= m && finite; ++p) {
-        finite = std::isfinite(gYPack(p));
+        finite = std::isfinite(gYPack(p)) && !std::isnan(FITTAB.PACKSG(p));
         for (int c = 1; c <= NA + NB && finite; ++c) finite = std::isfinite(gBasPck(p, c));
     }
     if (NA + NB > 0 && m > 0 && finite) {

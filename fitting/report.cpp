@@ -33,13 +33,14 @@ struct PanelClock {
 };
 PanelClock gPanel;
 
-// An end-of-level block that was not due: drawn by reportFlush().
+// The local level's end-of-level block that was not due: drawn by
+// reportFlush() (the global level's is drawn by the closing REPORT(1)).
 struct PendingBlock {
     bool waiting = false;
     int iter = 0;
     real best = 0.0f, last = 0.0f;
 };
-PendingBlock gPending[2];
+PendingBlock gPending;
 int gDraws = 0;
 
 bool windowShown() { return haveHost() && hostInstance().windowShown(); }
@@ -52,7 +53,7 @@ bool reportDue() {
 
 void reportRestart() {
     gPanel = PanelClock{};
-    gPending[0] = gPending[1] = PendingBlock{};
+    gPending = PendingBlock{};
     gDraws = 0;
 }
 
@@ -65,19 +66,18 @@ void reportLevelEnd(int LEVEL, int ITER, real RBEST, real RLAST) {
         FITSTA.IREPLT(LEVEL) = 0;
         return;
     }
-    gPending[LEVEL - 1] = PendingBlock{true, ITER, RBEST, RLAST};
+    if (LEVEL == 2) gPending = PendingBlock{true, ITER, RBEST, RLAST};
 }
 
 void reportFlush() {
-    const PendingBlock p = gPending[1];
+    const PendingBlock p = gPending;
     if (p.waiting) REPORT(2, p.iter, p.best, p.last);
-    gPending[0].waiting = false;  // the closing REPORT(1) draws the global block
 }
 
 void REPORT(int LEVEL, int ITER, real RBEST, real RLAST) {
     if (LEVEL != 1 && LEVEL != 2) return;
     if (!windowShown()) return;
-    gPending[LEVEL - 1].waiting = false;  // a newer block of the level
+    if (LEVEL == 2) gPending.waiting = false;  // a newer block of the level
     ++gDraws;
     gPanel.drawn = true;
     gPanel.at = hostInstance().ticks();
