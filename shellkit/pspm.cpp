@@ -451,14 +451,7 @@ void psRunViewer(const std::string& file, const std::string& shown) {
 }
 
 void PSPM() {
-    // The files of this dialogue start afresh; the plot's and spectrum's
-    // settings are set by the dialogue before they are read.
-    PSDLG.TEMPS.clear();
-    PSDLG.WORK = WorkFile{};
-    PSDLG.DONE = false;
-    PSDLG.TARGET.clear();
-    PSDLG.PRINTER = false;
-    PSDLG.PRINTERKEPT = false;
+    resetPsdlg();  // each dialogue starts afresh
     try {
         dialogAndFile();
     } catch (const EscEnd&) {

@@ -19,10 +19,6 @@ int dirPartLength(std::string_view name) {
     return lpath;
 }
 
-namespace {
-// Length of the label that a fit puts before the file name of the entries it
-// adds to the list: "Th " for the theory, "Sub n:" for a subspectrum; 0 for
-// other names.
 int labelLength(std::string_view name) {
     if (name.substr(0, 3) == "Th ") return 3;
     if (name.size() >= 6 && name.substr(0, 3) == "Sub" && name[5] == ':') {
@@ -32,6 +28,7 @@ int labelLength(std::string_view name) {
     return 0;
 }
 
+namespace {
 // NAME as the list shows it: without the directory part of its file name
 // (a fit's label kept in front) unless SHOWPATHS; CUT the characters left out.
 std::string shownName(std::string_view name, int& cut) {

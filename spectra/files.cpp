@@ -52,10 +52,11 @@ bool loadOne(std::string_view name) {
 // the name field.
 std::string proposedSaveName(const std::string& entry) {
     std::string base = entry, tag;
-    if (entry.rfind("Th ", 0) == 0) {
+    const int label = labelLength(entry);
+    if (label == 3) {
         base = entry.substr(3);
         tag = "_th";
-    } else if (entry.size() >= 6 && entry.rfind("Sub", 0) == 0 && entry[5] == ':') {
+    } else if (label == 6) {
         std::string n = entry.substr(3, 2);
         n.erase(0, n.find_first_not_of(' '));
         if (!n.empty() && n.find_first_not_of("0123456789") == std::string::npos) {

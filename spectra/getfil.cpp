@@ -14,7 +14,7 @@
 #include "shellkit/geti.h"
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
-#include "shellkit/fipath.h"
+#include "shellkit/sholst.h"
 
 namespace {
 constexpr int kNameLen = 40;     // file names of the dialogs
@@ -108,10 +108,7 @@ void FILLST(std::string_view PATTERN, ZTextArray NAMES, int4& N, bool PARAMS) {
     // the names listed from it.  When both are one directory (the program
     // runs in the data directory), its files are listed once, under the
     // pattern's directory part.
-    char unused[1];
-    int4 lpath = 0;
-    FIPATH(PATTERN, FTextRef(unused, 1), lpath);
-    const std::string dir(PATTERN.substr(0, std::size_t(std::max(lpath, 0))));
+    const std::string dir(PATTERN.substr(0, std::size_t(std::max(dirPartLength(PATTERN), 0))));
     std::string data(CFGPTH.DATADIR.sub(1, std::max(CFGPTH.LDATA, 0)));
     if (np > 0 && sameDirectory(dir, data)) {
         data = dir;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -211,22 +212,22 @@ bool windowUp() { return haveHost() && gHostWin.window_state == 2 && gZGeo.rows 
 
 void ZLibErrorReport(int number) {
     gZError.last = number;
+    // The detail belongs to this error alone, shown or not.
+    std::string detail = std::move(gZError.detail);
+    gZError.detail.clear();
     int mode = gZError.mode;
     if (mode == 0) return;
     if ((mode == 3 || mode == 4) && !windowUp()) {
         ZErrorState& e = gZError;
         if (e.pending_count < ZErrorState::kZErrPending) {
-            e.pending_detail[e.pending_count] = e.detail;
+            e.pending_detail[e.pending_count] = std::move(detail);
             e.pending[e.pending_count++] = number;
         }
-        e.detail.clear();
         return;
     }
     // Errors raised while the report is made are recorded, never shown.
     gZError.mode = 0;
     std::string line = ZLibErrorLine(number);
-    const std::string detail = gZError.detail;
-    gZError.detail.clear();
     switch (mode) {
         case 1:
             std::printf(" %s\n", line.c_str());

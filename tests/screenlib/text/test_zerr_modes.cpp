@@ -237,6 +237,14 @@ TEST_F(ZErrTest, DetailNamesTheFileWithTheError) {
     EXPECT_NE(row(25).find("device: Could not write the plot file x.ps"), std::string::npos) << row(25);
     ZLibErrorReport(2);
     EXPECT_EQ(row(25).find("x.ps"), std::string::npos) << row(25);
+    // An error not shown (mode 0) takes its detail along: the next one shown
+    // does not carry it.
+    ZLibErrorMode(0);
+    gZError.detail = "Character set file lost.chr not found";
+    ZLibErrorReport(44);
+    ZLibErrorMode(3);
+    ZLibErrorReport(2);
+    EXPECT_EQ(row(25).find("lost.chr"), std::string::npos) << row(25);
 }
 
 TEST_F(ZErrTest, ModeFourClosingKeys) {
