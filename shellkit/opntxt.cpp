@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "runtime/ownfile.h"
 #include "runtime/recio.h"
 #include "runtime/workfile.h"
 #include "screenlib/text/zliberrorreport.h"
@@ -20,10 +21,21 @@ void resetTxtrep() { TXTREP = TxtrepBlock{}; }
 
 namespace {
 
-std::string printerTempFile() {
-    ++TXTREP.SERIAL;
-    return tempDirectory() + "zorva_report_" + std::to_string(::getpid()) + "_" +
-           std::to_string(TXTREP.SERIAL) + ".txt";
+// The page for the printer: a new file zorva_report_<pid>_<n>.txt in the
+// temporary directory, made with O_EXCL (FileStatus::kNew), so that it is
+// never opened through a link or over a file that was there; a name that is
+// taken (a page kept from another run, anything another user put there) is
+// passed over for the next number.  The status of the last open tried.
+int openPrinterPage(int u, std::string& name) {
+    int st = Io::kOpenFail;
+    for (int tries = 0; tries < 100; ++tries) {
+        ++TXTREP.SERIAL;
+        name = tempDirectory() + "zorva_report_" + std::to_string(::getpid()) + "_" +
+               std::to_string(TXTREP.SERIAL) + ".txt";
+        st = ioOpen(u, name, FileStatus::kNew);
+        if (st == Io::kOk || !ownFileTaken(name)) break;  // made, or nothing can be made there
+    }
+    return st;
 }
 
 }  // namespace
@@ -51,8 +63,9 @@ void OPNTXT(bool& OPENED, int& IERR) {
     }
     const std::string_view dev = trimRight(CFGPTH.TEXT.view());
     if (isPrinterPort(dev)) {
-        TXTREP.TARGET = {printerTempFile(), true};
-        IERR = ioOpen(u, TXTREP.TARGET.file, FileStatus::kReplace);
+        std::string page;
+        IERR = openPrinterPage(u, page);
+        TXTREP.TARGET = {IERR == Io::kOk ? page : std::string(), true};
     } else {
         TXTREP.TARGET = {std::string(dev), false};
         IERR = ioOpen(u, dev, FileStatus::kReplace);
@@ -62,7 +75,8 @@ void OPNTXT(bool& OPENED, int& IERR) {
 void reportNotWritten() {
     const std::string_view dev = trimRight(CFGPTH.TEXT.view());
     ERRMSG("Error: report ~NOT~ written to " +
-           (isPrinterPort(dev) ? std::string("the printer") : std::string(dev)));
+           (isPrinterPort(dev) ? "the printer: no new file could be made in " + tempDirectory()
+                               : std::string(dev)));
 }
 
 void CLSTXT(bool KEEP) {

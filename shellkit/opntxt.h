@@ -6,8 +6,10 @@
 // is closed once, by the report that opened it.
 //
 // Devices: "lpt1", "lpt2", "lpt3" and "prn" (any case) are the default
-// printer: the report is written to a temporary file of this run and handed
-// to `lp` when closed, then the temporary file is deleted.  Any other name is
+// printer: the report is written to a new file of this run in the temporary
+// directory, zorva_report_<pid>_<n>.txt, made with O_EXCL (never through a
+// link, never over a file that was there: a taken name is passed over for
+// the next number), handed to `lp` when closed, then deleted.  Any other name is
 // a file, written safely: the records go to a temporary file beside it that
 // replaces the old file only when every record was written; a failed write
 // leaves the old file whole and is reported on the message row.
@@ -27,8 +29,8 @@ void OPNTXT(bool& OPENED, int& IERR);
 void CLSTXT(bool KEEP);
 
 // The error notice of a report that could not be begun: "Error: report
-// ~NOT~ written to <name>" for the device CFGPTH.TEXT names ("the printer"
-// for a printer port).
+// ~NOT~ written to <name>" for the device CFGPTH.TEXT names ("the printer:
+// no new file could be made in <temporary directory>" for a printer port).
 void reportNotWritten();
 
 // Whether NAME (trailing blanks ignored) names a printer port.

@@ -4,12 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "runtime/livefiles.h"
+#include "runtime/ownfile.h"
 #include "runtime/recio.h"
 #include "runtime/workfile.h"
 #include "screenlib/text/zliberrorreport.h"
@@ -42,16 +46,47 @@ constexpr int kEsc = 27;
 struct EscEnd {};
 
 // The output name as typed; the target, the file the finished plot becomes
-// (the output file itself, or for a printer port a temporary file of this
-// run that is handed to the printer); and the work file the plot is built
-// in, a temporary file beside the target renamed over it when the plot is
-// complete (or ended with Esc), so that a failed write leaves an older file
-// of that name whole.
+// (the output file itself, or for a printer port a new file of this run in
+// the temporary directory that is handed to the printer); and the file the
+// plot is built in: for an output file a work file beside the target renamed
+// over it when the plot is complete (or ended with Esc), so that a failed
+// write leaves an older file of that name whole; for a printer port the
+// printer's file itself, which belongs to this run from the start.
 std::string typedName() { return std::string(trimRight(PSDLG.PLOT.NAME.view())); }
-std::string outName() { return PSDLG.DONE ? PSDLG.WORK.target : PSDLG.WORK.path; }
+std::string outName() {
+    if (PSDLG.PRINTER) return PSDLG.TARGET;
+    return PSDLG.DONE ? PSDLG.WORK.target : PSDLG.WORK.path;
+}
+
+// The printer's file: zorva_psplot_<pid>.ps in the temporary directory, made
+// new with O_EXCL (never through a link, never over a file that was there);
+// a taken name is passed over for zorva_psplot_<pid>_<n>.ps.  It is listed
+// as a file of this run at once.  False, the message naming the file, when
+// none can be made.
+bool makePrinterFile() {
+    const std::string base = tempDirectory() + "zorva_psplot_" + std::to_string(::getpid());
+    int err = 0;
+    for (int n = 0; n < 100; ++n) {
+        PSDLG.TARGET = base + (n == 0 ? std::string() : "_" + std::to_string(n)) + ".ps";
+        const int fd = ownFileCreate(PSDLG.TARGET, err);
+        if (fd >= 0) {
+            ::close(fd);
+            liveFileAdd(PSDLG.TARGET);
+            PSDLG.MADE = true;
+            PSDLG.DONE = false;
+            return true;
+        }
+        if (err != EEXIST) break;
+    }
+    plotErrmsg("Could not make the temporary file " + PSDLG.TARGET + " for the printer: " +
+               std::strerror(err));
+    PSDLG.TARGET.clear();
+    return false;
+}
 
 // A new empty work file for the target; false when none can be made.
 bool makeWork() {
+    if (PSDLG.PRINTER) return makePrinterFile();
     int err = 0;
     const int fd = workFileCreate(PSDLG.TARGET, PSDLG.WORK, err);
     if (fd < 0) return false;
@@ -64,10 +99,13 @@ bool makeWork() {
 // The work file becomes the target; false (the work file deleted) when
 // that fails.
 bool commitWork() {
+    if (PSDLG.PRINTER) {
+        if (PSDLG.MADE) PSDLG.DONE = true;
+        return PSDLG.DONE;
+    }
     if (PSDLG.WORK.path.empty()) return PSDLG.DONE;
     if (workFileCommit(PSDLG.WORK) != 0) return false;
     PSDLG.DONE = true;
-    if (PSDLG.PRINTER) liveFileAdd(PSDLG.TARGET);  // the printer's copy is a file of this run too
     return true;
 }
 
@@ -81,46 +119,84 @@ std::string tempName(int piece) {
     return (out.parent_path() / ("tmp" + nn + "_" + out.filename().string())).string();
 }
 
+// The snapshot of PIECE this run made (its planned name before it is made).
+std::string snapName(int piece) {
+    const auto p = std::size_t(piece);
+    return p < PSDLG.SNAPS.size() && !PSDLG.SNAPS[p].empty() ? PSDLG.SNAPS[p] : tempName(piece);
+}
+
 bool copyFile(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     return !ec;
 }
 
-// A copy that this run made (and so deletes at the end).
-// Lists T as a temporary copy of this run (deleted at the end, or by a
-// signal that ends the program).
-void listTemp(const std::string& t) {
-    if (std::find(PSDLG.TEMPS.begin(), PSDLG.TEMPS.end(), t) != PSDLG.TEMPS.end()) return;
-    PSDLG.TEMPS.push_back(t);
-    liveFileAdd(t);
+// Strikes T off the snapshots of this run.
+void unlistTemp(const std::string& t) {
+    PSDLG.TEMPS.erase(std::remove(PSDLG.TEMPS.begin(), PSDLG.TEMPS.end(), t), PSDLG.TEMPS.end());
+    liveFileRemove(t);
 }
 
-bool snapshot(const std::string& from, int piece) {
-    const std::string t = tempName(piece);
-    listTemp(t);
-    return copyFile(from, t);
+// A new snapshot file for PIECE, open for writing; -1 (ERR the reason) when
+// none can be made.  Snapshots are only ever made new (O_EXCL): the name
+// "tmpNN_<name>" when it is free (a snapshot of this run under that name is
+// deleted and made again), and when anything else has it (a file of the
+// user's, a link) that is left alone and the snapshot gets a name of its
+// own, "tmpNN_XXXXXX_<name>".  The snapshot is listed as a file of this run
+// (deleted at the end, or by a signal that ends the program).
+int newSnapshot(int piece, int& err) {
+    const auto p = std::size_t(piece);
+    if (PSDLG.SNAPS.size() <= p) PSDLG.SNAPS.resize(p + 1);
+    std::string& made = PSDLG.SNAPS[p];
+    if (!made.empty()) {
+        ::unlink(made.c_str());
+        unlistTemp(made);
+        made.clear();
+    }
+    std::string t = tempName(piece);
+    int fd = ownFileCreate(t, err);
+    if (fd < 0 && err == EEXIST) {
+        const fs::path out(PSDLG.TARGET);
+        const std::string lead = fs::path(t).filename().string().substr(0, 6);  // "tmpNN_"
+        std::string dir = out.parent_path().string();
+        if (!dir.empty()) dir += '/';
+        fd = ownFileCreateUnique(dir, lead, "_" + out.filename().string(), t, err);
+    }
+    if (fd < 0) return -1;
+    made = t;
+    PSDLG.TEMPS.push_back(t);
+    liveFileAdd(t);
+    return fd;
 }
+
+// Writes DATA (or the whole of the file FROM) as a new snapshot of PIECE;
+// false when it could not be made or written.
+bool writeSnapshot(int piece, std::string_view data, const std::string* from = nullptr) {
+    int err = 0;
+    const int fd = newSnapshot(piece, err);
+    if (fd < 0) return false;
+    bool ok = from ? ownFileCopyInto(*from, fd, err) : ownFileWriteAll(fd, data, err);
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+bool snapshot(const std::string& from, int piece) { return writeSnapshot(piece, {}, &from); }
 
 void deleteTemps() {
     for (const std::string& t : PSDLG.TEMPS) {
-        std::error_code ec;
-        fs::remove(t, ec);
+        ::unlink(t.c_str());
         liveFileRemove(t);
     }
 }
 
 // The prolog followed by the header piece, as piece 00.
 bool joinProlog(const std::string& prolog) {
-    const std::string t = tempName(0);
-    listTemp(t);
     std::ifstream a(prolog, std::ios::binary), b(outName(), std::ios::binary);
-    std::ofstream o(t, std::ios::binary | std::ios::trunc);
-    if (!a || !b || !o) return false;
+    if (!a || !b) return false;
+    std::ostringstream o;
     o << a.rdbuf();
     o << b.rdbuf();
-    o.close();  // the last buffer is written here: its failure counts too
-    return bool(o);
+    return bool(o) && writeSnapshot(0, o.str());
 }
 
 bool onPath(const std::string& prog) {
@@ -331,11 +407,7 @@ void dialogAndFile() {
     GETS(0, 0, P.NAME, 40, key, false);
     if (key == kEsc || typedName().empty()) return;
     PSDLG.PRINTER = isPrinterPort(typedName());
-    if (PSDLG.PRINTER) {
-        PSDLG.TARGET = tempDirectory() + "zorva_psplot_" + std::to_string(::getpid()) + ".ps";
-    } else {
-        PSDLG.TARGET = typedName();
-    }
+    if (!PSDLG.PRINTER) PSDLG.TARGET = typedName();  // the printer's file is made with the plot
     P.RESET = true;
     askL("Reset printer before & after plot (Y/N) ? ", P.RESET);
     P.STANDARD = true;
@@ -367,7 +439,13 @@ void dialogAndFile() {
         return;
     }
     // Header piece, then the prolog put in front of it as piece 00.
-    bool ok = makeWork() && ioOpen(kPsUnit, outName(), FileStatus::kReplace) == 0;
+    if (!makeWork()) {
+        if (!PSDLG.PRINTER) writeFailed();  // (the printer's file: said by makePrinterFile)
+        return;
+    }
+    // (The printer's file, new and empty, is written as it is.)
+    bool ok = ioOpen(kPsUnit, outName(),
+                     PSDLG.PRINTER ? FileStatus::kUnknown : FileStatus::kReplace) == 0;
     if (ok) {
         const int st = psWriteHeader(kPsUnit, P);
         ok = ioClose(kPsUnit, st == 0 ? CloseMode::kKeep : CloseMode::kDelete) == 0 && st == 0;
@@ -377,7 +455,7 @@ void dialogAndFile() {
         return;
     }
     for (;;) {  // set-up piece; a plot whose only spectrum is removed starts here again
-        if (!copyFile(tempName(0), outName()) ||
+        if (!copyFile(snapName(0), outName()) ||
             !appendPiece([&] { return psWriteSetup(kPsUnit, P); })) {
             writeFailed();
             return;
@@ -394,11 +472,11 @@ void dialogAndFile() {
                 return;
             }
             for (;;) {  // show the latest snapshot; take spectra back on request
-                if (!copyFile(tempName(cnt), outName())) {  // else the plot keeps what was taken back
+                if (!copyFile(snapName(cnt), outName())) {  // else the plot keeps what was taken back
                     writeFailed();
                     return;
                 }
-                view(tempName(cnt));
+                view(snapName(cnt));
                 if (!askYesNo2("Remove last spectrum (Y/N) ? ")) break;
                 if (cnt == 1) {
                     restart = true;
@@ -462,16 +540,18 @@ void PSPM() {
         if (ioConnected(kPsUnit)) ioClose(kPsUnit);
         dropWork();
         deleteTemps();
+        if (PSDLG.MADE) {
+            ::unlink(PSDLG.TARGET.c_str());
+            liveFileRemove(PSDLG.TARGET);
+        }
         throw;
     }
     if (ioConnected(kPsUnit)) ioClose(kPsUnit);
     dropWork();  // a work file left by a failure
     deleteTemps();
-    if (PSDLG.PRINTER && !PSDLG.PRINTERKEPT) {  // the printer's copy is a temporary file of this run too
-        std::error_code ec;
-        fs::remove(PSDLG.TARGET, ec);
-    }
-    if (PSDLG.PRINTER) liveFileRemove(PSDLG.TARGET);  // deleted, or kept for the user
+    if (PSDLG.MADE && !PSDLG.PRINTERKEPT)  // the printer's file is a file of this run too
+        ::unlink(PSDLG.TARGET.c_str());
+    if (PSDLG.MADE) liveFileRemove(PSDLG.TARGET);  // deleted, or kept for the user
 }
 
 void PLOT(int MODE) {

@@ -6,11 +6,15 @@
 // output file and renamed over it when complete (or when Esc ends the dialog:
 // the file keeps what was written); a failed write deletes the temporary
 // file, leaves an older output file whole and says so.  A printer port's
-// plot goes to `lp`; when that fails the plot is kept in the temporary
-// directory and the message names it.  After every spectrum the file is kept as a numbered
-// temporary copy "tmpNN_<name>" beside it (so the last spectrum can be taken
-// back) and shown with the viewer `gv`; the copies this run made are deleted
-// at the end, whatever way the dialog ends.  Copies and the join with the
+// plot goes to `lp` through a new file of this run in the temporary
+// directory (zorva_psplot_<pid>.ps, made with O_EXCL); when that fails the
+// plot is kept there and the message names it.  After every spectrum the
+// file is kept as a numbered temporary copy "tmpNN_<name>" beside it (so the
+// last spectrum can be taken back) and shown with the viewer `gv`; copies
+// are only ever made new (O_EXCL): a file or link of that name that this
+// run did not make is left alone and the copy gets a name of its own,
+// "tmpNN_XXXXXX_<name>".  The copies this run made are deleted at the end,
+// whatever way the dialog ends.  Copies and the join with the
 // prolog are file operations of the program; the viewer is started without
 // a shell, and when it is missing the message row says so and the plot is
 // written all the same.
@@ -52,10 +56,12 @@ struct PsdlgBlock {
     PsSpectrum SPEC;
     Arr1<bool, kMaxChan> MP;
     std::vector<std::string> TEMPS;
+    std::vector<std::string> SNAPS;  // by piece 0..19: the snapshot this run made (blank: none)
     std::string TARGET;
     WorkFile WORK;
     bool DONE = false;
     bool PRINTER = false;
+    bool MADE = false;  // the printer's file was made by this run
     bool PRINTERKEPT = false;
 };
 extern PsdlgBlock PSDLG;

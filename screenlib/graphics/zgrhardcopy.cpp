@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "runtime/ownfile.h"
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrraster.h"
@@ -313,18 +314,23 @@ void ZGrHardcopySelect(int printer, int plotter, int hpgl2) {
 void ZGrHardcopyTempName() {
     std::string dir = ZPlotTempDirectory();
     // Room for the longest name the text holds; a longer directory is not cut.
-    if (int(dir.size()) + 20 > IHCTEXT.tempName.len()) dir = "/tmp/";
+    if (int(dir.size()) + 28 > IHCTEXT.tempName.len()) dir = "/tmp/";
+    // A name is free when nothing has it: a link counts, dangling or not.
+    // The file itself is made new (O_EXCL) when a hard copy is spooled.
     std::string name;
     bool found = false;
     for (int nn = 0; nn <= 99 && !found; ++nn) {
         char two[3] = {char('0' + nn / 10), char('0' + nn % 10), 0};
         name = dir + "qvx$$" + two + ".plt";
-        std::error_code ec;
-        found = !std::filesystem::exists(name, ec);
+        found = !ownFileTaken(name);
     }
-    // All hundred names taken by others: a name of this process, so that no
-    // file of another run is overwritten or deleted.
-    if (!found) name = dir + "qvx$$" + std::to_string(long(::getpid())) + ".plt";
+    // All hundred names taken (pages kept from failed spools, files of
+    // others): names of this process, numbered on, each used once.
+    const std::string own = dir + "qvx$$" + std::to_string(long(::getpid()));
+    for (int k = 0; k <= 9999 && !found; ++k) {
+        name = own + (k == 0 ? std::string() : "_" + std::to_string(k)) + ".plt";
+        found = !ownFileTaken(name);
+    }
     IHCTEXT.tempName = name;
     IHCTEXT.tempMade = false;
 }
@@ -369,6 +375,13 @@ void ZGrHardcopyCore(std::string_view action) {
     IPATHBF.buf = trimRight(name);
     bool to_temp = false;
     if (IGRSTAT.HCSPOOL && IPATHBF.buf.view().find(" @ ") != std::string_view::npos) {
+        // The spool file is made new here (never through a link, never over
+        // anything that has the name); a name taken since it was chosen is
+        // left alone, the failure names it, and the next spool gets another.
+        if (!ZPlotFileMakeTemp(IHCTEXT.tempName.trimmed())) {
+            ZGrHardcopyTempName();
+            return;
+        }
         IHCTEXT.spool = IPATHBF.buf.view();
         IPATHBF.buf = IHCTEXT.tempName.view();
         to_temp = true;
@@ -377,10 +390,12 @@ void ZGrHardcopyCore(std::string_view action) {
     o.I1 = 1;
     ZGrHardcopyDriverCall(GrOpBegin);
     if (to_temp) {
-        if (d.IHCON > 0)
+        if (d.IHCON > 0) {
             IHCTEXT.tempMade = true;
-        else
+        } else {
             IHCTEXT.spool = "";  // nothing was written: nothing to print
+            ZPlotFileDropTemp();
+        }
     }
     if (d.ISCRON == 0 && d.IHCON > 0) {
         if (d.hcColours > 0) IPALETTE.colours = d.hcColours;

@@ -77,7 +77,14 @@ void ZGrHardcopyDriver(int n);
 void ZGrHardcopyDevice(int n);
 // N 1..5: output format N (chosen); other: from the model.
 void ZGrHardcopyFormat(int n);
-// Builds the temporary plot file name from TEMP, TMP or "/tmp".
+// Chooses the temporary plot file name in the temporary directory (TEMP,
+// TMP, TMPDIR, "/tmp"): the first of "qvx$$00.plt" .. "qvx$$99.plt" that
+// nothing has (a link counts, dangling or not), then "qvx$$<pid>.plt",
+// "qvx$$<pid>_<k>.plt".  Chosen at library start-up and again after a
+// failed spool (whose page is kept).  A hard copy spooled through " @ "
+// makes the file new with O_EXCL (ZPlotFileMakeTemp) and writes it
+// directly; when the name has been taken meanwhile nothing is written, the
+// failure names the file (library error 1) and another name is chosen.
 void ZGrHardcopyTempName();
 // The option defaults every file driver starts from.
 void ZGrHardcopyDefaults();

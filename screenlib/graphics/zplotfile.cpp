@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "runtime/ftext.h"
+#include "runtime/ownfile.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/zstate.h"
@@ -56,6 +57,25 @@ void spoolToPrinter(const std::string& file) {
     std::filesystem::remove(file, ec);
 }
 
+// Opens NAME, a file this run has just made new and holds open as MADE, for
+// writing: opened again by name without creating or emptying anything, and
+// kept only when it is that very file (had anything replaced the name, with
+// a link or otherwise, nothing of it is changed).  The handle, or -1 with the
+// system error in ERR.
+int openMade(const std::string& name, int made, int& err) {
+    int handle = -1;
+    ZSysFileOpen(name, 2, handle, err);
+    struct stat a{}, b{};
+    if (handle >= 0 &&
+        (::fstat(handle, &a) != 0 || ::fstat(made, &b) != 0 || a.st_dev != b.st_dev ||
+         a.st_ino != b.st_ino)) {
+        ZSysFileClose(handle);
+        handle = -1;
+        err = EEXIST;
+    }
+    return handle;
+}
+
 void failUnit(int unit, int err, int system) {
     const std::size_t idx = std::size_t(unit - 1);
     if (!gZPlotIo.writeFailed[idx]) {
@@ -72,6 +92,31 @@ void failUnit(int unit, int err, int system) {
 }  // namespace
 
 std::string ZPlotTempDirectory() { return tempDirectory(); }
+
+bool ZPlotFileMakeTemp(const std::string& name) {
+    ZPlotFileDropTemp();
+    int err = 0;
+    const int fd = ownFileCreate(name, err, 0600);
+    if (fd < 0) {
+        gZPlotIo.failure.clear();
+        describe("Could not make the temporary plot file " + name + ": " + systemText(err) +
+                 (err == EEXIST ? " (not made by this run: left alone)" : ""));
+        fail(1, err);
+        return false;
+    }
+    gZPlotIo.madeName = name;
+    gZPlotIo.madeFd = fd;
+    return true;
+}
+
+void ZPlotFileDropTemp() {
+    if (gZPlotIo.madeFd < 0) return;
+    // Deleted only while the name still leads to the file made.
+    if (ownFileSame(gZPlotIo.madeName, gZPlotIo.madeFd)) ::unlink(gZPlotIo.madeName.c_str());
+    ::close(gZPlotIo.madeFd);
+    gZPlotIo.madeFd = -1;
+    gZPlotIo.madeName.clear();
+}
 
 bool ZPlotFileIsPrinterPort(std::string_view name) {
     std::string_view n = trimRight(name);
@@ -95,16 +140,21 @@ void ZPlotFileOpen(int unit) {
     gZPlotIo.writeFailed[idx] = false;
     gZPlotIo.failure.clear();
     std::string name(trimRight(buf));
-    if (ZPlotFileIsPrinterPort(name)) {
+    int made = -1;  // a file of this run, made new: written as it is
+    if (!gZPlotIo.madeName.empty() && name == gZPlotIo.madeName) {
+        made = gZPlotIo.madeFd;
+        gZPlotIo.madeName.clear();
+        gZPlotIo.madeFd = -1;
+    } else if (ZPlotFileIsPrinterPort(name)) {
         const std::string dir = ZPlotTempDirectory();
-        std::string templ = dir + "zorvaplotXXXXXX";
-        int fd = ::mkstemp(templ.data());
-        if (fd < 0) {
-            describe("Could not make a temporary file in " + dir + ": " + systemText(errno));
-            fail(1, errno);
+        std::string templ;
+        int err = 0;
+        made = ownFileCreateUnique(dir, "zorvaplot", "", templ, err);
+        if (made < 0) {
+            describe("Could not make the temporary file " + templ + ": " + systemText(err));
+            fail(1, err);
             return;
         }
-        ::close(fd);
         gZPlotIo.spoolFile[idx] = templ;
         name = templ;
     } else {
@@ -123,10 +173,17 @@ void ZPlotFileOpen(int unit) {
         }
     }
     int handle = -1, err = 0;
-    ZSysFileOpen(name, 1, handle, err);
+    if (made >= 0)
+        handle = openMade(name, made, err);
+    else
+        ZSysFileOpen(name, 1, handle, err);
+    if (made >= 0) {
+        // A file of this run that could not be opened is deleted, while the
+        // name still leads to it.
+        if (handle < 0 && ownFileSame(name, made)) ::unlink(name.c_str());
+        ::close(made);
+    }
     if (handle < 0) {
-        std::error_code ec;
-        if (!gZPlotIo.spoolFile[idx].empty()) std::filesystem::remove(gZPlotIo.spoolFile[idx], ec);
         workFileDiscard(gZPlotIo.work[idx]);
         describe("Could not write the plot file " + std::string(trimRight(buf)) + ": " +
                  systemText(err));

@@ -6,7 +6,8 @@
 // The name of the file to open is the work buffer IPATHBF.buf, filled by the
 // hardcopy start.  A printer port name ("lpt1", "lpt2", "lpt3" or "prn", any
 // case) means the default printer: the plot is written to a temporary file
-// of this run and handed to `lp -o raw` when the unit is closed; it is
+// of this run (zorvaplotXXXXXX in the temporary directory, made new with
+// O_EXCL) and handed to `lp -o raw` when the unit is closed; it is
 // deleted once printed, and kept (its name in the failure text) when `lp` is
 // missing or fails.  Every other name is a file: the plot is written to a
 // temporary file beside it and renamed over it when the unit is closed
@@ -38,6 +39,8 @@ struct PlotFileState {
     WorkFile work[kPlotUnits];  // per unit: the file replaced when it closes and the work file
     bool writeFailed[kPlotUnits] = {false, false};  // a write on the unit failed since its open
     std::string failure;  // text of the last failed open, write, rename or print; blank: none
+    std::string madeName;  // a file made new by ZPlotFileMakeTemp, not yet opened (blank: none)
+    int madeFd = -1;       // and its descriptor
 };
 extern PlotFileState gZPlotIo;
 
@@ -50,6 +53,16 @@ extern PlotLineBuffer IPLTLINE;
 // Directory for temporary plot files: the program's temporary directory
 // (runtime/workfile.h tempDirectory: TEMP, TMP, TMPDIR, "/tmp"); ends in "/".
 std::string ZPlotTempDirectory();
+
+// Makes NAME new for a file of this run (the hard copy's spool file): with
+// O_EXCL and mode 0600, never through a link or over anything that has the
+// name.  The next open of NAME writes that very file directly, not through a
+// work file.  False when it cannot be made: the failure text names the file,
+// library error 1, and nothing is changed.
+bool ZPlotFileMakeTemp(const std::string& name);
+// Deletes the file ZPlotFileMakeTemp made when no open took it (nothing
+// otherwise).
+void ZPlotFileDropTemp();
 
 // True for the printer port names (trailing blanks ignored, any case).
 bool ZPlotFileIsPrinterPort(std::string_view name);

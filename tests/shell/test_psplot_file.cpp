@@ -19,6 +19,7 @@
 #include "shell/zorva4.h"
 #include "shell_fixture.h"
 #include "tests/shellquote.h"
+#include "../plantlink.h"
 
 namespace fs = std::filesystem;
 
@@ -651,4 +652,114 @@ TEST_F(PsDialog, AFailingPrinterKeepsThePlotAndSaysWhere) {
     EXPECT_EQ(gMsgs, std::vector<std::string>{"Error printing! The plot is kept in " + work});
     EXPECT_NE(slurp(work).find("%%Trailer"), std::string::npos);
     fs::remove(work);
+}
+
+// The snapshots tmpNN_<name> are only ever made new: a user's file, a link
+// (to a file, to a link, dangling) or a second name of a file at those names
+// is left as it was and the snapshot takes a name of its own; the plot, the
+// views and taking spectra back work all the same.
+TEST_F(PsDialog, SnapshotsNeverOverwriteOrFollowWhatIsThere) {
+    start();
+    const fs::path victims = dir / "victims";
+    struct Run {
+        const char* what;
+        std::vector<int> keys;
+        int views, vbars, spectra;
+    };
+    const Run runs[] = {
+        {"two spectra",
+         {13, 13, 13, 13, 13, 13, 13, 13, 13, 'y', 129, 13, '3', 13, '2', 13, 13, '2', '.', '5',
+          13, '-', '1', 13, 13, 13},
+         3, 256, 2},
+        {"spectra taken back",
+         {13, 13, 13, 13, 13, 13, 13, 13, 'y', 129, 13, 13, 13, 13, 13, 13, 'y', 13, 13, 13, 13,
+          13, 13, 'y', 13, 13},
+         5, 512, 1},
+    };
+    for (const Run& r : runs) {
+        for (const plant::Case& c : plant::cases()) {
+            const std::string where = std::string(r.what) + ", " + c.what;
+            std::vector<plant::Planted> planted;
+            for (const char* n : {"tmp00_plot.ps", "tmp01_plot.ps", "tmp02_plot.ps"})
+                planted.push_back(plant::plantAt(dir / n, victims, c));
+            gViews.clear();
+            gMsgs.clear();
+            fs::remove(dir / "plot.ps");
+            for (int k : r.keys) pressCode(k);
+            PLOT(2);
+            const std::string f = slurp(dir / "plot.ps");
+            EXPECT_EQ(count(f, "% Spectrum # "), r.spectra) << where;
+            EXPECT_EQ(count(f, " vbar"), r.vbars) << where;
+            EXPECT_EQ(count(f, "%%Trailer"), 1) << where;
+            EXPECT_EQ(views(), r.views) << where;
+            if (!gViews.empty()) {
+                EXPECT_EQ(gViews.back(), f) << where;
+            }
+            EXPECT_TRUE(gMsgs.empty()) << where << ": " << gMsgs.front();
+            for (const plant::Planted& p : planted) plant::expectUntouched(p, where);
+            // The snapshots this run made are gone; none was one of the planted names.
+            for (const std::string& t : psTemporaryFiles()) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(t))) << where << ": " << t;
+                for (const plant::Planted& p : planted)
+                    EXPECT_NE(fs::absolute(t), fs::absolute(p.at)) << where;
+            }
+            for (const plant::Planted& p : planted) plant::remove(p);
+            for (HostEvent ev; host().pollEvent(ev);) {
+            }
+        }
+    }
+}
+
+// A custom plot for the printer goes through files the program makes for
+// itself in the shared temporary directory: whatever another user left at
+// the names it would take (the printer's file, its snapshots) is left alone
+// and nothing is written through it; the plot still reaches lp.
+TEST_F(PsDialog, PrinterPlotIsNeverWrittenThroughWhatOthersLeft) {
+    start();
+    std::ofstream(dir / "bin" / "lp")
+        << "#!/bin/sh\nfor a; do f=$a; done\ncp \"$f\" " << shq((dir / "printed.ps").string())
+        << "\n";
+    fs::permissions(dir / "bin" / "lp", fs::perms::owner_all);
+    const fs::path shared = dir / "shared", victims = dir / "victims";
+    fs::create_directories(shared);
+    const char* oldTemp = std::getenv("TEMP");
+    const std::string savedTemp = oldTemp ? oldTemp : "";
+    ::setenv("TEMP", shared.c_str(), 1);
+    CFGPTH.POSTSCRIPT = "LPT1";
+    const std::string base = "zorva_psplot_" + std::to_string(::getpid());
+    for (const plant::Case& c : plant::cases()) {
+        std::vector<plant::Planted> planted;
+        for (const std::string& n : {base + ".ps", "tmp00_" + base + ".ps", "tmp01_" + base + ".ps"})
+            planted.push_back(plant::plantAt(shared / n, victims, c));
+        fs::remove(dir / "printed.ps");
+        gMsgs.clear();
+        press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});
+        PLOT(2);
+        const std::string f = slurp(dir / "printed.ps");
+        EXPECT_NE(f.find("\n%%Title: LPT1\n"), std::string::npos) << c.what;
+        EXPECT_NE(f.find("%%Trailer"), std::string::npos) << c.what;
+        EXPECT_TRUE(gMsgs.empty()) << c.what << ": " << gMsgs.front();
+        for (const plant::Planted& p : planted) plant::expectUntouched(p, c.what);
+        for (const plant::Planted& p : planted) plant::remove(p);
+        EXPECT_TRUE(fs::is_empty(shared)) << c.what << ": " << fs::directory_iterator(shared)->path();
+        for (HostEvent ev; host().pollEvent(ev);) {
+        }
+    }
+    // No file can be made there at all: the message names it, nothing is printed.
+    fs::remove_all(shared);
+    fs::remove(dir / "printed.ps");
+    gMsgs.clear();
+    press({13, 13, 13});
+    PLOT(2);
+    ASSERT_EQ(gMsgs.size(), 1u);
+    EXPECT_EQ(gMsgs[0].rfind("Could not make the temporary file " + shared.string() + "/" + base +
+                                 ".ps for the printer: ",
+                             0),
+              0u)
+        << gMsgs[0];
+    EXPECT_FALSE(fs::exists(dir / "printed.ps"));
+    EXPECT_FALSE(fs::exists(shared));
+    for (HostEvent ev; host().pollEvent(ev);) {
+    }
+    oldTemp ? ::setenv("TEMP", savedTemp.c_str(), 1) : ::unsetenv("TEMP");
 }

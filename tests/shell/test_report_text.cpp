@@ -17,6 +17,8 @@
 #include "shellkit/plotmsg.h"
 #include "shell_fixture.h"
 #include "../linkcase.h"
+#include "../plantlink.h"
+#include "shellkit/message.h"
 #include "tests/shellquote.h"
 
 namespace {
@@ -30,6 +32,18 @@ std::string slurp(const std::filesystem::path& p) {
     s << f.rdbuf();
     return s.str();
 }
+// TEMP points at D while it lives.
+struct TempAt {
+    std::string saved;
+    bool had;
+    explicit TempAt(const std::filesystem::path& d) {
+        const char* old = std::getenv("TEMP");
+        had = old != nullptr;
+        saved = old ? old : "";
+        ::setenv("TEMP", d.c_str(), 1);
+    }
+    ~TempAt() { had ? ::setenv("TEMP", saved.c_str(), 1) : ::unsetenv("TEMP"); }
+};
 int fileCount(const std::filesystem::path& d) {
     int n = 0;
     for (auto& e : std::filesystem::directory_iterator(d)) n += e.is_regular_file() ? 1 : 0;
@@ -306,4 +320,54 @@ TEST_F(ReportTest, ParameterReportJoinsAnOpenReport) {
     EXPECT_NE(text.find("Version #     -6"), std::string::npos) << text;
     EXPECT_TRUE(gMsgs.empty());
     EXPECT_TRUE(messages().empty());
+}
+
+// The page for the printer is a file the program makes for itself in the
+// shared temporary directory: whatever another user left at the names it
+// would take (links of every kind, a file) is left alone and nothing is
+// written through it; the page still reaches lp.
+TEST_F(PrinterReportTest, PrinterPagesAreNeverWrittenThroughWhatOthersLeft) {
+    namespace fs = std::filesystem;
+    const fs::path shared = dir / "shared", victims = dir / "victims";
+    fs::create_directories(shared);
+    TempAt temp(shared);
+    CFGPTH.TEXT = "lpt1";
+    for (const plant::Case& c : plant::cases()) {
+        fs::remove(dir / "printed.txt");
+        // The next two names the program would take.
+        std::vector<plant::Planted> planted;
+        for (int k = 1; k <= 2; ++k)
+            planted.push_back(plant::plantAt(
+                shared / ("zorva_report_" + std::to_string(::getpid()) + "_" +
+                          std::to_string(TXTREP.SERIAL + k) + ".txt"),
+                victims, c));
+        report(std::string("page past ") + c.what);
+        EXPECT_EQ(slurp(dir / "printed.txt"), std::string("page past ") + c.what + "\n");
+        for (const plant::Planted& p : planted) plant::expectUntouched(p, c.what);
+        for (const plant::Planted& p : planted) plant::remove(p);
+        EXPECT_TRUE(fs::is_empty(shared)) << c.what << ": the page was left behind";
+    }
+    EXPECT_TRUE(gMsgs.empty()) << gMsgs.front();
+}
+
+// No page can be made: the report is not begun, nothing is made, and the
+// message names where the page could not be made.
+TEST_F(PrinterReportTest, APageThatCannotBeMadeIsNamed) {
+    namespace fs = std::filesystem;
+    MSGTAP.errmsg = [](std::string_view t) { gMsgs.emplace_back(t); };
+    const fs::path missing = dir / "no such folder";
+    TempAt temp(missing);
+    CFGPTH.TEXT = "prn";
+    bool opened = true;
+    int ierr = 0;
+    OPNTXT(opened, ierr);
+    EXPECT_NE(ierr, 0);
+    EXPECT_FALSE(ioConnected(12));
+    reportNotWritten();
+    MSGTAP.errmsg = nullptr;
+    EXPECT_EQ(gMsgs, std::vector<std::string>{
+                         "Error: report ~NOT~ written to the printer: no new file could be made in " +
+                         missing.string() + "/"});
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_FALSE(fs::exists(dir / "printed.txt"));
 }

@@ -3,6 +3,9 @@
 // configured command with the temporary plot file quoted.
 #include <sys/stat.h>
 
+#include <algorithm>
+
+#include "../../plantlink.h"
 #include "hcfixture.h"
 #include "screenlib/graphics/zgrraster.h"
 #include "screenlib/text/zlibinit.h"
@@ -404,4 +407,79 @@ TEST(HcLibrary, StartUpChoosesTheDevicesAndTheEndFinishesTheHardcopy) {
     ZStateReset();
     setHost(nullptr);
     fs::current_path(cwd);
+}
+
+// The spool file is made new in the shared temporary directory: a name that
+// anything has, a dangling link included, is never chosen; a name taken
+// after it was chosen is left alone, the failure names it and the next
+// hard copy gets another name.  Nothing is ever written through what was
+// left there.
+TEST_F(HcTest, SpoolFileIsNeverWrittenThroughWhatOthersLeft) {
+    const fs::path victims = env.dir() / "victims";
+    const std::string dir = env.dir().string() + "/";
+    for (const plant::Case& c : plant::cases()) {
+        // Left before the name is chosen, at the first two names.
+        const plant::Planted p0 = plant::plantAt(dir + "qvx$$00.plt", victims, c);
+        const plant::Planted p1 = plant::plantAt(dir + "qvx$$01.plt", victims, c);
+        ZGrHardcopyTempName();
+        EXPECT_EQ(IHCTEXT.tempName.trimmed(), dir + "qvx$$02.plt") << c.what;
+        const fs::path out = env.dir() / "out.ps";
+        ZGrHardcopy("cp @ " + out.string());
+        ASSERT_EQ(IDEVSEL.IHCON, 1) << c.what;
+        ZGrLineSegment(0.1f, 0.1f, 0.5f, 0.5f);
+        ZGrHardcopy("S");
+        EXPECT_EQ(readFile(out).rfind("%!PS-Adobe-3.0", 0), 0u) << c.what;
+        EXPECT_FALSE(fs::exists(dir + "qvx$$02.plt")) << c.what;
+        plant::expectUntouched(p0, c.what);
+        plant::expectUntouched(p1, c.what);
+        fs::remove(out);
+
+        // Left after the name was chosen: nothing is written, and the
+        // failure says which file is in the way.
+        const std::string chosen = IHCTEXT.tempName.trimmed();
+        const plant::Planted late = plant::plantAt(chosen, victims, c);
+        ZPlotFileFailure();
+        gZError.last = 0;
+        ZGrHardcopy("cp @ " + out.string());
+        EXPECT_EQ(IDEVSEL.IHCON, 0) << c.what;
+        EXPECT_EQ(gZError.last, 1) << c.what;
+        const std::string why = ZPlotFileFailure();
+        EXPECT_EQ(why.rfind("Could not make the temporary plot file " + chosen + ": ", 0), 0u)
+            << c.what << ": " << why;
+        ZGrHardcopy("S");
+        EXPECT_FALSE(fs::exists(out)) << c.what;
+        plant::expectUntouched(late, c.what);
+        EXPECT_NE(IHCTEXT.tempName.trimmed(), chosen) << c.what;
+        for (const plant::Planted* p : {&p0, &p1, &late}) plant::remove(*p);
+    }
+}
+
+// Every page a failed spool keeps has a name of its own, also once the
+// hundred numbered names are all taken: no kept page is written over.
+TEST_F(HcTest, KeptPagesPastTheHundredNamesEachKeepTheirOwnName) {
+    const std::string dir = env.dir().string() + "/";
+    for (int nn = 0; nn <= 99; ++nn) {
+        char two[3] = {char('0' + nn / 10), char('0' + nn % 10), 0};
+        writeFile(dir + "qvx$$" + two + ".plt", "kept from before\n");
+    }
+    ZGrHardcopyTempName();
+    std::vector<std::string> kept;
+    for (int k = 0; k < 3; ++k) {
+        const std::string temp = IHCTEXT.tempName.trimmed();
+        ZPlotFileFailure();
+        ZGrHardcopy("false @ x");
+        ASSERT_EQ(IDEVSEL.IHCON, 1);
+        ZGrLineSegment(0.1f, 0.1f, 0.2f + 0.1f * float(k), 0.5f);
+        ZGrHardcopy("S");
+        EXPECT_EQ(ZPlotFileFailure(),
+                  "Printing failed (false: exit status 1); the page is kept in " + temp);
+        kept.push_back(temp);
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(std::unique(kept.begin(), kept.end()), kept.end()) << kept.front();
+    for (const std::string& k : kept) EXPECT_NE(readFile(k).find("%%EOF"), std::string::npos) << k;
+    for (int nn = 0; nn <= 99; ++nn) {
+        char two[3] = {char('0' + nn / 10), char('0' + nn % 10), 0};
+        EXPECT_EQ(readFile(dir + "qvx$$" + two + ".plt"), "kept from before\n");
+    }
 }
