@@ -1,5 +1,6 @@
 #include "shellkit/pspm.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,10 +126,15 @@ std::string snapName(int piece) {
     return p < PSDLG.SNAPS.size() && !PSDLG.SNAPS[p].empty() ? PSDLG.SNAPS[p] : tempName(piece);
 }
 
+// Copies FROM over TO, a file of this run (the work file or the printer's
+// file): emptied and written, never through a link.
 bool copyFile(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    const int fd = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    int err = 0;
+    bool ok = ownFileCopyInto(from, fd, err);
+    if (::close(fd) != 0) ok = false;
+    return ok;
 }
 
 // Strikes T off the snapshots of this run.
