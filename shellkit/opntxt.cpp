@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <filesystem>
 #include <system_error>
 
+#include "runtime/livefiles.h"
 #include "runtime/ownfile.h"
 #include "runtime/recio.h"
 #include "runtime/workfile.h"
@@ -17,7 +17,14 @@
 
 TxtrepBlock TXTREP;
 
-void resetTxtrep() { TXTREP = TxtrepBlock{}; }
+void resetTxtrep() {
+    // A page for the printer still open is this run's own, never printed: it goes.
+    if (TXTREP.TARGET.printer && !TXTREP.TARGET.file.empty()) {
+        ::unlink(TXTREP.TARGET.file.c_str());
+        liveFileRemove(TXTREP.TARGET.file);
+    }
+    TXTREP = TxtrepBlock{};
+}
 
 namespace {
 
@@ -66,6 +73,7 @@ void OPNTXT(bool& OPENED, int& IERR) {
         std::string page;
         IERR = openPrinterPage(u, page);
         TXTREP.TARGET = {IERR == Io::kOk ? page : std::string(), true};
+        if (IERR == Io::kOk) liveFileAdd(page);  // deleted by a signal that ends the program
     } else {
         TXTREP.TARGET = {std::string(dev), false};
         IERR = ioOpen(u, dev, FileStatus::kReplace);
@@ -90,8 +98,8 @@ void CLSTXT(bool KEEP) {
         plotErrmsg("Error: report ~NOT~ written to " +
                    (t.printer ? std::string("the printer") : t.file));
         if (t.printer) {
-            std::error_code ec;
-            std::filesystem::remove(t.file, ec);
+            ::unlink(t.file.c_str());
+            liveFileRemove(t.file);
         }
         return;
     }
@@ -109,11 +117,12 @@ void CLSTXT(bool KEEP) {
     if (failed && t.printer) {
         // The page stays where the user can print it again.
         plotErrmsg("Error printing text! The report is kept in " + t.file);
+        liveFileRemove(t.file);  // the user's now: a signal leaves it
         return;
     }
     if (t.printer) {
-        std::error_code ec;
-        std::filesystem::remove(t.file, ec);
+        ::unlink(t.file.c_str());
+        liveFileRemove(t.file);
     }
     if (failed) plotErrmsg("Error printing text!");
 }

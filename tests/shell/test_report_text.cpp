@@ -11,6 +11,7 @@
 
 #include "blocks/partab.h"
 #include "fitting/prtpar.h"
+#include "runtime/livefiles.h"
 #include "runtime/recio.h"
 #include "shellkit/opntxt.h"
 #include "shell/getcfg.h"
@@ -346,6 +347,7 @@ TEST_F(PrinterReportTest, PrinterPagesAreNeverWrittenThroughWhatOthersLeft) {
         for (const plant::Planted& p : planted) plant::expectUntouched(p, c.what);
         for (const plant::Planted& p : planted) plant::remove(p);
         EXPECT_TRUE(fs::is_empty(shared)) << c.what << ": the page was left behind";
+        EXPECT_EQ(liveFileCount(), 0) << c.what;  // nothing left for a signal to delete
     }
     EXPECT_TRUE(gMsgs.empty()) << gMsgs.front();
 }
