@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -33,7 +34,7 @@ struct Fault {
     int value = 0;           // the signal raised, or the error returned
     int after = 0;           // pwrite: writes aimed at let through first
 };
-Fault gPwrite, gMkostemp;
+Fault gPwrite, gMkostemp, gRename;
 
 bool aims(const Fault& f, int fd) {
     struct stat st {};
@@ -69,6 +70,15 @@ extern "C" int mkostemp(char* templ, int flags) {
         ::raise(gMkostemp.value);  // made, not yet listed
     }
     return fd;
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    if (gRename.act == Act::kFail) {
+        gRename.act = Act::kNone;
+        errno = gRename.value;
+        return -1;
+    }
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 namespace {
@@ -222,14 +232,17 @@ TEST(WorkFileFaults, ASignalAsTheWorkFileIsMadeLeavesNothing) {
     }
 }
 
-// The finished work file cannot be renamed over the file: the save says it
-// failed (the routine's error, the record file's close status), whatever
-// stands at the name stays as it was, and the work file is gone.
+// The finished work file cannot be renamed over the file (the name now a
+// folder, the work file deleted by someone else, the rename refused by the
+// file system): the save says it failed (the routine's error, the record
+// file's close status), whatever stands at the name stays as it was, and
+// the work file is gone.
 TEST(WorkFileFaults, ARenameThatFailsIsAFailedSave) {
-    enum class Spoil { kTargetNowAFolder, kWorkFileGone };
-    for (Spoil how : {Spoil::kTargetNowAFolder, Spoil::kWorkFileGone}) {
+    enum class Spoil { kTargetNowAFolder, kWorkFileGone, kRenameRefused };
+    for (Spoil how : {Spoil::kTargetNowAFolder, Spoil::kWorkFileGone, Spoil::kRenameRefused}) {
         for (bool records : {false, true}) {
-            const std::string what = std::string(how == Spoil::kTargetNowAFolder ? "folder" : "gone") +
+            const char* kinds[] = {"folder", "gone", "refused"};
+            const std::string what = std::string(kinds[int(how)]) +
                                      (records ? ", record file" : ", work file routine");
             rt::ScratchDir d;
             const std::string name = d.file("out.dat");
@@ -239,9 +252,11 @@ TEST(WorkFileFaults, ARenameThatFailsIsAFailedSave) {
                     fs::remove(name);
                     fs::create_directory(name);
                     rt::writeFile(name + "/inside", "kept\n");
-                } else {
+                } else if (how == Spoil::kWorkFileGone) {
                     for (const std::string& n : names(d.path()))
                         if (n.front() == '.') fs::remove(d.file(n));
+                } else {
+                    gRename = Fault{Act::kFail, 0, false, ENOSPC, 0};
                 }
             };
             bool failed = false;
@@ -260,6 +275,7 @@ TEST(WorkFileFaults, ARenameThatFailsIsAFailedSave) {
                 spoil();
                 failed = workFileCommit(w) != 0;
             }
+            gRename = Fault{};
             EXPECT_TRUE(failed) << what;
             if (how == Spoil::kTargetNowAFolder) {
                 EXPECT_TRUE(fs::is_directory(name)) << what;
