@@ -11,11 +11,12 @@
 // link and the file it names gets the new contents.  A file with more than
 // one name (hard links) is rewritten in place at the commit, so that every
 // name shows the new contents; its room is reserved before its first byte
-// is changed, its old contents are kept whole and synced in a copy beside it
-// (workFileKeptCopy) until the new ones are synced, and SIGTERM, SIGHUP and
-// SIGINT wait until the copy is done.  The work file gets the permissions the file has (or, for a
-// new file, those the process would give it) and is listed in the table of
-// live files (runtime/livefiles.h) while it exists.
+// is changed, its old contents are kept whole and synced in a copy beside
+// it (workFileKeptCopy) until the new ones are synced, and SIGTERM, SIGHUP
+// and SIGINT wait until the copy is done.  The work file gets the
+// permissions the file has (or, for a new file, those the process would
+// give it) and is listed in the table of live files (runtime/livefiles.h)
+// while it exists; it is made and listed with those signals waiting.
 #include <sys/types.h>
 
 #include <string>
