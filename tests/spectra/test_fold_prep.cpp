@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +130,29 @@ TEST_F(Fold, FolderMatchesPeriodicInterpolation) {
         for (int k = 1; k <= nout; ++k)
             ASSERT_NEAR(folded(k), l.v[std::size_t(k + 1)], 2e-7 * 2e5) << k;
         EXPECT_NEAR(chi2, l.v[1], 1e-3 * l.v[1] + 0.05);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 8);
+}
+
+// Odd channel counts and folding points below 1: the two channels around
+// each position are interpolated (an odd count does not extrapolate).
+TEST_F(Fold, FolderOfAnyCountMatchesPeriodicInterpolation) {
+    const Raw raw = rawOf(refs()[0], 1);
+    int checked = 0;
+    for (const RefLine& l : refs()) {
+        if (l.tag != "foldn") continue;
+        const int n = int(l.v[0]);
+        const real fp = real(l.v[1]);
+        SCOPED_TRACE(testing::Message() << n << " channels at " << fp);
+        real chi2 = 0.0f;
+        int4 nout = 0;
+        FOLDER(FView1<const real>(raw.r.data(), n), fp, n, folded, h1, h2, chi2, nout);
+        ASSERT_EQ(nout, n / 2);
+        ASSERT_EQ(l.v.size(), std::size_t(3 + nout));
+        for (int k = 1; k <= nout; ++k)
+            ASSERT_NEAR(folded(k), l.v[std::size_t(k + 2)], 2e-7 * 2e5) << k;
+        EXPECT_NEAR(chi2, l.v[2], 1e-3 * l.v[2] + 0.05);
         ++checked;
     }
     EXPECT_EQ(checked, 8);
@@ -454,6 +478,114 @@ TEST_F(Fold, EarlierCalibrationAndScaleCorrection) {
     EXPECT_EQ(messages(), (std::vector<std::string>{kExchangeQ, kPrevCalQ, kBaselineQ,
                                                     "Apply correction for nonlinear scale "
                                                     "(~Y~/~N~) ?"}));
+}
+
+// One iron-foil sweep recorded with 2k and 2k + 1 raw channels (an
+// instrument that writes 1023, the same cut to 1022, the full 1024; and
+// 511/512): the earlier calibration of its own lines, the scale correction
+// and the fold.  Every folded channel gets the velocity of the raw channels
+// it sums, 2k and 2k + 1 give the same scale, the odd count says which
+// channel it left out, and the foil's isomer shift, fitted independently on
+// the program's velocities, is 0 within its error.
+TEST_F(Fold, OddChannelCountsKeepTheVelocityScale) {
+    namespace fs = std::filesystem;
+    fs::create_directories(std::string(trimRight(CFGPTH.DATADIR.view())));
+    struct Sweep {
+        real fp0, c1, s;  // folding point, zero of the first ramp, mm/s per raw channel
+    };
+    const Sweep big{511.8f, 256.3f, 0.039f}, small{255.8f, 128.2f, 0.078f};
+    struct C {
+        int n;
+        Sweep sw;
+    } cases[] = {{1022, big}, {1023, big}, {1024, big}, {511, small}, {512, small}};
+    std::map<int, std::vector<real>> scales;  // velocities of the folded channels
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.n);
+        const real c2 = 2.0f * c.sw.fp0 - c.sw.c1;
+        auto vel = [&](double x) {  // true velocity of raw position x
+            return x <= c.sw.fp0 ? c.sw.s * (x - c.sw.c1) : -c.sw.s * (x - c2);
+        };
+        Spec sp;
+        sp.n = c.n;
+        for (int x = 1; x <= c.n; ++x) {
+            const double v = vel(x);
+            double y = 100000.0;
+            for (int l = 1; l <= 6; ++l) {
+                const double d = (v - feVel(l)) / 0.125;
+                const double depth = l == 3 || l == 4 ? 0.04 : l == 2 || l == 5 ? 0.08 : 0.12;
+                y -= 100000.0 * depth / (1.0 + d * d);
+            }
+            sp.raw(x) = real(y);
+        }
+        // The log holds the foil's own lines (to its three decimals).
+        CalRecord cal;
+        cal.year = 26;
+        cal.month = 5;
+        cal.day = 1;
+        cal.name = "fe.b";
+        cal.scale = "FE";
+        cal.fp = c.sw.fp0;
+        cal.zero = 1.0f;
+        cal.step = c.sw.s;
+        for (int l = 1; l <= 6; ++l) {
+            cal.lines(l) = std::round((c.sw.c1 + feVel(l) / c.sw.s) * 1000.0f) / 1000.0f;
+            cal.lines(6 + l) = std::round((c2 - feVel(6 + l) / c.sw.s) * 1000.0f) / 1000.0f;
+        }
+        {
+            std::ofstream log(dataFile("cal.log"));
+            log << calHeaderRecord(cal) << "\n"
+                << calLineRecord(cal, 1) << "\n"
+                << calLineRecord(cal, 2) << "\n";
+        }
+        clearMessages();
+        pressAll({'n', 'y', 13, 'n', 'y'});
+        real fp = 0.0f, zero = 0.0f, step = 0.0f;
+        int4 nout = 0, st = 1;
+        runToEnd([&] {
+            FALT("fe.b", sp.n, FView1<real>(sp.raw.data(), sp.n), nout, sp.out, fp, zero, step,
+                 st);
+        });
+        ASSERT_EQ(st, 0);
+        ASSERT_EQ(nout, c.n / 2);
+        EXPECT_NEAR(fp, c.sw.fp0, 1e-3f);
+        EXPECT_NEAR(step, c.sw.s, 1e-5f);
+        // Folded channel k sums the raw positions fp -/+ (nout - k + 0.5).
+        std::vector<real>& v = scales[c.n];
+        for (int k = 1; k <= nout; ++k) {
+            v.push_back((real(k) - zero) * step);  // as the entry's velocity column is made
+            ASSERT_NEAR(v.back(), vel(double(fp) - nout + k - 0.5), 5e-4) << k;
+        }
+        // The odd count says what became of its last channel.
+        if (c.n % 2 == 1)
+            EXPECT_EQ(errors(), std::vector<std::string>{
+                                    "~Warning~:  Odd channel count " + std::to_string(c.n) +
+                                    ": folded into " + std::to_string(c.n / 2) + "; channel " +
+                                    std::to_string(c.n) + " left out."});
+        else
+            EXPECT_EQ(errors(), std::vector<std::string>{});
+        // The isomer shift of the foil on these velocities.
+        preptest::Scratch scr;
+        {
+            std::ofstream f(scr.file("fe.txt"));
+            f.precision(9);
+            for (int k = 1; k <= nout; ++k) f << v[std::size_t(k - 1)] << " " << sp.out(k) << "\n";
+        }
+        ASSERT_TRUE(preptest::runPython("iron_shift_ref.py",
+                                        shq(scr.file("fe.txt")) + " " + shq(scr.file("is.txt"))));
+        std::ifstream r(scr.file("is.txt"));
+        double shift = 1.0, err = 0.0;
+        ASSERT_TRUE(r >> shift >> err);
+        EXPECT_GT(err, 0.0);
+        EXPECT_LE(std::fabs(shift), 2.0 * err) << "shift " << shift << " +- " << err;
+    }
+    // 2k and 2k + 1 raw channels: one scale, channel for channel; 2k + 2
+    // has one channel more, at the start of the same scale.
+    EXPECT_EQ(scales[1022], scales[1023]);
+    EXPECT_EQ(scales[511].size(), scales[512].size() - 1);
+    for (std::size_t k = 0; k < scales[1022].size(); ++k)
+        ASSERT_NEAR(scales[1022][k], scales[1024][k + 1], 2e-4f) << k;
+    for (std::size_t k = 0; k < scales[511].size(); ++k)
+        ASSERT_NEAR(scales[511][k], scales[512][k + 1], 2e-4f) << k;
 }
 
 TEST_F(Fold, SawtoothKeepsTheRampAndCode) {
