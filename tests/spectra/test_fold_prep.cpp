@@ -4,6 +4,7 @@
 // iron calibration, a calibration from the log, the mask editor and the
 // point picker with its arrows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "blocks/fittab.h"
 #include "blocks/shellblk.h"
 #include "prep_testutil.h"
+#include "runtime/recio_status.h"
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrlocate.h"
 #include "shellkit/shodat.h"
@@ -586,6 +589,76 @@ TEST_F(Fold, OddChannelCountsKeepTheVelocityScale) {
         ASSERT_NEAR(scales[1022][k], scales[1024][k + 1], 2e-4f) << k;
     for (std::size_t k = 0; k < scales[511].size(); ++k)
         ASSERT_NEAR(scales[511][k], scales[512][k + 1], 2e-4f) << k;
+}
+
+// "Use previous calibration" with a log that cannot be read: the log is
+// named with what is wrong, nothing is waited on (a FIFO) or read without
+// end (a link to a device, a file no log grows to), and the spectrum stays
+// as it was.  A log without a complete calibration says so and asks again.
+TEST_F(Fold, CalibrationLogThatCannotBeReadIsNamed) {
+    namespace fs = std::filesystem;
+    fs::create_directories(std::string(trimRight(CFGPTH.DATADIR.view())));
+    const std::string log = dataFile("cal.log");
+    struct C {
+        const char* what;
+        std::function<void()> make;
+        std::vector<int> keys;
+        int status;
+    } cases[] = {
+        {"not found", [] {}, {'n', 'y'}, Io::kOpenFail},
+        {"not a regular file", [&] { fs::create_directory(log); }, {'n', 'y'}, Io::kOpenFail},
+        {"not a regular file", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }, {'n', 'y'},
+         Io::kOpenFail},
+        {"not a regular file", [&] { fs::create_symlink("/dev/zero", log); }, {'n', 'y'},
+         Io::kOpenFail},
+        {"larger than 16 MB",
+         [&] {
+             std::ofstream(log) << "x";
+             fs::resize_file(log, (16u << 20) + 1);
+         },
+         {'n', 'y'}, Io::kOpenFail},
+        // no complete calibration: said, then the question again (N), the
+        // baseline question (N) and the fold window (Esc)
+        {"it holds no complete calibration", [&] { std::ofstream(log) << ""; },
+         {'n', 'y', 'n', 'n', 27}, -999},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(log, ec);
+        c.make();
+        clearMessages();
+        pressAll(c.keys);
+        Spec s;
+        real fp = 0.0f, zero = 7.0f, step = 8.0f;
+        int4 nout = 0, st = 1;
+        runToEnd([&] {
+            FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st);
+        });
+        EXPECT_EQ(st, c.status);
+        EXPECT_EQ(errors(), std::vector<std::string>{"~Error~:  Calibration log not read (" +
+                                                     std::string(c.what) + "): " + log});
+        for (int i = 1; i <= s.n; ++i) ASSERT_EQ(s.raw(i), real(i));
+        EXPECT_EQ(zero, 7.0f);
+        EXPECT_EQ(step, 8.0f);
+        EXPECT_EQ(SWITCH.XSCALE, 2);
+    }
+    // A calibration logged to a FIFO: said, not waited on; the history is
+    // written.
+    std::error_code ec;
+    fs::remove_all(log, ec);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    clearMessages();
+    Arr1<real, 12> lines;
+    for (int i = 1; i <= 12; ++i) lines(i) = real(10 * i);
+    int4 st = 1;
+    runToEnd([&] { WRTCAL("fe.b", 256.5f, 128.0f, 0.05f, FView1<const real>(lines), st); });
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "ERROR:  Cannot open calibration file ~CAL.LOG~ (not a regular file)!"});
+    EXPECT_TRUE(fs::is_fifo(log));
+    EXPECT_GT(fs::file_size(dataFile("cal.hst")), 0u);
+    fs::remove(log, ec);
 }
 
 TEST_F(Fold, SawtoothKeepsTheRampAndCode) {
