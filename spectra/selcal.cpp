@@ -296,14 +296,16 @@ void SELCAL(real& fp, real& zero, real& step, FView1<real> lines, int4& status) 
         refuse(statusMessage(status));
         return;
     }
-    if (skipped > 0)
-        ERRMSG("~Warning~:  " + std::to_string(skipped) +
-               " damaged record(s) of ~CAL.LOG~ skipped; the other calibrations are offered.");
     if (count < 1) {
-        refuse("it holds no complete calibration");
+        refuse("it holds no complete calibration" +
+               (skipped > 0 ? "; " + std::to_string(skipped) + " damaged record(s)"
+                            : std::string()));
         status = -999;
         return;
     }
+    if (skipped > 0)
+        ERRMSG("~Warning~:  " + std::to_string(skipped) +
+               " damaged record(s) of ~CAL.LOG~ skipped; the other calibrations are offered.");
     for (int i = 1; i <= count; ++i) {
         const CalRecord& c = cal(i);
         FText<6> z, fpt;
