@@ -62,14 +62,9 @@ void hardwareText() {
     const real d = real(c.fontAscent) - real(c.fontHeight) / 2.0f;
     const real bx = IGROPND.RX(1) + d * t.TXSINY;
     const real by = IGROPND.RY(1) - d * t.TXCOS;
-    const std::string_view text = IPATHBF.buf.view();
-    if (t.ITXVRT == 0) {
-        ZGdiText(ZGrTrunc(bx), row(ymax(), ZGrTrunc(by)), text, n);
-    } else {
-        for (int i = 0; i < n; ++i)
-            ZGdiText(ZGrTrunc(bx + real(i) * t.TXUPX), row(ymax(), ZGrTrunc(by - real(i) * t.TXUPY)),
-                     text.substr(std::size_t(i)), 1);
-    }
+    // Vertical text reaches the driver one character at a time, each already
+    // placed below the last by the core: every run is drawn along its baseline.
+    ZGdiText(ZGrTrunc(bx), row(ymax(), ZGrTrunc(by)), IPATHBF.buf.view(), n);
     IGROPND.RY(4) = 0.55f;
 }
 
