@@ -133,9 +133,13 @@ void ZGdiPointSet(int x, int y, int pos) {
 }
 
 void ZGdiPolygon(int n, int mode) {
+    ZGdiPolygonOf(g_vertices.data(), std::clamp(n, 0, kGrMaxPoints), mode);
+}
+
+void ZGdiPolygonOf(const RasterPoint* points, int n, int mode) {
     Raster& r = raster();
     GdiState& g = zgdiState;
-    n = std::clamp(n, 0, kGrMaxPoints);
+    n = std::max(n, 0);
     if (mode == 3) {
         mixBrush(r);
         r.setPen(PenStyle::Null, 1, g.current);
@@ -147,7 +151,7 @@ void ZGdiPolygon(int n, int mode) {
             r.setPen(PenStyle::Solid, 1, g.current);
     }
     withClip(r, true);
-    r.polygon(g_vertices.data(), n);
+    r.polygon(points, n);
     r.clearClip();
     selectPen(r);
     dirty();
