@@ -178,7 +178,8 @@ void ZGdiEnd() { ZGdiFreeObjects(); }
 void ZGdiText(int x, int y, std::string_view text, int n) {
     if (n <= 0) return;
     Raster& r = raster();
-    r.clearClip();
+    // A character partly outside the clip rectangle is cut at it, pixel by pixel.
+    withClip(r, true);
     const GdiState& g = zgdiState;
     // A character cell is never larger than the window.
     const Framebuffer& target = r.framebuffer();
@@ -207,6 +208,7 @@ void ZGdiText(int x, int y, std::string_view text, int n) {
             for (int i = std::max(0, -ox); i < cw && (long long)ox + i < target.width; ++i)
                 if (cell.at(i, j)) r.pixel(ox + i, oy + j, g.current);
     }
+    r.clearClip();
     dirty();
 }
 
