@@ -4,12 +4,13 @@
       Each line: "x1 y1 x2 y2 px1 py1 px2 py2 ..." (decimal numbers): the
       rectangle, then the closed polygon's corners (even-odd rule, simple
       polygons only).  Prints one line per case: the area of the part of the
-      polygon inside the rectangle, worked out with fractions (Sutherland-
-      Hodgman cut against each side, then the shoelace formula), so that
-      corners 1e30 away lose nothing.
+      polygon inside the rectangle and that part's centroid (x, y), worked
+      out with fractions (Sutherland-Hodgman cut against each side, then the
+      shoelace formula), so that corners 1e30 away lose nothing.
       A line "C x1 y1 x2 y2 cx cy r" is a circle: its area inside the
       rectangle by the midpoint rule over 4000 rows, each row's chord worked
-      out with 60-digit decimals (a centre 1e30 away keeps its curve).
+      out with 60-digit decimals (a centre 1e30 away keeps its curve), and
+      its centroid the same way.
 """
 import sys
 from decimal import Decimal, getcontext
@@ -45,18 +46,23 @@ def clip(poly, x1, y1, x2, y2):
     return poly
 
 
-def area(poly):
-    s = Fraction(0)
+def area_centroid(poly):
+    s = cx = cy = Fraction(0)
     for i, a in enumerate(poly):
         b = poly[(i + 1) % len(poly)]
-        s += a[0] * b[1] - b[0] * a[1]
-    return abs(s) / 2
+        c = a[0] * b[1] - b[0] * a[1]
+        s += c
+        cx += (a[0] + b[0]) * c
+        cy += (a[1] + b[1]) * c
+    if s == 0:
+        return 0, 0, 0
+    return abs(s) / 2, cx / (3 * s), cy / (3 * s)
 
 
 def circle_area(x1, y1, x2, y2, cx, cy, r):
     rows = 4000
     dy = (y2 - y1) / rows
-    total = Decimal(0)
+    total = mx = my = Decimal(0)
     for i in range(rows):
         y = y1 + (i + Decimal("0.5")) * dy
         h = r * r - (y - cy) * (y - cy)
@@ -66,16 +72,20 @@ def circle_area(x1, y1, x2, y2, cx, cy, r):
         lo, hi = max(x1, cx - w), min(x2, cx + w)
         if hi > lo:
             total += hi - lo
-    return total * dy
+            mx += (hi - lo) * (hi + lo) / 2
+            my += (hi - lo) * y
+    if total == 0:
+        return 0, 0, 0
+    return total * dy, mx / total, my / total
 
 
 for line in open(sys.argv[1]):
     if line.startswith("C "):
-        print("%.6f" % float(circle_area(*[Decimal(v) for v in line.split()[1:8]])))
+        print("%.6f %.6f %.6f" % tuple(float(v) for v in circle_area(*[Decimal(v) for v in line.split()[1:8]])))
         continue
     f = [Fraction(v) for v in line.split()]
     if len(f) < 10:
         continue
     x1, y1, x2, y2 = f[:4]
     pts = [(f[k], f[k + 1]) for k in range(4, len(f) - 1, 2)]
-    print("%.6f" % float(area(clip(pts, x1, y1, x2, y2))))
+    print("%.6f %.6f %.6f" % tuple(float(v) for v in area_centroid(clip(pts, x1, y1, x2, y2))))

@@ -102,8 +102,13 @@ std::string referenceLine(const FarSolid& c) {
     return o.str();
 }
 
-// Areas (device units squared) of area_ref.py's LINES, one a line.
-std::vector<double> referenceAreas(const std::string& lines, const fs::path& dir) {
+// Area (device units squared) and centroid of one case.
+struct Covered {
+    double area = -1, x = 0, y = 0;
+};
+
+// What area_ref.py makes of its LINES, one a line.
+std::vector<Covered> referenceAreas(const std::string& lines, const fs::path& dir) {
     const fs::path file = dir / "far_cases.txt";
     writeFile(file, lines);
     std::string out;
@@ -113,9 +118,9 @@ std::vector<double> referenceAreas(const std::string& lines, const fs::path& dir
                          &out),
               0)
         << out;
-    std::vector<double> areas;
+    std::vector<Covered> areas;
     std::istringstream in(out);
-    for (double a; in >> a;) areas.push_back(a);
+    for (Covered c; in >> c.area >> c.x >> c.y;) areas.push_back(c);
     return areas;
 }
 
@@ -146,7 +151,7 @@ TEST_F(ScreenTest, FarSolidShapesCoverTheirTrueAreaOnTheScreen) {
     ZGrColourN(223);
     std::string lines;
     for (const FarSolid& c : cases) lines += referenceLine(c) + "\n";
-    const std::vector<double> areas = referenceAreas(lines, env.dir());
+    const std::vector<Covered> areas = referenceAreas(lines, env.dir());
     ASSERT_EQ(areas.size(), cases.size());
     const GrState& s = IGRSTAT;
     for (std::size_t k = 0; k < cases.size(); ++k) {
@@ -154,15 +159,25 @@ TEST_F(ScreenTest, FarSolidShapesCoverTheirTrueAreaOnTheScreen) {
         std::fill(fb().px.begin(), fb().px.end(), bg);
         drawSolid(cases[k]);
         long inked = 0, outside = 0;
+        double sx = 0, sy = 0;
         for (int y = 0; y < fb().height; ++y)
             for (int x = 0; x < fb().width; ++x) {
                 if (at(x, y) == bg) continue;
-                if (x >= s.ICLPX1 - 1 && x <= s.ICLPX2 + 1 && y >= s.ICLPY1 - 1 && y <= s.ICLPY2 + 1)
+                if (x >= s.ICLPX1 - 1 && x <= s.ICLPX2 + 1 && y >= s.ICLPY1 - 1 &&
+                    y <= s.ICLPY2 + 1) {
                     ++inked;
-                else
+                    sx += x + 0.5;
+                    sy += y + 0.5;
+                } else {
                     ++outside;
+                }
             }
-        EXPECT_NEAR(double(inked), areas[k], edgeRoom()) << cases[k].what;
+        EXPECT_NEAR(double(inked), areas[k].area, edgeRoom()) << cases[k].what;
+        // The shape, not only its size: the ink's centroid where the part's is.
+        if (areas[k].area > 5000.0 && inked > 0) {
+            EXPECT_NEAR(sx / double(inked), areas[k].x, 3.0) << cases[k].what;
+            EXPECT_NEAR(sy / double(inked), areas[k].y, 3.0) << cases[k].what;
+        }
         EXPECT_EQ(outside, 0) << cases[k].what << ": ink outside the area";
     }
     // Corners and centres that are not finite draw nothing.
@@ -234,10 +249,10 @@ TEST_F(FarSolidPaper, FarSolidShapesCoverTheirTrueAreaInHpgl) {
         }
         covered.push_back(spans > 1 ? length * (yhi - ylo) / double(spans - 1) : length);
     }
-    const std::vector<double> areas = referenceAreas(lines, env.dir());
+    const std::vector<Covered> areas = referenceAreas(lines, env.dir());
     ASSERT_EQ(areas.size(), cases.size());
     for (std::size_t k = 0; k < cases.size(); ++k) {
-        EXPECT_NEAR(covered[k], areas[k], room + 0.02 * areas[k]) << cases[k].what;
+        EXPECT_NEAR(covered[k], areas[k].area, room + 0.02 * areas[k].area) << cases[k].what;
         EXPECT_EQ(outside[k], 0) << cases[k].what << ": a span ends outside the area";
     }
 }
@@ -295,10 +310,10 @@ TEST_F(FarSolidPaper, FarSolidShapesCoverTheirTrueAreaOnAPclPrinter) {
         std::istringstream in(out);
         in >> inside[k] >> below[k];
     }
-    const std::vector<double> areas = referenceAreas(lines, env.dir());
+    const std::vector<Covered> areas = referenceAreas(lines, env.dir());
     ASSERT_EQ(areas.size(), cases.size());
     for (std::size_t k = 0; k < cases.size(); ++k) {
-        EXPECT_NEAR(inside[k], areas[k] / clip_area[k], room) << cases[k].what;
+        EXPECT_NEAR(inside[k], areas[k].area / clip_area[k], room) << cases[k].what;
         EXPECT_EQ(below[k], 0.0) << cases[k].what << ": ink outside the area";
     }
 }
