@@ -141,11 +141,13 @@ constexpr double kNearReach = 16777216.0;
 
 bool near(double v) { return std::fabs(v) < kNearReach; }
 
+// The window in device units, grown by two pixels.
+HcBox windowBox() { return HcBox{-2.0, -2.0, double(xmax()) + 2.0, double(ymax()) + 2.0}; }
+
 // The closed polygon P (device units, y upwards) cut to the window and filled.
 void farPolygon(const std::vector<HcPoint>& p, int mode) {
     const int ym = ymax();
-    const HcBox window{-2.0, -2.0, double(xmax()) + 2.0, double(ym) + 2.0};
-    const std::vector<HcPoint> c = ZGrHcClipPolygon(p, window);
+    const std::vector<HcPoint> c = ZGrHcClipPolygon(p, windowBox());
     if (c.empty()) return;
     std::vector<RasterPoint> v(c.size());
     for (std::size_t i = 0; i < c.size(); ++i)
@@ -175,9 +177,7 @@ void filledShape(int op) {
             const double cx = double(o.RX(1)), cy = double(o.RY(1)), rx = double(o.RX(2)),
                          ry = double(o.RY(2));
             if (!(near(std::fabs(cx) + std::fabs(rx)) && near(std::fabs(cy) + std::fabs(ry)))) {
-                farPolygon(ZGrHcEllipsePolygon(cx, cy, rx, ry,
-                                               HcBox{-2.0, -2.0, double(xmax()) + 2.0, double(ym) + 2.0}),
-                           mode);
+                farPolygon(ZGrHcEllipsePolygon(cx, cy, rx, ry, windowBox()), mode);
                 break;
             }
             ZGdiEllipse(o.IX(1), row(ym, o.IY(1)), o.IX(2), o.IY(2), op, mode);
