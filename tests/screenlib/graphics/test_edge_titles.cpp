@@ -2,7 +2,6 @@
 // graphics area, as the fit display's turned Y title does at 1.5 % of the
 // width: every character the screen shows reaches every paper device, at
 // every window size, and each device cuts it at the area's edge.
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,14 +45,19 @@ struct WindowSize {
 const WindowSize kSizes[] = {{640, 480},  {800, 600},   {1020, 810}, {1024, 768},
                              {1280, 1024}, {1920, 1080}, {600, 800},  {333, 777}};
 
-// The text the plot file labels, in the order written: LB labels of HP-GL,
-// shown strings of PostScript.
+// The text the plot file labels, in the order written: LB labels of HP-GL
+// (up to the terminator), shown strings of PostScript (lines "(...) sh").
 std::string labelled(const std::string& file, bool hpgl) {
     std::string all;
-    const std::regex re(hpgl ? "LB([^\\x04]*)\\x04" : "\\((.*)\\) sh");
-    for (auto it = std::sregex_iterator(file.begin(), file.end(), re); it != std::sregex_iterator();
-         ++it)
-        all += (*it)[1].str();
+    std::istringstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (hpgl) {
+            if (line.rfind("LB", 0) == 0) all += line.substr(2, line.find('\x04') - 2);
+        } else if (line.size() >= 5 && line[0] == '(' && line.compare(line.size() - 4, 4, ") sh") == 0) {
+            all += line.substr(1, line.size() - 5);
+        }
+    }
     return all;
 }
 
