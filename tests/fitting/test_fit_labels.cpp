@@ -2,6 +2,7 @@
 // (fit status 1, the message row, the title line and the parameter file), a
 // false-convergence end that a restart from the end point does not improve
 // (no label), and Monte Carlo passes that never label the fit's own result.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -77,9 +78,15 @@ TEST_F(FitLabels, TheEvaluationLimitIsSaid) {
             doublet();
             FITCTL.METHOD() = method;
             FITCTL(kFcEvalLoc) = limit;
+            real start[4];
+            for (int i = 1; i <= 4; ++i) start[i - 1] = PARTAB.LOCPAR.VAL(i, 1);
             gShown.clear();
             DOFIT(3);
             const bool stopped = limit != 4000;
+            if (limit <= 0) {
+                // no step allowed: the start point is the result
+                for (int i = 1; i <= 4; ++i) EXPECT_EQ(PARTAB.LOCPAR.VAL(i, 1), start[i - 1]) << i;
+            }
             EXPECT_EQ(FITSTA.FITSTA, stopped ? kFsLimit : 0);
             EXPECT_EQ(title().find("LIMIT REACHED") != std::string::npos, stopped) << title();
             EXPECT_EQ(shown("evaluation limit stopped the fit"), stopped);
@@ -90,6 +97,50 @@ TEST_F(FitLabels, TheEvaluationLimitIsSaid) {
             }
         }
     }
+}
+
+TEST_F(FitLabels, ALabelSaysTheResultIsNotAtItsMinimum) {
+    // Every method on a ladder of local limits, from too few evaluations to
+    // more than enough: a result within 0.05 of the minimum carries no label
+    // (a method stopped by the limit after it had reached the minimum is at
+    // its minimum), a result more than 1 above it carries one.  The minimum:
+    // the lowest of every method's fit with room to converge.
+    const int methods[] = {1, 2, -2, 3, 5};
+    const double dof = 256 - 5;  // channels less the free parameters
+    double best = 1.0e30;
+    for (int method : methods) {
+        freshTables();
+        doublet();
+        FITCTL.METHOD() = method;
+        FITCTL(kFcEvalLoc) = 4000;
+        DOFIT(3);
+        ASSERT_EQ(FITSTA.FITSTA, 0) << method;
+        best = std::min(best, double(reducedChi2()) * dof);
+    }
+    int atMinimum = 0, away = 0;
+    for (int method : methods) {
+        for (int limit = 2; limit <= 120; limit += method == 1 ? 3 : 1) {
+            SCOPED_TRACE(::testing::Message() << "method " << method << " limit " << limit);
+            freshTables();
+            doublet();
+            FITCTL.METHOD() = method;
+            FITCTL(kFcEvalLoc) = limit;
+            DOFIT(3);
+            const double above = double(reducedChi2()) * dof - best;
+            const bool label = title().find("LIMIT REACHED") != std::string::npos ||
+                               title().find("NOT CONVERGED") != std::string::npos;
+            if (above < 0.05) {
+                ++atMinimum;
+                EXPECT_FALSE(label) << above << " " << title();
+                EXPECT_EQ(FITSTA.FITSTA, 0);
+            } else if (above > 1.0) {
+                ++away;
+                EXPECT_TRUE(label) << above << " " << title();
+            }
+        }
+    }
+    EXPECT_GT(atMinimum, 20);
+    EXPECT_GT(away, 10);
 }
 
 TEST_F(FitLabels, AFalseConvergenceARestartDoesNotImproveCarriesNoLabel) {
@@ -159,10 +210,11 @@ TEST_F(FitLabels, MonteCarloPassesNeverLabelTheResult) {
 TEST_F(FitLabels, MonteCarloPassesStoppedShortLeaveTheResultUnlabelled) {
     // An alpha-iron sextet (model 7, lines shared between neighbouring
     // channels, so chi-squared bends where a line crosses a channel
-    // boundary) fitted by the bounded least-squares driver with six Monte
+    // boundary) fitted by the bounded least-squares driver with twenty Monte
     // Carlo passes at a fixed seed.  Pass 0 ends at its minimum within the
-    // local limit; pass 1 is stopped by the limit, pass 5 ends twice in
-    // false convergence at a bent minimum.  The result is pass 0's and says
+    // local limit; some passes are stopped by it short of theirs (the end
+    // check clears those the limit stopped at their minimum, hence the
+    // tighter limit and more passes).  The result is pass 0's and says
     // nothing of theirs (the label once came from any pass that ended so);
     // the fit log counts the passes that stopped short or at the limit.
     freshTables();
@@ -184,9 +236,9 @@ TEST_F(FitLabels, MonteCarloPassesStoppedShortLeaveTheResultUnlabelled) {
     PARTAB.BASPAR.VAL(1, 1) = 0.95f;
     PARTAB.AFRPAR.VAL(1, 1) = 1.0f;
     FITCTL.METHOD() = 5;
-    FITCTL(kFcEvalLoc) = 56;
+    FITCTL(kFcEvalLoc) = 34;
     FITCTL(kFcMonte) = 1;
-    FITCTL(kFcPasses) = 6;
+    FITCTL(kFcPasses) = 20;
     FITCTL(kFcLog) = 1;
     CFGPTH.TEXT = "mclog.txt";
     CFGPTH.MONTE = "monte.out";
