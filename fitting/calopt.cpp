@@ -397,6 +397,7 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
 // it; the promise sees that.
 constexpr double kEndPromise = 0.1;  // chi-squared units: a fit at its minimum promises less
 constexpr int kEndRounds = 3;        // checks, each after a finishing run but the first
+constexpr double kStuckPromise = 1.0;  // promised where no finishing step gains: not a minimum
 
 struct EndCheckWork {
     std::vector<real> r0, r1, r2;
@@ -708,10 +709,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         if (FITSTA.FITSTA >= 2) return end;
         if (e & kFitEndLimit) return end | kFitEndLimit;
         const real now = levelBest(LEVEL);
-        // A finishing run that gains nothing leaves the end point as the
-        // minimum: chi-squared bends there (a line crossing a channel
-        // boundary) and its quadratic model promises what is not there.
-        if (!(before - now > simplexRestartGain(now))) return 0;
+        // A finishing run that gains nothing: where the promise is below a
+        // unit the end point stands as the minimum (chi-squared bends there,
+        // a line crossing a channel boundary, and its quadratic model
+        // promises what is not there); a promise of units that no step
+        // keeps (a fold or step of chi-squared) is said.
+        if (!(before - now > simplexRestartGain(now)))
+            return promise > kStuckPromise ? (end & ~kFitEndLimit) | kFitEndShort : 0;
         end = e;
     }
     return end | kFitEndShort;

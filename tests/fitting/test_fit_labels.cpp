@@ -254,3 +254,74 @@ TEST_F(FitLabels, MonteCarloPassesStoppedShortLeaveTheResultUnlabelled) {
         << "no Monte Carlo pass stopped short: the test would show nothing\n"
         << log;
 }
+
+namespace {
+// A narrow curved valley on an offset of 1000 (three residuals of a
+// least-squares problem of two variables, minimum 1000 at (1, 1)); the
+// adapters of every method keep the level's best value and point as a
+// level objective does.
+real gValleyScale = 30.0f;
+void valleyResiduals(FView1<const real> x, FView1<real> r) {
+    const double a = double(x(2)) - double(x(1)) * double(x(1));
+    r(1) = static_cast<real>(double(gValleyScale) * a);
+    r(2) = 1.0f - x(1);
+    r(3) = std::sqrt(1000.0f);
+}
+real valleyNote(FView1<const real> x, FView1<const real> r, int m) {
+    double f = 0.0;
+    for (int i = 1; i <= m; ++i) f += double(r(i)) * double(r(i));
+    ++PARWRK.NEVGA;
+    if (real(f) < PARWRK.BSTGA) {
+        PARWRK.BSTGA = real(f);
+        for (int i = 1; i <= 2; ++i) BSTVEC.PBEST(i, 3, 3) = x(i);
+    }
+    return real(f);
+}
+void valley1(FView1<real> X, int, FView1<const real>, FView1<const real>, real& F) {
+    Arr1<real, 3> r;
+    valleyResiduals(FView1<const real>(X.data(), 2), FView1<real>(r));
+    F = valleyNote(FView1<const real>(X.data(), 2), FView1<const real>(r), 3);
+}
+void valley2(int M, int, real* X, real* FVEC, int&) {
+    valleyResiduals(FView1<const real>(X, 2), FView1<real>(FVEC, M));
+    valleyNote(FView1<const real>(X, 2), FView1<const real>(FVEC, M), M);
+}
+void valley5(int M, int, FView1<real> X, int&, FView1<real> R, FView1<int4>, FView1<real>, void*) {
+    valleyResiduals(FView1<const real>(X.data(), 2), R);
+    valleyNote(FView1<const real>(X.data(), 2), FView1<const real>(R.data(), M), M);
+}
+}  // namespace
+
+TEST_F(FitLabels, ANarrowValleyEndsAtItsMinimumOrSaysSo) {
+    // Every method's own stopping rule fires in the narrower valleys while
+    // chi-squared still falls by units along them (the simplex, the
+    // bounded minimiser and least-squares driver from width 100, Levenberg-
+    // Marquardt at 300); the end check goes on from there and labels what it
+    // cannot finish.  No result more than 1 above the minimum is unlabelled,
+    // none within 0.05 of it labelled.
+    for (real scale : {10.0f, 30.0f, 100.0f, 300.0f}) {
+        gValleyScale = scale;
+        for (int method : {1, 2, -2, 3, 5}) {
+            SCOPED_TRACE(::testing::Message() << "method " << method << " scale " << scale);
+            Arr1<real, 2> x, lo, hi, xw;
+            Arr1<real, 3> fvec;
+            x(1) = -1.2f;
+            x(2) = 1.0f;
+            lo.fill(-3.0f);
+            hi.fill(3.0f);
+            real f = 0.0f;
+            int ierr = 0;
+            FITSTA.FITSTA = 0;
+            CALOPT(2, FView1<const real>(x), FView1<const real>(lo), FView1<const real>(hi), 3,
+                   20000, 3, method, valley1, valley2, nullptr, nullptr, valley5,
+                   FView1<real>(xw), f, FView1<real>(fvec), ierr);
+            EXPECT_EQ(ierr, 0);
+            const double above = double(PARWRK.BSTGA) - 1000.0;
+            if (caloptLevelEnd(3) == 0) {
+                EXPECT_LT(above, 1.0);
+            } else {
+                EXPECT_GT(above, 0.05);
+            }
+        }
+    }
+}
