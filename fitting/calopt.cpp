@@ -678,9 +678,11 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     Arr1<real, kMaxFree>& u = hi[LEVEL - 1];
     Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
     for (int round = 1; round <= kEndRounds; ++round) {
-        // The level's best point is its result (an optimizer stopped by the
-        // limit may hold a trial or a difference point).
-        if (levelBest(LEVEL) < 1.7e38f)
+        // Stopped by the limit, an optimizer may hold a trial or a
+        // difference point: the level's best point (kept by its objective)
+        // is its result.
+        if (round == 1 && (FITSTA.FITSTA == kFsLimit || (end & kFitEndLimit)) &&
+            levelBest(LEVEL) < 1.7e38f)
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         for (int i = 1; i <= N; ++i) {
             l(i) = METHOD == -2 ? std::min(XL(i), XWORK(i)) : XL(i);
