@@ -716,8 +716,12 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // a line crossing a channel boundary, and its quadratic model
         // promises what is not there); a promise of units that no step
         // keeps (a fold or step of chi-squared) is said.
-        if (!(before - now > simplexRestartGain(now)))
-            return promise > kStuckPromise ? (end & ~kFitEndLimit) | kFitEndShort : 0;
+        // (In units of the fit's own noise: a misfit's chi-squared per
+        // channel above 1 scales what its bends promise.)
+        if (!(before - now > simplexRestartGain(now))) {
+            const double noise = std::max(1.0, double(now) / double(std::max(M, 1)));
+            return promise > kStuckPromise * noise ? (end & ~kFitEndLimit) | kFitEndShort : 0;
+        }
         end = e;
     }
     return end | kFitEndShort;

@@ -256,16 +256,18 @@ TEST_F(FitLabels, MonteCarloPassesStoppedShortLeaveTheResultUnlabelled) {
 }
 
 namespace {
-// A narrow curved valley on an offset of 1000 (three residuals of a
-// least-squares problem of two variables, minimum 1000 at (1, 1)); the
+// A narrow curved valley on an offset of 1000 (1002 residuals of a
+// least-squares problem of two variables, 1000 of them 1 as a good fit's
+// channels, minimum 1000 at (1, 1)); the
 // adapters of every method keep the level's best value and point as a
 // level objective does.
 real gValleyScale = 30.0f;
+constexpr int kValleyM = 1002;
 void valleyResiduals(FView1<const real> x, FView1<real> r) {
     const double a = double(x(2)) - double(x(1)) * double(x(1));
     r(1) = static_cast<real>(double(gValleyScale) * a);
     r(2) = 1.0f - x(1);
-    r(3) = std::sqrt(1000.0f);
+    for (int i = 3; i <= kValleyM; ++i) r(i) = 1.0f;
 }
 real valleyNote(FView1<const real> x, FView1<const real> r, int m) {
     double f = 0.0;
@@ -278,9 +280,9 @@ real valleyNote(FView1<const real> x, FView1<const real> r, int m) {
     return real(f);
 }
 void valley1(FView1<real> X, int, FView1<const real>, FView1<const real>, real& F) {
-    Arr1<real, 3> r;
+    Arr1<real, kValleyM> r;
     valleyResiduals(FView1<const real>(X.data(), 2), FView1<real>(r));
-    F = valleyNote(FView1<const real>(X.data(), 2), FView1<const real>(r), 3);
+    F = valleyNote(FView1<const real>(X.data(), 2), FView1<const real>(r), kValleyM);
 }
 void valley2(int M, int, real* X, real* FVEC, int&) {
     valleyResiduals(FView1<const real>(X, 2), FView1<real>(FVEC, M));
@@ -304,7 +306,7 @@ TEST_F(FitLabels, ANarrowValleyEndsAtItsMinimumOrSaysSo) {
         for (int method : {1, 2, -2, 3, 5}) {
             SCOPED_TRACE(::testing::Message() << "method " << method << " scale " << scale);
             Arr1<real, 2> x, lo, hi, xw;
-            Arr1<real, 3> fvec;
+            Arr1<real, kValleyM> fvec;
             x(1) = -1.2f;
             x(2) = 1.0f;
             lo.fill(-3.0f);
@@ -312,8 +314,8 @@ TEST_F(FitLabels, ANarrowValleyEndsAtItsMinimumOrSaysSo) {
             real f = 0.0f;
             int ierr = 0;
             FITSTA.FITSTA = 0;
-            CALOPT(2, FView1<const real>(x), FView1<const real>(lo), FView1<const real>(hi), 3,
-                   20000, 3, method, valley1, valley2, nullptr, nullptr, valley5,
+            CALOPT(2, FView1<const real>(x), FView1<const real>(lo), FView1<const real>(hi),
+                   kValleyM, 20000, 3, method, valley1, valley2, nullptr, nullptr, valley5,
                    FView1<real>(xw), f, FView1<real>(fvec), ierr);
             EXPECT_EQ(ierr, 0);
             const double above = double(PARWRK.BSTGA) - 1000.0;
