@@ -711,16 +711,19 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         if (FITSTA.FITSTA >= 2) return end;
         if (e & kFitEndLimit) return end | kFitEndLimit;
         const real now = levelBest(LEVEL);
-        // A finishing run that gains nothing: where the promise is below a
-        // unit the end point stands as the minimum (chi-squared bends there,
-        // a line crossing a channel boundary, and its quadratic model
-        // promises what is not there); a promise of units that no step
-        // keeps (a fold or step of chi-squared) is said.
-        // (In units of the fit's own noise: a misfit's chi-squared per
-        // channel above 1 scales what its bends promise.)
+        // A finishing run that gains nothing: where less than a unit (of
+        // the fit's own noise: a misfit's chi-squared per channel above 1
+        // scales what its bends promise) is promised, or where an inner
+        // level's own optimisation makes every value carry its tolerance,
+        // the end point stands as the minimum (chi-squared bends there, a
+        // line crossing a channel boundary, and its quadratic model
+        // promises what no step finds); a promise of units that no step
+        // keeps is said.
         if (!(before - now > simplexRestartGain(now))) {
             const double noise = std::max(1.0, double(now) / double(std::max(M, 1)));
-            return promise > kStuckPromise * noise ? (end & ~kFitEndLimit) | kFitEndShort : 0;
+            bool inner = false;
+            for (int c = LEVEL + 1; c <= kLevels; ++c) inner = inner || OPTVEC(c).NFREE > 0;
+            return !inner && promise > kStuckPromise * noise ? kFitEndShort : 0;
         }
         end = e;
     }
