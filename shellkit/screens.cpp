@@ -1,16 +1,53 @@
 #include "shellkit/screens.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zscreenmode.h"
+#include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
+#include "screenlib/text/zwin.h"
 #include "shellkit/shgraph.h"
 #include "shellkit/shodat.h"
 #include "shellkit/sholst.h"
+
+namespace {
+std::vector<std::function<void()>>& pictures() {
+    static std::vector<std::function<void()>> v;
+    return v;
+}
+bool gMainPicture = false;
+}  // namespace
+
+ScreenPicture::ScreenPicture(std::function<void()> draw) { pictures().push_back(std::move(draw)); }
+ScreenPicture::~ScreenPicture() {
+    if (!pictures().empty()) pictures().pop_back();
+}
+
+void mainPictureShown(bool shown) { gMainPicture = shown; }
+
+void redrawWhereWaiting(int) {
+    const auto shown = std::make_unique<ZScreenBuf>(gZScr);
+    recountScreen();
+    bool kept = false;
+    if (!pictures().empty()) {
+        const std::function<void()> draw = pictures().back();
+        CLRALL();
+        draw();
+    } else if (gMainPicture) {
+        CLRALL();
+        SHOACT(false);
+        SHOLST();
+    } else {
+        kept = true;
+    }
+    ZWinRedrawOver(*shown, kept);
+}
 
 void setListGeometry() {
     TXTSCR.LSTBOT = TXTSCR.ROWS - 1;
@@ -39,6 +76,7 @@ void redrawMainScreen() {
 }
 
 void CLRALL() {
+    gMainPicture = false;
     if (SWITCH.GRAPHICS && SWITCH.GROPEN) shellGraphicsClear();
     ZScreenClear();
 }
@@ -65,6 +103,7 @@ void INTGRA() {
     setListGeometry();
     SHOLST();
     SHOACT(false);
+    gZIn.redraw = redrawWhereWaiting;
 }
 
 void ENDGR() {

@@ -8,6 +8,8 @@
 // Errors: 7 a 21st window, 8 save space exceeded, 9 empty box.
 #include <string_view>
 
+struct ZScreenBuf;
+
 // Letters: "F" frame (else "B" frame with a title row, else none), "P" pop-up,
 // "C" clear, "W" wide title, "L"/"R" title side (else centred).  Every call
 // sets all five options.
@@ -18,6 +20,13 @@ void ZWinOpen(int ix, int iy, int iwidth, int iheight);
 void ZWinOpenTitled(int ix, int iy, int iwidth, int iheight, std::string_view title);
 // Closes the last window opened; irestore 0 leaves the screen as it is.
 void ZWinClose(int irestore);
+// After the picture under the text was drawn again (a resize, Alt+R): puts
+// back the text `shown` held and draws it, the open windows in their order,
+// each saving anew what lies under it.  Outside the windows, a cell is put
+// back where it differs from the buffer now (`picture_kept` false: the
+// picture's own redraw wrote the buffer) or where it holds a character
+// (`picture_kept` true: the picture was kept as it was).
+void ZWinRedrawOver(const ZScreenBuf& shown, bool picture_kept);
 void ZWinSelect(int iwin);
 void ZWinClear();
 void ZWinWriteAt(int ix, int iy, std::string_view string);
