@@ -1,5 +1,6 @@
 #include "shellkit/screens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
 #include "screenlib/graphics/zgrinit.h"
+#include "screenlib/graphics/zgrshape.h"
+#include "screenlib/graphics/zgrstate.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/zstate.h"
@@ -33,6 +36,12 @@ void mainPictureShown(bool shown) { gMainPicture = shown; }
 
 void redrawWhereWaiting(int) {
     const auto shown = std::make_unique<ZScreenBuf>(gZScr);
+    // A waiter may hold an exclusive-or drawing mode (a marker it erases
+    // after the key): the picture is drawn in the normal mode.
+    static const char* const kModes[] = {"N", "O", "A", "E"};
+    const bool graphics = SWITCH.GRAPHICS && SWITCH.GROPEN;
+    const int mode = graphics ? std::clamp(int(IGRSTAT.IDRMOD), 0, 3) : 0;
+    if (mode != 0) ZGrDrawMode("N");
     recountScreen();
     bool kept = false;
     if (!pictures().empty()) {
@@ -47,6 +56,7 @@ void redrawWhereWaiting(int) {
         kept = true;
     }
     ZWinRedrawOver(*shown, kept);
+    if (mode != 0) ZGrDrawMode(kModes[mode]);
 }
 
 void setListGeometry() {

@@ -2,6 +2,7 @@
 // key anywhere: the screen that waits is drawn again at the new size (never
 // black, never the damaged picture), what it showed is shown again, and the
 // keys typed afterwards go where they went before.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "shellkit/screens.h"
 #include "shellkit/shodat.h"
 #include "shellkit/sholst.h"
+#include "shellkit/zoom.h"
+#include "screenlib/graphics/zgraphics.h"
+#include "blocks/pltlay.h"
 #include "plotscreen.h"
 #include "shell_fixture.h"
 
@@ -156,5 +160,59 @@ TEST_F(ResizeWaitTest, KeysAfterAResizeGoWhereTheyWentBefore) {
         for (int k : w.finish) press({k});
         EXPECT_FALSE(runDry(w.run)) << "the wait ended on its keys";
         EXPECT_TRUE(w.finishedWell());
+    }
+}
+
+// A resize in the middle of a zoom drag (mouse or keys): the drag goes on
+// over the picture drawn again at the new size and ends in the same zoom as
+// without the resize; the window is not black; the keys after the resize go
+// to the zoom, not to the menus.
+TEST_F(ResizeWaitTest, ZoomDragGoesOnAfterAResize) {
+    for (bool keys : {false, true}) {
+        std::vector<real> limits[2];
+        for (bool withResize : {false, true}) {
+            SCOPED_TRACE(std::string(keys ? "keys" : "mouse") + (withResize ? " resized" : ""));
+            mainScreen();
+            SWITCH.NOTZOOMED = true;
+            const bool yAuto = SWITCH.AUTOY;
+            const int w = host().framebuffer().width, h = host().framebuffer().height;
+            if (keys) {
+                ZGrLocatorDevice("K");
+                for (int i = 0; i < 3; ++i) host().pressKey(VK::Next);
+                host().pressKey(VK::Return, 13);
+                if (withResize) resize(1000, 600);
+                for (int i = 0; i < 8; ++i) host().pressKey(VK::Right, 0, kModShift);
+                for (int i = 0; i < 6; ++i) host().pressKey(VK::Next);
+                host().pressKey(VK::Return, 13);
+            } else {
+                ZGrLocatorDevice(" ");
+                host().moveMouse(w / 4, h / 4);
+                host().click(w / 4, h / 4);
+                host().moveMouse(w / 3, h / 3);
+                int w2 = w, h2 = h;
+                if (withResize) {
+                    resize(1000, 600);
+                    w2 = 1000 / gHostHandles.host_cols * gHostHandles.host_cols;
+                    h2 = 600 / gHostHandles.host_rows * gHostHandles.host_rows;
+                }
+                host().moveMouse(w2 / 2, h2 / 2);
+                host().click(w2 / 2, h2 / 2);
+            }
+            ZOOM();
+            EXPECT_FALSE(SWITCH.NOTZOOMED) << "the zoom was made";
+            EXPECT_EQ(SWITCH.AUTOY, yAuto);
+            EXPECT_EQ(host().pending(), 0u);
+            EXPECT_LT(share(0), 0.2) << "black window";
+            EXPECT_GT(share(0xBFBFBFu), 0.3);
+            limits[withResize] = {PLTLAY.ZOOMXMIN, PLTLAY.ZOOMXMAX, PLTLAY.ZOOMYMIN,
+                                  PLTLAY.ZOOMYMAX};
+        }
+        // The same box in the plot's units: within a few pixels of either size.
+        for (int i = 0; i < 4; ++i) {
+            const real span = i < 2 ? limits[0][1] - limits[0][0] : limits[0][3] - limits[0][2];
+            EXPECT_NEAR(limits[1][std::size_t(i)], limits[0][std::size_t(i)],
+                        std::fabs(span) * (keys ? 0.25f : 0.05f))
+                << (keys ? "keys " : "mouse ") << i;
+        }
     }
 }
