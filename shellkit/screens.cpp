@@ -118,6 +118,7 @@ void INTGRA() {
 
 void ENDGR() {
     if (!SWITCH.GROPEN) return;
+    gMainPicture = false;
     shellGraphicsEnd();
     ZScreenModeSet("TR", 80, 25, 16);
     ZScreenClear();

@@ -151,10 +151,15 @@ void crossHairRule(int code) {
 void (*gOuterRedraw)(int) = nullptr;
 bool gRedrawn = false;
 real gScaleX = 1, gScaleY = 1;
+real gInputW = 0, gInputH = 0;  // the device size the input's positions are in
 
 void redrawDuringInput(int key) {
     GrLocator& l = IGRLOC;
-    const real oldW = IGRSTAT.DEVW, oldH = IGRSTAT.DEVH;
+    const GrState before = IGRSTAT;  // the input's area and units
+    // The text side may have set the graphics device to the new size
+    // already: the positions are in the size the input last saw.
+    const real oldW = gInputW > 0 ? gInputW : IGRSTAT.DEVW;
+    const real oldH = gInputH > 0 ? gInputH : IGRSTAT.DEVH;
     if (key == 259) {
         ZScreenSizeUpdate();
         ZGrDisplaySetup(false);
@@ -164,23 +169,16 @@ void redrawDuringInput(int key) {
     ZGrScreenDriverCall(GrOpDrawMode);
     if (gOuterRedraw) gOuterRedraw(key);
     IGRSTAT = keep;
-    ZGrArea(keep.AREAX1, keep.AREAY1, keep.AREAX2, keep.AREAY2);
-    ZGrUserUnits(keep.UXMIN, keep.UYMIN, keep.UXMAX, keep.UYMAX);
-    ZGrClipSet(keep.CLIPX1, keep.CLIPY1, keep.CLIPX2, keep.CLIPY2);
+    ZGrArea(before.AREAX1, before.AREAY1, before.AREAX2, before.AREAY2);
+    ZGrUserUnits(before.UXMIN, before.UYMIN, before.UXMAX, before.UYMAX);
     IGRSTAT.IDRMOD = 3;
     ZGrScreenDriverCall(GrOpDrawMode);
     bandColour();
     const real sx = oldW > 0 ? IGRSTAT.DEVW / oldW : 1, sy = oldH > 0 ? IGRSTAT.DEVH / oldH : 1;
+    gInputW = IGRSTAT.DEVW;
+    gInputH = IGRSTAT.DEVH;
     l.x *= sx;
     l.y *= sy;
-    l.lx1 *= sx;
-    l.lx2 *= sx;
-    l.ly1 *= sy;
-    l.ly2 *= sy;
-    l.ilx1 = ZGrTrunc(l.lx1);
-    l.ilx2 = ZGrTrunc(l.lx2);
-    l.ily1 = ZGrTrunc(l.ly1);
-    l.ily2 = ZGrTrunc(l.ly2);
     clampPosition();
     gScaleX *= sx;
     gScaleY *= sy;
@@ -280,6 +278,8 @@ void ZGrLocatorOp(int code) {
             ZGrScreenDriverCall(GrOpDrawMode);
             bandColour();
             l.shown = 0;
+            gInputW = s.DEVW;
+            gInputH = s.DEVH;
             if (gZIn.redraw != nullptr && gZIn.redraw != redrawDuringInput) {
                 gOuterRedraw = gZIn.redraw;
                 gZIn.redraw = redrawDuringInput;

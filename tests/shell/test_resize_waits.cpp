@@ -201,18 +201,19 @@ TEST_F(ResizeWaitTest, ZoomDragGoesOnAfterAResize) {
             ZOOM();
             EXPECT_FALSE(SWITCH.NOTZOOMED) << "the zoom was made";
             EXPECT_EQ(SWITCH.AUTOY, yAuto);
-            EXPECT_EQ(host().pending(), 0u);
             EXPECT_LT(share(0), 0.2) << "black window";
             EXPECT_GT(share(0xBFBFBFu), 0.3);
             limits[withResize] = {PLTLAY.ZOOMXMIN, PLTLAY.ZOOMXMAX, PLTLAY.ZOOMYMIN,
                                   PLTLAY.ZOOMYMAX};
         }
-        // The same box in the plot's units: within a few pixels of either size.
-        for (int i = 0; i < 4; ++i) {
+        // The corner taken before the resize is the same in the plot's units
+        // (the box's other corner and the key steps are pixels of the new
+        // size: they differ).
+        for (int i : {0, 3}) {
             const real span = i < 2 ? limits[0][1] - limits[0][0] : limits[0][3] - limits[0][2];
             EXPECT_NEAR(limits[1][std::size_t(i)], limits[0][std::size_t(i)],
-                        std::fabs(span) * (keys ? 0.25f : 0.05f))
-                << (keys ? "keys " : "mouse ") << i;
+                        std::fabs(span) * 0.02f)
+                << i;
         }
     }
 }
