@@ -42,6 +42,7 @@ void redrawWhereWaiting(int) {
     const bool graphics = SWITCH.GRAPHICS && SWITCH.GROPEN;
     const int mode = graphics ? std::clamp(int(IGRSTAT.IDRMOD), 0, 3) : 0;
     if (mode != 0) ZGrDrawMode("N");
+    const int rows = TXTSCR.ROWS, columns = TXTSCR.COLUMNS;
     recountScreen();
     bool kept = false;
     if (!pictures().empty()) {
@@ -55,7 +56,9 @@ void redrawWhereWaiting(int) {
     } else {
         kept = true;
     }
-    ZWinRedrawOver(*shown, kept);
+    ZWinRedrawOver(*shown, kept                                                     ? kZPictureKept
+                           : rows == TXTSCR.ROWS && columns == TXTSCR.COLUMNS ? kZPictureSameGrid
+                                                                              : kZPictureNewGrid);
     if (mode != 0) ZGrDrawMode(kModes[mode]);
 }
 

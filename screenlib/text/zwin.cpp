@@ -584,7 +584,7 @@ bool sameCell(const ZScreenBuf& a, const ZScreenBuf& b, int c, int r) {
 
 }  // namespace
 
-void ZWinRedrawOver(const ZScreenBuf& shown, bool picture_kept) {
+void ZWinRedrawOver(const ZScreenBuf& shown, int picture) {
     const int n = std::clamp(gZWin.count, 0, kZMaxWindows);
     const int cols = std::min(gZGeo.cols, kZMaxCols), rows = std::min(gZGeo.rows, kZMaxRows);
     // seen[j]: the text with windows 1..j open (seen[n] is what was shown);
@@ -613,7 +613,12 @@ void ZWinRedrawOver(const ZScreenBuf& shown, bool picture_kept) {
         int c = 1;
         while (c <= cols) {
             auto wanted = [&](int cc) {
-                return picture_kept ? base.ch(cc, r) != ' ' : !sameCell(base, gZScr, cc, r);
+                if (picture == kZPictureKept) return base.ch(cc, r) != ' ';
+                // On a new grid the picture's redraw wrote its own text where
+                // the new size puts it: only the top row (menu bar, prompt)
+                // comes back.
+                if (picture == kZPictureNewGrid && r != 1) return false;
+                return !sameCell(base, gZScr, cc, r);
             };
             if (!wanted(c)) {
                 ++c;
@@ -628,7 +633,7 @@ void ZWinRedrawOver(const ZScreenBuf& shown, bool picture_kept) {
         const ZWindowEntry& e = gZWin.w(j);
         const Box b = clippedOuter(e);
         if (b.c2 < b.c1 || b.r2 < b.r1) continue;
-        if (!picture_kept && e.save_start >= 1 &&
+        if (picture != kZPictureKept && e.save_start >= 1 &&
             std::size_t(e.save_start) - 1 + std::size_t(3 * b.cells()) <=
                 std::size_t(kZWinSaveUnits)) {
             ZTextCellsSave(b.c1, b.r1, b.c2, b.r2, &gZWin.save(e.save_start));

@@ -22,11 +22,13 @@ void ZWinOpenTitled(int ix, int iy, int iwidth, int iheight, std::string_view ti
 void ZWinClose(int irestore);
 // After the picture under the text was drawn again (a resize, Alt+R): puts
 // back the text `shown` held and draws it, the open windows in their order,
-// each saving anew what lies under it.  Outside the windows, a cell is put
-// back where it differs from the buffer now (`picture_kept` false: the
-// picture's own redraw wrote the buffer) or where it holds a character
-// (`picture_kept` true: the picture was kept as it was).
-void ZWinRedrawOver(const ZScreenBuf& shown, bool picture_kept);
+// each saving anew what lies under it.  Outside the windows a cell comes
+// back: kZPictureKept (the picture as it was) where it holds a character;
+// kZPictureSameGrid (the picture's redraw wrote the buffer, rows and columns
+// as before) where it differs from the buffer now; kZPictureNewGrid (the
+// redraw on other rows and columns) only in the top row (menu bar, prompt).
+inline constexpr int kZPictureKept = 0, kZPictureSameGrid = 1, kZPictureNewGrid = 2;
+void ZWinRedrawOver(const ZScreenBuf& shown, int picture);
 void ZWinSelect(int iwin);
 void ZWinClear();
 void ZWinWriteAt(int ix, int iy, std::string_view string);

@@ -45,7 +45,7 @@ std::vector<Waiter> waiters() {
              static FText<20> name;
              name = "abc";
              int key = 0;
-             GETS(10, 20, name, 20, key, false);
+             GETS(40, 1, name, 20, key, false);
              gAnswer = name.trimmed() == "abc" && key == 13;
          },
          "abc", {13}, [] { return gAnswer; }},
@@ -119,7 +119,14 @@ TEST_F(ResizeWaitTest, ResizeWhileWaitingDrawsTheWaitingScreenAgain) {
             EXPECT_GT(fb.width, wd - 80);
             EXPECT_LT(share(0), 0.2) << "black window";
             EXPECT_GT(share(0xBFBFBFu), 0.3) << "the background is drawn";
-            EXPECT_EQ(rows(), before) << "the text shown while waiting";
+            // The waiting screen's text, its top row as it was (the plot's
+            // and the list's own text follow the new size).
+            // (The library menu's box of the file picker is not a window:
+            // on other rows and columns it comes back at its next key.)
+            if (std::string(w.name) != "file picker") {
+                EXPECT_TRUE(contains(rows(), w.shown)) << "the text shown while waiting";
+            }
+            EXPECT_EQ(rows().front(), before.front());
         }
     }
 }
@@ -142,7 +149,7 @@ TEST_F(ResizeWaitTest, AltRWhileWaitingDrawsTheWaitingScreenAgain) {
         host().on_take = nullptr;
         EXPECT_LT(share(kJunk), 0.02) << "the damaged picture stays";
         EXPECT_GT(share(0xBFBFBFu), 0.3);
-        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(rows(), before);  // the same size: the same text
     }
 }
 
