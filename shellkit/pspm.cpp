@@ -9,6 +9,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "runtime/boundedfile.h"
 #include "runtime/livefiles.h"
 #include "runtime/recio.h"
 #include "runtime/workfile.h"
@@ -110,14 +111,15 @@ void deleteTemps() {
     }
 }
 
-// The prolog followed by the header piece, as piece 00.
+// The prolog (its text, read before anything was written) followed by the
+// header piece, as piece 00.
 bool joinProlog(const std::string& prolog) {
     const std::string t = tempName(0);
     listTemp(t);
-    std::ifstream a(prolog, std::ios::binary), b(outName(), std::ios::binary);
+    std::ifstream b(outName(), std::ios::binary);
     std::ofstream o(t, std::ios::binary | std::ios::trunc);
-    if (!a || !b || !o) return false;
-    o << a.rdbuf();
+    if (!b || !o) return false;
+    o << prolog;
     o << b.rdbuf();
     o.close();  // the last buffer is written here: its failure counts too
     return bool(o);
@@ -360,10 +362,14 @@ void dialogAndFile() {
     ZTextCursorSave();
     psGeometry(P);
 
-    // The prolog must be there before anything is written.
-    const std::string prolog(trimRight(CFGPTH.PSINIT.view()));
-    if (!std::ifstream(prolog)) {
-        plotErrmsg("Unable to open file " + prolog);
+    // The prolog must be there before anything is written: a regular file
+    // within kPrologMaxBytes (a FIFO or a device is never waited for or read
+    // without end).
+    const std::string prologName(trimRight(CFGPTH.PSINIT.view()));
+    std::string prolog;
+    const std::string problem = readRegularFile(prologName, kPrologMaxBytes, prolog);
+    if (!problem.empty()) {
+        plotErrmsg("Unable to open file " + prologName + (problem == "not found" ? "" : ": " + problem));
         return;
     }
     // Header piece, then the prolog put in front of it as piece 00.
