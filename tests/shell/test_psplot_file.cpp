@@ -594,6 +594,44 @@ TEST_F(PsDialog, RefusalsAndTheMenu) {
     EXPECT_EQ(gMsgs, std::vector<std::string>{"There are no spectra to plot!"});
 }
 
+// A prolog that is no regular file of bounded size is refused before
+// anything is written, with its name and why: a FIFO with no writer and
+// /dev/zero are neither waited for nor copied into the plot without end.
+TEST_F(PsDialog, APrologThatIsNoRegularFileIsRefusedByName) {
+    start();
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& p);
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"/dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file"},
+        {"5 MB",
+         [](const fs::path& p) {
+             std::ofstream(p) << "%!\n";
+             fs::resize_file(p, 5u << 20);
+         },
+         "larger than 4 MB"},
+    };
+    std::ofstream(dir / "plot.ps") << "an older plot\n";
+    for (const Case& c : cases) {
+        const fs::path prolog = dir / "prolog.qor";
+        fs::remove_all(prolog);
+        c.make(prolog);
+        CFGPTH.PSINIT = prolog.string();
+        gMsgs.clear();
+        press({13, 13, 13});
+        PLOT(2);
+        EXPECT_EQ(gMsgs, std::vector<std::string>{"Unable to open file " + prolog.string() + ": " + c.problem})
+            << c.what;
+        EXPECT_EQ(slurp(dir / "plot.ps"), "an older plot\n") << c.what;  // nothing replaced
+        EXPECT_TRUE(tmpFiles().empty()) << c.what;
+        EXPECT_EQ(views(), 0) << c.what;
+    }
+}
+
 TEST_F(PsDialog, AFailedWriteLeavesTheOldPlotWholeAndSaysSo) {
     start();
     std::ofstream(dir / "plot.ps") << "an older plot\n";
