@@ -194,3 +194,25 @@ TEST_F(ParmCmdTest, ANameThatIsNoRegularFileIsRefusedByNameKeepingTheSet) {
     }
     MSGTAP.errmsg = nullptr;
 }
+
+// Parm Save under a name typed with characters outside ASCII writes nothing
+// under another name.
+TEST_F(ParmCmdTest, SaveUnderANameWithCharactersOutsideAsciiWritesNothing) {
+    typeLine("fe4.spi");
+    files(5);
+    ASSERT_TRUE(SWITCH.HAVEPAR);
+    std::vector<std::string> before;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) before.push_back(e.path().filename());
+    type("\xfcmlaut \xf1 \x80.out");
+    enter();
+    press({' '});
+    esc();
+    files(7);
+    std::vector<std::string> after;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) after.push_back(e.path().filename());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "mlaut  .out"));
+    EXPECT_EQ(PARTAB.PARIN, "fe4.spi");
+}
