@@ -16,6 +16,7 @@
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/ztext.h"
+#include "shellkit/fipath.h"
 #include "shellkit/geti.h"
 #include "shellkit/intprn.h"
 #include "shellkit/message.h"
@@ -332,11 +333,15 @@ void dialogAndFile() {
     int key = 0;
     GETS(0, 0, P.NAME, 40, key, false);
     if (key == kEsc || typedName().empty()) return;
+    if (getsDroppedChars() > 0) {  // a name without them would be another file's
+        plotErrmsg("File names take ASCII characters only; nothing written.");
+        return;
+    }
     PSDLG.PRINTER = isPrinterPort(typedName());
     if (PSDLG.PRINTER) {
         PSDLG.TARGET = tempDirectory() + "zorva_psplot_" + std::to_string(::getpid()) + ".ps";
     } else {
-        PSDLG.TARGET = typedName();
+        PSDLG.TARGET = expandHome(typedName());  // a leading "~" as the shells read it
     }
     P.RESET = true;
     askL("Reset printer before & after plot (Y/N) ? ", P.RESET);

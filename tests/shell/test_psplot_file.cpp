@@ -522,6 +522,37 @@ TEST_F(PsDialog, NamesWithQuotesAndBlanksReachTheViewerWhole) {
     EXPECT_TRUE(gMsgs.empty());
 }
 
+// The output name typed: a leading "~" is the home directory; a name typed
+// with characters outside ASCII is refused, nothing written under the name
+// left without them.
+TEST_F(PsDialog, OutputNameTildeAndCharactersOutsideAscii) {
+    start();
+    const char* old = std::getenv("HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("HOME", dir.c_str(), 1);
+    host().typeText("~/home plot.ps");
+    press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});
+    PLOT(2);
+    EXPECT_TRUE(gMsgs.empty()) << gMsgs.front();
+    EXPECT_NE(slurp(dir / "home plot.ps").find("%%Trailer"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "~"));
+    if (old)
+        ::setenv("HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+
+    gMsgs.clear();
+    ZKeyFlush();  // keys the first plot did not take
+    const int before = views();
+    host().typeText("\xfc" "ber plot.ps");
+    press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});
+    PLOT(2);
+    EXPECT_EQ(gMsgs, std::vector<std::string>{"File names take ASCII characters only; nothing written."});
+    EXPECT_FALSE(fs::exists(dir / "ber plot.ps"));
+    EXPECT_EQ(views(), before);
+    EXPECT_TRUE(tmpFiles().empty());
+}
+
 TEST_F(PsDialog, MissingViewerIsReportedAndThePlotWritten) {
     start();
     psSetViewerHook(nullptr);
