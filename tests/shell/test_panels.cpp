@@ -272,6 +272,10 @@ TEST_F(PanelTest, ParameterFileLabelKeepsNothingOfALongerEarlierName) {
         const char* shown;
     } steps[] = {
         {"femetl6.spi", false, "femetl6.spi"},
+        // Under a long directory only the name's first 40 characters are
+        // shown: the field is narrower than the one written before.
+        {"/home/someone/TAV/QOR/spectra/1/fe6v.spi", false, "fe6v.spi"},
+        {"femetl6.spi", false, "femetl6.spi"},
         {"fe6v.spi", false, "fe6v.spi"},
         {"/d/femetl.spi", true, "/d/femetl.spi"},
         {"/d/femetl.spi", false, "femetl.spi"},
