@@ -3,6 +3,9 @@
 //   - a six-line sextet (model 2) with the line areas tied (two linear
 //     columns: one area and the baseline), METHOD 2, the median of eleven
 //     fits;
+//   - the same sextet fit with 100 Monte Carlo passes, with the window shown
+//     and hidden: the progress panel's share of the fit's time, and the
+//     panels it drew;
 //   - model 1, one spin S = 5/2 over 1860 directions, slow relaxation, one
 //     site: D and E/D free at the global level, the quadrupole splitting,
 //     Azz and the isomer shift free at the local level, area and baseline
@@ -11,7 +14,8 @@
 //     relaxation, one site on each spin: D1 and J free globally, each site's Azz and isomer
 //     shift locally, two areas and the baseline linear; METHOD 2;
 //   - Flash on the model-1 and the model-4 spectrum: a new value typed for
-//     a global entry (D) and for a local entry (Azz of site 1), then Space;
+//     a global entry (D) and for a local entry (Azz of site 1), then Space,
+//     seven times each with a value not typed before;
 //     the time from the Space key to the program waiting for the next key
 //     with the new curve drawn.
 // The fits report progress at every evaluation on a shown headless window
@@ -95,6 +99,8 @@
 // Earlier trees reached the analysis commands through hook tables that this
 // routine installed; where it does not exist the weak reference is null.
 void installAnalysisHooks() __attribute__((weak));
+// Earlier trees do not count the progress panels a fit draws.
+int reportDrawCount() __attribute__((weak));
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -398,56 +404,99 @@ void fresh(BenchHost& host) {
     startScreens();
 }
 
-void sextetFits(BenchHost& host) {
+// The six-line sextet (model 2) with the line areas and widths tied, on a
+// fresh 1024-channel spectrum whose noise comes from SEED, started off the
+// truth.
+void sextetTable(BenchHost& host, int seed) {
     const real pos[6] = {-5.33f, -3.08f, -0.84f, 0.84f, 3.08f, 5.33f};
     const real area[6] = {3.0f, 2.0f, 1.0f, 1.0f, 2.0f, 3.0f};
+    fresh(host);
+    RMARIN_SEED(1802 + seed, 9373);
+    fitControls(10, 4000);
+    FITCTL.MODEL() = 2;
+    spectrum(0);
+    for (int i = 1; i <= kN; ++i) {
+        FITTAB.TSIG(i, 1) = FITTAB.PACKSG(i) = 0.01f;
+        FITTAB.TVEL(i, 1) = (real(i) - 512.5f) * 0.025f;
+    }
+    FITTAB.TRHDR(7, 1) = 0.025f;
+    PARTAB.NGLOB = 1;
+    PARTAB.GLOINT(kGiCount, 1) = 3;
+    PARTAB.NSUB() = 6;
+    for (int s = 1; s <= 6; ++s) {
+        PARTAB.LOCINT(kLiCount, s) = 3;
+        PARTAB.LOCINT(kLiNLoc, s) = 2;
+        PARTAB.LOCINT(kLiNFrac, s) = 1;
+        setPar(PARTAB.LOCPAR, 1, s, pos[s - 1], pos[s - 1] - 0.5f, pos[s - 1] + 0.5f,
+               100 * s + 1);
+        setPar(PARTAB.LOCPAR, 2, s, 0.28f, 0.1f, 0.8f, 102);  // every width tied to line 1's
+        setPar(PARTAB.AFRPAR, 1, s, 0.8f * area[s - 1], 0.0f, 100.0f, 101);
+        PARTAB.AFRPAR.SCALE(1, s) = area[s - 1] / area[0];
+    }
+    int4 ierr = 0;
+    INTFUN(0, ierr);
+    for (int s = 1; s <= 6; ++s)
+        for (int i = 1; i <= 2; ++i) PARWRK.PLOC(i, s) = PARTAB.LOCPAR.VAL(i, s);
+    ULOLOC();
+    int idum = 0;
+    for (int i = 1; i <= kN; ++i) {
+        real y = 1.0f;
+        for (int s = 1; s <= 6; ++s) y += 0.8f * area[s - 1] * FITTAB.SUBSP(i, 1, s);
+        FITTAB.TMEAS(i, 1) = FITTAB.TDATA(i, 1) = y + 0.01f * GASDEV(idum);
+    }
+    for (int s = 1; s <= 6; ++s) {
+        PARTAB.LOCPAR.VAL(1, s) = pos[s - 1] + 0.05f * real(s % 3 - 1);
+        PARTAB.LOCPAR.VAL(2, s) = 0.33f;
+        PARTAB.AFRPAR.VAL(1, s) = 1.0f;
+    }
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void sextetFits(BenchHost& host) {
     std::vector<double> times;
     for (int rep = 0; rep < 11; ++rep) {
-        fresh(host);
-        fitControls(10, 4000);
-        FITCTL.MODEL() = 2;
-        spectrum(0);
-        for (int i = 1; i <= kN; ++i) {
-            FITTAB.TSIG(i, 1) = FITTAB.PACKSG(i) = 0.01f;
-            FITTAB.TVEL(i, 1) = (real(i) - 512.5f) * 0.025f;
-        }
-        FITTAB.TRHDR(7, 1) = 0.025f;
-        PARTAB.NGLOB = 1;
-        PARTAB.GLOINT(kGiCount, 1) = 3;
-        PARTAB.NSUB() = 6;
-        for (int s = 1; s <= 6; ++s) {
-            PARTAB.LOCINT(kLiCount, s) = 3;
-            PARTAB.LOCINT(kLiNLoc, s) = 2;
-            PARTAB.LOCINT(kLiNFrac, s) = 1;
-            setPar(PARTAB.LOCPAR, 1, s, pos[s - 1], pos[s - 1] - 0.5f, pos[s - 1] + 0.5f,
-                   100 * s + 1);
-            setPar(PARTAB.LOCPAR, 2, s, 0.28f, 0.1f, 0.8f, 102);  // every width tied to line 1's
-            setPar(PARTAB.AFRPAR, 1, s, 0.8f * area[s - 1], 0.0f, 100.0f, 101);
-            PARTAB.AFRPAR.SCALE(1, s) = area[s - 1] / area[0];
-        }
-        int4 ierr = 0;
-        INTFUN(0, ierr);
-        for (int s = 1; s <= 6; ++s)
-            for (int i = 1; i <= 2; ++i) PARWRK.PLOC(i, s) = PARTAB.LOCPAR.VAL(i, s);
-        ULOLOC();
-        int idum = 0;
-        for (int i = 1; i <= kN; ++i) {
-            real y = 1.0f;
-            for (int s = 1; s <= 6; ++s) y += 0.8f * area[s - 1] * FITTAB.SUBSP(i, 1, s);
-            FITTAB.TMEAS(i, 1) = FITTAB.TDATA(i, 1) = y + 0.01f * GASDEV(idum);
-        }
-        for (int s = 1; s <= 6; ++s) {
-            PARTAB.LOCPAR.VAL(1, s) = pos[s - 1] + 0.05f * real(s % 3 - 1);
-            PARTAB.LOCPAR.VAL(2, s) = 0.33f;
-            PARTAB.AFRPAR.VAL(1, s) = 1.0f;
-        }
+        sextetTable(host, 0);
         const double t0 = cpuMs();
         DOFIT(3);
         times.push_back(cpuMs() - t0);
     }
-    std::sort(times.begin(), times.end());
-    figure("sextet, areas tied: one fit ms", times[times.size() / 2]);
+    figure("sextet, areas tied: one fit ms", median(times));
     figure("sextet, areas tied: reduced chi2", PARWRK.RCHMIN);
+}
+
+// The progress panel's share of a fit with 100 Monte Carlo passes: the same
+// fit (the sextet above, METHOD 2, a new spectrum each round) with the window
+// shown, where the panel draws at most once a display frame of the real
+// clock, and hidden, where nothing draws; the share is the difference of the
+// medians over the shown fit's median.
+void monteCarloPanel(BenchHost& host) {
+    std::vector<double> shown, hidden, draws;
+    for (int rep = 0; rep < 5; ++rep)
+        for (const bool show : {true, false}) {
+            sextetTable(host, 1 + rep);
+            FITCTL(kFcPasses) = 100;
+            FITCTL(kFcMonte) = 1;
+            CFGPTH.MONTE = "monte.out";
+            if (show)
+                host.showWindow();
+            else
+                host.hideWindow();
+            const double t0 = cpuMs();
+            DOFIT(3);
+            (show ? shown : hidden).push_back(cpuMs() - t0);
+            if (show && reportDrawCount) draws.push_back(reportDrawCount());
+            host.showWindow();
+        }
+    const double a = median(shown), b = median(hidden);
+    figure("sextet, 100 Monte Carlo passes, panel shown ms", a);
+    figure("sextet, 100 Monte Carlo passes, window hidden ms", b);
+    if (!draws.empty()) figure("sextet, 100 Monte Carlo passes: panels drawn", median(draws));
+    figure("sextet, 100 Monte Carlo passes: panel share %", a > 0.0 ? 100.0 * (a - b) / a : 0.0);
 }
 
 void nestedFit(BenchHost& host, bool four) {
@@ -527,7 +576,9 @@ void flash(BenchHost& host, bool four, int presses) {
         for (; sel < target; ++sel) h.pressKey(VK::Down);
         for (; sel > target; --sel) h.pressKey(VK::Up);
         const real base = phase == 0 ? 1.2f : -200.0f;
-        const real v = base * (done % 2 == 0 ? 1.05f : 0.97f);
+        // Each press types a value no press typed before, so that no model
+        // of the explorer's caches answers it.
+        const real v = base * (1.0f + 0.013f * real(done + 1) * (done % 2 == 0 ? 1.0f : -1.0f));
         char num[32];
         std::snprintf(num, sizeof num, "%.4f", double(v));
         h.typeText(num);
@@ -546,11 +597,6 @@ void flash(BenchHost& host, bool four, int presses) {
     }
     host.step = nullptr;
     const std::string tag = four ? "model 4 Flash" : "model 1 Flash";
-    auto median = [](std::vector<double> v) {
-        if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     const auto& r = host.redraws;
     if (int(r.size()) != 2 * presses) std::printf("%s: %zu redraws timed\n", tag.c_str(), r.size());
     const std::vector<double> glo(r.begin(), r.begin() + std::min<long>(presses, long(r.size())));
@@ -569,6 +615,7 @@ void measure() {
     {
         BenchHost host;
         sextetFits(host);
+        monteCarloPanel(host);
         nestedFit(host, false);
         nestedFit(host, true);
         flash(host, false, 7);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Lib1Dir/stopx.h"
+#include "blocks/fitdata.h"
 #include "physics/fftwrk.h"
 #include "screenlib/text/zscreenmode.h"
 #include "shell_fixture.h"
@@ -15,6 +17,7 @@
 #include "runtime/recio.h"
 #include "shellkit/message.h"
 #include "shell/startnote.h"
+#include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "tests/shellquote.h"
 
@@ -85,6 +88,24 @@ TEST_F(ShellTest, SpectraRoutinesTalkThroughTheShell) {
     EXPECT_FALSE(GETYN("Replace it?"));
     ERRMSG("Error:  Data ~NOT~ saved to disk.");
     EXPECT_EQ(host().bells, 1);
+}
+
+// The start-up itself puts the hooks the library routines call up through
+// in place: the optimizers' interrupt question answers from the fit's abort
+// state, and the hard-copy channel reaches a driver.  Every other test
+// installs them through the test start-up, so here they are taken away first.
+TEST_F(ShellTest, StartUpInstallsTheLibraryHooks) {
+    optSetInterruptHook(nullptr);
+    ZGrSetHardcopyDispatch(nullptr);
+    EXPECT_TRUE(runDry([] { ZORVA4(); }));  // stops at the banner
+    int idummy = 0;
+    FITSTA.FITSTA = 3;  // a fit aborted from its menu
+    EXPECT_TRUE(STOPX(idummy));
+    FITSTA.FITSTA = 0;
+    EXPECT_FALSE(STOPX(idummy));
+    IGROPND.I2 = -999;  // the driver probe: a driver answers with its number
+    GHCDRV(GrOpInit);
+    EXPECT_NE(IGROPND.I2, -999);
 }
 
 TEST_F(ShellTest, StartsFromLongHomeAndFolderWithTheInstalledConfiguration) {

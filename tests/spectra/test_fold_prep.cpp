@@ -477,6 +477,33 @@ TEST_F(Fold, SawtoothKeepsTheRampAndCode) {
     EXPECT_EQ(t.out(1), 1.0f);
 }
 
+// The folding dialogue's baseline step takes the spectrum in two parts, one
+// line for each half (the two ramps of the drive), each mask editor left at
+// once; after the subtraction every channel holds the first channel's value.
+// Kept whole (the last row of the fold window), the result shows each half
+// levelled, which one line over both halves cannot do.
+TEST_F(Fold, FoldBaselineStepRemovesALineFromEachHalf) {
+    const std::string masked = "Masked points will be ignored when fitting baseline.";
+    std::vector<int> keys{'n', 'n', 'y', 'l', 27, ' ', 'l', 27, ' ', 'y'};
+    for (int i = 1; i < 6; ++i) keys.push_back(129);
+    keys.push_back(13);
+    clearMessages();
+    pressAll(keys);
+    Spec s;
+    for (int i = 1; i <= s.n; ++i) {
+        const real t = real((i - 1) % 256 + 1) - 128.5f;
+        s.raw(i) = i <= 256 ? 1000.0f + 2.0f * t : 3000.0f - 1.0f * t;
+    }
+    const real first = s.raw(1);
+    real fp = 0.0f, zero = 7.0f, step = 8.0f;
+    int4 nout = 0, st = 1;
+    runToEnd([&] { FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st); });
+    EXPECT_EQ(st, 0);
+    ASSERT_EQ(nout, 512);
+    EXPECT_EQ(countOf(masked), 2);  // one mask editor for each half
+    for (int i = 1; i <= nout; ++i) ASSERT_NEAR(s.out(i), first, 0.05f) << i;
+}
+
 // The single-ramp dialogue's baseline step: the spectrum in one part (one
 // mask editor), the fitted line subtracted so that every channel keeps the
 // first channel's value, then the iron question; N, no baseline, leaves the
