@@ -5,7 +5,9 @@
 // at the evaluation limit (LIMIT REACHED) or that chi-squared lies beyond
 // what the noise allows (chi2, C with -v), how many ended more than 1 unit
 // above the minimum without saying so and how many within 0.05 of it said
-// so, and the mean and largest |pull| of each free nonlinear parameter; then Monte Carlo standard deviations beside the reference's
+// so, the median processor time per fit (DOFIT alone, ms/fit), and the mean
+// and largest |pull| of each free nonlinear parameter; then Monte Carlo
+// standard deviations beside the reference's
 // covariance errors on the hematite-like case.  Needs /usr/bin/python3 with
 // numpy and scipy.
 // usage: bench_fitacc [realisations=20] [-m method,method,...] [-s first seed] [-v] [cases...]
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include "../tests/fitting/fitacc.h"
+#include "cpuclock.h"
 #include "Lib1Dir/ranmar.h"
 #include "fitting/cnstrn.h"
 #include "physics/fftwrk.h"
@@ -59,8 +62,8 @@ int main(int argc, char** argv) {
         }
     }
     if (cases.empty())
-        cases = {"fe",      "hem", "fehem",  "dbl2", "qsd", "lowstat",
-                 "mag",     "ch1024", "far", "dbledge"};
+        cases = {"fe",  "hem", "fehem", "dbl2",  "qsd",  "lowstat", "mag",
+                 "ch1024", "far", "dbledge", "fdist", "qsd3", "sexdbl", "tri"};
     if (!std::getenv("ZORVA_SOURCE_DIR")) setenv("ZORVA_SOURCE_DIR", ZORVA_SOURCE_DIR, 1);
     const fs::path dir =
         fs::temp_directory_path() / ("zorva_bench_fitacc_" + std::to_string(::getpid()));
@@ -85,9 +88,18 @@ int main(int argc, char** argv) {
         std::map<int, std::vector<std::vector<double>>> pulls;
         std::map<int, int> failed, nshort, nlimit, nchi2, silent, falseLabel;
         std::map<int, double> worstSilent;
+        std::map<int, std::vector<double>> times;
+        const auto timed = [](void (*f)(int), int mode) {
+            const auto t0 = Clock::now();
+            f(mode);
+            return std::chrono::duration<double>(Clock::now() - t0).count();
+        };
         for (int seed = firstSeed; seed < firstSeed + nreal; ++seed) {
             std::vector<int> status, label;
-            const auto v = fitacc::judge(name, seed, methods, &status, &label);
+            std::vector<double> secs;
+            const auto v = fitacc::judge(name, seed, methods, &status, &label, timed, &secs);
+            for (std::size_t m = 0; m < secs.size() && m < methods.size(); ++m)
+                times[methods[m]].push_back(secs[m]);
             if (verbose) {
                 std::printf("  %s seed %d:", name.c_str(), seed);
                 for (std::size_t m = 0; m < v.size(); ++m)
@@ -114,16 +126,19 @@ int main(int argc, char** argv) {
             }
         }
         std::printf("\ncase %s\n  METHOD  median dchi2  worst dchi2  worst unlabelled  short  "
-                    "limit  chi2  >1 unsaid  <0.05 said  failed  mean pull / max |pull| per "
-                    "parameter\n",
+                    "limit  chi2  >1 unsaid  <0.05 said  failed  ms/fit  mean pull / max |pull| "
+                    "per parameter\n",
                     name.c_str());
         for (int m : methods) {
             auto& x = d[m];
             if (x.empty()) continue;
             std::sort(x.begin(), x.end());
-            std::printf("  %6d  %12.4f  %11.4f  %16.4f  %5d  %5d  %4d  %9d  %10d  %6d ", m,
+            auto& t = times[m];
+            std::sort(t.begin(), t.end());
+            const double ms = t.empty() ? 0.0 : 1000.0 * t[t.size() / 2];
+            std::printf("  %6d  %12.4f  %11.4f  %16.4f  %5d  %5d  %4d  %9d  %10d  %6d  %6.1f ", m,
                         x[x.size() / 2], x.back(), worstSilent[m], nshort[m], nlimit[m], nchi2[m], silent[m],
-                        falseLabel[m], failed[m]);
+                        falseLabel[m], failed[m], ms);
             const auto& p = pulls[m];
             for (std::size_t j = 0; j < p[0].size(); ++j) {
                 double s = 0.0, mx = 0.0;

@@ -379,11 +379,356 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
     return kFitEndShort;
 }
 
+// The end check.  Where a method stops, the distance to the minimum is
+// estimated from the gradient g = 2 J'r and the Gauss-Newton curvature
+// H = 2 J'J of chi-squared (J by differences of the residuals): the
+// decrease a Gauss-Newton step promises, g'H^-1 g / 2 in chi-squared units,
+// over the parameters not held on a bound, the step cut where it would
+// leave the box.  A parameter chi-squared does not feel is left out; H is
+// inverted over its eigen-directions above 1e-8 of the largest (of H
+// scaled to a unit diagonal), the linear sub-fit's rank rule.  Each column
+// of J is a second-order difference (central, or one-sided over two steps
+// beside a bound) over about one standard error of its parameter with the
+// others held (the step that changes chi-squared by one, from a forward
+// probe): a narrow forward step leaves a bias of H h / 2 in the gradient,
+// which the inverse of a strongly correlated H turns into units of
+// promised decrease.  Every method's stopping rule can fire in a narrow,
+// strongly correlated valley while chi-squared still falls by units along
+// it; the promise sees that.
+constexpr double kEndPromise = 0.1;  // chi-squared units: a fit at its minimum promises less
+constexpr int kEndRounds = 3;        // checks, each after a finishing run but the first
+constexpr double kStuckPromise = 1.0;  // promised where no finishing step gains: not a minimum
+
+struct EndCheckWork {
+    std::vector<real> r0, r1, r2;
+    std::vector<double> J;  // column-major, M x N
+    std::vector<real> x;
+};
+EndCheckWork gEnd[kLevels];
+
+// Residuals at X into R; false when X cannot be evaluated.  An evaluation
+// limit reached on the way is set aside: the check's evaluations judge the
+// end point, the next optimisation of an inner level must not see it.
+bool endResiduals(Adapter5 F5, int M, int N, FView1<real> X, std::vector<real>& R) {
+    const int keep = FITSTA.FITSTA;
+    if (keep == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    int nf = 1;
+    Arr1<int4, 1> ui;
+    Arr1<real, 1> ur;
+    F5(M, N, X, nf, FView1<real>(R.data(), std::max(M, 1)), FView1<int4>(ui), FView1<real>(ur),
+       nullptr);
+    if (FITSTA.FITSTA == kFsLimit || FITSTA.FITSTA == kFsRunning)
+        FITSTA.FITSTA = std::max(FITSTA.FITSTA, keep);
+    if (nf <= 0 || FITSTA.FITSTA >= 2) return false;
+    for (int i = 0; i < M; ++i)
+        if (!std::isfinite(R[std::size_t(i)])) return false;
+    return true;
+}
+
+// Eigen-decomposition of the symmetric N x N matrix A (row-major, in place:
+// the eigenvalues end on the diagonal) with the eigenvectors in V, by cyclic
+// Jacobi rotations.
+void jacobiEigen(int N, std::vector<double>& A, std::vector<double>& V) {
+    auto a = [&](int i, int j) -> double& { return A[std::size_t(i) * std::size_t(N) + std::size_t(j)]; };
+    auto v = [&](int i, int j) -> double& { return V[std::size_t(i) * std::size_t(N) + std::size_t(j)]; };
+    V.assign(std::size_t(N) * std::size_t(N), 0.0);
+    for (int i = 0; i < N; ++i) v(i, i) = 1.0;
+    for (int sweep = 0; sweep < 60; ++sweep) {
+        double off = 0.0, diag = 0.0;
+        for (int i = 0; i < N; ++i) {
+            diag += a(i, i) * a(i, i);
+            for (int j = i + 1; j < N; ++j) off += a(i, j) * a(i, j);
+        }
+        if (!(off > 1.0e-30 * diag)) return;
+        for (int p = 0; p < N; ++p)
+            for (int q = p + 1; q < N; ++q) {
+                if (a(p, q) == 0.0) continue;
+                const double theta = (a(q, q) - a(p, p)) / (2.0 * a(p, q));
+                const double t = (theta >= 0.0 ? 1.0 : -1.0) /
+                                 (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0), sn = t * c;
+                for (int k = 0; k < N; ++k) {
+                    const double akp = a(k, p), akq = a(k, q);
+                    a(k, p) = c * akp - sn * akq;
+                    a(k, q) = sn * akp + c * akq;
+                }
+                for (int k = 0; k < N; ++k) {
+                    const double apk = a(p, k), aqk = a(q, k);
+                    a(p, k) = c * apk - sn * aqk;
+                    a(q, k) = sn * apk + c * aqk;
+                }
+                for (int k = 0; k < N; ++k) {
+                    const double vkp = v(k, p), vkq = v(k, q);
+                    v(k, p) = c * vkp - sn * vkq;
+                    v(k, q) = sn * vkp + c * vkq;
+                }
+            }
+    }
+}
+
+// The decrease of chi-squared a Gauss-Newton step from X promises (see
+// above), over the box lo..hi; false when it cannot be estimated (a point
+// that cannot be evaluated, a stop request).
+bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
+                      FView1<const real> hi, Adapter5 F5, int LEVEL, double& promise) {
+    promise = 0.0;
+    EndCheckWork& w = gEnd[LEVEL - 1];
+    const std::size_t m = std::size_t(std::max(M, 1));
+    w.r0.assign(m, 0.0f);
+    w.r1.assign(m, 0.0f);
+    w.r2.assign(m, 0.0f);
+    w.J.assign(m * std::size_t(N), 0.0);
+    w.x.assign(std::size_t(N), 0.0f);
+    for (int j = 1; j <= N; ++j) w.x[std::size_t(j - 1)] = X(j);
+    FView1<real> x(w.x.data(), N);
+    if (!endResiduals(F5, M, N, x, w.r0)) return false;
+    std::vector<bool> used(std::size_t(N), false);
+    std::vector<int> atBound(std::size_t(N), 0);  // -1 lower, +1 upper
+    const real eps = std::numeric_limits<real>::epsilon();
+    for (int j = 1; j <= N; ++j) {
+        const std::size_t c = std::size_t(j - 1);
+        const real xj = X(j), l = lo(j), u = hi(j);
+        if (!(u > l)) continue;
+        const real span = u - l;
+        const real size = std::max(std::abs(xj), span <= 1.0e4f * std::max(1.0f, std::abs(xj)) ? span : 0.0f);
+        if (!(size > 0.0f)) continue;
+        // forward probe: the column's norm
+        real h = std::sqrt(eps) * size;
+        if (xj + h > u) h = -h;
+        x(j) = xj + h;
+        h = x(j) - xj;
+        const bool ok = h != 0.0f && endResiduals(F5, M, N, x, w.r1);
+        x(j) = xj;
+        if (!ok) return false;
+        double cn = 0.0;
+        for (std::size_t i = 0; i < std::size_t(M); ++i) {
+            const double d = double(w.r1[i]) - double(w.r0[i]);
+            cn += d * d;
+        }
+        cn = std::sqrt(cn) / std::fabs(double(h));
+        if (!(cn > 0.0) || !std::isfinite(cn)) continue;
+        // one standard error with the others held, within a quarter of the box
+        double step = std::min(1.0 / cn, 0.25 * double(span));
+        step = std::max(step, double(std::pow(eps, 0.75f)) * double(size));
+        const double below = double(xj) - double(l), above = double(u) - double(xj);
+        if (below < 0.01 * step) atBound[c] = -1;
+        if (above < 0.01 * step) atBound[c] = +1;
+        double hs = step;
+        int kind = 0;  // 0 central, +1 forward over two steps, -1 backward
+        if (below < step || above < step) {
+            kind = above >= below ? +1 : -1;
+            const double room = kind > 0 ? above : below;
+            hs = std::min(step, room / 2.0);
+        }
+        if (!(hs > 0.0)) continue;
+        real xa, xb;
+        if (kind == 0) {
+            xa = static_cast<real>(double(xj) + hs);
+            xb = static_cast<real>(double(xj) - hs);
+        } else {
+            xa = static_cast<real>(double(xj) + kind * hs);
+            xb = static_cast<real>(double(xj) + 2.0 * kind * hs);
+        }
+        x(j) = xa;
+        const double ha = double(xa) - double(xj);
+        bool good = ha != 0.0 && endResiduals(F5, M, N, x, w.r1);
+        x(j) = xb;
+        const double hb = double(xb) - double(xj);
+        good = good && hb != 0.0 && endResiduals(F5, M, N, x, w.r2);
+        x(j) = xj;
+        if (!good) return false;
+        double* col = &w.J[c * m];
+        for (std::size_t i = 0; i < std::size_t(M); ++i) {
+            const double f0 = w.r0[i], fa = w.r1[i], fb = w.r2[i];
+            if (kind == 0) {
+                col[i] = (fa - fb) / (ha - hb);
+            } else {
+                // quadratic through (0, f0), (ha, fa), (hb, fb): slope at 0
+                col[i] = (fa - f0) / ha * hb / (hb - ha) - (fb - f0) / hb * ha / (hb - ha);
+            }
+        }
+        used[c] = true;
+    }
+    // g = 2 J'r, H = 2 J'J over the parameters in use; parameters held on a
+    // bound where the step would leave the box are dropped and the step
+    // formed again.
+    for (int round = 0; round <= N; ++round) {
+        std::vector<int> idx;
+        for (int j = 0; j < N; ++j)
+            if (used[std::size_t(j)]) idx.push_back(j);
+        const int n = int(idx.size());
+        if (n == 0) return true;
+        const std::size_t nn = static_cast<std::size_t>(n);
+        std::vector<double> H(nn * nn), g(nn), sc(nn);
+        for (int a = 0; a < n; ++a) {
+            const double* ca = &w.J[std::size_t(idx[std::size_t(a)]) * m];
+            double t = 0.0;
+            for (std::size_t i = 0; i < std::size_t(M); ++i) t += ca[i] * double(w.r0[i]);
+            g[std::size_t(a)] = 2.0 * t;
+            for (int b = 0; b <= a; ++b) {
+                const double* cb = &w.J[std::size_t(idx[std::size_t(b)]) * m];
+                double h = 0.0;
+                for (std::size_t i = 0; i < std::size_t(M); ++i) h += ca[i] * cb[i];
+                H[std::size_t(a) * std::size_t(n) + std::size_t(b)] = 2.0 * h;
+                H[std::size_t(b) * std::size_t(n) + std::size_t(a)] = 2.0 * h;
+            }
+        }
+        for (int a = 0; a < n; ++a) {
+            const double d = H[std::size_t(a) * std::size_t(n) + std::size_t(a)];
+            sc[std::size_t(a)] = d > 0.0 ? 1.0 / std::sqrt(d) : 0.0;
+        }
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b)
+                H[std::size_t(a) * std::size_t(n) + std::size_t(b)] *= sc[std::size_t(a)] * sc[std::size_t(b)];
+        std::vector<double> V;
+        jacobiEigen(n, H, V);
+        double lmax = 0.0;
+        for (int a = 0; a < n; ++a) lmax = std::max(lmax, H[std::size_t(a) * std::size_t(n) + std::size_t(a)]);
+        // step (scaled) = -sum over kept directions v (v'gs) / lambda
+        std::vector<double> step(std::size_t(n), 0.0);
+        double dec = 0.0;
+        for (int e = 0; e < n; ++e) {
+            const double lam = H[std::size_t(e) * std::size_t(n) + std::size_t(e)];
+            if (!(lam > 1.0e-8 * lmax)) continue;
+            double vg = 0.0;
+            for (int a = 0; a < n; ++a)
+                vg += V[std::size_t(a) * std::size_t(n) + std::size_t(e)] * g[std::size_t(a)] * sc[std::size_t(a)];
+            dec += vg * vg / lam;
+            for (int a = 0; a < n; ++a)
+                step[std::size_t(a)] -= V[std::size_t(a) * std::size_t(n) + std::size_t(e)] * vg / lam;
+        }
+        dec *= 0.5;
+        bool dropped = false;
+        double alpha = 1.0;
+        for (int a = 0; a < n; ++a) {
+            const int j = idx[std::size_t(a)];
+            const double dx = step[std::size_t(a)] * sc[std::size_t(a)];
+            if ((atBound[std::size_t(j)] < 0 && dx < 0.0) || (atBound[std::size_t(j)] > 0 && dx > 0.0)) {
+                used[std::size_t(j)] = false;
+                dropped = true;
+            } else if (dx != 0.0) {
+                const double room = dx > 0.0 ? double(hi(j + 1)) - double(X(j + 1))
+                                             : double(X(j + 1)) - double(lo(j + 1));
+                if (std::fabs(dx) > room) alpha = std::min(alpha, room / std::fabs(dx));
+            }
+        }
+        if (dropped) continue;
+        alpha = std::max(alpha, 0.0);
+        promise = dec * alpha * (2.0 - alpha);
+        return std::isfinite(promise);
+    }
+    return true;
+}
+
 // LMDIF1's tolerance of the relative reduction of chi-squared and of the
 // step.  At 1e-3 a run could stop a few chi-squared units above the minimum
 // of a spectrum with some 500 channels (0.1 % of chi-squared is half a unit,
 // and the test is passed step by step); 1e-4 ends within about 0.05.
 constexpr real kLmTol = 1.0e-4f;
+
+// The result a level keeps: its best value, its best points of every class
+// and its model curves.
+struct LevelResult {
+    real best = 0.0f;
+    Arr2<real, kMaxFree, kNumClasses> pbest;
+    FArray<real, Ext<1, kMaxChan>, Ext<1, kMaxTab>, Ext<0, kMaxSites>> theo;
+    void save(int L) {
+        best = levelBest(L);
+        for (int c = 1; c <= kNumClasses; ++c)
+            for (int i = 1; i <= kMaxFree; ++i) pbest(i, c) = BSTVEC.PBEST(i, c, L);
+        const int ntab = fitTabCount(), nsub = fitSiteCount();
+        for (int k = 1; k <= ntab; ++k)
+            for (int s = 0; s <= nsub; ++s)
+                for (int ch = 1; ch <= fitChannels(k); ++ch) theo(ch, k, s) = MODSPC.THEO(ch, k, s, L);
+    }
+    void restore(int L) const {
+        (L == 1 ? PARWRK.BSTGL : L == 2 ? PARWRK.BSTLC : PARWRK.BSTGA) = best;
+        for (int c = 1; c <= kNumClasses; ++c)
+            for (int i = 1; i <= kMaxFree; ++i) BSTVEC.PBEST(i, c, L) = pbest(i, c);
+        const int ntab = fitTabCount(), nsub = fitSiteCount();
+        for (int k = 1; k <= ntab; ++k)
+            for (int s = 0; s <= nsub; ++s)
+                for (int ch = 1; ch <= fitChannels(k); ++ch) MODSPC.THEO(ch, k, s, L) = theo(ch, k, s);
+    }
+};
+LevelResult gKept[kLevels];
+
+// True when no level outside LEVEL has free variables: LEVEL's result is
+// the fit the user sees.
+bool outermostLevel(int LEVEL) {
+    for (int c = 1; c < LEVEL; ++c)
+        if (OPTVEC(c).NFREE > 0) return false;
+    return true;
+}
+
+// The end check of the level's optimisation (see promisedDecrease): while
+// the end point XWORK promises more than kEndPromise, the bounded
+// least-squares driver goes on from it within the level's evaluation limit.
+// Returns the level's end: 0 where the promise falls below kEndPromise
+// (whatever the method said), kFitEndLimit where the limit stops it first,
+// kFitEndShort where a finishing run no longer gains or kEndRounds checks
+// still promise more.  Without an estimate (a point that cannot be
+// evaluated) the method's own end stands.  Method -2 keeps no bounds: its
+// box is widened to hold the end point.
+int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
+             int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
+    static Arr1<real, kMaxFree> lo[kLevels], hi[kLevels], x0[kLevels];
+    LevelResult& kept = gKept[LEVEL - 1];
+    Arr1<real, kMaxFree>& l = lo[LEVEL - 1];
+    Arr1<real, kMaxFree>& u = hi[LEVEL - 1];
+    Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
+    for (int round = 1; round <= kEndRounds; ++round) {
+        // Stopped by the limit, an optimizer may hold a trial or a
+        // difference point: the level's best point (kept by its objective)
+        // is its result.
+        if (round == 1 && (FITSTA.FITSTA == kFsLimit || (end & kFitEndLimit)) &&
+            levelBest(LEVEL) < 1.7e38f)
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        for (int i = 1; i <= N; ++i) {
+            l(i) = METHOD == -2 ? std::min(XL(i), XWORK(i)) : XL(i);
+            u(i) = METHOD == -2 ? std::max(XU(i), XWORK(i)) : XU(i);
+        }
+        const FView1<const real> lv(l.data(), N), uv(u.data(), N);
+        double promise = 0.0;
+        const int keep = FITSTA.FITSTA;
+        if (round == 1) kept.save(LEVEL);
+        if (!promisedDecrease(N, M, FView1<const real>(XWORK.data(), N), lv, uv, F5, LEVEL,
+                              promise))
+            return end;
+        if (promise <= kEndPromise) {
+            // At the minimum: the result stays the method's (a difference
+            // point a hair lower is not taken).
+            if (round == 1) kept.restore(LEVEL);
+            return 0;
+        }
+        if (keep == kFsLimit || (end & kFitEndLimit) || FITSTA.FITSTA == kFsLimit)
+            return end | kFitEndLimit;
+        if (round == kEndRounds) break;
+        const real before = levelBest(LEVEL);
+        for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
+        const int e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT,
+                                      LEVEL, F1, F5, XWORK);
+        if (FITSTA.FITSTA >= 2) return end;
+        if (e & kFitEndLimit) return end | kFitEndLimit;
+        const real now = levelBest(LEVEL);
+        // A finishing run that gains nothing: where less than a unit (of
+        // the fit's own noise: a misfit's chi-squared per channel above 1
+        // scales what its bends promise) is promised, or where an inner
+        // level's own optimisation makes every value carry its tolerance,
+        // the end point stands as the minimum (chi-squared bends there, a
+        // line crossing a channel boundary, and its quadratic model
+        // promises what no step finds); a promise of units that no step
+        // keeps is said.
+        if (!(before - now > simplexRestartGain(now))) {
+            const double noise = std::max(1.0, double(now) / double(std::max(M, 1)));
+            bool inner = false;
+            for (int c = LEVEL + 1; c <= kLevels; ++c) inner = inner || OPTVEC(c).NFREE > 0;
+            return !inner && promise > kStuckPromise * noise ? kFitEndShort : 0;
+        }
+        end = e;
+    }
+    return end | kFitEndShort;
+}
 
 void resetLevel(int level) {
     constexpr real kStart = 1.7014030e38f;
@@ -499,6 +844,12 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
     int end = 0;
     if (N < 1) {
         F1(XWORK, N, XU, XL, F);
+    } else if (MAXIT <= 0 && (METHOD == 1 || METHOD == 2 || METHOD == -2 || METHOD == 3 ||
+                              METHOD == 5)) {
+        // A limit of 0 or below allows no step: the start point is the result.
+        for (int i = 1; i <= N; ++i) XWORK(i) = X(i);
+        F1(XWORK, N, XU, XL, F);
+        end = kFitEndLimit;
     } else if (METHOD == 1) {
         SOPTMZ(XU, XL, X, XWORK, N, F1, F, MAXIT);
         if (soptmzLastEnd() == SimplexEnd::kLimit) end = kFitEndLimit;
@@ -521,6 +872,12 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
         FITSTA.FITSTA = kFsError;
         return;
     }
+    if (FITSTA.FITSTA == kFsError) {
+        IERR = St::kFitError;
+        return;
+    }
+    if (N >= 1 && MAXIT > 0 && METHOD != 4 && FITSTA.FITSTA < 2 && outermostLevel(LEVEL))
+        end = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
     if (FITSTA.FITSTA == kFsError) {
         IERR = St::kFitError;
         return;

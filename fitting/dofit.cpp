@@ -167,16 +167,17 @@ bool refuseBounds(const ParTable<R, C>& t, int cols, int& IERR) {
     return false;
 }
 
-// Values the fit would compute with: the value and scale of every entry in
-// use, and the bounds of the free nonlinear parameters, must be finite
-// numbers; otherwise the fit is refused naming the entry.
+// Values the fit would compute with or write: the value and scale of every
+// entry in use, and the bounds of every nonlinear entry in use (free, tied
+// or fixed: the parameter file holds them all), must be finite numbers;
+// otherwise the fit is refused naming the entry.
 template <int R, int C>
 bool refuseValues(const ParTable<R, C>& t, int cols, bool nonlinear,
                   const std::function<int(int)>& rows, int& IERR) {
     for (int j = 1; j <= std::min(cols, C); ++j)
         for (int i = 1; i <= std::min(rows(j), R); ++i) {
             bool ok = std::isfinite(t.VAL(i, j)) && std::isfinite(t.SCALE(i, j));
-            if (nonlinear && isOwn(t.KON(i, j), i, j))
+            if (nonlinear)
                 ok = ok && std::isfinite(t.LOW(i, j)) && std::isfinite(t.UPP(i, j));
             if (!ok)
                 return refuse("Error:  " + std::string(trimRight(t.NAME(i, j).view())) +

@@ -17,6 +17,7 @@
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/ztextattr.h"
 #include "screenlib/text/zwin.h"
+#include "shellkit/screens.h"
 #include "shellkit/convrt.h"
 #include "shellkit/geti.h"
 #include "shellkit/intprn.h"
@@ -421,6 +422,10 @@ void FLASHER() {
     ZWinOpen(g.cols - 24, g.top2, 25, g.h2);
     g.win2 = ZWinQuery(1);
     fullRedraw(shortHelp);
+    const ScreenPicture picture([&] {
+        wholeScreenClear();
+        fullRedraw(shortHelp);
+    });
 
     for (;;) {
         const int s = f.FLSEL;

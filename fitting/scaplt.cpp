@@ -222,6 +222,7 @@ void SCAPLT() {
     }
     McplotBlock& m = MCPLOT;
     overview();
+    const ScreenPicture picture(overview);
     for (;;) {
         cellOutline(143);
         NORMAL();

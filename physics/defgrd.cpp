@@ -170,6 +170,7 @@ void buildGrid(bool second, int4 KSYM, int4& N, int4 KDIST, real SIGTHE, int4& I
             o.WT2(i) = g.WT2(i) / sum2;
         }
     o.NOR = g.NOR;
+    o.KSYM = KSYM;
     if (KSYM == 0) N = 1;
 }
 

@@ -14,6 +14,7 @@ struct OrigrdBlock {
     int4 NOR = 0;                       // directions in use, 1..1860
     Arr1<real, kMaxDir> DX2, DY2, DZ2;  // second set (DEFGRD090 only)
     Arr1<real, kMaxDir> WT2;            // weights of the second set, sum 1
+    int4 KSYM = 0;                      // symmetry code the grid was built for (0: by hand)
 };
 
 extern OrigrdBlock ORIGRD;

@@ -354,8 +354,27 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
     FView2<const real> sx(SX, NST, cols), sy(SY, NST, cols), sz(SZ, NST, cols);
     FView2<const real> pop(POP, NST, cols);
     const bool across = (GEO == kGeoAcross);
+    // A grid reduced by symmetry covers half the sphere or less and takes
+    // direction -d as d.  That holds unless an applied and an internal field
+    // are both present: -d then sees the applied field reversed against the
+    // same internal field.  Every direction is then also taken reversed (its
+    // field and beam), each half of the weight, which makes the half-sphere
+    // grid a whole sphere.
+    bool both = false;
+    if (g.KSYM != 0 && std::fabs(s.b0) >= 1e-10f) {
+        for (int k = 1; k <= cols && !both; ++k)
+            for (int j = 1; j <= NST && !both; ++j) {
+                const real vx = m51 ? sx(1, 1) * scale51[j - 1] : sx(j, k);
+                const real vy = m51 ? sy(1, 1) * scale51[j - 1] : sy(j, k);
+                const real vz = m51 ? sz(1, 1) * scale51[j - 1] : sz(j, k);
+                real ex, ey, ez;
+                effField(A, 0.0f, 0.0f, 0.0f, vx, vy, vz, ex, ey, ez);
+                both = ex != 0.0f || ey != 0.0f || ez != 0.0f;
+            }
+    }
+    const real half = both ? 0.5f : 1.0f;
     FieldList& fl = gFields;
-    fl.start(NST * nor);
+    fl.start(NST * nor * (both ? 2 : 1));
     for (int k = 1; k <= nor; ++k) {
         const real dx = g.DX(k), dy = g.DY(k), dz = g.DZ(k);
         real bx, by, bz, wdir;
@@ -387,7 +406,11 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
             if (!(w >= kMinPop)) continue;
             real ex, ey, ez;
             effField(A, bx, by, bz, vx, vy, vz, ex, ey, ez);
-            fl.add(ex, ey, ez, dx, dy, dz, w * wdir);
+            fl.add(ex, ey, ez, dx, dy, dz, w * wdir * half);
+            if (both) {
+                effField(A, -bx, -by, -bz, vx, vy, vz, ex, ey, ez);
+                fl.add(ex, ey, ez, -dx, -dy, -dz, w * wdir * half);
+            }
         }
     }
     sumFields(fl, s, EFG, code, model, ISO);

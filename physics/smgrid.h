@@ -38,7 +38,12 @@ void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, c
 // 4 or 6 levels with populations POP(1..NST) (other NST are refused with a
 // message, SUB zero).  KSPEC is not read.  FLAG = -1 asks for powder
 // intensities (code -2).  With GEO = -1 the applied field and the weights
-// follow the second direction set while the beam follows the first.
+// follow the second direction set while the beam follows the first.  On a
+// grid reduced by symmetry (ORIGRD.KSYM 1..4) with an applied field (HDR(1)
+// at least 1e-10 kG in size) and an internal field (A·S non-zero for some
+// state), every direction is also summed reversed (field and beam), each
+// half the weight: -d is then not equivalent to d, and the grid's half (or
+// less) of the sphere becomes the whole.
 void SMGRID1(int4 NST, int4 KSPEC, const real* SX, const real* SY, const real* SZ, const real* POP,
              const Mat3& A, const Mat3& EFG, real ISO, real WIDTH, int4 GEO, int4 NDECL, int4 N,
              FView1<const real> HDR, int4 FLAG, FView1<real> SUB);

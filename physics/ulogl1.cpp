@@ -1,12 +1,15 @@
 #include "physics/ulogl1.h"
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 #include "blocks/fitdata.h"
 #include "blocks/partab.h"
 #include "physics/bopop.h"
 #include "physics/elstat.h"
+#include "physics/fieldpick.h"
 #include "physics/origrd.h"
 #include "physics/physmsg.h"
 #include "physics/spinop.h"
@@ -30,6 +33,13 @@ struct Work {
     // and Z.  Lane 0's ZI carries what the last direction left (as the one
     // work array of a loop over the directions would).
     Arr2<real, kLd, kLd> lAR[kXchLanes], lAI[kXchLanes], lZR[kXchLanes], lZI[kXchLanes];
+    // Directions whose levels coincide: the solver's own spin values, from
+    // which the thermal averages are taken (a sum over a level does not
+    // depend on its basis), kept apart from the per-state values of the
+    // states the field picks.  Filled only when such a direction occurs.
+    std::vector<char> picked;
+    std::vector<real> ownX, ownY, ownZ;  // state i of direction d at (d - 1)·kLd + i - 1
+    std::vector<std::complex<double>> zee;
 };
 }  // namespace
 
@@ -83,6 +93,44 @@ void ULOGL1(int4& IERR) {
                 }
         } else {
             const real h = PHYCON.BOHRM * b;
+            if (!wk.picked.empty()) std::fill(wk.picked.begin(), wk.picked.end(), char(0));
+            // Per-state spin values of direction dd from the vectors in gZ.
+            // Where levels coincide (fields too weak to split them), the
+            // solver's own values are kept for the thermal averages and the
+            // per-state values are those of the states a vanishing field
+            // along the direction picks.
+            auto spinValues = [&](int dd) {
+                const real* w = &el.E(1, dd, k);
+                if (levelsCoincide(n, w)) {
+                    if (wk.picked.empty()) {
+                        wk.picked.assign(size_t(nor), char(0));
+                        wk.ownX.assign(size_t(nor) * kLd, 0.0f);
+                        wk.ownY.assign(size_t(nor) * kLd, 0.0f);
+                        wk.ownZ.assign(size_t(nor) * kLd, 0.0f);
+                    }
+                    const size_t at = size_t(dd - 1) * kLd;
+                    wk.picked[size_t(dd - 1)] = 1;
+                    exs1Apply(tx, gZ.data(), n, kLd, &wk.ownX[at]);
+                    exs1Apply(ty, gZ.data(), n, kLd, &wk.ownY[at]);
+                    exs1Apply(tz, gZ.data(), n, kLd, &wk.ownZ[at]);
+                    const double fx = double(gx) * double(g.DX(dd)),
+                                 fy = double(gy) * double(g.DY(dd)),
+                                 fz = double(gz) * double(g.DZ(dd));
+                    wk.zee.assign(size_t(n) * n, {});
+                    for (int cc = 1; cc <= n; ++cc)
+                        for (int r = 1; r <= n; ++r) {
+                            auto dc = [](cplx v) { return std::complex<double>(v.real(), v.imag()); };
+                            wk.zee[size_t(cc - 1) * n + size_t(r - 1)] = fx * dc(o.OPX1(r, cc)) +
+                                                                         fy * dc(o.OPY1(r, cc)) +
+                                                                         fz * dc(o.OPZ1(r, cc));
+                        }
+                    real* re = reinterpret_cast<real*>(gZ.data());
+                    pickFieldStates(n, w, wk.zee, h < 0.0f, StateVecs{re, re + 1, 2 * kLd, 2});
+                }
+                exs1Apply(tx, gZ.data(), n, kLd, &el.SX1(1, dd, k));
+                exs1Apply(ty, gZ.data(), n, kLd, &el.SY1(1, dd, k));
+                exs1Apply(tz, gZ.data(), n, kLd, &el.SZ1(1, dd, k));
+            };
             if (SWITCH.DIAG != 2) {
                 // XCH on kXchLanes directions at once (the same bits as one at a time).
                 for (int d0 = 1; d0 <= nor; d0 += kXchLanes) {
@@ -114,9 +162,7 @@ void ULOGL1(int4& IERR) {
                         for (int cc = 1; cc <= n; ++cc)
                             for (int r = 1; r <= n; ++r)
                                 gZ(r, cc) = cplx(wk.lZR[q](r, cc), wk.lZI[q](r, cc));
-                        exs1Apply(tx, gZ.data(), n, kLd, &el.SX1(1, dd, k));
-                        exs1Apply(ty, gZ.data(), n, kLd, &el.SY1(1, dd, k));
-                        exs1Apply(tz, gZ.data(), n, kLd, &el.SZ1(1, dd, k));
+                        spinValues(dd);
                     }
                     if (nl > 1) wk.lZI[0] = wk.lZI[nl - 1];
                 }
@@ -134,19 +180,22 @@ void ULOGL1(int4& IERR) {
                 int m = 0, info = 0;
                 CHEEVX('V', 'A', 'L', n, gH.data(), kLd, 0.0f, 0.0f, 0, 0, 0.0f, m, w, gZ.data(),
                        kLd, gWork.data(), 30, gRWork.data(), gIWork.data(), gIFail.data(), info);
-                exs1Apply(tx, gZ.data(), n, kLd, &el.SX1(1, dd, k));
-                exs1Apply(ty, gZ.data(), n, kLd, &el.SY1(1, dd, k));
-                exs1Apply(tz, gZ.data(), n, kLd, &el.SZ1(1, dd, k));
+                spinValues(dd);
             }
         }
         for (int dd = 1; dd <= nor; ++dd) {
             BOPOP(kLd, n, t, &el.E(1, dd, k), &el.WPOP(1, dd, k));
+            const bool own = !wk.picked.empty() && wk.picked[size_t(dd - 1)] != 0;
+            const size_t at = size_t(dd - 1) * kLd;
+            const real* sx = own ? &wk.ownX[at] : &el.SX1(1, dd, k);
+            const real* sy = own ? &wk.ownY[at] : &el.SY1(1, dd, k);
+            const real* sz = own ? &wk.ownZ[at] : &el.SZ1(1, dd, k);
             real ax = 0.0f, ay = 0.0f, az = 0.0f;
             for (int i = 1; i <= n; ++i) {
                 const real p = el.WPOP(i, dd, k);
-                ax += p * el.SX1(i, dd, k);
-                ay += p * el.SY1(i, dd, k);
-                az += p * el.SZ1(i, dd, k);
+                ax += p * sx[i - 1];
+                ay += p * sy[i - 1];
+                az += p * sz[i - 1];
             }
             el.FX1(dd, k) = ax;
             el.FY1(dd, k) = ay;

@@ -7,6 +7,9 @@
 // values and thermal averages go into ELSTAT (E, WPOP, SX1..SZ1, FX1..FZ1).
 // A spectrum whose field lies within 0.01 kG of the previous one's copies
 // that spectrum's energies and spin values; populations are always redone.
+// Levels that coincide (a field too weak to split them: physics/fieldpick.h)
+// take as per-state values those of the states a vanishing field along the
+// direction picks; the thermal averages are summed from the solver's vectors.
 //
 // Reads PGLO(1) D (cm^-1), PGLO(2) E/D, PGLO(4..6) gx, gy, gz; GLOINT(6);
 // NTAB and TRHDR(1..2, k) (field kG, temperature K) of FITTAB; ORIGRD (NOR,

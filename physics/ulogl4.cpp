@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "physics/bopop.h"
 #include "physics/elstat.h"
 #include "physics/eul2mat.h"
+#include "physics/fieldpick.h"
 #include "physics/origrd.h"
 #include "physics/physmsg.h"
 #include "physics/spinop.h"
@@ -28,6 +30,13 @@ struct Work {
     // XCH on kXchLanes directions at once: each direction's H, Z and levels.
     Arr2<real, kLd, kLd> lAR[kXchLanes], lAI[kXchLanes], lZR[kXchLanes], lZI[kXchLanes];
     Arr1<real, kLd> lW[kXchLanes];
+    // Directions whose levels coincide: the solver's own spin values (for the
+    // thermal averages, which do not depend on a level's basis) and the
+    // vectors of the states a vanishing field along the direction picks.
+    std::vector<char> picked;
+    std::vector<real> own[6];  // state i of direction d at (d - 1)·kLd + i - 1
+    Arr2<real, kLd, kLd> pR, pI;
+    std::vector<std::complex<double>> zee;
 };
 }  // namespace
 
@@ -102,6 +111,35 @@ void ULOGL4(int4& IERR) {
                           t2(2, 3) * (o.OPYZ2(q, c) + o.OPZY2(q, c));
     const int ntab = FITTAB.NTAB < 0 ? 0 : (FITTAB.NTAB > kMaxTab ? kMaxTab : FITTAB.NTAB);
     const int nor = g.NOR;
+    // The Zeeman operator of direction dd without the field's size (both
+    // spins, their g tensors as above) on the product space, in double.
+    auto fieldOperator = [&](int dd, std::vector<std::complex<double>>& V) {
+        using Cd = std::complex<double>;
+        auto dc = [](cplx v) { return Cd(v.real(), v.imag()); };
+        const double lx = double(g.DX(dd)), ly = double(g.DY(dd)), lz = double(g.DZ(dd));
+        const double fx = double(g1x) * lx, fy = double(g1y) * ly, fz = double(g1z) * lz;
+        auto G = [&](int i, int j) { return double(g2(i, j)); };
+        const double u1 = G(1, 1) * lx + G(2, 1) * ly + G(3, 1) * lz;
+        const double u2 = G(1, 2) * lx + G(2, 2) * ly + G(3, 2) * lz;
+        const double u3 = G(1, 3) * lx + G(2, 3) * ly + G(3, 3) * lz;
+        V.assign(size_t(n12) * n12, Cd(0.0, 0.0));
+        for (int lq = 1; lq <= n2; ++lq)
+            for (int mq = 1; mq <= n1; ++mq) {
+                const int q = (lq - 1) * n1 + mq;
+                for (int lp = 1; lp <= n2; ++lp)
+                    for (int mp = 1; mp <= n1; ++mp) {
+                        const int p = (lp - 1) * n1 + mp;
+                        Cd v(0.0, 0.0);
+                        if (lp == lq)
+                            v += fx * dc(o.OPX1(mp, mq)) + fy * dc(o.OPY1(mp, mq)) +
+                                 fz * dc(o.OPZ1(mp, mq));
+                        if (mp == mq)
+                            v += u1 * dc(o.OPX2(lp, lq)) + u2 * dc(o.OPY2(lp, lq)) +
+                                 u3 * dc(o.OPZ2(lp, lq));
+                        V[size_t(q - 1) * n12 + size_t(p - 1)] = v;
+                    }
+            }
+    };
     bool havePrev = false;
     real bprev = 0.0f;
     for (int k = 1; k <= ntab; ++k) {
@@ -119,6 +157,7 @@ void ULOGL4(int4& IERR) {
                 }
         } else {
             const real h = PHYCON.BOHRM * b;
+            if (!wk->picked.empty()) std::fill(wk->picked.begin(), wk->picked.end(), char(0));
             // XCH on kXchLanes directions at once (the same bits as one at a time).
             for (int d0 = 1; d0 <= nor; d0 += kXchLanes) {
                 const int nl = nor - d0 + 1 < kXchLanes ? nor - d0 + 1 : kXchLanes;
@@ -175,8 +214,30 @@ void ULOGL4(int4& IERR) {
                         IERR = St::kFitLimit702;
                         return;
                     }
+                    const real* zr = pzr[lane];
+                    const real* zi = pzi[lane];
+                    if (levelsCoincide(n12, &el.E(1, dd, k))) {
+                        // Levels too close to be split by the field: the
+                        // solver's own values for the averages; per state,
+                        // the states a vanishing field along the direction picks.
+                        if (wk->picked.empty()) {
+                            wk->picked.assign(size_t(nor), char(0));
+                            for (auto& v : wk->own) v.assign(size_t(nor) * kLd, 0.0f);
+                        }
+                        const size_t at = size_t(dd - 1) * kLd;
+                        wk->picked[size_t(dd - 1)] = 1;
+                        exsuLay(np, kLd, zr, zi, n12, lay);
+                        for (int c = 0; c < 6; ++c) exsuApplyLaid(terms[c], lay, &wk->own[c][at]);
+                        wk->pR = wk->lZR[lane];
+                        wk->pI = wk->lZI[lane];
+                        fieldOperator(dd, wk->zee);
+                        pickFieldStates(n12, &el.E(1, dd, k), wk->zee, h < 0.0f,
+                                        StateVecs{wk->pR.data(), wk->pI.data(), kLd, 1});
+                        zr = wk->pR.data();
+                        zi = wk->pI.data();
+                    }
                     // The vectors laid out once for the six operators.
-                    exsuLay(np, kLd, pzr[lane], pzi[lane], n12, lay);
+                    exsuLay(np, kLd, zr, zi, n12, lay);
                     exsuApplyLaid(terms[0], lay, &el.SX1(1, dd, k));
                     exsuApplyLaid(terms[1], lay, &el.SY1(1, dd, k));
                     exsuApplyLaid(terms[2], lay, &el.SZ1(1, dd, k));
@@ -188,15 +249,21 @@ void ULOGL4(int4& IERR) {
         }
         for (int dd = 1; dd <= nor; ++dd) {
             BOPOP(kLd, n12, t, &el.E(1, dd, k), &el.WPOP(1, dd, k));
+            const bool own = !wk->picked.empty() && wk->picked[size_t(dd - 1)] != 0;
+            const size_t at = size_t(dd - 1) * kLd;
+            const real* sv[6] = {&el.SX1(1, dd, k), &el.SY1(1, dd, k), &el.SZ1(1, dd, k),
+                                 &el.SX2(1, dd, k), &el.SY2(1, dd, k), &el.SZ2(1, dd, k)};
+            if (own)
+                for (int c = 0; c < 6; ++c) sv[c] = &wk->own[c][at];
             real a[6] = {0, 0, 0, 0, 0, 0};
             for (int i = 1; i <= n12; ++i) {
                 const real p = el.WPOP(i, dd, k);
-                a[0] += p * el.SX1(i, dd, k);
-                a[1] += p * el.SY1(i, dd, k);
-                a[2] += p * el.SZ1(i, dd, k);
-                a[3] += p * el.SX2(i, dd, k);
-                a[4] += p * el.SY2(i, dd, k);
-                a[5] += p * el.SZ2(i, dd, k);
+                a[0] += p * sv[0][i - 1];
+                a[1] += p * sv[1][i - 1];
+                a[2] += p * sv[2][i - 1];
+                a[3] += p * sv[3][i - 1];
+                a[4] += p * sv[4][i - 1];
+                a[5] += p * sv[5][i - 1];
             }
             el.FX1(dd, k) = a[0];
             el.FY1(dd, k) = a[1];

@@ -7,7 +7,11 @@
 // in the product basis p = (l - 1)·N1 + m.  For every fit-table spectrum and
 // grid direction it is diagonalised by XCH, and energies, populations, the
 // per-state spin values of both spins and their thermal averages go into
-// ELSTAT.  Field repeat within 0.01 kG as in the one-spin model.
+// ELSTAT.  Field repeat within 0.01 kG as in the one-spin model.  Levels
+// that coincide take as per-state values those of the states a vanishing
+// field along the direction picks (Zeeman operator of both spins restricted
+// to the level, physics/fieldpick.h); the thermal averages are summed from
+// the solver's vectors.
 //
 // Reads PGLO(1..16): D1, E1/D1, g1x, g1y, g1z, D2, E2/D2, g2x, g2y, g2z,
 // alpha, beta, gamma (degrees), Jx, Jy, Jz; GLOINT(6), GLOINT(7); NTAB and

@@ -1,6 +1,6 @@
 // The table of live work files and the handler that deletes them when a
-// signal ends the program.  The handler only reads the fixed table and calls
-// unlink, signal and raise, all async-signal-safe.
+// signal ends the program.  The handler only reads the fixed table, lock-free
+// atomics and calls unlink, sigaction and raise, all async-signal-safe.
 #include "runtime/livefiles.h"
 
 #include <limits.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -24,6 +25,12 @@ struct Slot {
 // the map; emptied by liveFilesDelete, and entry by entry by liveFileRemove).
 Slot gSlots[kSlots];
 
+// Holds of the ending signals in force (EndSignalsHeld), and the signal that
+// came during one (0: none).  Lock-free, so the handler may use them.
+std::atomic<int> gHolds{0};
+std::atomic<int> gHeldSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 }  // namespace
 
 std::string liveFileName(std::string_view name) {
@@ -37,11 +44,45 @@ std::string liveFileName(std::string_view name) {
 
 namespace {
 
-void onEndSignal(int sig) {
+void onEndSignal(int sig);
+
+void installHandler(int sig) {
+    struct sigaction sa {};
+    sa.sa_handler = onEndSignal;
+    sigemptyset(&sa.sa_mask);
+    // The other ending signals wait while the table is cleared.
+    sigaddset(&sa.sa_mask, SIGTERM);
+    sigaddset(&sa.sa_mask, SIGHUP);
+    sigaddset(&sa.sa_mask, SIGINT);
+    sa.sa_flags = SA_RESETHAND;
+    ::sigaction(sig, &sa, nullptr);
+}
+
+// Deletes the listed files and ends the program by SIG's default action.
+void endBySignal(int sig) {
     liveFilesDelete();
-    // SA_RESETHAND put the default action back: the signal raised again
-    // ends the program once this handler returns.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
     ::raise(sig);
+}
+
+void onEndSignal(int sig) {
+    const int savedErrno = errno;
+    // Noted first, the holds read after: either the hold's end sees the
+    // signal or this handler sees that no hold is left.
+    gHeldSignal.store(sig);
+    if (gHolds.load() > 0) {
+        installHandler(sig);  // SA_RESETHAND took it away: a second signal waits too
+        errno = savedErrno;
+        return;
+    }
+    endBySignal(sig);
 }
 
 }  // namespace
@@ -87,14 +128,25 @@ void liveFilesOnEndSignals() {
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         struct sigaction old {};
         if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa {};
-        sa.sa_handler = onEndSignal;
-        sigemptyset(&sa.sa_mask);
-        // The other ending signals wait while the table is cleared.
-        sigaddset(&sa.sa_mask, SIGTERM);
-        sigaddset(&sa.sa_mask, SIGHUP);
-        sigaddset(&sa.sa_mask, SIGINT);
-        sa.sa_flags = SA_RESETHAND;
-        ::sigaction(sig, &sa, nullptr);
+        installHandler(sig);
     }
+}
+
+EndSignalsHeld::EndSignalsHeld() {
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGTERM);
+    sigaddset(&s, SIGHUP);
+    sigaddset(&s, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &s, &old_);
+    gHolds.fetch_add(1);
+}
+
+EndSignalsHeld::~EndSignalsHeld() {
+    int sig = 0;
+    if (gHolds.fetch_sub(1) == 1) sig = gHeldSignal.exchange(0);
+    // A signal waiting in this thread is delivered here: no hold is left,
+    // so the handler ends the program.
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    if (sig != 0) endBySignal(sig);  // one that another thread's handler noted
 }

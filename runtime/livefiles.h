@@ -5,6 +5,8 @@
 // that a signal that ends the program (SIGTERM, SIGHUP, SIGINT) can delete
 // them before the program ends; a file is listed while it exists and struck
 // off when it is renamed into place or deleted.
+#include <signal.h>
+
 #include <string>
 #include <string_view>
 
@@ -25,3 +27,20 @@ void liveFilesDelete();
 // the program as the signal would have (the default action, raised again).
 // A signal that was ignored when this is called stays ignored.
 void liveFilesOnEndSignals();
+
+// While one of these lives, SIGTERM, SIGHUP and SIGINT wait: they are blocked
+// in the calling thread, and one that reaches another thread is only noted by
+// the handler.  When the last hold ends, a signal that came meanwhile does
+// what it would have done (the listed files deleted, the program ended).
+// For steps that must not be cut short: a file made and listed, a file
+// rewritten in place.
+class EndSignalsHeld {
+public:
+    EndSignalsHeld();
+    ~EndSignalsHeld();
+    EndSignalsHeld(const EndSignalsHeld&) = delete;
+    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};

@@ -11,9 +11,12 @@
 // link and the file it names gets the new contents.  A file with more than
 // one name (hard links) is rewritten in place at the commit, so that every
 // name shows the new contents; its room is reserved before its first byte
-// is changed.  The work file gets the permissions the file has (or, for a
-// new file, those the process would give it) and is listed in the table of
-// live files (runtime/livefiles.h) while it exists.
+// is changed, its old contents are kept whole and synced in a copy beside
+// it (workFileKeptCopy) until the new ones are synced, and SIGTERM, SIGHUP
+// and SIGINT wait until the copy is done.  The work file gets the
+// permissions the file has (or, for a new file, those the process would
+// give it) and is listed in the table of live files (runtime/livefiles.h)
+// while it exists; it is made and listed with those signals waiting.
 #include <sys/types.h>
 
 #include <string>
@@ -43,9 +46,16 @@ int workFileCreate(std::string_view name, WorkFile& w, int& err);
 
 // Puts the finished work file in place of the target (the work file is
 // closed by then).  0 when done; otherwise the system error, the work file
-// deleted and the target as it was (for a rewrite in place: as it was
-// unless the error came while copying after the room was reserved).
+// deleted and the target as it was (for a rewrite in place: put back from
+// the kept copy; should even that fail, the kept copy stays).  A rewrite in
+// place fails with EEXIST, nothing changed, while a kept copy from an
+// earlier save is there (it may be the only whole copy of the file).
 int workFileCommit(WorkFile& w);
+
+// Where a rewrite in place keeps the old contents of TARGET while it runs:
+// ".<name>.old" beside it.  Found there afterwards only when a save was cut
+// short by kill -9 or a power loss (or could not put the old contents back).
+std::string workFileKeptCopy(std::string_view target);
 
 // Deletes the work file; the target stays as it was.
 void workFileDiscard(WorkFile& w);

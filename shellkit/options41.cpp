@@ -170,6 +170,10 @@ void OPTIONS41() {
 }
 
 void REPMNU(int LEVEL, real) {
+    const ScreenPicture picture([LEVEL] {
+        REPPLT(false);
+        SIMPLT(LEVEL, false);
+    });
     WNSAVE(1, 1, TXTSCR.COLUMNS, 2);
     int cur = 1;
     for (;;) {
@@ -228,6 +232,7 @@ void PFMENU() {
         REPPLT(false);
         SIMPLT(0, false);
     };
+    const ScreenPicture picture(redraw);
     for (;;) {
         MESSAGE(" ");
         const int r = MENU("Post-fit", kPostFit, 5, 1, false);

@@ -1,16 +1,66 @@
 #include "shellkit/screens.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
 #include "screenlib/graphics/zgrinit.h"
+#include "screenlib/graphics/zgrshape.h"
+#include "screenlib/graphics/zgrstate.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zscreenmode.h"
+#include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
+#include "screenlib/text/zwin.h"
 #include "shellkit/shgraph.h"
 #include "shellkit/shodat.h"
 #include "shellkit/sholst.h"
+
+namespace {
+std::vector<std::function<void()>>& pictures() {
+    static std::vector<std::function<void()>> v;
+    return v;
+}
+bool gMainPicture = false;
+}  // namespace
+
+ScreenPicture::ScreenPicture(std::function<void()> draw) { pictures().push_back(std::move(draw)); }
+ScreenPicture::~ScreenPicture() {
+    if (!pictures().empty()) pictures().pop_back();
+}
+
+void mainPictureShown(bool shown) { gMainPicture = shown; }
+
+void redrawWhereWaiting(int) {
+    const auto shown = std::make_unique<ZScreenBuf>(gZScr);
+    // A waiter may hold an exclusive-or drawing mode (a marker it erases
+    // after the key): the picture is drawn in the normal mode.
+    static const char* const kModes[] = {"N", "O", "A", "E"};
+    const bool graphics = SWITCH.GRAPHICS && SWITCH.GROPEN;
+    const int mode = graphics ? std::clamp(int(IGRSTAT.IDRMOD), 0, 3) : 0;
+    if (mode != 0) ZGrDrawMode("N");
+    const int rows = TXTSCR.ROWS, columns = TXTSCR.COLUMNS;
+    recountScreen();
+    bool kept = false;
+    if (!pictures().empty()) {
+        const std::function<void()> draw = pictures().back();
+        CLRALL();
+        draw();
+    } else if (gMainPicture) {
+        CLRALL();
+        SHOACT(false);
+        SHOLST();
+    } else {
+        kept = true;
+    }
+    ZWinRedrawOver(*shown, kept                                                     ? kZPictureKept
+                           : rows == TXTSCR.ROWS && columns == TXTSCR.COLUMNS ? kZPictureSameGrid
+                                                                              : kZPictureNewGrid);
+    if (mode != 0) ZGrDrawMode(kModes[mode]);
+}
 
 void setListGeometry() {
     TXTSCR.LSTBOT = TXTSCR.ROWS - 1;
@@ -39,6 +89,7 @@ void redrawMainScreen() {
 }
 
 void CLRALL() {
+    gMainPicture = false;
     if (SWITCH.GRAPHICS && SWITCH.GROPEN) shellGraphicsClear();
     ZScreenClear();
 }
@@ -65,10 +116,12 @@ void INTGRA() {
     setListGeometry();
     SHOLST();
     SHOACT(false);
+    gZIn.redraw = redrawWhereWaiting;
 }
 
 void ENDGR() {
     if (!SWITCH.GROPEN) return;
+    gMainPicture = false;
     shellGraphicsEnd();
     ZScreenModeSet("TR", 80, 25, 16);
     ZScreenClear();

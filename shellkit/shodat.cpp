@@ -11,6 +11,7 @@
 #include "shellkit/newbox.h"
 #include "blocks/pltlay.h"
 #include "shellkit/scldat.h"
+#include "shellkit/screens.h"
 #include "blocks/shellblk.h"
 #include "shellkit/shoinf.h"
 #include "blocks/spclst.h"
@@ -156,6 +157,7 @@ void SHOACT(bool HARDCOPY) {
             ZGrAreaClear();
         }
         ZScreenClear();
+        if (!HARDCOPY) mainPictureShown(true);
         return;
     }
     const int n = std::clamp(s.IHDR(1, k), 0, kMaxChan);
@@ -166,4 +168,5 @@ void SHOACT(bool HARDCOPY) {
     SHODAT(true, n, vel, y, sig, ihdr, rhdr, mask, 1.0f, true, 0, s.SPNAME(k).view(),
            FView1<const FText<72>>(s.SPCOMM.col(k), kCommLines), HARDCOPY);
     if (SWITCH.SHOPAN && !HARDCOPY) SHOINF(n, y, rhdr, mask);
+    if (!HARDCOPY) mainPictureShown(true);
 }

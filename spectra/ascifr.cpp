@@ -1,6 +1,7 @@
 #include "spectra/ascifr.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
 #include "spectra/falt.h"
+#include "spectra/freescan.h"
 #include "screenlib/text/ztext.h"
 #include "spectra/plotcall.h"
 
@@ -130,6 +132,25 @@ int skipLines(int count) {
     return Io::kOk;
 }
 
+// The last record of a fixed layout, read into R.line: its fields of WIDTH
+// columns end at FIRST, FIRST + WIDTH, ... (COUNT of them, right-aligned).
+// A file that ends inside it (its text stops before the last field's end
+// column) held only the fields whose end it reaches: the file's name and
+// its channels (HELD before the record plus those fields) of TOTAL are said,
+// and the read ends with Io::kEof (the missing counts are not 0).
+bool lastRecordCut = false;  // the last check found a cut record
+int checkLastRecord(std::string_view name, int first, int width, int count, int held,
+                    int total) {
+    const int len = lenTrim(R.line.view());
+    lastRecordCut = len < first + (count - 1) * width;
+    if (!lastRecordCut) return Io::kOk;
+    const int fields = len < first ? 0 : (len - first) / width + 1;
+    ERRMSG("~Error~:  " + std::string(fileNamePart(name)) +
+           " ends inside its last record: it holds " + std::to_string(held + fields) + " of the " +
+           std::to_string(total) + " channels.");
+    return Io::kEof;
+}
+
 // Draws the raw counts against x (channel numbers when x is null) with the
 // display header; type 60 for velocity data.
 void showRaw(std::string_view name, int4 n, const real* x, int4 type, int4 version = 0) {
@@ -186,53 +207,6 @@ int prepare(std::string_view name, int4 nraw, Prep how) {
     return st;
 }
 
-// The values of a free-format file, walked as the list reading takes them:
-// numbers separated by blanks, commas and line ends; r*value stands for r
-// values, r* and an empty value between commas for r (one) empty values; a
-// slash ends the list.  visit(line, token, r) is called for each value and
-// its repeat count r in turn (token empty for empty values) until it
-// returns false.  Lines are taken up to kScanLen characters.
-constexpr int kScanLen = 8192;
-template <class Visit>
-void scanFreeValues(std::string_view name, Visit visit) {
-    static FText<kScanLen> buf;  // scratch of one call (static for its size)
-    if (ioOpen(unit(), name, FileStatus::kOld) != Io::kOk) return;
-    bool afterValue = false;  // a value since the last comma
-    bool go = true;
-    for (int line = 1; go && readFmt(unit(), "(A)", buf) == Io::kOk; ++line) {
-        const std::string_view t = buf.view().substr(0, std::size_t(lenTrim(buf.view())));
-        std::size_t i = 0;
-        while (go && i < t.size()) {
-            const char c = t[i];
-            if (c == ' ' || c == '\t') {
-                ++i;
-            } else if (c == ',') {
-                if (!afterValue) go = visit(line, std::string_view(), 1L);
-                afterValue = false;
-                ++i;
-            } else if (c == '/') {
-                go = false;
-            } else {
-                std::size_t j = i;
-                while (j < t.size() && t[j] != ' ' && t[j] != '\t' && t[j] != ',' && t[j] != '/')
-                    ++j;
-                std::string_view tok = t.substr(i, j - i);
-                long reps = 1;
-                const std::size_t star = tok.find('*');
-                if (star != std::string_view::npos && star > 0 && star <= 9 &&
-                    tok.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos) {
-                    reps = std::strtol(std::string(tok.substr(0, star)).c_str(), nullptr, 10);
-                    tok = tok.substr(star + 1);
-                }
-                if (reps > 0) go = visit(line, tok, reps);
-                afterValue = true;
-                i = j;
-            }
-        }
-    }
-    (void)ioClose(unit());
-}
-
 // What a free-format read of count values (per to a channel) failed on:
 // the file, the line and what was expected there, or where the file ended.
 void explainFreeFailure(int kind, std::string_view name, int4 n, int per) {
@@ -241,7 +215,8 @@ void explainFreeFailure(int kind, std::string_view name, int4 n, int per) {
     long item = 0;
     int lastLine = 0;
     std::string msg;
-    scanFreeValues(name, [&](int line, std::string_view tok, long reps) {
+    FreeText text(name);
+    walkFreeList(text, [&](int line, std::string_view tok, long reps) {
         lastLine = line;
         const long take = std::min(reps, want - item);
         // A repeated value is looked at in each place it fills (two kinds at most).
@@ -257,7 +232,7 @@ void explainFreeFailure(int kind, std::string_view name, int4 n, int per) {
                                    : kind == 6                ? "an absorption"
                                                               : "a count";
                 msg = "~Error~:  " + file + ", line " + std::to_string(line) + ": " + what +
-                      " expected, found \"" + std::string(tok.substr(0, 16)) + "\".";
+                      " expected, found \"" + shownToken(tok) + "\".";
                 return false;
             }
         }
@@ -275,8 +250,9 @@ void explainFreeFailure(int kind, std::string_view name, int4 n, int per) {
 void tellUnreadValues(std::string_view name, int4 n, int per) {
     const long read = long(n) * per;
     long item = 0;
-    scanFreeValues(name, [&](int, std::string_view, long reps) {
-        item += reps;
+    FreeText text(name);
+    walkFreeList(text, [&](int, std::string_view, long reps) {
+        item = reps > LONG_MAX - item ? LONG_MAX : item + reps;
         return true;
     });
     if (item <= read) return;
@@ -356,8 +332,9 @@ void ASCIVP(std::string_view name, int4 n, FView1<real> vel, FView1<real> y, int
 namespace {
 
 // Formats 8 and 9: nrec data records of 5 counts (lines without ":" in
-// column 6 are passed over), then ntail tail records of 2 counts.
-int readCanberra(int nrec, int ntail) {
+// column 6 are passed over), then ntail tail records of 2 counts; a file
+// that ends inside the last of them says so.
+int readCanberra(std::string_view name, int nrec, int ntail) {
     int k = 0;
     int got = 0;
     while (got < nrec) {
@@ -370,6 +347,8 @@ int readCanberra(int nrec, int ntail) {
     }
     for (int t = 1; t <= ntail; ++t) {
         if (int st = readLine()) return st;
+        if (t == ntail)
+            if (int st = checkLastRecord(name, 17, 15, 2, k, k + 2)) return st;
         if (int st = readFmt(R.line.view(), "(6X,I11,2X,I13)", FView1<int4>(R.cnt.data(), 2)))
             return st;
         R.raw(++k) = real(R.cnt(1));
@@ -385,7 +364,7 @@ void CAN1024(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*
     const Entry e{y, comm, ihdr, rhdr, {}};
     if (!begin(e, status)) return;
     if (!openFile(name, status)) return;
-    status = readCanberra(204, 2);
+    status = readCanberra(name, 204, 2);
     closeFile(status);
     if (status != 0) return;
     R.raw(1) = R.raw(2);
@@ -402,7 +381,7 @@ void CAN512(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
     for (int j = 1; j <= kHdrLen; ++j) R.ihdr(j) = 0;
     R.ihdr(2) = 1;
     if (!openFile(name, status)) return;
-    status = readCanberra(102, 1);
+    status = readCanberra(name, 102, 1);
     closeFile(status);
     if (status != 0) return;
     R.raw(1) = R.raw(2);
@@ -536,7 +515,9 @@ void ASCELS(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
     zeroHeaders();
     R.ihdr(1) = 512;
     for (int r = 1; r <= 64 && status == 0; ++r) {
-        status = readFmt(unit(), "(7X,8I9)", FView1<int4>(R.cnt.data(), 8));
+        status = readLine();
+        if (status == 0 && r == 64) status = checkLastRecord(name, 16, 9, 8, 8 * 63, 512);
+        if (status == 0) status = readFmt(R.line.view(), "(7X,8I9)", FView1<int4>(R.cnt.data(), 8));
         if (status == 0)
             for (int j = 1; j <= 8; ++j) R.raw((r - 1) * 8 + j) = real(R.cnt(j));
     }
@@ -550,10 +531,16 @@ void ASCELS(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
 
 namespace {
 
-// Format 13: nrec records of 8 reals of 9 columns into dst.
-int readCmu(int nrec, real* dst) {
-    for (int r = 0; r < nrec; ++r)
-        if (int st = readFmt(unit(), "(8F9.0)", FView1<real>(dst + 8 * r, 8))) return st;
+// Format 13: nrec records of 8 reals of 9 columns into dst; a file that
+// ends inside the last of them says so.
+int readCmu(std::string_view name, int nrec, real* dst) {
+    lastRecordCut = false;
+    for (int r = 0; r < nrec; ++r) {
+        if (int st = readLine()) return st;
+        if (r == nrec - 1)
+            if (int st = checkLastRecord(name, 9, 9, 8, 8 * r, 8 * nrec)) return st;
+        if (int st = readFmt(R.line.view(), "(8F9.0)", FView1<real>(dst + 8 * r, 8))) return st;
+    }
     return Io::kOk;
 }
 
@@ -576,7 +563,7 @@ void asccmrRead(std::string_view name, FView1<real> y, CommView comm, FView1<int
     const Entry e{y, comm, ihdr, rhdr, {}};
     if (!beginCmu(e, name, status)) return;
     status = readComments(1, 4);
-    if (status == 0) status = readCmu(64, R.raw.data());
+    if (status == 0) status = readCmu(name, 64, R.raw.data());
     int4 cst = 0;
     closeFile(cst);
     if (status != 0) return;
@@ -598,10 +585,12 @@ void ASCCMR(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
 void readCmuLayouts(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
                     FView1<real> rhdr, int4& status) {
     bool read = false;
+    lastRecordCut = false;
     asccmrRead(name, y, comm, ihdr, rhdr, status, read);
-    if (status == 0 || read) return;
+    // A file that ends inside the last record of a layout is that layout's.
+    if (status == 0 || read || lastRecordCut) return;
     ASCCMP(name, y, comm, ihdr, rhdr, status);
-    if (status != 0) ASCCMF(name, y, comm, ihdr, rhdr, status);
+    if (status != 0 && !lastRecordCut) ASCCMF(name, y, comm, ihdr, rhdr, status);
 }
 
 void ASCCMP(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
@@ -609,7 +598,7 @@ void ASCCMP(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
     const Entry e{y, comm, ihdr, rhdr, {}};
     if (!beginCmu(e, name, status)) return;
     status = readComments(1, 5);
-    if (status == 0) status = readCmu(32, R.y.data());
+    if (status == 0) status = readCmu(name, 32, R.y.data());
     closeFile(status);
     if (status != 0) return;
     R.ihdr(1) = 256;
@@ -623,7 +612,7 @@ void ASCCMF(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
     status = readComments(1, 2);
     int4 nfile = 0;
     if (status == 0) status = readList(unit(), nfile, R.rhdr(5), R.rhdr(6), R.rhdr(7));
-    if (status == 0) status = readCmu(32, R.y.data());
+    if (status == 0) status = readCmu(name, 32, R.y.data());
     closeFile(status);
     if (status != 0) return;
     R.ihdr(1) = 256;

@@ -1,8 +1,12 @@
 #include "spectra/ascin.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "runtime/recio.h"
+#include "shellkit/fipath.h"
+#include "spectra/freescan.h"
 #include "runtime/status.h"
 #include "blocks/shellblk.h"
 
@@ -118,10 +122,12 @@ void ASCIN(std::string_view name, int4 nmax, FView1<real> y, int4 ncomm,
     if (st == Io::kOk && nrh > 0) st = readList(u, FView1<real>(rhdr.data(), nrh));
     if (st == Io::kOk) {
         const int4 n = ihdr(1);
-        if (n < 0 || n > nmax)
+        if (n < 0 || n > nmax) {
             st = St::kCancelled;
-        else if (n > 0)
+        } else if (n > 0) {
+            for (int i = 1; i <= n; ++i) y(i) = 0.0f;
             st = readList(u, FView1<real>(y.data(), n));
+        }
     }
     const int cst = ioClose(u);
     status = st != Io::kOk ? st : cst;
@@ -149,4 +155,63 @@ void ASCOVP(std::string_view name, int4, FView1<const real> vel, FView1<const re
             FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
             FView1<const real> rhdr, int4& status) {
     writeText(Layout::kVelAbs, name, vel, y, ncomm, comm, nih, ihdr, nrh, rhdr, status);
+}
+
+namespace {
+
+// The reason of a refusal, found by walking the file as ASCIN reads it.
+std::string textFileProblem(std::string_view name, int4 status) {
+    if (status == Io::kOpenFail) return "it cannot be opened";
+    FreeText t(name);
+    if (!t.readable()) return statusMessage(status);
+    for (int l = 1; l <= 6; ++l) {
+        if (t.next()) continue;
+        if (l == 1) return "the file is empty";
+        return "it ends at line " + std::to_string(l - 1) + ", in its comment lines";
+    }
+    std::string why;
+    int4 count = 0;
+    // The three lists, each from a new line: ten integers, ten reals, the
+    // values of the channels.
+    auto list = [&](long want, bool header, bool integers, const char* what) {
+        long item = 0;
+        const bool complete = walkFreeList(t, [&](int l, std::string_view tok, long reps) {
+            const long take = std::min(reps, want - item);
+            if (!tok.empty() && take > 0) {
+                int4 iv = 0;
+                real rv = 0.0f;
+                const int st = integers ? readList(tok, iv) : readList(tok, rv);
+                if (st != Io::kOk) {
+                    why = "line " + std::to_string(l) + ": \"" + shownToken(tok) + "\" is not " +
+                          what;
+                    return false;
+                }
+                if (integers && item == 0) count = iv;
+            }
+            item += take;
+            return item < want;
+        });
+        if (why.empty() && (!complete || item < want)) {
+            if (header)
+                why = "it ends at line " + std::to_string(t.number()) + ", in its header";
+            else
+                why = "it ends at line " + std::to_string(t.number()) + " after " +
+                      std::to_string(item) + " of the " + std::to_string(want) + " values";
+        }
+        return why.empty();
+    };
+    if (!list(10, true, true, "an integer")) return why;
+    if (status == St::kCancelled || count < 0 || count > kMaxChan)
+        return "channel count " + std::to_string(count) + " not within 0.." +
+               std::to_string(kMaxChan);
+    if (!list(10, true, false, "a finite number")) return why;
+    if (count > 0 && !list(count, false, false, "a finite number")) return why;
+    return statusMessage(status);
+}
+
+}  // namespace
+
+std::string textFileRefusal(std::string_view name, int4 status) {
+    return "~Error~:  Text file not read (" + textFileProblem(name, status) +
+           "): " + std::string(fileNamePart(name));
 }

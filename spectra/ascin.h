@@ -13,6 +13,9 @@
 // truncated toward zero; a count beyond the integer range is written as
 // asterisks.  absorption = area * value * 100 / baseline; for velocity data
 // (data type 60, baseline 0) the stored value, which is the absorption.
+#include <string>
+#include <string_view>
+
 #include "runtime/farray.h"
 #include "runtime/ftext.h"
 #include "runtime/real.h"
@@ -27,8 +30,8 @@
 //           707 header lengths or nmax outside the arrays; otherwise the
 //           record-file status of the open, a read or the close (a short file,
 //           a number that does not convert, NaN or Inf).
-// Headers are zeroed and comments blanked first; what was read before a
-// failure stays.
+// Headers are zeroed, comments blanked and values 1..N zeroed first (an
+// empty value reads as 0); what was read before a failure stays.
 void ASCIN(std::string_view name, int4 nmax, FView1<real> y, int4 ncomm,
            FView1<FText<kCommLen>> comm, int4 nih, FView1<int4> ihdr, int4 nrh, FView1<real> rhdr,
            int4& status);
@@ -50,3 +53,8 @@ void ASCOCC(std::string_view name, int4 N, FView1<const real> vel, FView1<const 
 void ASCOVP(std::string_view name, int4 N, FView1<const real> vel, FView1<const real> y, int4 ncomm,
             FView1<const FText<kCommLen>> comm, int4 nih, FView1<const int4> ihdr, int4 nrh,
             FView1<const real> rhdr, int4& status);
+
+// Why ASCIN refused the file `name` with STATUS, for READSP's message:
+// "~Error~:  Text file not read (<why>): <file name>", the reason naming
+// the line and what stood there, or where the file ended.
+std::string textFileRefusal(std::string_view name, int4 status);

@@ -1,6 +1,7 @@
 #include "spectra/falt.h"
 
 #include <cmath>
+#include <string>
 
 #include "runtime/ftext.h"
 #include "screenlib/text/ztextattr.h"
@@ -191,6 +192,15 @@ Outcome nonlinearStep(std::string_view name, int4 mode, int4 n, FView1<real> raw
     return Outcome::kDone;
 }
 
+// An odd raw count: the result keeps n / 2 channels, and the one channel
+// left over (opposite the folding point FP; the last channel for the
+// halves) is named.
+void tellOddChannel(int4 n, real fp) {
+    const int left = wrap(static_cast<int>(std::lround(fp + real(n) / 2.0f)), n);
+    ERRMSG("~Warning~:  Odd channel count " + std::to_string(n) + ": folded into " +
+           std::to_string(n / 2) + "; channel " + std::to_string(left) + " left out.");
+}
+
 }  // namespace
 
 void FOLDER(FView1<const real> raw, real fp, int4 n, FView1<real> folded, FView1<real> h1,
@@ -204,10 +214,12 @@ void FOLDER(FView1<const real> raw, real fp, int4 n, FView1<real> folded, FView1
     if (!std::isfinite(fp)) fp = real(n / 2);
     if (fp < real(-n)) fp = real(-n);
     if (fp > real(2 * n)) fp = real(2 * n);
-    const int k0 = static_cast<int>(fp);
+    const int k0 = static_cast<int>(std::floor(fp));
     const real f = fp - real(k0);
-    int m = n % 2;
-    if (f > 0.5f) m = 1;
+    // The two channels around each position fp -/+ (j - 0.5) are
+    // interpolated, whatever the parity of n (an odd n would otherwise
+    // extrapolate from the pair beside them).
+    const int m = f > 0.5f ? 1 : 0;
     const int b = k0 + m;
     const real w = f - real(m) + 0.5f;
     for (int j = 1; j <= nout; ++j) {
@@ -454,6 +466,8 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
                 }
                 if (choice >= 1 && choice <= 5) nout = half;
                 if (choice == 6) nout = n;
+                if (status == 0 && choice >= 1 && choice <= 5 && n % 2 == 1)
+                    tellOddChannel(n, choice <= 2 || choice == 5 ? fp : real(n / 2) + 0.5f);
                 if (status == 0) status = carried;
                 s = kEnd;
                 break;

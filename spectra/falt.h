@@ -15,7 +15,8 @@ inline constexpr int kMaxRaw = 2048;  // raw channels a preparation takes
 // wrapping around the ends of the spectrum (modulo n).  Folded channel k
 // holds h1(k) + h2(k) and lies at raw channel fp - nout + k - 0.5 of the
 // first half; chi2 := sum of (h1 - h2)^2 / |h1 + h2| over the channels whose
-// sum is not 0.  nout := n / 2.  folded, h1, h2 need n / 2 elements.  A fp
+// sum is not 0.  nout := n / 2 (an odd n leaves the width of one channel
+// opposite fp out).  folded, h1, h2 need n / 2 elements.  A fp
 // that is not finite is taken as n / 2; fp is held within -n..2n.  n below 2
 // (or arrays too short) gives nout 0 and chi2 0.
 void FOLDER(FView1<const real> raw, real fp, int4 n, FView1<real> folded, FView1<real> h1,
@@ -38,8 +39,10 @@ void FOLDOP(int4& choice);
 // key ends the window (Enter returns the current entry, Esc 0).
 int foldopKey(int current, int key);
 
-// FALT: the folding dialogue for raw(1..n) (n even, 2..2048; raw changed in
+// FALT: the folding dialogue for raw(1..n) (n 2..2048; raw changed in
 // place by the exchange of halves, baseline removal and scale correction).
+// An odd n gives n / 2 channels on the scale that n - 1 would give (the
+// halves are 1..n/2 and n/2+1..2(n/2)); a warning names the channel left out.
 //   nout    out: channels of the result, n / 2 (n for "No Fold").
 //   folded  out: the result; "No Fold" needs room for n channels, otherwise
 //           the fold window is shown again with a message.

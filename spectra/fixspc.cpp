@@ -258,6 +258,10 @@ void FIXSPC(std::string_view name, int4 parts, int4 n, FView1<real> y, real& fp,
         }
         FITTAB.TRHDR(6, 1) = real(1 - p);
         FITTAB.TIHDR(1, 1) = plen;
+        // The table holds the counts negated with unit weights: not count
+        // data (type 1, drawn as type 0), so the fit neither reads them as
+        // counts below zero nor judges chi-squared by Poisson noise.
+        FITTAB.TIHDR(10, 1) = 1;
         for (int i = 1; i <= plen; ++i) {
             FITTAB.TDATA(i, 1) = y(p + i - 1);
             FITTAB.TMEAS(i, 1) = y(p + i - 1);

@@ -168,7 +168,10 @@ void NLAPP(int4 parts, int4 n, FView1<real> y, int4 nl, FView1<const real> lines
     }
     nlappResample(parts, n, y, nl, lines, f);
     step = std::fabs(f.step);
-    zero = parts == 2 ? real(n + 1) / 2.0f + f.c1 - fp : f.c1;
+    // The fold keeps n / 2 channels (an odd last channel is left out), and
+    // its channel k lies at raw channel fp - n / 2 + k - 0.5 of the first
+    // half; 2k and 2k + 1 raw channels so give the same scale.
+    zero = parts == 2 ? real(n / 2) + 0.5f + f.c1 - fp : f.c1;
 }
 
 void shocbrPairs(int4 parts, int4 nl, FView1<const real> lines, int4 n, Arr1<real, 4>& P,

@@ -40,7 +40,8 @@ void nlappResample(int4 parts, int4 n, FView1<real> y, int4 nl, FView1<const rea
 
 // NLAPP: fits, residual plots (show true: one plot per half, a key to go
 // on, Ctrl+P prints it), resampling of y in place; fp, zero (V=0 channel of
-// the folded spectrum for two parts) and step (> 0).  Line positions whose
+// the folded spectrum for two parts, whose channel k lies at raw channel
+// fp - n / 2 + k - 0.5, n / 2 an integer division) and step (> 0).  Line positions whose
 // fits are unusable (coincident positions, non-finite values) leave y as it
 // was and set fp, zero and step to 0.
 void NLAPP(int4 parts, int4 n, FView1<real> y, int4 nl, FView1<const real> lines, real& fp,

@@ -286,6 +286,7 @@ void READSP(std::string_view fname, int4 ISTART, int4& ILAST, int4& status) {
               FView1<int4>(SCR.ihdr.col(1), kHdrLen), kHdrLen,
               FView1<real>(SCR.rhdr.col(1), kHdrLen), st);
         if (st != St::kOk) {
+            ERRMSG(textFileRefusal(name.view(), st));
             status = st;
             return;
         }

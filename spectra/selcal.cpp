@@ -1,13 +1,17 @@
 #include "spectra/selcal.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <string>
 
 #include "runtime/recio.h"
+#include "runtime/status.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zmenu.h"
 #include "screenlib/text/zosdirlist.h"
@@ -43,6 +47,23 @@ std::uintmax_t fileSize(const std::string& path, bool& exists) {
     exists = std::filesystem::exists(path, ec);
     const std::uintmax_t n = exists ? std::filesystem::file_size(path, ec) : 0;
     return ec ? 0 : n;
+}
+
+// The calibration files are read or appended only when they are regular
+// files (a FIFO would stop the program on its open, a link to a device be
+// read without end), and the log only up to this size (some 90000
+// calibrations).
+constexpr long long kCalLogMaxBytes = 16LL << 20;
+
+// Why the calibration file PATH cannot be used ("not found" when MUSTEXIST,
+// "not a regular file", "larger than 16 MB" when read); empty when it can.
+// Never opens PATH.
+std::string calFileProblem(const std::string& path, bool mustExist, bool read) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return mustExist ? "not found" : "";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (read && st.st_size > kCalLogMaxBytes) return "larger than 16 MB";
+    return {};
 }
 
 // True when the file's last line has no newline (a record cut short on a
@@ -194,8 +215,12 @@ void WRTCAL(std::string_view name, real fp, real zero, real step, FView1<const r
     const std::string log = dataFile("cal.log");
     bool logExisted = false;
     const std::uintmax_t logSize = fileSize(log, logExisted);
-    int st = ioOpen(unit, log, FileStatus::kUnknown, FileAccess::kAppend);
-    if (st != Io::kOk) {
+    const std::string logProblem = calFileProblem(log, false, false);
+    int st = logProblem.empty() ? ioOpen(unit, log, FileStatus::kUnknown, FileAccess::kAppend)
+                                : Io::kOpenFail;
+    if (!logProblem.empty()) {
+        ERRMSG("ERROR:  Cannot open calibration file ~CAL.LOG~ (" + logProblem + ")!");
+    } else if (st != Io::kOk) {
         ERRMSG("ERROR:  Cannot open calibration file ~CAL.LOG~!");
     } else {
         MESSAGE("Scale to save as? ");
@@ -228,6 +253,12 @@ void WRTCAL(std::string_view name, real fp, real zero, real step, FView1<const r
     const std::string hst = dataFile("cal.hst");
     bool hstExisted = false;
     const std::uintmax_t hstSize = fileSize(hst, hstExisted);
+    const std::string hstProblem = calFileProblem(hst, false, false);
+    if (!hstProblem.empty()) {
+        ERRMSG("ERROR:  Cannot open calibration file ~CAL.HST~ (" + hstProblem + ")!");
+        status = Io::kOpenFail;
+        return;
+    }
     status = ioOpen(unit, hst, FileStatus::kUnknown, FileAccess::kAppend);
     if (status != Io::kOk) {
         ERRMSG("ERROR:  Cannot open calibration file ~CAL.HST~!");
@@ -243,19 +274,38 @@ void SELCAL(real& fp, real& zero, real& step, FView1<real> lines, int4& status) 
     static Arr1<CalRecord, kCalMax> cal;  // scratch of one call (static for its size)
     static Arr1<FText<kCalHdrLen>, kCalMax> rows;  // scratch of one call (static for its size)
     const int4 unit = IOUNIT.IUNIT;
-    status = ioOpen(unit, dataFile("cal.log"), FileStatus::kOld);
-    if (status != Io::kOk) return;
+    const std::string log = dataFile("cal.log");
+    // What is wrong with the log is said, with its name.
+    auto refuse = [&](const std::string& why) {
+        ERRMSG("~Error~:  Calibration log not read (" + why + "): " + log);
+    };
+    if (const std::string why = calFileProblem(log, true, true); !why.empty()) {
+        refuse(why);
+        status = Io::kOpenFail;
+        return;
+    }
+    status = ioOpen(unit, log, FileStatus::kOld);
+    if (status != Io::kOk) {
+        refuse("it cannot be opened");
+        return;
+    }
     int4 count = 0, skipped = 0;
     status = readCalLog(unit, FView1<CalRecord>(cal.data(), kCalMax), count, &skipped);
     (void)ioClose(unit);
-    if (status != 0) return;
-    if (skipped > 0)
-        ERRMSG("~Warning~:  " + std::to_string(skipped) +
-               " damaged record(s) of ~CAL.LOG~ skipped; the other calibrations are offered.");
+    if (status != 0) {
+        refuse(statusMessage(status));
+        return;
+    }
     if (count < 1) {
+        refuse("it holds no complete calibration" +
+               (skipped > 0 ? "; " + std::to_string(skipped) + " damaged record(s)"
+                            : std::string()));
         status = -999;
         return;
     }
+    if (skipped > 0)
+        ERRMSG("~Warning~:  " + std::to_string(skipped) +
+               " damaged record(s) of ~CAL.LOG~ skipped; the other calibrations are offered.");
     for (int i = 1; i <= count; ++i) {
         const CalRecord& c = cal(i);
         FText<6> z, fpt;

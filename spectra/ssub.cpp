@@ -148,6 +148,7 @@ void SSUB(int4 K1, int4 K2) {
     int counter = 0;
     bool restart = true;
     bool full = true;
+    const ScreenPicture picture([&] { drawData(s, false); });
     for (;;) {
         if (restart) {
             title(s);

@@ -133,9 +133,13 @@ void ZGdiPointSet(int x, int y, int pos) {
 }
 
 void ZGdiPolygon(int n, int mode) {
+    ZGdiPolygonOf(g_vertices.data(), std::clamp(n, 0, kGrMaxPoints), mode);
+}
+
+void ZGdiPolygonOf(const RasterPoint* points, int n, int mode) {
     Raster& r = raster();
     GdiState& g = zgdiState;
-    n = std::clamp(n, 0, kGrMaxPoints);
+    n = std::max(n, 0);
     if (mode == 3) {
         mixBrush(r);
         r.setPen(PenStyle::Null, 1, g.current);
@@ -147,7 +151,7 @@ void ZGdiPolygon(int n, int mode) {
             r.setPen(PenStyle::Solid, 1, g.current);
     }
     withClip(r, true);
-    r.polygon(g_vertices.data(), n);
+    r.polygon(points, n);
     r.clearClip();
     selectPen(r);
     dirty();
@@ -174,7 +178,8 @@ void ZGdiEnd() { ZGdiFreeObjects(); }
 void ZGdiText(int x, int y, std::string_view text, int n) {
     if (n <= 0) return;
     Raster& r = raster();
-    r.clearClip();
+    // A character partly outside the clip rectangle is cut at it, pixel by pixel.
+    withClip(r, true);
     const GdiState& g = zgdiState;
     // A character cell is never larger than the window.
     const Framebuffer& target = r.framebuffer();
@@ -203,6 +208,7 @@ void ZGdiText(int x, int y, std::string_view text, int n) {
             for (int i = std::max(0, -ox); i < cw && (long long)ox + i < target.width; ++i)
                 if (cell.at(i, j)) r.pixel(ox + i, oy + j, g.current);
     }
+    r.clearClip();
     dirty();
 }
 

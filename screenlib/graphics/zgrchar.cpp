@@ -229,16 +229,34 @@ void hardwareDirection(int step, real& c, real& sx, real& sy, real& shown) {
 // Hardware text to one device (1 screen, 2 hardcopy).
 void hardwareText(int dev, real sx0, real sy0, std::string_view text, int n, real wa, real ha) {
     const GrText& t = IGRTEXT;
-    // Drop characters whose left edge (leading) or right edge (trailing) is
-    // not fully visible.
-    auto edgeVisible = [&](int k) {
-        real bx = sx0 + real(k) * t.TXADVX + t.TXUPX / 2.0f;
-        real by = sy0 + real(k) * t.TXADVY - t.TXUPY / 2.0f;
-        return ZGrPointVisible(bx, by) && ZGrPointVisible(bx - t.TXUPX, by + t.TXUPY);
+    const GrState& s = IGRSTAT;
+    // Leading and trailing characters whose cell lies wholly outside the
+    // clip rectangle are left out; a character whose cell is only partly
+    // inside is sent, and each device cuts it at the clip rectangle (the
+    // screen and the raster printers at its pixels, PostScript with its clip
+    // path, the plotter at its window), as stroke text is cut.  Character
+    // k's cell runs from k to k + 1 advances along the baseline and half a
+    // character height to either side of it.
+    auto cellMeetsClip = [&](int k) {
+        const double ax = double(sx0) + double(k) * double(t.TXADVX);
+        const double ay = double(sy0) + double(k) * double(t.TXADVY);
+        const double hx = 0.5 * double(t.TXUPX), hy = 0.5 * double(t.TXUPY);
+        double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+        for (int along = 0; along <= 1; ++along)
+            for (int side = -1; side <= 1; side += 2) {
+                const double x = ax + along * double(t.TXADVX) + side * hx;
+                const double y = ay + along * double(t.TXADVY) - side * hy;
+                x1 = std::min(x1, x);
+                x2 = std::max(x2, x);
+                y1 = std::min(y1, y);
+                y2 = std::max(y2, y);
+            }
+        return x2 >= double(s.VISX1) && x1 <= double(s.VISX2) && y2 >= double(s.VISY1) &&
+               y1 <= double(s.VISY2);
     };
     int first = 0, last = n;
-    while (first < last && !edgeVisible(first)) ++first;
-    while (last > first && !edgeVisible(last)) --last;
+    while (first < last && !cellMeetsClip(first)) ++first;
+    while (last > first && !cellMeetsClip(last - 1)) --last;
     int count = std::min(last - first, kGrTextBuffer);
     if (count <= 0) return;
     IGROPND.RX(1) = sx0 + real(first) * t.TXADVX;

@@ -227,8 +227,11 @@ bool farSegment(real a1, real a2) { return !(std::fabs(a1) < 1048576.0f && std::
 real nearInterpolation(real fu1, real fv1, real fu2, real fv2, real fu) {
     const double u1 = double(fu1), v1 = double(fv1), u2 = double(fu2), v2 = double(fv2),
                  u = double(fu);
-    const double t = (u - u1) / (u2 - u1);
-    const double v = t <= 0.5 ? v1 + t * (v2 - v1) : v2 - (1.0 - t) * (v2 - v1);
+    // The fraction is taken from the nearer end itself: as 1 - t it is lost
+    // when the far end is so far out that t rounds to 1.
+    const double v = std::fabs(u - u1) <= std::fabs(u2 - u)
+                         ? v1 + (u - u1) / (u2 - u1) * (v2 - v1)
+                         : v2 - (u2 - u) / (u2 - u1) * (v2 - v1);
     if (std::isnan(v)) return kFar;
     return real(std::clamp(v, -double(kReach), double(kReach)));
 }

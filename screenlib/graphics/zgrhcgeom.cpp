@@ -28,20 +28,21 @@ std::vector<HcPoint> ZGrHcClipPolygon(const std::vector<HcPoint>& p, const HcBox
                     return q.y <= box.y2;
             }
         };
+        // The crossing is worked out from the end nearer the box edge: from
+        // a far end (1e20 and more out) the near part of the edge is lost.
+        auto along = [](double u, double ua, double va, double ub, double vb) {
+            const double v = std::fabs(u - ua) <= std::fabs(u - ub)
+                                 ? va + (u - ua) / (ub - ua) * (vb - va)
+                                 : vb + (u - ub) / (ua - ub) * (va - vb);
+            return std::clamp(v, std::min(va, vb), std::max(va, vb));
+        };
         auto cross = [&](const HcPoint& a, const HcPoint& b) {
-            HcPoint r;
             if (edge <= 1) {
                 const double x = edge == 0 ? box.x1 : box.x2;
-                const double t = (x - a.x) / (b.x - a.x);
-                r = {x, a.y + t * (b.y - a.y)};
-                r.y = std::clamp(r.y, std::min(a.y, b.y), std::max(a.y, b.y));
-            } else {
-                const double y = edge == 2 ? box.y1 : box.y2;
-                const double t = (y - a.y) / (b.y - a.y);
-                r = {a.x + t * (b.x - a.x), y};
-                r.x = std::clamp(r.x, std::min(a.x, b.x), std::max(a.x, b.x));
+                return HcPoint{x, along(x, a.x, a.y, b.x, b.y)};
             }
-            return r;
+            const double y = edge == 2 ? box.y1 : box.y2;
+            return HcPoint{along(y, a.y, a.x, b.y, b.x), y};
         };
         next.clear();
         for (std::size_t i = 0; i < cur.size(); ++i) {

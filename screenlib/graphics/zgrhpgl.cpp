@@ -347,8 +347,10 @@ void opText() {
         const real w = t.CHWFAC * s.AREADW * 100.0f / (s.DEVW * t.CHNX * 1.5f);
         const real h = t.CHHFAC * s.AREADH * 100.0f / (s.DEVH * t.CHNY * 2.0f);
         // A size that would print as 0.00 (which readers refuse) is the
-        // smallest one the field shows.
-        auto held = [](real v) { return v >= 0.01f ? v : 0.01f; };
+        // smallest one the field shows, and one too wide for the field the
+        // widest (a character partly inside the clip rectangle may be of
+        // any size).
+        auto held = [](real v) { return v >= 0.01f ? std::min(v, 9999.99f) : 0.01f; };
         ZHpglWriteText("SR" + fval(held(w), 8, 2) + fval(held(h), 8, 2));
         g.sizeChanged = false;
     }

@@ -143,6 +143,55 @@ void crossHairRule(int code) {
     }
 }
 
+// The program's redraw (resize of the window, Alt+R) while an input runs:
+// the picture is drawn in the normal mode with the program's own state; then
+// the input's drawing state comes back, its position, limits and (in the
+// rubber band) anchor follow the new size, and what it draws (cross-hair,
+// band) is drawn afresh.  The input goes on.
+void (*gOuterRedraw)(int) = nullptr;
+bool gRedrawn = false;
+real gScaleX = 1, gScaleY = 1;
+real gInputW = 0, gInputH = 0;  // the device size the input's positions are in
+
+void redrawDuringInput(int key) {
+    GrLocator& l = IGRLOC;
+    const GrState before = IGRSTAT;  // the input's area and units
+    // The text side may have set the graphics device to the new size
+    // already: the positions are in the size the input last saw.
+    const real oldW = gInputW > 0 ? gInputW : IGRSTAT.DEVW;
+    const real oldH = gInputH > 0 ? gInputH : IGRSTAT.DEVH;
+    if (key == 259) {
+        ZScreenSizeUpdate();
+        ZGrDisplaySetup(false);
+    }
+    const GrState keep = IGRSTAT;
+    IGRSTAT.IDRMOD = l.keptMode;
+    ZGrScreenDriverCall(GrOpDrawMode);
+    if (gOuterRedraw) gOuterRedraw(key);
+    IGRSTAT = keep;
+    ZGrArea(before.AREAX1, before.AREAY1, before.AREAX2, before.AREAY2);
+    ZGrUserUnits(before.UXMIN, before.UYMIN, before.UXMAX, before.UYMAX);
+    IGRSTAT.IDRMOD = 3;
+    ZGrScreenDriverCall(GrOpDrawMode);
+    bandColour();
+    const real sx = oldW > 0 ? IGRSTAT.DEVW / oldW : 1, sy = oldH > 0 ? IGRSTAT.DEVH / oldH : 1;
+    gInputW = IGRSTAT.DEVW;
+    gInputH = IGRSTAT.DEVH;
+    l.x *= sx;
+    l.y *= sy;
+    clampPosition();
+    gScaleX *= sx;
+    gScaleY *= sy;
+    gRedrawn = true;
+    if (keyboardLocator() && l.shown == 3) {
+        l.shown = 0;
+        crossHairRule(3);
+    } else if (!keyboardLocator()) {
+        mouseOp(7);
+        mousePointerTo(l.x, l.y);
+    }
+}
+
 void locatorStep() {
     GrLocator& l = IGRLOC;
     if (keyboardLocator()) {
@@ -166,6 +215,10 @@ void locatorStep() {
             return;
         }
         if (r == -258) continue;
+        if (r == -259 && gZIn.redraw == redrawDuringInput) {
+            redrawDuringInput(259);
+            return;
+        }
         if (r == -259) {
             const GrState& s = IGRSTAT;
             real fx = l.x / s.DEVW, fy = l.y / s.DEVH;
@@ -225,6 +278,12 @@ void ZGrLocatorOp(int code) {
             ZGrScreenDriverCall(GrOpDrawMode);
             bandColour();
             l.shown = 0;
+            gInputW = s.DEVW;
+            gInputH = s.DEVH;
+            if (gZIn.redraw != nullptr && gZIn.redraw != redrawDuringInput) {
+                gOuterRedraw = gZIn.redraw;
+                gZIn.redraw = redrawDuringInput;
+            }
             return;
         }
         case 6:
@@ -242,6 +301,7 @@ void ZGrLocatorOp(int code) {
             locatorStep();
             break;
         default:
+            if (gZIn.redraw == redrawDuringInput) gZIn.redraw = gOuterRedraw;
             s.IDRMOD = l.keptMode;
             ZGrScreenDriverCall(GrOpDrawMode);
             ZGrStateSave(1);
@@ -311,7 +371,7 @@ void ZGrRubberBand(real& x, real& y, real& width, real& height, int istyle) {
     real ax, ay;
     ZGrUnitsToDevice(x, y, ax, ay);
     ZGrUnitsToDevice(x + width, y + height, l.x, l.y);
-    const real dx = l.x - ax, dy = l.y - ay;
+    real dx = l.x - ax, dy = l.y - ay;
     l.boxMode = istyle == 2 ? 1 : 4;
     ZGrLocatorOp(2);
     ZGrLocatorOp(6);
@@ -329,7 +389,19 @@ void ZGrRubberBand(real& x, real& y, real& width, real& height, int istyle) {
         const real bx = ax, by = ay, px = l.x, py = l.y;
         box(bx, by, px, py);
         int ox = ZGrTrunc(l.x), oy = ZGrTrunc(l.y);
-        while (l.exitClass == 0 && ZGrTrunc(l.x) == ox && ZGrTrunc(l.y) == oy) ZGrLocatorOp(5);
+        gRedrawn = false;
+        gScaleX = gScaleY = 1;
+        while (l.exitClass == 0 && !gRedrawn && ZGrTrunc(l.x) == ox && ZGrTrunc(l.y) == oy)
+            ZGrLocatorOp(5);
+        if (gRedrawn) {  // the picture was drawn again without the band: no erasing
+            ax *= gScaleX;
+            ay *= gScaleY;
+            dx *= gScaleX;
+            dy *= gScaleY;
+            gRedrawn = false;
+            if (l.exitClass != 0) break;
+            continue;
+        }
         box(bx, by, px, py);
         if (l.exitClass != 0) break;
     }

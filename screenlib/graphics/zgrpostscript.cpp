@@ -376,6 +376,24 @@ void opFont() {
     g.font = ((f - 1) % 8 + 8) % 8 + 1;
 }
 
+// Do the cells of the text run of N characters (from RX(1), RY(1) along the
+// advance vector, half a character height to either side of the baseline)
+// lie within the clip rectangle?
+bool runInsideClip(int n) {
+    const GrText& t = IGRTEXT;
+    const GrState& s = IGRSTAT;
+    const double hx = 0.5 * double(t.TXUPX), hy = 0.5 * double(t.TXUPY);
+    for (int along = 0; along <= 1; ++along)
+        for (int side = -1; side <= 1; side += 2) {
+            const double x = double(IGROPND.RX(1)) + along * n * double(t.TXADVX) + side * hx;
+            const double y = double(IGROPND.RY(1)) + along * n * double(t.TXADVY) - side * hy;
+            if (!(x >= double(s.VISX1) && x <= double(s.VISX2) && y >= double(s.VISY1) &&
+                  y <= double(s.VISY2)))
+                return false;
+        }
+    return true;
+}
+
 void opText() {
     const GrText& t = IGRTEXT;
     IGRSTAT.HCPAGE = true;
@@ -415,11 +433,24 @@ void opText() {
     // a character height against the up vector (-TXUPX, TXUPY).
     const real x = IGROPND.RX(1) + 0.27f * t.TXUPX;
     const real y = IGROPND.RY(1) - 0.27f * t.TXUPY;
+    // An EPS file sets no clip path of its own (opClip): a run whose cells
+    // reach beyond the clip rectangle is shown inside one of its own.
+    const bool cut = opt(22) != 0 && !runInsideClip(n);
+    if (cut) {
+        const GrState& s = IGRSTAT;
+        ZPsWriteText("gsave");
+        ZPsWriteXY(s.CLIPX1, s.CLIPY1, "m");
+        ZPsWriteXY(s.CLIPX2, s.CLIPY1, "l");
+        ZPsWriteXY(s.CLIPX2, s.CLIPY2, "l");
+        ZPsWriteXY(s.CLIPX1, s.CLIPY2, "l");
+        ZPsWriteText("clip newpath");
+    }
     ZPsWriteXY(x, y, "m");
     const int a = ZGrTrunc(t.TXANG);
     if (t.TXANG != 0.0f) ZPsWriteValue(real(a), "ro");
     ZPsWriteShow(text);
     if (t.TXANG != 0.0f) ZPsWriteValue(real(360 - a), "ro");
+    if (cut) ZPsWriteText("grestore");
     g.lastX = g.lastY = kNone;
 }
 

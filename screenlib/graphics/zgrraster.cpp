@@ -391,6 +391,8 @@ namespace {
 // Bitmap co-ordinates are held to +-2^24, far beyond any page, so that the
 // pixel arithmetic cannot overflow whatever the operands.
 constexpr int kFar = 1 << 24;
+// Corners within this reach are filled by the driver itself.
+constexpr double kNearBitmap = 1 << 22;
 int scaleX(real v) { return std::clamp(ZGrTrunc(IRASTER.scalex * v), -kFar, kFar); }
 int scaleY(real v) { return std::clamp(ZGrTrunc(IRASTER.scaley * v), -kFar, kFar); }
 
@@ -430,7 +432,17 @@ void fillOp(int op) {
         R.mono = R.pat[0];
     }
     R.mono2 = R.mixed ? R.prevPat[0] : R.mono;
-    if (op == 5 || op == 13 || op == 15) {
+    // A triangle with a corner beyond the bitmap reach is filled by the
+    // library's scan lines, worked out in floating point, as polygons are:
+    // its corners held to the reach would give it another shape.
+    bool far_triangle = false;
+    if (op == 11)
+        for (int i = 1; i <= 3; ++i) {
+            const double x = double(R.scalex) * double(IGROPND.RX(i));
+            const double y = double(R.scaley) * double(IGROPND.RY(i));
+            far_triangle = far_triangle || !(std::fabs(x) < kNearBitmap && std::fabs(y) < kNearBitmap);
+        }
+    if (op == 5 || op == 13 || op == 15 || far_triangle) {
         s.IFLREQ(2) = 1;
         s.HCFSPC = R.height > 0 ? s.DEVH / real(R.height) : 1.0f;
         return;

@@ -19,7 +19,8 @@ void ZGdiSetColour(int number, int red, int green, int blue);
 void ZGdiEllipse(int cx, int cy, int rx, int ry, int kind, int mode);
 void ZGdiRectangle(int left, int top, int right, int bottom, int mode);
 void ZGdiPointSet(int x, int y, int pos);
-void ZGdiPolygon(int n, int mode);
+void ZGdiPolygon(int n, int mode);  // the points set by ZGdiPointSet
+void ZGdiPolygonOf(const RasterPoint* points, int n, int mode);
 void ZGdiClear(int red, int green, int blue);
 void ZGdiEnd();
 void ZGdiFreeObjects();

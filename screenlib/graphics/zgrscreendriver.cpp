@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/host.h"
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrcolour.h"
+#include "screenlib/graphics/zgrhcgeom.h"
 #include "screenlib/graphics/zgrscreen.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/text/zhost.h"
@@ -62,14 +64,9 @@ void hardwareText() {
     const real d = real(c.fontAscent) - real(c.fontHeight) / 2.0f;
     const real bx = IGROPND.RX(1) + d * t.TXSINY;
     const real by = IGROPND.RY(1) - d * t.TXCOS;
-    const std::string_view text = IPATHBF.buf.view();
-    if (t.ITXVRT == 0) {
-        ZGdiText(ZGrTrunc(bx), row(ymax(), ZGrTrunc(by)), text, n);
-    } else {
-        for (int i = 0; i < n; ++i)
-            ZGdiText(ZGrTrunc(bx + real(i) * t.TXUPX), row(ymax(), ZGrTrunc(by - real(i) * t.TXUPY)),
-                     text.substr(std::size_t(i)), 1);
-    }
+    // Vertical text reaches the driver one character at a time, each already
+    // placed below the last by the core: every run is drawn along its baseline.
+    ZGdiText(ZGrTrunc(bx), row(ymax(), ZGrTrunc(by)), IPATHBF.buf.view(), n);
     IGROPND.RY(4) = 0.55f;
 }
 
@@ -136,15 +133,56 @@ void openWindow() {
     IDEVSEL.manyColours(1) = IPALETTE.colours > 256 ? 1 : 0;
 }
 
+// Device co-ordinates within this reach are drawn as the integers they
+// truncate to; a shape reaching further is cut in double precision to the
+// window (grown by two pixels) first, so that no corner is held at the end
+// of the int range and the part in the window keeps its true shape.
+constexpr double kNearReach = 16777216.0;
+
+bool near(double v) { return std::fabs(v) < kNearReach; }
+
+// The window in device units, grown by two pixels.
+HcBox windowBox() { return HcBox{-2.0, -2.0, double(xmax()) + 2.0, double(ymax()) + 2.0}; }
+
+// The closed polygon P (device units, y upwards) cut to the window and filled.
+void farPolygon(const std::vector<HcPoint>& p, int mode) {
+    const int ym = ymax();
+    const std::vector<HcPoint> c = ZGrHcClipPolygon(p, windowBox());
+    if (c.empty()) return;
+    std::vector<RasterPoint> v(c.size());
+    for (std::size_t i = 0; i < c.size(); ++i)
+        v[i] = RasterPoint{int(std::trunc(c[i].x)), row(ym, int(std::trunc(c[i].y)))};
+    ZGdiPolygonOf(v.data(), int(v.size()), mode);
+}
+
+// Corners 1..N of the operands as reals; false when any lies beyond the near reach.
+bool operandCorners(int n, std::vector<HcPoint>& p) {
+    p.resize(std::size_t(n));
+    bool all_near = true;
+    for (int i = 1; i <= n; ++i) {
+        p[std::size_t(i - 1)] = HcPoint{double(IGROPND.RX(i)), double(IGROPND.RY(i))};
+        all_near = all_near && near(p[std::size_t(i - 1)].x) && near(p[std::size_t(i - 1)].y);
+    }
+    return all_near;
+}
+
 void filledShape(int op) {
     const int ym = ymax();
     const int k = (op - 1) / 2 - 2;
     const int mode = (op % 2 == 1) ? 3 : 4;
     const GrOperands& o = IGROPND;
+    std::vector<HcPoint> p;
     switch (k) {
-        case 0:
+        case 0: {
+            const double cx = double(o.RX(1)), cy = double(o.RY(1)), rx = double(o.RX(2)),
+                         ry = double(o.RY(2));
+            if (!(near(std::fabs(cx) + std::fabs(rx)) && near(std::fabs(cy) + std::fabs(ry)))) {
+                farPolygon(ZGrHcEllipsePolygon(cx, cy, rx, ry, windowBox()), mode);
+                break;
+            }
             ZGdiEllipse(o.IX(1), row(ym, o.IY(1)), o.IX(2), o.IY(2), op, mode);
             break;
+        }
         case 1:
             for (int i = 1; i <= 4; ++i) ZGdiPointSet(o.IX(i), row(ym, o.IY(i)), i - 1);
             ZGdiPolygon(4, mode);
@@ -153,11 +191,25 @@ void filledShape(int op) {
             ZGdiRectangle(o.IX(1), row(ym, o.IY(2)), o.IX(2), row(ym, o.IY(1)), mode);
             break;
         case 3:
+            if (!operandCorners(3, p)) {
+                farPolygon(p, mode);
+                break;
+            }
             for (int i = 1; i <= 3; ++i) ZGdiPointSet(o.IX(i), row(ym, o.IY(i)), i - 1);
             ZGdiPolygon(3, mode);
             break;
         case 5: {
             const int n = std::clamp(o.I2, 0, kGrMaxPoints);
+            bool all_near = true;
+            p.resize(std::size_t(n));
+            for (int i = 1; i <= n; ++i) {
+                p[std::size_t(i - 1)] = HcPoint{double(IGRPOINTS.PX(i)), double(IGRPOINTS.PY(i))};
+                all_near = all_near && near(double(IGRPOINTS.PX(i))) && near(double(IGRPOINTS.PY(i)));
+            }
+            if (!all_near) {
+                farPolygon(p, mode);
+                break;
+            }
             for (int i = 1; i <= n; ++i)
                 ZGdiPointSet(ZGrTrunc(IGRPOINTS.PX(i)), row(ym, ZGrTrunc(IGRPOINTS.PY(i))), i - 1);
             ZGdiPolygon(n, mode);

@@ -590,10 +590,18 @@ void ZGrEllipse(real x, real y, real radius, real ratio) {
     };
     sh.lines = [&](int pass) {
         real ery = pass_ry(pass);
+        // Half a chord at distance d from the centre, d in double precision:
+        // (r - d)(r + d) from the co-ordinates themselves, so that a far
+        // centre keeps the part of the curve near the area.
+        auto halfChord = [](double radius, double other, double centre, double at) {
+            const double below = (radius + centre) - at, above = (radius - centre) + at;
+            if (!(radius > 0.0) || !(below >= 0.0) || !(above >= 0.0)) return -1.0;
+            return other * std::sqrt(below * above) / radius;
+        };
         auto hspan = [&](real yy, real& a, real& b) {
-            real q = (yy - cy) / ery;
-            if (q < -1.0f || q > 1.0f) return false;
-            real hw = rx * std::sin(std::acos(q));
+            const double h = halfChord(double(ery), double(rx), double(cy), double(yy));
+            if (h < 0.0) return false;
+            real hw = real(std::min(h, 1.0e30));
             // Whole device units on the screen; a half width beyond the int
             // range is kept as it is (cut to the int range it made the span
             // of a far centre miss the area it covers).
@@ -603,9 +611,9 @@ void ZGrEllipse(real x, real y, real radius, real ratio) {
             return true;
         };
         auto vspan = [&](real xx, real& a, real& b) {
-            real q = (xx - cx) / rx;
-            if (q < -1.0f || q > 1.0f) return false;
-            real hh = ery * std::cos(std::asin(q));
+            const double h = halfChord(double(rx), double(ery), double(cx), double(xx));
+            if (h < 0.0) return false;
+            real hh = real(std::min(h, 1.0e30));
             a = cy - hh;
             b = cy + hh;
             return true;
@@ -684,9 +692,12 @@ void ZGrPolygonComplex(const real* x, const real* y, int n, int device) {
             // starts within two spacings of it, in step with the lines from lo.
             const real clo = vertical ? s.CLIPX1 : s.CLIPY1, chi = vertical ? s.CLIPX2 : s.CLIPY2;
             if (step > 0.0f && lo < clo - 2.0f * step) {
+                // lo + k step for the last k short of the clip range, from
+                // lo's remainder (exact): lo + k step itself loses the step
+                // when lo is far out.
                 const double st = double(step);
-                const double k = std::floor((double(clo) - 2.0 * st - double(lo)) / st);
-                lo = real(double(lo) + k * st);
+                const double r = std::fmod(double(lo), st);
+                lo = real(r + st * std::floor((double(clo) - 2.0 * st - r) / st));
             }
             hi = std::min(hi, chi + 2.0f * step);
             real pos = lo;
@@ -708,9 +719,10 @@ void ZGrPolygonComplex(const real* x, const real* y, int n, int device) {
                         // the reach of the device co-ordinates on its side.
                         const double du = double(u[hi_i]) - double(u[lo_i]);
                         const double dv = double(v[hi_i]) - double(v[lo_i]);
-                        const double t = (double(pos) - double(u[lo_i])) / du;
-                        const double c = t <= 0.5 ? double(v[lo_i]) + t * dv
-                                                  : double(v[hi_i]) - (1.0 - t) * dv;
+                        const double from_lo = double(pos) - double(u[lo_i]);
+                        const double from_hi = double(u[hi_i]) - double(pos);
+                        const double c = from_lo <= from_hi ? double(v[lo_i]) + from_lo / du * dv
+                                                            : double(v[hi_i]) - from_hi / du * dv;
                         cross.push_back(real(std::clamp(c, -1073741824.0, 1073741824.0)));
                     }
                 }

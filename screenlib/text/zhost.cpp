@@ -1,6 +1,7 @@
 #include "screenlib/text/zhost.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -77,8 +78,27 @@ void closeRequested() {
     hostInstance().exitProcess(0);
 }
 
-void resized(const HostEvent& ev) {
+// Sets the client size; the picture shown is kept, scaled to the new size,
+// so that the window never shows black until whoever waits draws it again.
+void keepPictureResized(int w, int hgt) {
     Host& h = hostInstance();
+    const Framebuffer before = h.framebuffer();
+    h.setClientSize(w, hgt);
+    Framebuffer& f = h.framebuffer();
+    if (before.width <= 0 || before.height <= 0 || f.width <= 0 || f.height <= 0) return;
+    if (before.width == f.width && before.height == f.height) {
+        f.px = before.px;
+        return;
+    }
+    for (int y = 0; y < f.height; ++y) {
+        const int sy = int(std::int64_t(y) * before.height / f.height);
+        for (int x = 0; x < f.width; ++x)
+            f.at(x, y) = before.at(int(std::int64_t(x) * before.width / f.width), sy);
+    }
+    h.markDirty();
+}
+
+void resized(const HostEvent& ev) {
     HostHandles& hh = gHostHandles;
     if (gHostWin.minimised) {
         if (ev.button != 1) {
@@ -89,7 +109,7 @@ void resized(const HostEvent& ev) {
                 hh.client_w = hh.cell_w * hh.host_cols;
                 hh.client_h = hh.cell_h * hh.host_rows;
             }
-            h.setClientSize(hh.client_w, hh.client_h);
+            keepPictureResized(hh.client_w, hh.client_h);
             queueExpose();
         }
         return;
@@ -119,7 +139,7 @@ void resized(const HostEvent& ev) {
     if (hh.max_h > 0) hgt = std::min(hgt, hh.max_h);
     hh.client_w = w;
     hh.client_h = hgt;
-    h.setClientSize(w, hgt);
+    keepPictureResized(w, hgt);
     if (!gHostDefaults.text_window) {
         queueExpose();
     } else if ((w < old_w && hgt <= old_h) || (hgt < old_h && w <= old_w) || hgt < hh.min_h) {

@@ -73,10 +73,20 @@ int ZKeyTranslate(int k) {
     return k >= 128 && k <= 346 ? k + 256 : k;
 }
 
+bool ZKeyRedrawTaken(int key) {
+    if (key != 259 && key != 594) return false;
+    if (gZIn.redraw == nullptr) return false;
+    gZIn.redraw(key);
+    return true;
+}
+
 void ZKeyRead(int& key) {
-    int k = 0;
-    ZKeyNext(k);
-    key = ZKeyTranslate(k);
+    for (;;) {
+        int k = 0;
+        ZKeyNext(k);
+        key = ZKeyTranslate(k);
+        if (!ZKeyRedrawTaken(key)) return;
+    }
 }
 
 void ZKeyRead() {
@@ -85,13 +95,17 @@ void ZKeyRead() {
 }
 
 void ZKeyPoll(int& key) {
-    int c = 0;
-    ZKeyPeek(c);
-    if (c == kZEventNone) {
-        key = kZEventNone;
-        return;
+    for (;;) {
+        int c = 0;
+        ZKeyPeek(c);
+        if (c == kZEventNone) {
+            key = kZEventNone;
+            return;
+        }
+        ZKeyNext(c);
+        key = ZKeyTranslate(c);
+        if (!ZKeyRedrawTaken(key)) return;
     }
-    ZKeyRead(key);
 }
 
 void ZKeyPoll() {
@@ -132,3 +146,4 @@ void ZKeyExitClass(int code) {
     }
     if (code == 259 || code == 260) gZIn.exit_class = code;
 }
+

@@ -21,6 +21,13 @@ void ZKeyPoll();
 void ZKeyFlush();
 // Waits for Y/y (true) or N/n (false); iecho 1 writes "Y"/"N", 2 "Yes"/"No".
 bool ZKeyYesNo(int iecho);
+// Key 259 (the graphics window resized or exposed) and Alt+R (594) never
+// reach a reader while the program has installed its redraw (gZIn.redraw):
+// the reader runs it and waits on, so that keys typed later go where they
+// went before.
+// Runs the installed redraw for key 259 or 594 (true); false when none is
+// installed or the key is another (the caller has the key).
+bool ZKeyRedrawTaken(int key);
 // Keypad mode 1 characters, 2 cursor keys, 3 keypad codes; others give 1.
 void ZScreenTextMode(int n);
 

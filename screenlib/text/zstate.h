@@ -324,6 +324,9 @@ struct ZInputState {
     int loc_c1 = 1, loc_r1 = 1, loc_c2 = 80, loc_r2 = 25;          // locator limits, cells
     int loc_x1 = 0, loc_y1 = 0, loc_x2 = 0, loc_y2 = 0;            // locator limits, pixels
     int wait_result = 0;
+    // The program's redraw after a resize or expose of the graphics window
+    // (key 259) or at Alt+R (594): the key readers run it and wait on.
+    void (*redraw)(int key) = nullptr;
     int pos_col = 1, pos_row = 1;     // last event, cells
     float pos_x = 0.0f, pos_y = 0.0f; // last event, pixels
     std::uint32_t event_time = 0;

@@ -279,6 +279,24 @@ void ZTextRedisplay() {
     }
 }
 
+void ZTextRedisplayArea(int x1, int y1, int x2, int y2) {
+    x1 = std::max(x1, 1);
+    y1 = std::max(y1, 1);
+    x2 = std::min(x2, cols());
+    y2 = std::min(y2, rows());
+    if (x2 < x1 || y2 < y1) return;
+    writeRuns(x1, y1, x2, y2,
+              [](int c, int r, unsigned char& ch, unsigned char& at, unsigned char& co) {
+                  ch = gZScr.ch(c, r);
+                  at = gZScr.attr(c, r);
+                  co = gZScr.colour(c, r);
+              });
+    if (gHostText.cursor_visible) {
+        gHostText.cursor_visible = 0;
+        ZTextDriverCall(22);
+    }
+}
+
 void ZTextWriteIntAt(int ix, int iy, int ivalue, int iwidth) {
     ZTextCursorMove(ix, iy);
     ZTextWriteInt(ivalue, iwidth);

@@ -47,6 +47,8 @@ void ZTextCellsRestore(int x1, int y1, int x2, int y2, const unsigned char* cell
 // Copies cells of the buffer into `cells` (3 bytes each, row by row).
 void ZTextCellsSave(int x1, int y1, int x2, int y2, unsigned char* cells);
 void ZTextRedisplay();
+// Draws the cells of the rectangle again as the buffer holds them.
+void ZTextRedisplayArea(int x1, int y1, int x2, int y2);
 void ZTextCursorSend();
 // Writes n characters of the work text at the cursor with the current
 // attribute and colours, into the buffer and through the driver.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "screenlib/text/zgraphics_seam.h"
 #include "screenlib/text/zhost.h"
@@ -557,4 +558,89 @@ void ZTextFrameTitle(int x1, int y1, int x2, int y2, std::string_view options,
 void ZTextFrameTitleJustify(int x1, int y1, int x2, int y2, std::string_view justify,
                             std::string_view title) {
     drawFrame(x1, y1, x2, y2, justify, title, 2);
+}
+
+namespace {
+
+Box clippedOuter(const ZWindowEntry& e) {
+    Box b = outerBox(e);
+    b.c1 = std::max(b.c1, 1);
+    b.r1 = std::max(b.r1, 1);
+    b.c2 = std::min(b.c2, std::min(gZGeo.cols, kZMaxCols));
+    b.r2 = std::min(b.r2, std::min(gZGeo.rows, kZMaxRows));
+    return b;
+}
+
+void copyCell(ZScreenBuf& to, const ZScreenBuf& from, int c, int r) {
+    to.ch(c, r) = from.ch(c, r);
+    to.attr(c, r) = from.attr(c, r);
+    to.colour(c, r) = from.colour(c, r);
+}
+
+bool sameCell(const ZScreenBuf& a, const ZScreenBuf& b, int c, int r) {
+    return a.ch(c, r) == b.ch(c, r) && a.attr(c, r) == b.attr(c, r) &&
+           a.colour(c, r) == b.colour(c, r);
+}
+
+}  // namespace
+
+void ZWinRedrawOver(const ZScreenBuf& shown, int picture) {
+    const int n = std::clamp(gZWin.count, 0, kZMaxWindows);
+    const int cols = std::min(gZGeo.cols, kZMaxCols), rows = std::min(gZGeo.rows, kZMaxRows);
+    // seen[j]: the text with windows 1..j open (seen[n] is what was shown);
+    // a pop-up's saved cells are what lies under it.
+    std::vector<ZScreenBuf> seen(std::size_t(n) + 1);
+    seen[std::size_t(n)] = shown;
+    for (int j = n; j >= 1; --j) {
+        ZScreenBuf& below = seen[std::size_t(j - 1)];
+        below = seen[std::size_t(j)];
+        const ZWindowEntry& e = gZWin.w(j);
+        if (e.save_start < 1) continue;
+        const Box b = clippedOuter(e);
+        std::size_t k = std::size_t(e.save_start);
+        if (b.c2 < b.c1 || b.r2 < b.r1 ||
+            k - 1 + std::size_t(3 * b.cells()) > std::size_t(kZWinSaveUnits))
+            continue;
+        for (int r = b.r1; r <= b.r2; ++r)
+            for (int c = b.c1; c <= b.c2; ++c) {
+                below.ch(c, r) = gZWin.save(int(k++));
+                below.attr(c, r) = gZWin.save(int(k++));
+                below.colour(c, r) = gZWin.save(int(k++));
+            }
+    }
+    const ZScreenBuf& base = seen[0];
+    for (int r = 1; r <= rows; ++r) {
+        int c = 1;
+        while (c <= cols) {
+            auto wanted = [&](int cc) {
+                if (picture == kZPictureKept) return base.ch(cc, r) != ' ';
+                // On a new grid the picture's redraw wrote its own text where
+                // the new size puts it: only the top row (menu bar, prompt)
+                // comes back.
+                if (picture == kZPictureNewGrid && r != 1) return false;
+                return !sameCell(base, gZScr, cc, r);
+            };
+            if (!wanted(c)) {
+                ++c;
+                continue;
+            }
+            const int first = c;
+            while (c <= cols && wanted(c)) copyCell(gZScr, base, c++, r);
+            ZTextRedisplayArea(first, r, c - 1, r);
+        }
+    }
+    for (int j = 1; j <= n; ++j) {
+        const ZWindowEntry& e = gZWin.w(j);
+        const Box b = clippedOuter(e);
+        if (b.c2 < b.c1 || b.r2 < b.r1) continue;
+        if (picture != kZPictureKept && e.save_start >= 1 &&
+            std::size_t(e.save_start) - 1 + std::size_t(3 * b.cells()) <=
+                std::size_t(kZWinSaveUnits)) {
+            ZTextCellsSave(b.c1, b.r1, b.c2, b.r2, &gZWin.save(e.save_start));
+            if (gZGeo.kind != 1) ZHostSavePixels(j, b.c1, b.r1, b.c2, b.r2, false);
+        }
+        for (int r = b.r1; r <= b.r2; ++r)
+            for (int c = b.c1; c <= b.c2; ++c) copyCell(gZScr, seen[std::size_t(j)], c, r);
+        ZTextRedisplayArea(b.c1, b.r1, b.c2, b.r2);
+    }
 }

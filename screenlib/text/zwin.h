@@ -8,6 +8,8 @@
 // Errors: 7 a 21st window, 8 save space exceeded, 9 empty box.
 #include <string_view>
 
+struct ZScreenBuf;
+
 // Letters: "F" frame (else "B" frame with a title row, else none), "P" pop-up,
 // "C" clear, "W" wide title, "L"/"R" title side (else centred).  Every call
 // sets all five options.
@@ -18,6 +20,15 @@ void ZWinOpen(int ix, int iy, int iwidth, int iheight);
 void ZWinOpenTitled(int ix, int iy, int iwidth, int iheight, std::string_view title);
 // Closes the last window opened; irestore 0 leaves the screen as it is.
 void ZWinClose(int irestore);
+// After the picture under the text was drawn again (a resize, Alt+R): puts
+// back the text `shown` held and draws it, the open windows in their order,
+// each saving anew what lies under it.  Outside the windows a cell comes
+// back: kZPictureKept (the picture as it was) where it holds a character;
+// kZPictureSameGrid (the picture's redraw wrote the buffer, rows and columns
+// as before) where it differs from the buffer now; kZPictureNewGrid (the
+// redraw on other rows and columns) only in the top row (menu bar, prompt).
+inline constexpr int kZPictureKept = 0, kZPictureSameGrid = 1, kZPictureNewGrid = 2;
+void ZWinRedrawOver(const ZScreenBuf& shown, int picture);
 void ZWinSelect(int iwin);
 void ZWinClear();
 void ZWinWriteAt(int ix, int iy, std::string_view string);

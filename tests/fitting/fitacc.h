@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -226,9 +227,12 @@ inline int titleLabel() {
     return 0;
 }
 
+// FIT, when given, times each fit (DOFIT alone) and receives its seconds.
 inline std::vector<Verdict> judge(const std::string& name, int seed, const std::vector<int>& methods,
                                   std::vector<int>* status = nullptr,
-                                  std::vector<int>* label = nullptr) {
+                                  std::vector<int>* label = nullptr,
+                                  const std::function<double(void (*)(int), int)>& fit = {},
+                                  std::vector<double>* seconds = nullptr) {
     std::vector<Verdict> out;
     Setup su = load(name, seed);
     if (!su.ok) return out;
@@ -242,7 +246,12 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
             const auto oldTap = MSGTAP.errmsg;
             chi2Said() = false;
             MSGTAP.errmsg = tapChi2;
-            DOFIT(3);
+            if (fit) {
+                const double t = fit(DOFIT, 3);
+                if (seconds) seconds->push_back(t);
+            } else {
+                DOFIT(3);
+            }
             MSGTAP.errmsg = oldTap;
             if (status) status->push_back(FITSTA.FITSTA);
             if (label) label->push_back(titleLabel());

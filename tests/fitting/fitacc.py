@@ -33,11 +33,26 @@ R = 0.1812 / 0.1033
 
 
 def sextet_sticks(p):
-    w, z, _, d0, _, eps, _, p8, p9 = p[:9]
-    hz = R * z / 2.0
-    v = [d0 + eps / 2 - 1.5 * z - hz, d0 - eps / 2 - 0.5 * z - hz, d0 - eps / 2 + 0.5 * z - hz,
-         d0 - eps / 2 - 0.5 * z + hz, d0 - eps / 2 + 0.5 * z + hz, d0 + eps / 2 + 1.5 * z + hz]
-    a = [p9, p8, 1.0, 1.0, p8, p9]
+    """A Gaussian distribution (FWHM fw) of the splitting z about c, sampled
+    every kG over about 1.5 fw each side, isomer shift d0 + s5 z, quadrupole
+    shift e0 + s7 z; one sextet at c for fw = 0."""
+    w, c, fw, d0, s5, e0, s7, p8, p9 = p[:9]
+    h = float(np.float32(abs(np.float32(6.59053 / 100.0) * np.float32(-0.1033))))
+    m = int(np.float32(abs(np.float32(fw)) * np.float32(3.0) / np.float32(h)))
+    if m % 2 == 0:
+        m += 1
+    m0 = m // 2 + 1
+    v, a = [], []
+    for k in range(1, m + 1):
+        z = (k - m0) * h + c
+        g = 1.0 if m == 1 else 2.0 ** (-((2.0 * (z - c) / fw) ** 2))
+        delta = z * s5 + d0
+        eps = z * s7 + e0
+        hz = R * z / 2.0
+        v += [delta + eps / 2 - 1.5 * z - hz, delta - eps / 2 - 0.5 * z - hz,
+              delta - eps / 2 + 0.5 * z - hz, delta - eps / 2 - 0.5 * z + hz,
+              delta - eps / 2 + 0.5 * z + hz, delta + eps / 2 + 1.5 * z + hz]
+        a += [p9 * g, p8 * g, g, g, p8 * g, p9 * g]
     return w, v, a
 
 
@@ -150,6 +165,56 @@ class Case:
                                       p9=(3.0, 2.4))]
             z = 515 * KAPPA
             self.sites[0]["lo"][1], self.sites[0]["hi"][1] = 0.7 * z, 1.3 * z
+        elif name == "fdist":
+            # a field distribution: its width and the linear shift-field
+            # correlation free (the shift and the correlation correlated
+            # about -0.9999)
+            self.model = 7
+            st = self.sextet(0.28, 330, 0.05, 0.0, 6.0e5, start=(0.3, 327, 0.1, 0.0))
+            z = 330 * KAPPA
+            st["truth"][2], st["start"][2] = 0.2, 0.1
+            st["truth"][4], st["start"][4] = -0.002, 0.0
+            st["free"] = [1, 1, 1, 1, 1, 1, 0, 1, 1]
+            st["lo"][2], st["hi"][2] = 0.0, 0.6
+            st["lo"][4], st["hi"][4] = -0.05, 0.05
+            self.sites = [st]
+        elif name == "qsd3":
+            # a broad quadrupole-splitting distribution (FWHM 1.2 mm/s)
+            # fitted by three doublets
+            self.model = 3
+            self.gen = dict(model=6, site=[0.25, 1.1, 1.2, 0.3, 0.0, 1.0], area=3.0e5)
+            # one centre and one width for all three, the splittings free
+            self.sites = [dict(truth=[0.3, q, 0.45, 0.45], start=[0.25, q0, 0.5, 0.5],
+                               free=[1 if s == 1 else 0, 1, 1 if s == 1 else 0, 0],
+                               tie={4: 103} if s == 1 else {1: 101, 3: 103, 4: 103},
+                               lo=[-0.5, 0.05, 0.15, 0.15], hi=[1.0, 3.0, 1.5, 1.5], area=1.0e5)
+                          for s, (q, q0) in enumerate(((0.6, 0.5), (1.1, 1.0), (1.6, 1.7)), 1)]
+        elif name == "sexdbl":
+            # a strong sextet beside a weak doublet (a sextet site with no
+            # field, line areas 2:1:1:1:1:2)
+            self.model = 7
+            dbl = dict(truth=[0.3, 0.0, 0.0, 0.4, 0.0, 0.8, 0.0, 1.0, 2.0],
+                       start=[0.35, 0.0, 0.0, 0.35, 0.0, 0.7, 0.0, 1.0, 2.0],
+                       free=[1, 0, 0, 1, 0, 1, 0, 0, 0], tie={},
+                       lo=[0.1, 0, 0, -1.0, 0, 0.0, 0, 1.0, 2.0],
+                       hi=[0.8, 0, 0, 1.5, 0, 2.5, 0, 1.0, 2.0], area=1.2e4)
+            self.sites = [self.sextet(0.28, 330, 0.0, 0.0, 8.0e5, start=(0.3, 328, 0.02, 0.01)),
+                          dbl]
+        elif name == "tri":
+            # three spectra fitted together: two doublets sharing a line
+            # (the second's lower line on the first's upper one), one
+            # baseline for the last two, a global area free, the widths of
+            # both sites tied to the first
+            self.model = 3
+            self.specs = [(1, 256, 128.5, 0.04), (2, 256, 120.5, 0.045), (3, 256, 136.5, 0.035)]
+            self.sites = [dict(truth=[0.2, 0.8, 0.3, 0.3], start=[0.15, 0.9, 0.35, 0.35],
+                               free=[1, 1, 1, 0], tie={4: 103},
+                               lo=[-0.5, 0.1, 0.15, 0.15], hi=[1.0, 2.0, 0.8, 0.8], area=2.0e5),
+                          dict(truth=[0.9, 0.6, 0.3, 0.3], start=[0.95, 0.5, 0.35, 0.35],
+                               free=[1, 1, 0, 0], tie={3: 103, 4: 103},
+                               lo=[-0.5, 0.1, 0.15, 0.15], hi=[1.5, 2.0, 0.8, 0.8], area=1.5e5)]
+            self.tied_base = {3: 201}
+            self.garea = {2: [0.8, True, 0.3, 1.5, 1.0]}
         else:
             raise SystemExit("unknown case " + name)
         if not hasattr(self, "base"):
@@ -207,7 +272,7 @@ class Case:
                 garea[s] = v
         for s, st in enumerate(self.sites, 1):
             for i, kon in st["tie"].items():
-                sites[s - 1][i - 1] = sites[s - 1][(kon % 100) - 1]
+                sites[s - 1][i - 1] = sites[kon // 100 - 1][(kon % 100) - 1]
         return sites, garea
 
     def curves(self, x, which="truth"):
@@ -244,7 +309,13 @@ class Case:
 
 def data_files(case, seed):
     rng = np.random.default_rng(seed)
-    y = case.design(case.truth()) @ case.truth_linear()
+    if hasattr(case, "gen"):
+        # data of another model than the one fitted (one spectrum)
+        k, n, z0, d = case.specs[0]
+        w, v, a = qsd_sticks(case.gen["site"])
+        y = case.gen["area"] * stick_curve(n, z0, d, w, v, a) + case.base
+    else:
+        y = case.design(case.truth()) @ case.truth_linear()
     ys, sig = [], []
     o = 0
     for k, n, *_ in case.specs:

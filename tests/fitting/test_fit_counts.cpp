@@ -208,7 +208,7 @@ TEST_F(FitCounts, ChiSquaredBeyondTheNoiseIsSaidOnlyForPoissonCounts) {
 }
 
 // The sextet started 20 % from the truth in field: Levenberg-Marquardt
-// converges to a false minimum far above the true one and says so; the same
+// ends far above the true minimum and says so; the same
 // sextet started near the truth at low statistics does not.
 TEST_F(FitCounts, FalseMinimumOfASextetIsSaid) {
     const std::vector<int> methods = {2};
@@ -220,6 +220,9 @@ TEST_F(FitCounts, FalseMinimumOfASextetIsSaid) {
         ASSERT_EQ(label.size(), 1u);
         const bool far = std::string(name) == "far";
         EXPECT_EQ(v[0].dchi2 > 100.0, far) << v[0].dchi2;
-        EXPECT_EQ(label[0], far ? fitacc::kLabelChi2 : 0);
+        // far: the end check finds it still falling (NOT CONVERGED) and the
+        // chi-squared warning is said beside it
+        EXPECT_EQ(label[0] != 0, far);
+        EXPECT_EQ(fitacc::chi2Said(), far);
     }
 }

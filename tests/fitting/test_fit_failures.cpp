@@ -143,6 +143,21 @@ TEST_F(FitFailures, RefusedOrFailedFitsChangeNothing) {
          },
          "gpar holds a value"},
         {"an infinite upper bound", [inf] { bounds(2, 1, 0.5f, inf); }, "p2 holds a value"},
+        // Bounds of a tied or fixed parameter go into the written set too.
+        {"a lower bound of a tied parameter that is not a number",
+         [nan] { bounds(4, 1, nan, 0.8f); }, "p4 holds a value"},
+        {"an upper bound of a fixed parameter that is not a number",
+         [nan] {
+             PARTAB.LOCPAR.KON(1, 1) = 0;
+             bounds(1, 1, -0.5f, nan);
+         },
+         "p1 holds a value"},
+        {"a bound of a fixed global parameter that is infinite",
+         [inf] {
+             PARTAB.GLOINT(2, 1) = 1;
+             setPar(PARTAB.GLOPAR, 1, 1, 0.5f, -inf, 1.0f, 0, 1.0f, "gpar");
+         },
+         "gpar holds a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 // (fit status 1, the message row, the title line and the parameter file), a
 // false-convergence end that a restart from the end point does not improve
 // (no label), and Monte Carlo passes that never label the fit's own result.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -77,9 +78,15 @@ TEST_F(FitLabels, TheEvaluationLimitIsSaid) {
             doublet();
             FITCTL.METHOD() = method;
             FITCTL(kFcEvalLoc) = limit;
+            real start[4];
+            for (int i = 1; i <= 4; ++i) start[i - 1] = PARTAB.LOCPAR.VAL(i, 1);
             gShown.clear();
             DOFIT(3);
             const bool stopped = limit != 4000;
+            if (limit <= 0) {
+                // no step allowed: the start point is the result
+                for (int i = 1; i <= 4; ++i) EXPECT_EQ(PARTAB.LOCPAR.VAL(i, 1), start[i - 1]) << i;
+            }
             EXPECT_EQ(FITSTA.FITSTA, stopped ? kFsLimit : 0);
             EXPECT_EQ(title().find("LIMIT REACHED") != std::string::npos, stopped) << title();
             EXPECT_EQ(shown("evaluation limit stopped the fit"), stopped);
@@ -90,6 +97,50 @@ TEST_F(FitLabels, TheEvaluationLimitIsSaid) {
             }
         }
     }
+}
+
+TEST_F(FitLabels, ALabelSaysTheResultIsNotAtItsMinimum) {
+    // Every method on a ladder of local limits, from too few evaluations to
+    // more than enough: a result within 0.05 of the minimum carries no label
+    // (a method stopped by the limit after it had reached the minimum is at
+    // its minimum), a result more than 1 above it carries one.  The minimum:
+    // the lowest of every method's fit with room to converge.
+    const int methods[] = {1, 2, -2, 3, 5};
+    const double dof = 256 - 5;  // channels less the free parameters
+    double best = 1.0e30;
+    for (int method : methods) {
+        freshTables();
+        doublet();
+        FITCTL.METHOD() = method;
+        FITCTL(kFcEvalLoc) = 4000;
+        DOFIT(3);
+        ASSERT_EQ(FITSTA.FITSTA, 0) << method;
+        best = std::min(best, double(reducedChi2()) * dof);
+    }
+    int atMinimum = 0, away = 0;
+    for (int method : methods) {
+        for (int limit = 2; limit <= 120; limit += method == 1 ? 3 : 1) {
+            SCOPED_TRACE(::testing::Message() << "method " << method << " limit " << limit);
+            freshTables();
+            doublet();
+            FITCTL.METHOD() = method;
+            FITCTL(kFcEvalLoc) = limit;
+            DOFIT(3);
+            const double above = double(reducedChi2()) * dof - best;
+            const bool label = title().find("LIMIT REACHED") != std::string::npos ||
+                               title().find("NOT CONVERGED") != std::string::npos;
+            if (above < 0.05) {
+                ++atMinimum;
+                EXPECT_FALSE(label) << above << " " << title();
+                EXPECT_EQ(FITSTA.FITSTA, 0);
+            } else if (above > 1.0) {
+                ++away;
+                EXPECT_TRUE(label) << above << " " << title();
+            }
+        }
+    }
+    EXPECT_GT(atMinimum, 20);
+    EXPECT_GT(away, 10);
 }
 
 TEST_F(FitLabels, AFalseConvergenceARestartDoesNotImproveCarriesNoLabel) {
@@ -159,10 +210,11 @@ TEST_F(FitLabels, MonteCarloPassesNeverLabelTheResult) {
 TEST_F(FitLabels, MonteCarloPassesStoppedShortLeaveTheResultUnlabelled) {
     // An alpha-iron sextet (model 7, lines shared between neighbouring
     // channels, so chi-squared bends where a line crosses a channel
-    // boundary) fitted by the bounded least-squares driver with six Monte
+    // boundary) fitted by the bounded least-squares driver with twenty Monte
     // Carlo passes at a fixed seed.  Pass 0 ends at its minimum within the
-    // local limit; pass 1 is stopped by the limit, pass 5 ends twice in
-    // false convergence at a bent minimum.  The result is pass 0's and says
+    // local limit; some passes are stopped by it short of theirs (the end
+    // check clears those the limit stopped at their minimum, hence the
+    // tighter limit and more passes).  The result is pass 0's and says
     // nothing of theirs (the label once came from any pass that ended so);
     // the fit log counts the passes that stopped short or at the limit.
     freshTables();
@@ -184,9 +236,9 @@ TEST_F(FitLabels, MonteCarloPassesStoppedShortLeaveTheResultUnlabelled) {
     PARTAB.BASPAR.VAL(1, 1) = 0.95f;
     PARTAB.AFRPAR.VAL(1, 1) = 1.0f;
     FITCTL.METHOD() = 5;
-    FITCTL(kFcEvalLoc) = 56;
+    FITCTL(kFcEvalLoc) = 34;
     FITCTL(kFcMonte) = 1;
-    FITCTL(kFcPasses) = 6;
+    FITCTL(kFcPasses) = 20;
     FITCTL(kFcLog) = 1;
     CFGPTH.TEXT = "mclog.txt";
     CFGPTH.MONTE = "monte.out";
@@ -201,4 +253,77 @@ TEST_F(FitLabels, MonteCarloPassesStoppedShortLeaveTheResultUnlabelled) {
     EXPECT_NE(log.find("Monte Carlo passes stopped short or at the limit:"), std::string::npos)
         << "no Monte Carlo pass stopped short: the test would show nothing\n"
         << log;
+}
+
+namespace {
+// A narrow curved valley on an offset of 1000 (1002 residuals of a
+// least-squares problem of two variables, 1000 of them 1 as a good fit's
+// channels, minimum 1000 at (1, 1)); the
+// adapters of every method keep the level's best value and point as a
+// level objective does.
+real gValleyScale = 30.0f;
+constexpr int kValleyM = 1002;
+void valleyResiduals(FView1<const real> x, FView1<real> r) {
+    const double a = double(x(2)) - double(x(1)) * double(x(1));
+    r(1) = static_cast<real>(double(gValleyScale) * a);
+    r(2) = 1.0f - x(1);
+    for (int i = 3; i <= kValleyM; ++i) r(i) = 1.0f;
+}
+real valleyNote(FView1<const real> x, FView1<const real> r, int m) {
+    double f = 0.0;
+    for (int i = 1; i <= m; ++i) f += double(r(i)) * double(r(i));
+    ++PARWRK.NEVGA;
+    if (real(f) < PARWRK.BSTGA) {
+        PARWRK.BSTGA = real(f);
+        for (int i = 1; i <= 2; ++i) BSTVEC.PBEST(i, 3, 3) = x(i);
+    }
+    return real(f);
+}
+void valley1(FView1<real> X, int, FView1<const real>, FView1<const real>, real& F) {
+    Arr1<real, kValleyM> r;
+    valleyResiduals(FView1<const real>(X.data(), 2), FView1<real>(r));
+    F = valleyNote(FView1<const real>(X.data(), 2), FView1<const real>(r), kValleyM);
+}
+void valley2(int M, int, real* X, real* FVEC, int&) {
+    valleyResiduals(FView1<const real>(X, 2), FView1<real>(FVEC, M));
+    valleyNote(FView1<const real>(X, 2), FView1<const real>(FVEC, M), M);
+}
+void valley5(int M, int, FView1<real> X, int&, FView1<real> R, FView1<int4>, FView1<real>, void*) {
+    valleyResiduals(FView1<const real>(X.data(), 2), R);
+    valleyNote(FView1<const real>(X.data(), 2), FView1<const real>(R.data(), M), M);
+}
+}  // namespace
+
+TEST_F(FitLabels, ANarrowValleyEndsAtItsMinimumOrSaysSo) {
+    // Every method's own stopping rule fires in the narrower valleys while
+    // chi-squared still falls by units along them (the simplex, the
+    // bounded minimiser and least-squares driver from width 100, Levenberg-
+    // Marquardt at 300); the end check goes on from there and labels what it
+    // cannot finish.  No result more than 1 above the minimum is unlabelled,
+    // none within 0.05 of it labelled.
+    for (real scale : {10.0f, 30.0f, 100.0f, 300.0f}) {
+        gValleyScale = scale;
+        for (int method : {1, 2, -2, 3, 5}) {
+            SCOPED_TRACE(::testing::Message() << "method " << method << " scale " << scale);
+            Arr1<real, 2> x, lo, hi, xw;
+            Arr1<real, kValleyM> fvec;
+            x(1) = -1.2f;
+            x(2) = 1.0f;
+            lo.fill(-3.0f);
+            hi.fill(3.0f);
+            real f = 0.0f;
+            int ierr = 0;
+            FITSTA.FITSTA = 0;
+            CALOPT(2, FView1<const real>(x), FView1<const real>(lo), FView1<const real>(hi),
+                   kValleyM, 20000, 3, method, valley1, valley2, nullptr, nullptr, valley5,
+                   FView1<real>(xw), f, FView1<real>(fvec), ierr);
+            EXPECT_EQ(ierr, 0);
+            const double above = double(PARWRK.BSTGA) - 1000.0;
+            if (caloptLevelEnd(3) == 0) {
+                EXPECT_LT(above, 1.0);
+            } else {
+                EXPECT_GT(above, 0.05);
+            }
+        }
+    }
 }

@@ -346,3 +346,67 @@ TEST_F(FitSimplex, TwoSextetsReachTheReferenceMinimum) {
     EXPECT_GE(v[0].dchi2, -0.01);
     EXPECT_LT(v[0].dchi2, 0.1);
 }
+
+namespace {
+// Every point evaluated, on a flat objective: no run gains anything.
+std::vector<std::vector<double>> gAll;
+void flatAll(FView1<real> x, int n, FView1<const real>, FView1<const real>, real& f) {
+    std::vector<double> p;
+    for (int j = 1; j <= n; ++j) p.push_back(x(j));
+    gAll.push_back(p);
+    f = 1.0f;
+}
+}  // namespace
+
+TEST_F(FitSimplex, ARestartThatGainedNothingIsTriedOnceWithItsStepsReversed) {
+    // The search ends after two restarts in a row gain nothing; the second
+    // starts from the same point with every step the other way (where the
+    // bounds leave room), so a simplex on one side of a bent valley gets a
+    // look at the other.
+    for (int n : {1, 2, 3}) {
+        SCOPED_TRACE(n);
+        Box b;
+        for (int j = 1; j <= n; ++j) b.start(j) = 0.1f * real(j) - 0.25f;
+        gAll.clear();
+        b.run(n, flatAll, 100000);
+        // the start vertex of each run: the point it starts from, then its
+        // N stepped vertices (coordinate N first)
+        std::vector<std::size_t> starts;
+        for (std::size_t k = 0; k + std::size_t(n) < gAll.size(); ++k) {
+            bool same = true;
+            for (int j = 0; j < n; ++j) same = same && gAll[k][std::size_t(j)] == b.out(j + 1);
+            if (same) starts.push_back(k);
+        }
+        ASSERT_GE(starts.size(), 2u);
+        const std::size_t a = starts[starts.size() - 2], c = starts.back();
+        for (int i = 1; i <= n; ++i) {
+            const std::size_t col = std::size_t(i - 1);
+            const double before = gAll[a + std::size_t(n - i + 1)][col] - b.out(i);
+            const double after = gAll[c + std::size_t(n - i + 1)][col] - b.out(i);
+            EXPECT_NE(before, 0.0) << i;
+            EXPECT_LT(before * after, 0.0) << i << ": " << before << " then " << after;
+        }
+    }
+}
+
+TEST_F(FitSimplex, TheLimitStoppingARestartThatGainsNothingSaysNothing) {
+    // The last runs of a search that has reached its minimum gain nothing:
+    // a limit that stops one of them leaves the minimum found, unlabelled.
+    // The first run, or a restart still gaining, stopped by it is said.
+    for (int n : {2, 3}) {
+        SCOPED_TRACE(n);
+        Box b;
+        gCalls = 0;
+        const real fmin = b.run(n, bowl, 100000);
+        const int total = gCalls;
+        ASSERT_EQ(soptmzLastEnd(), SimplexEnd::kMinimum);
+        for (int limit = total - 3; limit < total; ++limit) {
+            SCOPED_TRACE(limit);
+            const real f = b.run(n, bowl, limit);
+            EXPECT_NEAR(f, fmin, 1.0e-4f);
+            EXPECT_EQ(soptmzLastEnd(), SimplexEnd::kMinimum);
+        }
+        b.run(n, bowl, 2 * n + 2);  // the first run
+        EXPECT_EQ(soptmzLastEnd(), SimplexEnd::kLimit);
+    }
+}

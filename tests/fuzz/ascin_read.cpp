@@ -35,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (IHDR(1) < 0 || IHDR(1) > 1024) __builtin_trap();
         for (int i = 1; i <= IHDR(1); ++i)
             if (!std::isfinite(Y(i))) __builtin_trap();
+    } else {
+        // the refusal's reason walks the same file
+        const std::string why = textFileRefusal(path, status);
+        if (why.rfind("~Error~:  Text file not read (", 0) != 0) __builtin_trap();
     }
     std::remove(path.c_str());
     return 0;

@@ -89,12 +89,17 @@ def lines(v, b, k, geo):
     return e, t
 
 
-for line in sys.stdin:
-    f = line.split()
-    if not f:
-        continue
-    vxx, vyy, vzz, vxy, vxz, vyz, bx, by, bz, kx, ky, kz = map(float, f[:12])
-    geo = int(f[12])
-    v = [[vxx, vxy, vxz], [vxy, vyy, vyz], [vxz, vyz, vzz]]
-    e, t = lines(v, [bx, by, bz], [kx, ky, kz], geo)
-    print(" ".join("%.9g" % x for x in np.concatenate([e, t])))
+def main():
+    for line in sys.stdin:
+        f = line.split()
+        if not f:
+            continue
+        vxx, vyy, vzz, vxy, vxz, vyz, bx, by, bz, kx, ky, kz = map(float, f[:12])
+        geo = int(f[12])
+        v = [[vxx, vxy, vxz], [vxy, vyy, vyz], [vxz, vyz, vzz]]
+        e, t = lines(v, [bx, by, bz], [kx, ky, kz], geo)
+        print(" ".join("%.9g" % x for x in np.concatenate([e, t])))
+
+
+if __name__ == "__main__":
+    main()

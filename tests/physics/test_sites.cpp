@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -24,6 +25,7 @@
 #include "physics/pop51.h"
 #include "physics/smgrid.h"
 #include "physics/spinop.h"
+#include "physics/ulogl1.h"
 #include "physics/ulolc1.h"
 #include "physics/ulolc2.h"
 #include "physics/ulolc5.h"
@@ -787,5 +789,187 @@ TEST_F(Sites, QuadrupoleDistributionGridSize) {
         for (int i = 1; i < 1023; ++i)
             if (y[i] < floor && y[i] < y[i - 1] && y[i] < y[i + 1]) ++minima;
         EXPECT_EQ(minima, m) << "width " << w;
+    }
+}
+
+namespace {
+// The EFG tensor of a static-field site as the model builds it (beam along
+// the field), and the internal field direction of its angles.
+Mat3 staticEfg(int s) {
+    const float c = PHYCON.DEGRAD;
+    auto P = [s](int j) { return PARWRK.PLOC(j, s); };
+    Mat3 r, dg, efg;
+    E2MZIM(P(8) * c, P(9) * c, P(10) * c, r);
+    const float vzz = P(6) / std::sqrt(1.0f + P(7) * P(7) / 3.0f);
+    const float vxx = (P(7) - 1.0f) * vzz / 2.0f;
+    MIDENT3(dg);
+    dg(1, 1) = vxx;
+    dg(2, 2) = -vxx - vzz;
+    dg(3, 3) = vzz;
+    STRNF3(r, dg, efg);
+    return efg;
+}
+std::string tensorText(const Mat3& t) {
+    std::ostringstream s;
+    s.precision(9);
+    s << t(1, 1) << ' ' << t(2, 2) << ' ' << t(3, 3) << ' ' << t(1, 2) << ' ' << t(1, 3) << ' '
+      << t(2, 3);
+    return s.str();
+}
+}  // namespace
+
+// An applied and an internal field together: direction -d sees the applied
+// field reversed against the same internal field, so the symmetry-reduced
+// grid ("None" covers half the sphere) must be completed by the reversed
+// directions.  Against a numpy sum over 40,000 directions of the whole
+// sphere; the internal field reversed, which no powder can tell, gives the
+// same spectrum; with either field zero the half sphere is exact and kept.
+TEST_F(Sites, StaticFieldPowderInTwoFieldsSumsTheWholeSphere) {
+    FITCTL.MODEL() = 5;
+    PARTAB.GLOINT(kGiSym, 1) = 4;
+    PARTAB.GLOINT(kGiGrid, 1) = 30;
+    PARTAB.GLOINT(kGiSt1, 1) = 1;
+    PARWRK.PGLO(1, 1) = 1.0f;
+    ULOGL5();
+    ASSERT_EQ(ORIGRD.NOR, 1860);
+    FITTAB.NTAB = 1;
+    const int n = 512;
+    const float c0 = 256.5f, step = 0.05f;
+    // width, shift, internal field 330 kG at theta 45, phi 30; splitting,
+    // eta 0.6, Euler angles 20/35/50.
+    setPars(1, {0.3f, 0.4f, 330.0f, 45.0f, 30.0f, 1.2f, 0.6f, 20.0f, 35.0f, 50.0f, 0.7f, 1.0f});
+    struct Case {
+        float b;
+        int rlx;  // 1: the internal field acts; 0: none
+    } cases[] = {{50.0f, 1}, {0.0f, 1}, {50.0f, 0}};
+    std::string in;
+    const float th = 45.0f * PHYCON.DEGRAD, ph = 30.0f * PHYCON.DEGRAD;
+    for (const auto& c : cases) {
+        const double h = c.rlx == 1 ? 330.0 : 0.0;
+        std::ostringstream s;
+        s.precision(9);
+        s << "static " << c.b << ' ' << h * std::sin(th) * std::cos(ph) << ' '
+          << h * std::sin(th) * std::sin(ph) << ' ' << h * std::cos(th) << " 0 " << n << ' ' << c0
+          << ' ' << step << " 0.4 0.3 " << tensorText(staticEfg(1)) << " 40000\n";
+        in += s.str();
+    }
+    const auto rows = physfix::runPython("ref_site.py", in);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE("field " + std::to_string(c.b) + " relaxation " + std::to_string(c.rlx));
+        setSpectrum(1, n, c0, step, 0, c.rlx, c.b);
+        ULOLC5(1);
+        const auto y = column(1, 1, n);
+        ASSERT_EQ(rows[i].size(), size_t(n));
+        EXPECT_LE(maxDiff(y, rows[i]), 0.01 * peak(rows[i]));
+    }
+    // Reversed internal field (theta 135, phi 210), for grids of every
+    // reduced symmetry, both geometries, and model 51's levels.
+    for (int model : {5, 51})
+        for (int ksym : {4, 3, 2, 1})
+            for (int geo : {0, -1}) {
+                SCOPED_TRACE("model " + std::to_string(model) + " symmetry " +
+                             std::to_string(ksym) + " geometry " + std::to_string(geo));
+                FITCTL.MODEL() = model;
+                SPINOP.N1 = 6;
+                PARTAB.GLOINT(kGiSym, 1) = ksym;
+                PARTAB.GLOINT(kGiGrid, 1) = ksym == 1 ? 40 : 12;
+                ULOGL5();
+                setSpectrum(1, n, c0, step, geo, 1, 50.0f);
+                PARWRK.PLOC(4, 1) = 45.0f;
+                PARWRK.PLOC(5, 1) = 30.0f;
+                if (model == 5) ULOLC5(1); else ULOLC51(1);
+                const auto y = column(1, 1, n);
+                PARWRK.PLOC(4, 1) = 135.0f;
+                PARWRK.PLOC(5, 1) = 210.0f;
+                if (model == 5) ULOLC5(1); else ULOLC51(1);
+                const auto yr = column(1, 1, n);
+                EXPECT_LE(maxDiff(y, yr), 3e-5 * peak(y));
+            }
+    EXPECT_TRUE(physfix::messages().empty());
+}
+
+// Site model 1 with slow relaxation at zero field (and 1e-6 kG): the
+// subspectrum of the states a vanishing field picks, against numpy's at
+// 1e-6 kG, the same with both solvers; rhombic, axial, and turned site
+// tensors.
+TEST_F(Sites, SpinSiteAtZeroFieldTakesTheWeakFieldStates) {
+    FITCTL.MODEL() = 1;
+    PARTAB.GLOINT(kGiSym, 1) = 2;
+    PARTAB.GLOINT(kGiGrid, 1) = 6;
+    PARTAB.GLOINT(kGiSt1, 1) = 6;
+    int4 ierr = 0;
+    INTFUN(0, ierr);
+    ASSERT_EQ(ierr, 0);
+    const int nor = ORIGRD.NOR;
+    FITTAB.NTAB = 1;
+    const int n = 512;
+    const float c0 = 256.5f, step = 0.05f;
+    struct Case {
+        float d, ed, gx, gy, gz, t;
+        std::array<float, 14> site;
+    } cases[] = {
+        {1.0f, 0.25f, 2.0f, 2.0f, 2.0f, 4.2f,
+         {0.8f, 0.3f, 0, 0, 0, -220, -220, -220, 0, 0, 0, 0.4f, 0.3f, 0}},
+        {-0.8f, 0.0f, 2.0f, 2.0f, 2.0f, 10.0f,
+         {1.0f, 0.0f, 0, 0, 0, -180, -200, -240, 0, 0, 0, 0.4f, 0.3f, 0}},
+        {1.5f, 0.1f, 2.0f, 2.1f, 1.9f, 6.0f,
+         {1.0f, 0.3f, 10, 40, 70, -200, -220, -250, 5, 15, 25, 0.4f, 0.3f, 0}},
+    };
+    std::string in;
+    for (const auto& c : cases) {
+        for (int j = 0; j < 14; ++j) PARWRK.PLOC(j + 1, 1) = c.site[size_t(j)];
+        Mat3 efg, a, r, dg;
+        const float k = 0.017453292f;
+        E2MZIM(c.site[2] * k, c.site[3] * k, c.site[4] * k, r);
+        const float vzz = c.site[0] / std::sqrt(1.0f + c.site[1] * c.site[1] / 3.0f);
+        const float vxx = (c.site[1] - 1.0f) * vzz / 2.0f;
+        MIDENT3(dg);
+        dg(1, 1) = vxx;
+        dg(2, 2) = -vxx - vzz;
+        dg(3, 3) = vzz;
+        STRNF3(r, dg, efg);
+        E2MZIM(c.site[8] * k, c.site[9] * k, c.site[10] * k, r);
+        MIDENT3(dg);
+        dg(1, 1) = c.site[5];
+        dg(2, 2) = c.site[6];
+        dg(3, 3) = c.site[7];
+        STRNF3(r, dg, a);
+        std::ostringstream s;
+        s.precision(9);
+        s << "spin1 6 " << c.d << ' ' << c.ed << ' ' << c.gx << ' ' << c.gy << ' ' << c.gz
+          << " 1e-6 " << c.t << " 0 " << n << ' ' << c0 << ' ' << step << ' ' << c.site[11] << ' '
+          << c.site[12] << ' ' << tensorText(a) << ' ' << tensorText(efg) << ' ' << nor << '\n';
+        for (int d = 1; d <= nor; ++d)
+            s << ORIGRD.DX(d) << ' ' << ORIGRD.DY(d) << ' ' << ORIGRD.DZ(d) << ' ' << ORIGRD.WT(d)
+              << '\n';
+        in += s.str();
+    }
+    const auto rows = physfix::runPython("ref_site.py", in);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        for (int j = 0; j < 14; ++j) PARWRK.PLOC(j + 1, 1) = c.site[size_t(j)];
+        PARWRK.PGLO(1, 1) = c.d;
+        PARWRK.PGLO(2, 1) = c.ed;
+        PARWRK.PGLO(4, 1) = c.gx;
+        PARWRK.PGLO(5, 1) = c.gy;
+        PARWRK.PGLO(6, 1) = c.gz;
+        std::vector<double> first;
+        for (float b : {0.0f, 1e-6f})
+            for (int diag : {1, 2}) {
+                SCOPED_TRACE("case " + std::to_string(i) + " field " + std::to_string(b) +
+                             " solver " + std::to_string(diag));
+                SWITCH.DIAG = diag;
+                setSpectrum(1, n, c0, step, 0, 1, b, c.t);
+                ULOGL1(ierr);
+                ASSERT_EQ(ierr, 0);
+                ULOLC1(1);
+                const auto y = column(1, 1, n);
+                EXPECT_LE(maxDiff(y, rows[i]), 0.01 * peak(rows[i]));
+                if (first.empty()) first = y;
+                EXPECT_LE(maxDiff(y, first), 5e-5 * peak(first));
+            }
     }
 }

@@ -3,6 +3,7 @@
 // (tests/physics/ref_spin.py: textbook spin matrices, eigh in double).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -16,6 +17,7 @@
 #include "blocks/partab.h"
 #include "physfix.h"
 #include "physics/bopop.h"
+#include "physics/defgrd.h"
 #include "physics/elstat.h"
 #include "physics/intfun.h"
 #include "physics/origrd.h"
@@ -637,6 +639,183 @@ TEST_F(Spin, GlobalModelFailuresReturnStatus) {
     ULOGLO(ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_LE(physfix::messages().size(), 1u);
+}
+
+// Fields too weak to split a level (zero, 1e-6 kG): the per-state spin values
+// are those of the states a vanishing field along the direction picks, the
+// same with both solvers, against eigh at 1e-6 kG in double (which resolves
+// the splitting).  Kramers doublets (rhombic, axial), a non-Kramers axial
+// spin, the whole multiplet without zero-field splitting, S = 9/2; the
+// thermal averages stay the solver's own (a level's sum does not depend on
+// its basis).
+TEST_F(Spin, WeakFieldLevelsTakeTheStatesTheFieldPicks) {
+    int4 nr = 3, ierr = 0;
+    DEFGRD(4, nr, 1, 1.0f, ierr);
+    ASSERT_EQ(ierr, 0);
+    const auto dirs = gridDirs();
+    struct Case {
+        int n;
+        float d, ed, gx, gy, gz, t;
+    } cases[] = {
+        {6, 1.0f, 0.25f, 2.0f, 2.0f, 2.0f, 4.2f},   // rhombic S = 5/2
+        {6, -0.8f, 0.0f, 2.0f, 2.0f, 2.0f, 10.0f},  // axial, ±5/2 lowest
+        {6, 1.5f, 0.1f, 2.0f, 2.1f, 1.9f, 6.0f},    // anisotropic g
+        {4, 2.0f, 0.3f, 1.9f, 2.0f, 2.2f, 3.0f},    // S = 3/2
+        {5, 1.0f, 0.0f, 2.0f, 2.0f, 2.0f, 20.0f},   // S = 2, axial: ±1, ±2 pairs
+        {2, 0.0f, 0.0f, 2.0f, 2.3f, 1.8f, 1.5f},    // S = 1/2
+        {6, 0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 5.0f},    // no splitting: the multiplet
+        {10, 0.5f, 0.2f, 2.0f, 2.0f, 2.0f, 8.0f},   // S = 9/2
+    };
+    std::string in;
+    for (const auto& c : cases)
+        for (const auto& l : dirs)
+            in += "one" +
+                  fmt({double(c.n), c.d, c.ed, c.gx, c.gy, c.gz, 1e-6, c.t, l[0], l[1], l[2]}) +
+                  "\n";
+    const auto rows = physfix::runPython("ref_spin.py", in);
+    ASSERT_EQ(rows.size(), std::size(cases) * dirs.size() * 6);
+    for (float b : {0.0f, 1e-6f})
+        for (int diag : {1, 2}) {
+            SWITCH.DIAG = diag;
+            size_t r = 0;
+            for (const auto& c : cases) {
+                SCOPED_TRACE("n " + std::to_string(c.n) + " D " + std::to_string(c.d) + " E/D " +
+                             std::to_string(c.ed) + " B " + std::to_string(b) + " solver " +
+                             std::to_string(diag));
+                PARTAB.GLOINT(kGiSt1, 1) = c.n;
+                SOP1(c.n, ierr);
+                PARWRK.PGLO(1, 1) = c.d;
+                PARWRK.PGLO(2, 1) = c.ed;
+                PARWRK.PGLO(4, 1) = c.gx;
+                PARWRK.PGLO(5, 1) = c.gy;
+                PARWRK.PGLO(6, 1) = c.gz;
+                setSpectra({{b, c.t}});
+                ULOGL1(ierr);
+                ASSERT_EQ(ierr, 0);
+                const double tol = 1e-4 * c.n;
+                double worst = 0;
+                for (int d = 1; d <= int(dirs.size()); ++d) {
+                    const auto &e = rows[r], &sx = rows[r + 2], &sy = rows[r + 3],
+                               &sz = rows[r + 4], &avg = rows[r + 5];
+                    r += 6;
+                    for (int i = 1; i <= c.n; ++i) {
+                        EXPECT_NEAR(ELSTAT.E(i, d, 1), e[i - 1], 2e-5 * (1 + std::fabs(c.d) * c.n));
+                        worst = std::max({worst, std::fabs(ELSTAT.SX1(i, d, 1) - sx[i - 1]),
+                                          std::fabs(ELSTAT.SY1(i, d, 1) - sy[i - 1]),
+                                          std::fabs(ELSTAT.SZ1(i, d, 1) - sz[i - 1])});
+                    }
+                    EXPECT_NEAR(ELSTAT.FX1(d, 1), avg[0], 1e-4 * c.n);
+                    EXPECT_NEAR(ELSTAT.FY1(d, 1), avg[1], 1e-4 * c.n);
+                    EXPECT_NEAR(ELSTAT.FZ1(d, 1), avg[2], 1e-4 * c.n);
+                }
+                EXPECT_LE(worst, tol);
+            }
+        }
+}
+
+// From zero field up: the per-state values follow eigh at the same field
+// (1e-6 kG for zero) on both sides of the point where the solver starts to
+// resolve the splitting, with both solvers.
+TEST_F(Spin, WeakFieldStatesJoinTheFiniteFieldStates) {
+    int4 nr = 2, ierr = 0;
+    DEFGRD(4, nr, 1, 1.0f, ierr);
+    ASSERT_EQ(ierr, 0);
+    const auto dirs = gridDirs();
+    const float fields[] = {0.0f, 1e-5f, 1e-4f, 3e-4f, 1e-3f, 3e-3f, 0.01f, 0.03f, 0.1f, 1.0f};
+    struct Case {
+        int n;
+        float d, ed, gx, gy, gz, t;
+    } cases[] = {{6, 1.0f, 0.25f, 2.0f, 2.0f, 2.0f, 4.2f}, {6, -0.8f, 0.0f, 2.0f, 2.1f, 1.9f, 10.0f}};
+    std::string in;
+    for (const auto& c : cases)
+        for (float b : fields)
+            for (const auto& l : dirs)
+                in += "one" +
+                      fmt({double(c.n), c.d, c.ed, c.gx, c.gy, c.gz, b > 0 ? double(b) : 1e-6,
+                           c.t, l[0], l[1], l[2]}) +
+                      "\n";
+    const auto rows = physfix::runPython("ref_spin.py", in);
+    ASSERT_EQ(rows.size(), std::size(cases) * std::size(fields) * dirs.size() * 6);
+    for (int diag : {1, 2}) {
+        SWITCH.DIAG = diag;
+        size_t r = 0;
+        for (const auto& c : cases) {
+            PARTAB.GLOINT(kGiSt1, 1) = c.n;
+            SOP1(c.n, ierr);
+            PARWRK.PGLO(1, 1) = c.d;
+            PARWRK.PGLO(2, 1) = c.ed;
+            PARWRK.PGLO(4, 1) = c.gx;
+            PARWRK.PGLO(5, 1) = c.gy;
+            PARWRK.PGLO(6, 1) = c.gz;
+            for (float b : fields) {
+                setSpectra({{b, c.t}});
+                ULOGL1(ierr);
+                ASSERT_EQ(ierr, 0);
+                double worst = 0;
+                for (int d = 1; d <= int(dirs.size()); ++d) {
+                    const auto &sx = rows[r + 2], &sy = rows[r + 3], &sz = rows[r + 4];
+                    r += 6;
+                    for (int i = 1; i <= c.n; ++i)
+                        worst = std::max({worst, std::fabs(ELSTAT.SX1(i, d, 1) - sx[i - 1]),
+                                          std::fabs(ELSTAT.SY1(i, d, 1) - sy[i - 1]),
+                                          std::fabs(ELSTAT.SZ1(i, d, 1) - sz[i - 1])});
+                }
+                EXPECT_LE(worst, 3e-3) << "D " << c.d << " B " << b << " solver " << diag;
+            }
+        }
+    }
+}
+
+// The two-spin model at zero field: per-state values of both spins against
+// eigh at 1e-6 kG (spin 2's tensors turned), a half-integer total spin
+// (Kramers doublets) and a triplet.
+TEST_F(Spin, TwoSpinWeakFieldLevelsTakeTheStatesTheFieldPicks) {
+    int4 nr = 2, ierr = 0;
+    DEFGRD(4, nr, 1, 1.0f, ierr);
+    ASSERT_EQ(ierr, 0);
+    const auto dirs = gridDirs();
+    struct Case {
+        int n1, n2;
+        std::array<float, 16> p;
+        float t;
+    } cases[] = {
+        {6, 3, {1.2f, 0.1f, 2.0f, 2.05f, 1.95f, 0.8f, 0.2f, 2.1f, 1.9f, 2.0f, 20, 35, 50, 0.3f, 0.4f, 0.5f}, 4.2f},
+        {2, 2, {0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 0, 0, 0, -1.0f, -1.0f, -1.0f}, 3.0f},
+        {4, 2, {-1.0f, 0.2f, 2.0f, 2.0f, 2.0f, 0.0f, 0.0f, 2.2f, 1.8f, 2.0f, 10, 60, -30, 0.2f, 0.2f, 0.2f}, 6.0f},
+    };
+    std::string in;
+    for (const auto& c : cases)
+        for (const auto& l : dirs) {
+            std::ostringstream s;
+            s.precision(9);
+            s << "twostates " << c.n1 << ' ' << c.n2;
+            for (float x : c.p) s << ' ' << x;
+            s << " 1e-6 " << c.t << ' ' << l[0] << ' ' << l[1] << ' ' << l[2] << '\n';
+            in += s.str();
+        }
+    const auto rows = physfix::runPython("ref_spin.py", in);
+    ASSERT_EQ(rows.size(), std::size(cases) * dirs.size() * 8);
+    size_t r = 0;
+    for (const auto& c : cases) {
+        PARTAB.GLOINT(kGiSt1, 1) = c.n1;
+        PARTAB.GLOINT(kGiSt2, 1) = c.n2;
+        SOP2(c.n1, c.n2, ierr);
+        for (int i = 0; i < 16; ++i) PARWRK.PGLO(i + 1, 1) = c.p[i];
+        setSpectra({{0.0f, c.t}});
+        ULOGL4(ierr);
+        ASSERT_EQ(ierr, 0);
+        const int n12 = c.n1 * c.n2;
+        double worst = 0;
+        for (int d = 1; d <= int(dirs.size()); ++d) {
+            const ElStateArr* got[6] = {&ELSTAT.SX1, &ELSTAT.SY1, &ELSTAT.SZ1,
+                                        &ELSTAT.SX2, &ELSTAT.SY2, &ELSTAT.SZ2};
+            for (int a = 0; a < 6; ++a)
+                for (int i = 1; i <= n12; ++i)
+                    worst = std::max(worst, std::fabs((*got[a])(i, d, 1) - rows[r + 2 + a][i - 1]));
+            r += 8;
+        }
+        EXPECT_LE(worst, 5e-4) << c.n1 << "x" << c.n2;
+    }
 }
 
 class Setup : public Spin {};

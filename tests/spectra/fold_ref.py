@@ -70,3 +70,19 @@ for ncoef, length, masked in ((2, 256, []), (3, 256, list(range(100, 140))), (3,
 
 with open(sys.argv[1], "w") as f:
     f.write("\n".join(lines) + "\n")
+
+# Folds of other channel counts: the first n channels of the raw spectrum,
+# odd counts included, and folding points below 1 (np.interp, periodic).
+more = []
+for n, fp in ((511, 255.3), (511, 255.5), (511, 255.8), (511, 10.2), (511, 3.0), (511, -0.7),
+              (512, -0.7), (255, 127.2)):
+    r = raw32.astype(np.float64)[:n]
+    xp = np.arange(1, n + 1, dtype=np.float64)
+    j = np.arange(1, n // 2 + 1)
+    h1 = np.interp(fp - (j - 0.5), xp, r, period=n)[::-1]
+    h2 = np.interp(fp + (j - 0.5), xp, r, period=n)[::-1]
+    f = h1 + h2
+    more.append(" ".join(["foldn"] + [repr(float(h)) for h in (n, fp, np.sum((h1 - h2) ** 2 / np.abs(f)))]
+                         + [repr(float(x)) for x in f]))
+with open(sys.argv[1], "a") as f:
+    f.write("\n".join(more) + "\n")

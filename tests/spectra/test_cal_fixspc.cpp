@@ -356,9 +356,16 @@ TEST_F(Fixspc, RealFitOfNarrowMediumAndBroadLines) {
         pressAfterSecondFit();
         int4 st;
         real fp = 0, zero = 0, step = 0;
+        clearMessages();
         run(st, fp, zero, step);
         ASSERT_EQ(st, 0);
         ASSERT_EQ(gStarts.size(), 2u);
+        // The table holds the counts negated with unit weights: no notice
+        // of counts below zero nor of chi-squared against Poisson noise.
+        for (const std::string& e : errors()) {
+            EXPECT_EQ(e.find("below 0 counts"), std::string::npos) << e;
+            EXPECT_EQ(e.find("noise allows"), std::string::npos) << e;
+        }
         // The fitted positions: the first half's as the fit left them when
         // the dialog went on to the second half, the second half's as the
         // calibration leaves the parameter set.

@@ -4,6 +4,7 @@
 // iron calibration, a calibration from the log, the mask editor and the
 // point picker with its arrows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "blocks/fittab.h"
 #include "blocks/shellblk.h"
 #include "prep_testutil.h"
+#include "runtime/recio_status.h"
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrlocate.h"
 #include "shellkit/shodat.h"
@@ -129,6 +133,29 @@ TEST_F(Fold, FolderMatchesPeriodicInterpolation) {
         for (int k = 1; k <= nout; ++k)
             ASSERT_NEAR(folded(k), l.v[std::size_t(k + 1)], 2e-7 * 2e5) << k;
         EXPECT_NEAR(chi2, l.v[1], 1e-3 * l.v[1] + 0.05);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 8);
+}
+
+// Odd channel counts and folding points below 1: the two channels around
+// each position are interpolated (an odd count does not extrapolate).
+TEST_F(Fold, FolderOfAnyCountMatchesPeriodicInterpolation) {
+    const Raw raw = rawOf(refs()[0], 1);
+    int checked = 0;
+    for (const RefLine& l : refs()) {
+        if (l.tag != "foldn") continue;
+        const int n = int(l.v[0]);
+        const real fp = real(l.v[1]);
+        SCOPED_TRACE(testing::Message() << n << " channels at " << fp);
+        real chi2 = 0.0f;
+        int4 nout = 0;
+        FOLDER(FView1<const real>(raw.r.data(), n), fp, n, folded, h1, h2, chi2, nout);
+        ASSERT_EQ(nout, n / 2);
+        ASSERT_EQ(l.v.size(), std::size_t(3 + nout));
+        for (int k = 1; k <= nout; ++k)
+            ASSERT_NEAR(folded(k), l.v[std::size_t(k + 2)], 2e-7 * 2e5) << k;
+        EXPECT_NEAR(chi2, l.v[2], 1e-3 * l.v[2] + 0.05);
         ++checked;
     }
     EXPECT_EQ(checked, 8);
@@ -454,6 +481,184 @@ TEST_F(Fold, EarlierCalibrationAndScaleCorrection) {
     EXPECT_EQ(messages(), (std::vector<std::string>{kExchangeQ, kPrevCalQ, kBaselineQ,
                                                     "Apply correction for nonlinear scale "
                                                     "(~Y~/~N~) ?"}));
+}
+
+// One iron-foil sweep recorded with 2k and 2k + 1 raw channels (an
+// instrument that writes 1023, the same cut to 1022, the full 1024; and
+// 511/512): the earlier calibration of its own lines, the scale correction
+// and the fold.  Every folded channel gets the velocity of the raw channels
+// it sums, 2k and 2k + 1 give the same scale, the odd count says which
+// channel it left out, and the foil's isomer shift, fitted independently on
+// the program's velocities, is 0 within its error.
+TEST_F(Fold, OddChannelCountsKeepTheVelocityScale) {
+    namespace fs = std::filesystem;
+    fs::create_directories(std::string(trimRight(CFGPTH.DATADIR.view())));
+    struct Sweep {
+        real fp0, c1, s;  // folding point, zero of the first ramp, mm/s per raw channel
+    };
+    const Sweep big{511.8f, 256.3f, 0.039f}, small{255.8f, 128.2f, 0.078f};
+    struct C {
+        int n;
+        Sweep sw;
+    } cases[] = {{1022, big}, {1023, big}, {1024, big}, {511, small}, {512, small}};
+    std::map<int, std::vector<real>> scales;  // velocities of the folded channels
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.n);
+        const real c2 = 2.0f * c.sw.fp0 - c.sw.c1;
+        auto vel = [&](double x) {  // true velocity of raw position x
+            return x <= c.sw.fp0 ? c.sw.s * (x - c.sw.c1) : -c.sw.s * (x - c2);
+        };
+        Spec sp;
+        sp.n = c.n;
+        for (int x = 1; x <= c.n; ++x) {
+            const double v = vel(x);
+            double y = 100000.0;
+            for (int l = 1; l <= 6; ++l) {
+                const double d = (v - feVel(l)) / 0.125;
+                const double depth = l == 3 || l == 4 ? 0.04 : l == 2 || l == 5 ? 0.08 : 0.12;
+                y -= 100000.0 * depth / (1.0 + d * d);
+            }
+            sp.raw(x) = real(y);
+        }
+        // The log holds the foil's own lines (to its three decimals).
+        CalRecord cal;
+        cal.year = 26;
+        cal.month = 5;
+        cal.day = 1;
+        cal.name = "fe.b";
+        cal.scale = "FE";
+        cal.fp = c.sw.fp0;
+        cal.zero = 1.0f;
+        cal.step = c.sw.s;
+        for (int l = 1; l <= 6; ++l) {
+            cal.lines(l) = std::round((c.sw.c1 + feVel(l) / c.sw.s) * 1000.0f) / 1000.0f;
+            cal.lines(6 + l) = std::round((c2 - feVel(6 + l) / c.sw.s) * 1000.0f) / 1000.0f;
+        }
+        {
+            std::ofstream log(dataFile("cal.log"));
+            log << calHeaderRecord(cal) << "\n"
+                << calLineRecord(cal, 1) << "\n"
+                << calLineRecord(cal, 2) << "\n";
+        }
+        clearMessages();
+        pressAll({'n', 'y', 13, 'n', 'y'});
+        real fp = 0.0f, zero = 0.0f, step = 0.0f;
+        int4 nout = 0, st = 1;
+        runToEnd([&] {
+            FALT("fe.b", sp.n, FView1<real>(sp.raw.data(), sp.n), nout, sp.out, fp, zero, step,
+                 st);
+        });
+        ASSERT_EQ(st, 0);
+        ASSERT_EQ(nout, c.n / 2);
+        EXPECT_NEAR(fp, c.sw.fp0, 1e-3f);
+        EXPECT_NEAR(step, c.sw.s, 1e-5f);
+        // Folded channel k sums the raw positions fp -/+ (nout - k + 0.5).
+        std::vector<real>& v = scales[c.n];
+        for (int k = 1; k <= nout; ++k) {
+            v.push_back((real(k) - zero) * step);  // as the entry's velocity column is made
+            ASSERT_NEAR(v.back(), vel(double(fp) - nout + k - 0.5), 5e-4) << k;
+        }
+        // The odd count says what became of its last channel.
+        if (c.n % 2 == 1)
+            EXPECT_EQ(errors(), std::vector<std::string>{
+                                    "~Warning~:  Odd channel count " + std::to_string(c.n) +
+                                    ": folded into " + std::to_string(c.n / 2) + "; channel " +
+                                    std::to_string(c.n) + " left out."});
+        else
+            EXPECT_EQ(errors(), std::vector<std::string>{});
+        // The isomer shift of the foil on these velocities.
+        preptest::Scratch scr;
+        {
+            std::ofstream f(scr.file("fe.txt"));
+            f.precision(9);
+            for (int k = 1; k <= nout; ++k) f << v[std::size_t(k - 1)] << " " << sp.out(k) << "\n";
+        }
+        ASSERT_TRUE(preptest::runPython("iron_shift_ref.py",
+                                        shq(scr.file("fe.txt")) + " " + shq(scr.file("is.txt"))));
+        std::ifstream r(scr.file("is.txt"));
+        double shift = 1.0, err = 0.0;
+        ASSERT_TRUE(r >> shift >> err);
+        EXPECT_GT(err, 0.0);
+        EXPECT_LE(std::fabs(shift), 2.0 * err) << "shift " << shift << " +- " << err;
+    }
+    // 2k and 2k + 1 raw channels: one scale, channel for channel; 2k + 2
+    // has one channel more, at the start of the same scale.
+    EXPECT_EQ(scales[1022], scales[1023]);
+    EXPECT_EQ(scales[511].size(), scales[512].size() - 1);
+    for (std::size_t k = 0; k < scales[1022].size(); ++k)
+        ASSERT_NEAR(scales[1022][k], scales[1024][k + 1], 2e-4f) << k;
+    for (std::size_t k = 0; k < scales[511].size(); ++k)
+        ASSERT_NEAR(scales[511][k], scales[512][k + 1], 2e-4f) << k;
+}
+
+// "Use previous calibration" with a log that cannot be read: the log is
+// named with what is wrong, nothing is waited on (a FIFO) or read without
+// end (a link to a device, a file no log grows to), and the spectrum stays
+// as it was.  A log without a complete calibration says so and asks again.
+TEST_F(Fold, CalibrationLogThatCannotBeReadIsNamed) {
+    namespace fs = std::filesystem;
+    fs::create_directories(std::string(trimRight(CFGPTH.DATADIR.view())));
+    const std::string log = dataFile("cal.log");
+    struct C {
+        const char* what;
+        std::function<void()> make;
+        std::vector<int> keys;
+        int status;
+    } cases[] = {
+        {"not found", [] {}, {'n', 'y'}, Io::kOpenFail},
+        {"not a regular file", [&] { fs::create_directory(log); }, {'n', 'y'}, Io::kOpenFail},
+        {"not a regular file", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }, {'n', 'y'},
+         Io::kOpenFail},
+        {"not a regular file", [&] { fs::create_symlink("/dev/zero", log); }, {'n', 'y'},
+         Io::kOpenFail},
+        {"larger than 16 MB",
+         [&] {
+             std::ofstream(log) << "x";
+             fs::resize_file(log, (16u << 20) + 1);
+         },
+         {'n', 'y'}, Io::kOpenFail},
+        // no complete calibration: said, then the question again (N), the
+        // baseline question (N) and the fold window (Esc)
+        {"it holds no complete calibration", [&] { std::ofstream(log) << ""; },
+         {'n', 'y', 'n', 'n', 27}, -999},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(log, ec);
+        c.make();
+        clearMessages();
+        pressAll(c.keys);
+        Spec s;
+        real fp = 0.0f, zero = 7.0f, step = 8.0f;
+        int4 nout = 0, st = 1;
+        runToEnd([&] {
+            FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st);
+        });
+        EXPECT_EQ(st, c.status);
+        EXPECT_EQ(errors(), std::vector<std::string>{"~Error~:  Calibration log not read (" +
+                                                     std::string(c.what) + "): " + log});
+        for (int i = 1; i <= s.n; ++i) ASSERT_EQ(s.raw(i), real(i));
+        EXPECT_EQ(zero, 7.0f);
+        EXPECT_EQ(step, 8.0f);
+        EXPECT_EQ(SWITCH.XSCALE, 2);
+    }
+    // A calibration logged to a FIFO: said, not waited on; the history is
+    // written.
+    std::error_code ec;
+    fs::remove_all(log, ec);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    clearMessages();
+    Arr1<real, 12> lines;
+    for (int i = 1; i <= 12; ++i) lines(i) = real(10 * i);
+    int4 st = 1;
+    runToEnd([&] { WRTCAL("fe.b", 256.5f, 128.0f, 0.05f, FView1<const real>(lines), st); });
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "ERROR:  Cannot open calibration file ~CAL.LOG~ (not a regular file)!"});
+    EXPECT_TRUE(fs::is_fifo(log));
+    EXPECT_GT(fs::file_size(dataFile("cal.hst")), 0u);
+    fs::remove(log, ec);
 }
 
 TEST_F(Fold, SawtoothKeepsTheRampAndCode) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -431,6 +434,64 @@ TEST_F(InstrReaders, MalformedFilesFailAndLeaveTheEntry) {
         }
         EXPECT_FALSE(ioConnected(3));
     }
+}
+
+// A fixed-layout file that ends inside its last record: refused (the
+// missing counts are not zeros), saying how many channels the file held;
+// the entry stays as it was.  Cut inside a number, between two numbers and
+// before the first; CMU files of each layout.
+TEST_F(InstrReaders, FileCutInsideItsLastRecordSaysHowManyChannels) {
+    auto cut = [](const std::string& from, const std::string& to, std::size_t keep) {
+        std::ifstream in(file(from));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        std::ofstream out(file(to));
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) out << lines[i] << "\n";
+        out << lines.back().substr(0, keep);  // no line end: the file stops there
+    };
+    struct C {
+        const char* from;
+        const char* to;
+        std::size_t keep;  // characters of the last record left
+        Reader read;
+        int held, total;
+    } cases[] = {
+        {"f8.can", "f8cut.can", 27, kCan1024, 1023, 1024},   // inside the last count
+        {"f8.can", "f8cut2.can", 19, kCan1024, 1023, 1024},  // after the first count
+        {"f8.can", "f8cut3.can", 12, kCan1024, 1022, 1024},  // inside the first count
+        {"f9.can", "f9cut.can", 30, kCan512, 511, 512},
+        {"f12.txt", "f12cut.txt", 40, kAscels, 507, 512},
+        {"f13r.txt", "f13rcut.txt", 70, kAsccmr, 511, 512},
+        {"f13p.txt", "f13pcut.txt", 9, kAsccmp, 249, 256},
+        {"f13f.txt", "f13fcut.txt", 5, kAsccmf, 248, 256},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.to);
+        cut(c.from, c.to, c.keep);
+        preptest::install();
+        Target t;
+        t.fill(-7.0f, -3, -5.0f, "old");
+        int4 st = 0;
+        c.read(file(c.to), t, st);
+        EXPECT_EQ(st, Io::kEof);
+        EXPECT_TRUE(t.untouched());
+        EXPECT_EQ(script().errmsgs,
+                  std::vector<std::string>{"~Error~:  " + std::string(c.to) +
+                                           " ends inside its last record: it holds " +
+                                           std::to_string(c.held) + " of the " +
+                                           std::to_string(c.total) + " channels."});
+        EXPECT_FALSE(ioConnected(3));
+    }
+    // Format 13 as READSP reads it: a cut raw file is not taken for a
+    // folded layout.
+    preptest::install();
+    Target t;
+    t.fill(-7.0f, -3, -5.0f, "old");
+    int4 st = 0;
+    readCmuLayouts(file("f13rcut.txt"), t.y, t.comm, t.ihdr, t.rhdr, st);
+    EXPECT_EQ(st, Io::kEof);
+    EXPECT_TRUE(t.untouched());
+    EXPECT_EQ(script().errmsgs.size(), 1u);
 }
 
 TEST_F(InstrReaders, EscapeDuringPreparationCancels) {

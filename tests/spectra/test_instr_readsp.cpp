@@ -421,4 +421,90 @@ TEST_F(InstrReadsp, FreeFormatFileWithMoreValuesSaysHowMany) {
     }
 }
 
+// A spectrum exported as one line (1024 seven-digit counts with ", " take
+// 9216 characters) is counted whole: what is left after the values read is
+// said with its true count, and a refusal names the true line and count.
+TEST_F(InstrReadsp, FreeFormatLongLinesAreReadWhole) {
+    auto line = [](int first, int count, bool pairs) {
+        std::string l;
+        for (int i = first; i < first + count; ++i) {
+            if (pairs) l += std::to_string(i) + ", ";
+            l += std::to_string(2000000 + (i * 7919) % 100000) + ", ";
+        }
+        return l;
+    };
+    std::ofstream(file("one2048.txt")) << line(0, 2048, false) << "\n";
+    std::ofstream(file("pairs2048.txt")) << line(0, 2048, true) << "\n";
+    std::ofstream(file("two1024.txt")) << line(0, 1024, false) << "\n" << line(1024, 1024, false) << "\n";
+    std::ofstream(file("rep10.txt")) << "1000*2000000 24*2100000 1234567890*5\n";
+    std::ofstream(file("one1500.txt")) << line(0, 1500, false) << "\n";
+    std::ofstream(file("two1000.txt")) << line(0, 1000, false) << "\n" << line(1000, 1000, false) << "\n\n";
+    std::ofstream(file("bad1100.txt")) << line(0, 1100, false) << "2000000x\n";
+    ASSERT_EQ(line(0, 1024, false).size(), 9216u);
+    struct C {
+        int fmt;
+        const char* file;
+        int n;
+        const char* msg;
+    } loads[] = {
+        {4, "one2048.txt", 1024, "~Warning~:  one2048.txt holds 1024 more values than the 1024 read."},
+        {5, "pairs2048.txt", 1024,
+         "~Warning~:  pairs2048.txt holds 2048 more values than the 2048 read (1024 pairs)."},
+        {4, "two1024.txt", 1024, "~Warning~:  two1024.txt holds 1024 more values than the 1024 read."},
+        // repeat counts of ten or more digits count as their value
+        {4, "rep10.txt", 1024,
+         "~Warning~:  rep10.txt holds 1234567890 more values than the 1024 read."},
+    };
+    int slot = 1;
+    for (const C& k : loads) {
+        SCOPED_TRACE(k.file);
+        preptest::install();
+        spectest::installHooks();
+        for (char ch : std::to_string(k.n)) pressCode(ch);
+        pressCode(13);
+        press(preptest::keepSawtoothKeys());
+        press(kGiveStep);
+        SWITCH.INFTYP = k.fmt;
+        int4 ilast = 0, st = 1;
+        READSP(k.file, slot, ilast, st);
+        ASSERT_EQ(st, 0);
+        EXPECT_EQ(SPCLST.IHDR(1, slot), k.n);
+        auto e = spectest::hookLog().errmsgs;
+        e.erase(std::remove(e.begin(), e.end(), "Step must be strictly positive!"), e.end());
+        EXPECT_EQ(e, std::vector<std::string>{k.msg});
+        expectKeysUsed();
+        ++slot;
+    }
+    struct F {
+        const char* file;
+        const char* count;
+        const char* msg;
+    } fails[] = {
+        {"one1500.txt", "2000",
+         "~Error~:  one1500.txt ends at line 1 after 1500 of the 2000 values asked for."},
+        {"two1000.txt", "2048",
+         "~Error~:  two1000.txt ends at line 2 after 2000 of the 2048 values asked for."},
+        {"bad1100.txt", "1101",
+         "~Error~:  bad1100.txt, line 1: a count expected, found \"2000000x\"."},
+    };
+    for (const F& f : fails) {
+        SCOPED_TRACE(f.file);
+        spectest::installHooks();
+        SPCLST.SPNAME(1) = "kept";
+        SPCLST.IHDR(1, 1) = 7;
+        SPCLST.NSPEC = 1;
+        for (const char* p = f.count; *p; ++p) pressCode(*p);
+        pressCode(13);
+        SWITCH.INFTYP = 4;
+        int4 ilast = 0, st = 0;
+        READSP(f.file, 1, ilast, st);
+        EXPECT_NE(st, 0);
+        const auto& e = spectest::hookLog().errmsgs;
+        ASSERT_EQ(e.size(), 2u);
+        EXPECT_EQ(e[0], f.msg);
+        EXPECT_EQ(SPCLST.SPNAME(1), "kept");
+        EXPECT_EQ(SPCLST.IHDR(1, 1), 7);
+    }
+}
+
 }  // namespace

@@ -137,11 +137,102 @@ TEST_F(ReadSp, FailedReadLeavesTheList) {
         EXPECT_EQ(SPCLST.RHDR(4, 3), 1.0f);
         EXPECT_EQ(SPCLST.Y(1, 3), 3.0f);
     }
-    // The list files that gave no entry are refused with their reason.
+    // The files that gave no entry are refused with their reason.
     EXPECT_EQ(log().errmsgs,
               (std::vector<std::string>{
                   "~Error~:  List file not read (the file is empty): empty.b",
-                  "~Error~:  List file not read (it cannot be opened): nosuch.b"}));
+                  "~Error~:  List file not read (it cannot be opened): nosuch.b",
+                  "~Error~:  Text file not read (channel count 2000 not within 0..1024): "
+                  "text2000.dat",
+                  "~Error~:  Text file not read (it ends at line 9 after 3 of the 5 values): "
+                  "textshort.dat",
+                  "~Error~:  Text file not read (line 9: \"nan\" is not a finite number): "
+                  "textnan.dat",
+                  "~Error~:  Text file not read (it cannot be opened): nosuch.dat"}));
+}
+
+// Damaged files of the program's text format: each is refused with the
+// line and what stood there, or where it ended; the slot stays as it was.
+TEST_F(ReadSp, TextFileRefusalsSayWhy) {
+    fillList(3);
+    SWITCH.INFTYP = 3;
+    std::string com;
+    for (int j = 1; j <= 6; ++j) com += "comment " + std::to_string(j) + "\n";
+    const std::string ints = " 3 0 0 0 0 0\n 0 0 0 0\n", reals = " 0 0 1000 2 0\n 0 0 0 0 0\n";
+    auto withCount = [&](const std::string& n) {
+        return com + " " + n + " 0 0 0 0 0\n 0 0 0 0\n" + reals + "1\n2\n3\n";
+    };
+    auto withValue = [&](const std::string& v) { return com + ints + reals + "1\n" + v + "\n3\n"; };
+    const std::string nul = withValue(std::string("2\0", 2));  // a NUL byte after a value
+    std::filesystem::create_directories(dir / "folder.dat");
+    struct Row {
+        const char* file;
+        std::string text;  // written unless empty and `write` is false
+        bool write;
+        int status;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"t_empty.dat", "", true, Io::kEof, "the file is empty"},
+        {"t_garbage.dat", "#!garbage\x01\x02", true, Io::kEof,
+         "it ends at line 1, in its comment lines"},
+        {"t_comments.dat", com.substr(0, 25), true, Io::kEof,
+         "it ends at line 3, in its comment lines"},
+        {"t_cutints.dat", com + " 3 0 0\n", true, Io::kEof, "it ends at line 7, in its header"},
+        {"t_cutreals.dat", com + ints + " 1 2\n", true, Io::kEof,
+         "it ends at line 9, in its header"},
+        {"t_cutvalues.dat", com + ints + reals + "1\n2\n", true, Io::kEof,
+         "it ends at line 12 after 2 of the 3 values"},
+        {"t_minus1.dat", withCount("-1"), true, St::kCancelled,
+         "channel count -1 not within 0..1024"},
+        {"t_1025.dat", withCount("1025"), true, St::kCancelled,
+         "channel count 1025 not within 0..1024"},
+        {"t_5000.dat", withCount("5000"), true, St::kCancelled,
+         "channel count 5000 not within 0..1024"},
+        {"t_nan.dat", withValue("nan"), true, Io::kConvert,
+         "line 12: \"nan\" is not a finite number"},
+        {"t_inf.dat", withValue("Inf"), true, Io::kConvert,
+         "line 12: \"Inf\" is not a finite number"},
+        {"t_letters.dat", withValue("1.2abc"), true, Io::kConvert,
+         "line 12: \"1.2abc\" is not a finite number"},
+        {"t_1e39.dat", withValue("1e39"), true, Io::kConvert,
+         "line 12: \"1e39\" is not a finite number"},
+        {"t_nul.dat", nul, true, Io::kConvert, "line 12: \"2?\" is not a finite number"},
+        {"t_noheader.dat", com + "0.5\n0.25\n", true, Io::kConvert,
+         "line 7: \"0.5\" is not an integer"},
+        {"t_badreal.dat", com + ints + " 0 x 1000 2 0\n 0 0 0 0 0\n1\n2\n3\n", true,
+         Io::kConvert, "line 9: \"x\" is not a finite number"},
+        {"folder.dat", "", false, Io::kOpenFail, "it cannot be opened"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        if (r.write) spectest::writeBytes(file(r.file), r.text.data(), r.text.size());
+        log().errmsgs.clear();
+        int ilast = 0, status = 0;
+        READSP(r.file, 3, ilast, status);
+        EXPECT_EQ(status, r.status);
+        EXPECT_EQ(log().errmsgs, std::vector<std::string>{"~Error~:  Text file not read (" +
+                                                          std::string(r.why) + "): " + r.file});
+        EXPECT_EQ(SPCLST.SPNAME(3), "old3");
+        EXPECT_EQ(SPCLST.IHDR(1, 3), 3);
+        EXPECT_EQ(SPCLST.RHDR(4, 3), 1.0f);
+        EXPECT_EQ(SPCLST.Y(1, 3), 3.0f);
+    }
+    // A binary list file chosen as a text file: refused, with a reason.
+    log().errmsgs.clear();
+    int ilast = 0, status = 0;
+    READSP("plain3.b", 3, ilast, status);
+    EXPECT_NE(status, 0);
+    ASSERT_EQ(log().errmsgs.size(), 1u);
+    EXPECT_EQ(log().errmsgs[0].rfind("~Error~:  Text file not read (", 0), 0u);
+    EXPECT_EQ(SPCLST.SPNAME(3), "old3");
+    // Empty values between commas read as 0, not as what a load before left.
+    const std::string gaps = com + ints + reals + "1,,3\n";
+    spectest::writeBytes(file("t_gaps.dat"), gaps.data(), gaps.size());
+    READSP("t_gaps.dat", 4, ilast, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(SPCLST.Y(2, 4), 0.0f);
+    EXPECT_EQ(SPCLST.Y(3, 4), 3.0f);
 }
 
 // A list file that fails after some entries keeps them, with a warning.

@@ -318,13 +318,15 @@ TEST_F(RecordingTest, HardwareTextDropsCharactersOutsideTheClip) {
     ZGrCharSet("H");
     ZGrCharJustify("L");
     const float wa = IGRSTAT.DEVW / IGRTEXT.CHCOLS;
-    // Starts two and a half characters left of the area.
+    // Starts two and a half characters left of the area: the two wholly
+    // outside are left out, the third, half inside, is sent (the device
+    // cuts it at the area's edge).
     const float x = -2.5f * wa / IGRSTAT.UXSCAL;
     ZGrCharOut(x, 0.5f, "abcdefgh");
     auto t = opsOf(1, GrOpText);
     ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0].text, "defgh");
-    EXPECT_NEAR(t[0].RX[0], IGRSTAT.CLIPX1 + 0.5f * wa, 1e-2);
+    EXPECT_EQ(t[0].text, "cdefgh");
+    EXPECT_NEAR(t[0].RX[0], IGRSTAT.CLIPX1 - 0.5f * wa, 1e-2);
     opLog().clear();
     ZGrCharOut(2.0f, 0.5f, "gone");
     EXPECT_TRUE(opsOf(1, GrOpText).empty());

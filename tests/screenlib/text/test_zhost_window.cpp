@@ -175,3 +175,52 @@ TEST(ZHostWindow, ConfiguredPositionAndCellSize) {
     EXPECT_EQ(s.host.framebuffer().width, 132 * 8);
     ZStateReset();
 }
+
+// Pointer limits (mouse op 7 sets them through ZHostConfinePointer): a move
+// out of them is taken at their edge and the pointer is put back there; a
+// press or release out of them is taken at their edge; what lies inside
+// passes unchanged, and without limits nothing is held.
+TEST_F(ZTextTest, ConfinedPointerMovesAndPressesStayInsideTheLimits) {
+    gHostWin.event_mask = kMaskPress | kMaskRelease | kMaskMove;
+    struct Case {
+        HostEvent::Kind kind;
+        int x, y;
+        bool confined;
+        int code, want_x, want_y;
+        bool warped;
+    };
+    const Case cases[] = {
+        {HostEvent::MouseMove, 10, 20, true, kEvMove, 100, 50, true},
+        {HostEvent::MouseMove, 900, 399, true, kEvMove, 400, 300, true},
+        {HostEvent::MouseMove, 250, 5, true, kEvMove, 250, 50, true},
+        {HostEvent::MouseMove, 200, 100, true, kEvMove, 200, 100, false},
+        {HostEvent::MouseDown, 5, 350, true, kEvPress1, 100, 300, false},
+        {HostEvent::MouseUp, 950, 10, true, kEvRelease1, 400, 50, false},
+        {HostEvent::MouseDown, 250, 200, true, kEvPress1, 250, 200, false},
+        {HostEvent::MouseMove, 10, 20, false, kEvMove, 10, 20, false},
+        {HostEvent::MouseDown, 5, 350, false, kEvPress1, 5, 350, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.kind)) + " at " + std::to_string(c.x) + "," +
+                     std::to_string(c.y) + (c.confined ? " confined" : " free"));
+        if (c.confined)
+            ZHostConfinePointer(100, 50, 400, 300);
+        else
+            ZHostConfineOff();
+        host().warpMouse(300, 200);
+        host().push(HeadlessHost::mouse(c.kind, c.x, c.y));
+        int code = 0, x = -1, y = -1;
+        std::uint32_t t = 0;
+        ZHostEventWait(code, x, y, t);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(x, c.want_x);
+        EXPECT_EQ(y, c.want_y);
+        int px = 0, py = 0;
+        host().mousePosition(px, py);
+        // Held moves put the pointer back at the edge; the rest leave it where
+        // the event was.
+        EXPECT_EQ(px, c.warped ? c.want_x : c.x);
+        EXPECT_EQ(py, c.warped ? c.want_y : c.y);
+    }
+    ZHostConfineOff();
+}

@@ -1,0 +1,319 @@
+// Solid shapes whose circle centre or one of whose corners lies far beyond the
+// graphics area (1e6 to 1e30 user units, and not finite): on the screen, on
+// a PCL printer and in HP-GL the part in the area has the area the shape
+// really covers there, worked out independently (area_ref.py: fractions for
+// polygons, high-precision chords for circles).
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hcfixture.h"
+#include "screenlib/graphics/zgrraster.h"
+#include "screenlib/text/zlibinit.h"
+#include "screenlib/text/zstate.h"
+
+namespace {
+
+struct FarSolid {
+    std::string what;
+    int kind = 0;         // 0 polygon, 1 triangle, 2 circle
+    float range = 1.0f;   // user units across the area, both ways
+    std::vector<float> v;  // corners (x, y, ...), or centre x, y and radius
+};
+
+// Direction D user units away at ANGLE degrees from (x, y).
+void farPoint(std::vector<float>& v, float x, float y, double d, double angle) {
+    const double a = angle * 3.141592653589793 / 180.0;
+    v.push_back(float(x + d * std::cos(a)));
+    v.push_back(float(y + d * std::sin(a)));
+}
+
+std::vector<FarSolid> farSolids() {
+    std::vector<FarSolid> r;
+    for (double d : {1e6, 1e7, 1e8, 1e9, 1e12, 1e20, 1e30}) {
+        std::ostringstream n;
+        n << d;
+        const std::string at = " at " + n.str();
+        r.push_back({"circle over the area, centre below" + at, 2, 1.0f,
+                     {0.5f, float(-d), float(2.0 * d)}});
+        r.push_back({"circle short of the area, centre left" + at, 2, 1.0f,
+                     {float(-d), 0.5f, float(0.5 * d)}});
+        for (double angle : {70.0, 200.0, -35.0}) {
+            FarSolid t{"triangle, far corner at " + std::to_string(int(angle)) + " degrees" + at, 1,
+                       1.0f, {0.2f, 0.3f, 0.7f, 0.4f}};
+            farPoint(t.v, 0.45f, 0.35f, d, angle);
+            r.push_back(t);
+        }
+        FarSolid p{"pentagon, far corner up" + at, 0, 1.0f, {0.2f, 0.2f, 0.8f, 0.2f, 0.8f, 0.6f}};
+        farPoint(p.v, 0.5f, 0.6f, d, 80.0);
+        p.v.insert(p.v.end(), {0.2f, 0.6f});
+        r.push_back(p);
+    }
+    // Circles whose far centre puts their edge across the middle of the area:
+    // powers of two, so that the radius can reach just past the centre's
+    // distance in single precision.
+    for (int m : {31, 40, 66, 99}) {
+        const float far = std::ldexp(1.0f, m), range = std::ldexp(1.0f, m - 22);
+        r.push_back({"circle edge across the area, centre 2^" + std::to_string(m) + " left", 2,
+                     range, {-far, 0.5f * range, far + std::ldexp(1.0f, m - 23)}});
+    }
+    return r;
+}
+
+void drawSolid(const FarSolid& c) {
+    ZGrUserUnits(0, 0, c.range, c.range);
+    const std::vector<float>& v = c.v;
+    if (c.kind == 2) {
+        ZGrCircle(v[0], v[1], v[2]);
+    } else if (c.kind == 1) {
+        ZGrTriangle(v[0], v[1], v[2], v[3], v[4], v[5]);
+    } else {
+        std::vector<float> x, y;
+        for (std::size_t i = 0; i + 1 < v.size(); i += 2) {
+            x.push_back(v[i]);
+            y.push_back(v[i + 1]);
+        }
+        ZGrPolygonComplex(x.data(), y.data(), int(x.size()), 0);
+    }
+}
+
+// The case in device units as a line of area_ref.py: the clip rectangle, then
+// the corners, or "C" and the circle's centre and radius as the devices get
+// them.
+std::string referenceLine(const FarSolid& c) {
+    ZGrUserUnits(0, 0, c.range, c.range);
+    const GrState& s = IGRSTAT;
+    std::ostringstream o;
+    o.precision(17);
+    if (c.kind == 2) o << "C ";
+    o << s.CLIPX1 << ' ' << s.CLIPY1 << ' ' << s.CLIPX2 << ' ' << s.CLIPY2;
+    if (c.kind == 2) {
+        float cx, cy;
+        ZGrUnitsToDevice(c.v[0], c.v[1], cx, cy);
+        o << ' ' << cx << ' ' << cy << ' ' << double(s.UXSCAL * c.v[2]);
+    } else {
+        for (std::size_t i = 0; i + 1 < c.v.size(); i += 2) {
+            float x, y;
+            ZGrUnitsToDevice(c.v[i], c.v[i + 1], x, y);
+            o << ' ' << x << ' ' << y;
+        }
+    }
+    return o.str();
+}
+
+// Area (device units squared) and centroid of one case.
+struct Covered {
+    double area = -1, x = 0, y = 0;
+};
+
+// What area_ref.py makes of its LINES, one a line.
+std::vector<Covered> referenceAreas(const std::string& lines, const fs::path& dir) {
+    const fs::path file = dir / "far_cases.txt";
+    writeFile(file, lines);
+    std::string out;
+    EXPECT_EQ(runCommand("/usr/bin/python3 " +
+                             shq(sourceDir() + "/tests/screenlib/graphics/area_ref.py") + " " +
+                             shq(file.string()),
+                         &out),
+              0)
+        << out;
+    std::vector<Covered> areas;
+    std::istringstream in(out);
+    for (Covered c; in >> c.area >> c.x >> c.y;) areas.push_back(c);
+    return areas;
+}
+
+// Room for the pixels along the edges: two along every side of the clip
+// rectangle and every edge of the shape that crosses it.
+double edgeRoom() {
+    const GrState& s = IGRSTAT;
+    return 4.0 * double(s.CLIPDW + s.CLIPDH);
+}
+
+class FarSolidPaper : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ZGrHardcopy("S");
+        resetGraphics();
+        ZStateReset();
+    }
+    TempDirEnv env;
+};
+
+}  // namespace
+
+TEST_F(ScreenTest, FarSolidShapesCoverTheirTrueAreaOnTheScreen) {
+    const std::vector<FarSolid> cases = farSolids();
+    TempDirEnv env;
+    ZGrArea(0.25f, 0.25f, 0.75f, 0.75f);
+    ZGrFillStyle(4, 1, 1);
+    ZGrColourN(223);
+    std::string lines;
+    for (const FarSolid& c : cases) lines += referenceLine(c) + "\n";
+    const std::vector<Covered> areas = referenceAreas(lines, env.dir());
+    ASSERT_EQ(areas.size(), cases.size());
+    const GrState& s = IGRSTAT;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const std::uint32_t bg = at(0, 0);
+        std::fill(fb().px.begin(), fb().px.end(), bg);
+        drawSolid(cases[k]);
+        long inked = 0, outside = 0;
+        double sx = 0, sy = 0;
+        for (int y = 0; y < fb().height; ++y)
+            for (int x = 0; x < fb().width; ++x) {
+                if (at(x, y) == bg) continue;
+                if (x >= s.ICLPX1 - 1 && x <= s.ICLPX2 + 1 && y >= s.ICLPY1 - 1 &&
+                    y <= s.ICLPY2 + 1) {
+                    ++inked;
+                    sx += x + 0.5;
+                    sy += y + 0.5;
+                } else {
+                    ++outside;
+                }
+            }
+        EXPECT_NEAR(double(inked), areas[k].area, edgeRoom()) << cases[k].what;
+        // The shape, not only its size: the ink's centroid where the part's is.
+        if (areas[k].area > 5000.0 && inked > 0) {
+            EXPECT_NEAR(sx / double(inked), areas[k].x, 3.0) << cases[k].what;
+            EXPECT_NEAR(sy / double(inked), areas[k].y, 3.0) << cases[k].what;
+        }
+        EXPECT_EQ(outside, 0) << cases[k].what << ": ink outside the area";
+    }
+    // Corners and centres that are not finite draw nothing.
+    const float inf = INFINITY, nan = NAN;
+    for (float bad : {inf, -inf, nan}) {
+        const std::uint32_t bg = at(0, 0);
+        std::fill(fb().px.begin(), fb().px.end(), bg);
+        ZGrUserUnits(0, 0, 1, 1);
+        ZGrTriangle(0.2f, 0.3f, 0.7f, 0.4f, bad, 0.5f);
+        ZGrCircle(bad, 0.5f, 1e30f);
+        const float px[4] = {0.2f, 0.8f, bad, 0.2f}, py[4] = {0.2f, 0.2f, 0.9f, 0.6f};
+        ZGrPolygonComplex(px, py, 4, 0);
+        long inked = 0;
+        for (std::uint32_t v : fb().px) inked += v != bg;
+        EXPECT_EQ(inked, 0) << bad;
+    }
+}
+
+TEST_F(FarSolidPaper, FarSolidShapesCoverTheirTrueAreaInHpgl) {
+    const std::vector<FarSolid> cases = farSolids();
+    resetGraphics();
+    IPRNMODEL = GrPrinterModel{};
+    IHCTEXT = GrHardcopyTexts{};
+    ZGrHardcopySelect(0, 0, 0);
+    ZGrHardcopyTempName();
+    ZGrSetHardcopyDispatch(ZGrHpglDriver);
+    ZGrInit("H");
+    std::vector<double> covered;
+    std::vector<long> outside(cases.size(), 0);
+    std::string lines;
+    double room = 0;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const fs::path plt = env.dir() / ("far" + std::to_string(k) + ".plt");
+        ZGrHardcopy(plt.string());
+        ASSERT_EQ(IDEVSEL.IHCON, 1);
+        ZGrArea(0.25f, 0.25f, 0.75f, 0.75f);
+        ZGrFillStyle(4, 1, 1);
+        ZGrColourN(223);
+        lines += referenceLine(cases[k]) + "\n";
+        room = edgeRoom();
+        drawSolid(cases[k]);
+        const GrState& s = IGRSTAT;
+        const double W = s.DEVW, H = s.DEVH;
+        const double box[4] = {s.CLIPX1, s.CLIPY1, s.CLIPX2, s.CLIPY2};
+        ZGrHardcopy("S");
+        // The fill's spans: pen-down moves, in device units; each stands
+        // for a band as high as the spacing of the rows they lie on.
+        std::istringstream in(readFile(plt));
+        double length = 0, px = 0, py = 0, ylo = 1e300, yhi = -1e300;
+        long spans = 0;
+        for (std::string cmd; std::getline(in, cmd);) {
+            const std::string mn = cmd.substr(0, std::min<std::size_t>(2, cmd.size()));
+            if (mn != "PU" && mn != "PD") continue;
+            std::istringstream a(cmd.substr(2));
+            double x, y;
+            if (!(a >> x >> y)) continue;
+            x *= W / 32760.0;
+            y *= H / 32760.0;
+            if (mn == "PD") {
+                length += std::hypot(x - px, y - py);
+                ++spans;
+                ylo = std::min(ylo, y);
+                yhi = std::max(yhi, y);
+                if (x < box[0] - 1 || x > box[2] + 1 || y < box[1] - 1 || y > box[3] + 1)
+                    ++outside[k];
+            }
+            px = x;
+            py = y;
+        }
+        covered.push_back(spans > 1 ? length * (yhi - ylo) / double(spans - 1) : length);
+    }
+    const std::vector<Covered> areas = referenceAreas(lines, env.dir());
+    ASSERT_EQ(areas.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        EXPECT_NEAR(covered[k], areas[k].area, room + 0.02 * areas[k].area) << cases[k].what;
+        EXPECT_EQ(outside[k], 0) << cases[k].what << ": a span ends outside the area";
+    }
+}
+
+TEST_F(FarSolidPaper, FarSolidShapesCoverTheirTrueAreaOnAPclPrinter) {
+    // A page each: the distances around the int range and the farthest.
+    std::vector<FarSolid> cases;
+    for (const FarSolid& c : farSolids())
+        for (const char* d : {" at 1e+07", " at 1e+09", " at 1e+30", " 2^31 ", " 2^99 "})
+            if (c.what.find(d) != std::string::npos) cases.push_back(c);
+    ASSERT_EQ(cases.size(), 20u);
+    std::string lines;
+    std::vector<double> inside(cases.size(), -1), below(cases.size(), -1), clip_area(cases.size());
+    double room = 0;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        resetGraphics();
+        IPRNMODEL = GrPrinterModel{};
+        ZLibConfigText("PRINTER=22\n");
+        ASSERT_NE(gZLibGraphicsHooks.hardcopy_select, nullptr);
+        gZLibGraphicsHooks.hardcopy_select();
+        ZGrSetHardcopyDispatch(ZGrRasterDriver);
+        ZGrInit("H");
+        const fs::path prn = env.dir() / "far.prn";
+        ZGrHardcopy(prn.string());
+        ASSERT_EQ(IDEVSEL.IHCON, 1);
+        const int w = IRASTER.width, h = IRASTER.height;
+        // A line near the top of the page, outside both boxes read back:
+        // a page with nothing on it has no rows to decode.
+        ZGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+        ZGrUserUnits(0, 0, 1, 1);
+        ZGrColourN(223);
+        ZGrLineSegment(0.1f, 0.97f, 0.9f, 0.97f);
+        ZGrArea(0.25f, 0.25f, 0.75f, 0.75f);
+        ZGrFillStyle(4, 1, 1);
+        ZGrColourN(223);
+        lines += referenceLine(cases[k]) + "\n";
+        drawSolid(cases[k]);
+        const GrState& s = IGRSTAT;
+        clip_area[k] = double(s.CLIPDW) * double(s.CLIPDH);
+        room = edgeRoom() / clip_area[k];
+        // Ink inside the area (just within its edges) and below it.
+        const fs::path boxes = env.dir() / "boxes.txt";
+        std::ostringstream b;
+        b.precision(9);
+        b << s.CLIPX1 / s.DEVW + 0.002 << ' ' << s.CLIPY1 / s.DEVH + 0.002 << ' '
+          << s.CLIPX2 / s.DEVW - 0.002 << ' ' << s.CLIPY2 / s.DEVH - 0.002 << "\n0 0 1 0.2\n";
+        writeFile(boxes, b.str());
+        ZGrHardcopy("S");
+        std::string out;
+        runCommand("/usr/bin/python3 " + shq(sourceDir() + "/tests/screenlib/graphics/rp_ref.py") +
+                       " page " + shq(prn.string()) + " 8 1 0 0 " + std::to_string(w) + " " +
+                       std::to_string(h) + " 1 1 " + shq(boxes.string()),
+                   &out);
+        ASSERT_EQ(out.find("ERROR"), std::string::npos) << out;
+        std::istringstream in(out);
+        in >> inside[k] >> below[k];
+    }
+    const std::vector<Covered> areas = referenceAreas(lines, env.dir());
+    ASSERT_EQ(areas.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        EXPECT_NEAR(inside[k], areas[k].area / clip_area[k], room) << cases[k].what;
+        EXPECT_EQ(below[k], 0.0) << cases[k].what << ": ink outside the area";
+    }
+}

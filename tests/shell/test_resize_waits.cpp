@@ -1,0 +1,226 @@
+// A resize of the graphics window, or Alt+R, while the program waits for a
+// key anywhere: the screen that waits is drawn again at the new size (never
+// black, never the damaged picture), what it showed is shown again, and the
+// keys typed afterwards go where they went before.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "blocks/fitdata.h"
+#include "screenlib/text/zstate.h"
+#include "shellkit/geti.h"
+#include "shellkit/options41.h"
+#include "shellkit/screens.h"
+#include "shellkit/shodat.h"
+#include "shellkit/sholst.h"
+#include "shellkit/zoom.h"
+#include "screenlib/graphics/zgraphics.h"
+#include "blocks/pltlay.h"
+#include "plotscreen.h"
+#include "shell_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t kJunk = 0x123456u;
+
+struct Waiter {
+    const char* name;
+    std::function<void()> run;
+    const char* shown;                 // a text the waiting screen shows
+    std::vector<int> finish;           // keys that end the wait
+    std::function<bool()> finishedWell;  // what those keys did
+};
+
+bool gAnswer = false;
+int gPicked = 0;
+
+std::vector<Waiter> waiters() {
+    return {
+        {"Options window", [] { OPTIONS41(); }, "OFF", {27}, [] { return true; }},
+        {"file picker", [] { gPicked = CHUSPC("Pick a spectrum"); }, "Pick a spectrum", {13},
+         [] { return gPicked == 1; }},
+        {"name field",
+         [] {
+             static FText<20> name;
+             name = "abc";
+             int key = 0;
+             GETS(40, 1, name, 20, key, false);
+             gAnswer = name.trimmed() == "abc" && key == 13;
+         },
+         "abc", {13}, [] { return gAnswer; }},
+        {"question", [] { gAnswer = GETYN("Calibrate with this file?"); }, "Calibrate with this file?",
+         {'y'}, [] { return gAnswer; }},
+        {"post-fit menu", [] { PFMENU(); }, "Post-fit", {'r'}, [] { return true; }},
+        {"Paused menu", [] { REPMNU(0, 0.0f); }, "Paused:", {'c'},
+         [] { return FITSTA.FITSTA == 0; }},
+    };
+}
+
+}  // namespace
+
+class ResizeWaitTest : public ShellKeys {
+protected:
+    void mainScreen() {
+        ZStateReset();
+        resetAll();
+        clearMessages();
+        startScreens(true);
+        plotscreen::fillEntry(1, 512);
+        SPCLST.SPNAME(1) = "one.b";
+        SPCLST.NSPEC = 1;
+        SPCLST.ICUR = 1;
+        SHOACT(false);
+        SHOLST();
+    }
+    std::vector<std::string> rows() {
+        std::vector<std::string> v;
+        for (int r = 1; r <= TXTSCR.ROWS; ++r) v.push_back(trimmed(row(r, 1, TXTSCR.COLUMNS)));
+        return v;
+    }
+    double share(std::uint32_t rgb) {
+        const Framebuffer& fb = host().framebuffer();
+        std::size_t n = 0;
+        for (std::uint32_t p : fb.px) n += (p & 0xFFFFFFu) == rgb;
+        return fb.px.empty() ? 1.0 : double(n) / double(fb.px.size());
+    }
+    void resize(int w, int h) {
+        HostEvent r;
+        r.kind = HostEvent::Resize;
+        r.x = w;
+        r.y = h;
+        host().push(r);
+    }
+    static bool contains(const std::vector<std::string>& rows, const std::string& text) {
+        for (const std::string& r : rows)
+            if (r.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// A resize (smaller, larger) at each waiting place: the window is drawn
+// (background, not black), the text shown before the resize is shown again,
+// and the window has the new size.
+TEST_F(ResizeWaitTest, ResizeWhileWaitingDrawsTheWaitingScreenAgain) {
+    for (const Waiter& w : waiters()) {
+        mainScreen();
+        EXPECT_TRUE(runDry(w.run)) << w.name;
+        const std::vector<std::string> before = rows();
+        std::string all;
+        for (const std::string& r : before) all += r + "\n";
+        ASSERT_TRUE(contains(before, w.shown)) << w.name << "\n" << all;
+        for (auto [wd, ht] : {std::pair{1000, 600}, std::pair{1240, 860}}) {
+            SCOPED_TRACE(std::string(w.name) + " " + std::to_string(wd) + "x" + std::to_string(ht));
+            mainScreen();
+            resize(wd, ht);
+            EXPECT_TRUE(runDry(w.run));
+            const Framebuffer& fb = host().framebuffer();
+            EXPECT_LE(fb.width, wd);
+            EXPECT_GT(fb.width, wd - 80);
+            EXPECT_LT(share(0), 0.2) << "black window";
+            EXPECT_GT(share(0xBFBFBFu), 0.3) << "the background is drawn";
+            // The waiting screen's text, its top row as it was (the plot's
+            // and the list's own text follow the new size).
+            // (The library menu's box of the file picker is not a window:
+            // on other rows and columns it comes back at its next key.)
+            if (std::string(w.name) != "file picker") {
+                EXPECT_TRUE(contains(rows(), w.shown)) << "the text shown while waiting";
+            }
+            EXPECT_EQ(rows().front(), before.front());
+        }
+    }
+}
+
+// Alt+R at each waiting place draws the screen again: a picture damaged
+// while the program waits is replaced, the text stays.
+TEST_F(ResizeWaitTest, AltRWhileWaitingDrawsTheWaitingScreenAgain) {
+    for (const Waiter& w : waiters()) {
+        SCOPED_TRACE(w.name);
+        mainScreen();
+        EXPECT_TRUE(runDry(w.run));
+        const std::vector<std::string> before = rows();
+        mainScreen();
+        key('R', 0, kModAlt);
+        host().on_take = [this](const HostEvent& ev) {
+            if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
+            for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
+        };
+        EXPECT_TRUE(runDry(w.run));
+        host().on_take = nullptr;
+        EXPECT_LT(share(kJunk), 0.02) << "the damaged picture stays";
+        EXPECT_GT(share(0xBFBFBFu), 0.3);
+        EXPECT_EQ(rows(), before);  // the same size: the same text
+    }
+}
+
+// The keys typed after a resize and an Alt+R go to the screen that waited,
+// as without them.
+TEST_F(ResizeWaitTest, KeysAfterAResizeGoWhereTheyWentBefore) {
+    for (const Waiter& w : waiters()) {
+        SCOPED_TRACE(w.name);
+        mainScreen();
+        gAnswer = false;
+        gPicked = 0;
+        resize(1000, 600);
+        key('R', 0, kModAlt);
+        resize(1280, 900);
+        for (int k : w.finish) press({k});
+        EXPECT_FALSE(runDry(w.run)) << "the wait ended on its keys";
+        EXPECT_TRUE(w.finishedWell());
+    }
+}
+
+// A resize in the middle of a zoom drag (mouse or keys): the drag goes on
+// over the picture drawn again at the new size and ends in the same zoom as
+// without the resize; the window is not black; the keys after the resize go
+// to the zoom, not to the menus.
+TEST_F(ResizeWaitTest, ZoomDragGoesOnAfterAResize) {
+    for (bool keys : {false, true}) {
+        std::vector<real> limits[2];
+        for (bool withResize : {false, true}) {
+            SCOPED_TRACE(std::string(keys ? "keys" : "mouse") + (withResize ? " resized" : ""));
+            mainScreen();
+            SWITCH.NOTZOOMED = true;
+            const bool yAuto = SWITCH.AUTOY;
+            const int w = host().framebuffer().width, h = host().framebuffer().height;
+            if (keys) {
+                ZGrLocatorDevice("K");
+                for (int i = 0; i < 3; ++i) host().pressKey(VK::Next);
+                host().pressKey(VK::Return, 13);
+                if (withResize) resize(1000, 600);
+                for (int i = 0; i < 8; ++i) host().pressKey(VK::Right, 0, kModShift);
+                for (int i = 0; i < 6; ++i) host().pressKey(VK::Next);
+                host().pressKey(VK::Return, 13);
+            } else {
+                ZGrLocatorDevice(" ");
+                host().moveMouse(w / 4, h / 4);
+                host().click(w / 4, h / 4);
+                host().moveMouse(w / 3, h / 3);
+                int w2 = w, h2 = h;
+                if (withResize) {
+                    resize(1000, 600);
+                    w2 = 1000 / gHostHandles.host_cols * gHostHandles.host_cols;
+                    h2 = 600 / gHostHandles.host_rows * gHostHandles.host_rows;
+                }
+                host().moveMouse(w2 / 2, h2 / 2);
+                host().click(w2 / 2, h2 / 2);
+            }
+            ZOOM();
+            EXPECT_FALSE(SWITCH.NOTZOOMED) << "the zoom was made";
+            EXPECT_EQ(SWITCH.AUTOY, yAuto);
+            EXPECT_LT(share(0), 0.2) << "black window";
+            EXPECT_GT(share(0xBFBFBFu), 0.3);
+            limits[withResize] = {PLTLAY.ZOOMXMIN, PLTLAY.ZOOMXMAX, PLTLAY.ZOOMYMIN,
+                                  PLTLAY.ZOOMYMAX};
+        }
+        // The corner taken before the resize is the same in the plot's units
+        // (the box's other corner and the key steps are pixels of the new
+        // size: they differ).
+        for (int i : {0, 3}) {
+            const real span = i < 2 ? limits[0][1] - limits[0][0] : limits[0][3] - limits[0][2];
+            EXPECT_NEAR(limits[1][std::size_t(i)], limits[0][std::size_t(i)],
+                        std::fabs(span) * 0.02f)
+                << i;
+        }
+    }
+}
