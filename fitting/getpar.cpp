@@ -1,9 +1,12 @@
 #include "fitting/getpar.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "fitting/paradj.h"
 #include "blocks/partab.h"
+#include "runtime/boundedfile.h"
 #include "runtime/recio.h"
 #include "runtime/status.h"
 #include "blocks/shellblk.h"
@@ -166,4 +169,14 @@ void GETPAR(int& IERR) {
     PARTAB = gScr;
     FITCTL = gScrCtl;
     if (cut) ERRMSG("Warning: Not all subsites could be loaded!");
+}
+
+int openParFile(int unit, const std::string& name, std::string& problem) {
+    const int fd = openRegularFile(name, kParFileMaxBytes, problem);
+    if (fd < 0) return Io::kOpenFail;
+    // The unit opens the file checked, through its descriptor.
+    const int st = ioOpen(unit, "/proc/self/fd/" + std::to_string(fd), FileStatus::kOld);
+    ::close(fd);
+    if (st != Io::kOk) problem = "not readable";
+    return st;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The parameter-file reader.
+#include <string>
 
 // GETPAR: reads a parameter file (layout in pwrite.h) of the current version
 // or of an older one from the connected data unit IOUNIT.IUNIT, from its
@@ -23,3 +24,16 @@
 // shows "Error: BAD PARAMETER FILE".  More than 14 sites: the first 14 are
 // read, "Warning: Not all subsites could be loaded!", NSUB = 14, IERR 0.
 void GETPAR(int& IERR);
+
+// Parameter files are read only when they are regular files of at most this
+// many bytes (a set of 14 sites takes some 40 KB): a FIFO, a device or an
+// overlong file is refused, never waited for or read without end.
+inline constexpr long long kParFileMaxBytes = 1LL << 20;
+
+// Connects UNIT for reading to the parameter file NAME when it is a regular
+// file within kParFileMaxBytes: Io::kOk; else Io::kOpenFail and PROBLEM says
+// why ("not found", "not a regular file", "larger than 1 MB", "not
+// readable").  The file is opened without waiting and checked first; the unit
+// is then connected to that same open file, so a FIFO or device put under
+// the name meanwhile is not read either.  Shows nothing.
+int openParFile(int unit, const std::string& name, std::string& problem);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "runtime/boundedfile.h"
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
 
@@ -38,11 +39,7 @@ void checkStartDirectories() {
 }
 
 std::string startFileProblem(const std::string& name) {
-    struct stat st {};
-    if (name.empty() || ::stat(name.c_str(), &st) != 0) return "not found";
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (st.st_size > kStartFileMaxBytes) return "larger than 1 MB";
-    return {};
+    return regularFileProblem(name, kStartFileMaxBytes);
 }
 
 std::string dataFileName(const std::string& name) {

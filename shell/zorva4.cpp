@@ -203,6 +203,7 @@ void setFontDirectory() {
 
 void INTTXT() {
     ZLibInit(std::string(CFGPTH.HOMEDIR.sub(1, CFGPTH.LHOME)) + "zscreen.ini");
+    if (!ZLibConfigNotice().empty()) startupNotice(ZLibConfigNotice());
     setFontDirectory();
     ZWinMode("On");
     ZTextHighlightColours("White", "Cyan");

@@ -126,6 +126,7 @@ void TextField::begin(std::string_view initial, int capacity, int fieldWidth, bo
     cur = 0;
     key = 0;
     scrolled = false;
+    foreign = 0;
     started = text.empty();
 }
 
@@ -141,6 +142,7 @@ bool TextField::feed(int k) {
     const bool endKey = k == kEnter || k == kEsc ||
                         (arrows && (k == kUp || k == kDown || k == kPgUp || k == kPgDn));
     scrolled = false;
+    if (k >= 384 && k <= 511) ++foreign;  // a character 128-255: the field takes ASCII only
     if (!started) {
         if (endKey) {
             key = k;

@@ -58,6 +58,7 @@ struct TextField {
     int key = 0;
     bool started = false;   // first-key decision made
     bool scrolled = false;  // the shown part moved: clear the field before showing it
+    int foreign = 0;        // characters outside ASCII typed (codes 384-511), not taken
     // Sets up the state for an initial text; returns true when editing starts at once (blank text).
     void begin(std::string_view initial, int capacity, int fieldWidth, bool withArrows);
     bool feed(int k);

@@ -1,5 +1,10 @@
 #include "shellkit/fipath.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "blocks/shellblk.h"
 
 namespace {
@@ -35,4 +40,28 @@ std::string_view fileNamePart(std::string_view full) {
     const int l = lenTrim(full);
     if (lpath >= l) return {};
     return full.substr(std::size_t(lpath), std::size_t(l - lpath));
+}
+
+std::string expandHome(std::string_view name) {
+    const std::string n(trimRight(name));
+    if (n.empty() || n[0] != '~') return n;
+    const std::size_t slash = n.find('/');
+    const std::string user = n.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    const std::string rest = slash == std::string::npos ? std::string() : n.substr(slash);
+    std::string home;
+    if (user.empty()) {
+        const char* h = std::getenv("HOME");
+        if (h && *h) {
+            home = h;
+        } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+            home = pw->pw_dir;
+        }
+    } else if (const passwd* pw = ::getpwnam(user.c_str()); pw && pw->pw_dir) {
+        home = pw->pw_dir;
+    }
+    if (home.empty()) return n;
+    // The home without trailing separators: "~/x" under "/" is "/x".
+    while (!home.empty() && home.back() == '/') home.pop_back();
+    const std::string full = home + rest;
+    return full.empty() ? std::string("/") : full;
 }

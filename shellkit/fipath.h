@@ -1,5 +1,6 @@
 #pragma once
 // FIPATH: the directory part of a path name.
+#include <string>
 #include <string_view>
 
 #include "runtime/ftext.h"
@@ -15,3 +16,10 @@ void FIPATH(std::string_view full, FTextRef path, int4& lpath);
 
 // The characters of full after its directory part, trailing blanks dropped.
 std::string_view fileNamePart(std::string_view full);
+
+// A typed file name with a leading "~" expanded as the shells do: "~" and
+// "~/..." name the home directory ($HOME, else the user's entry in the
+// password file), "~user" and "~user/..." that user's home directory.  Any
+// other name, and "~user" of a user the system does not know, comes back as
+// it is.  Trailing blanks are dropped.
+std::string expandHome(std::string_view name);

@@ -84,6 +84,14 @@ void GETR(int IX, int IY, real& X, int& KEY, bool ARROWS) {
     PUTR(IX, IY, X);
 }
 
+namespace {
+// Characters outside ASCII typed into the last GETS field (kept for the
+// caller's question after the field ends).
+int gGetsDropped = 0;
+}  // namespace
+
+int getsDroppedChars() { return gGetsDropped; }
+
 void GETS(int IX, int IY, FTextRef STR, int WIDTH, int& KEY, bool ARROWS) {
     fieldPlace(IX, IY);
     const int width = std::max(WIDTH, 1);
@@ -120,6 +128,7 @@ void GETS(int IX, int IY, FTextRef STR, int WIDTH, int& KEY, bool ARROWS) {
     }
     STR = f.text;
     KEY = f.key;
+    gGetsDropped = f.foreign;
     RSTCOL();
     ZTextWriteAt(IX, IY, STR.view().substr(0, static_cast<std::size_t>(std::min(ls, width))));
 }

@@ -16,7 +16,12 @@ void GETI(int IX, int IY, int& N, int& KEY, bool ARROWS);
 // GETR: the real X in a field of 8 characters; only finite values are taken.
 void GETR(int IX, int IY, real& X, int& KEY, bool ARROWS);
 // GETS: the text STR (its own length is the capacity) in a field WIDTH wide.
+// The field takes ASCII characters only (32-126).
 void GETS(int IX, int IY, FTextRef STR, int WIDTH, int& KEY, bool ARROWS);
+// How many characters outside ASCII (the keys of codes 128-255) were typed
+// into the last GETS field and not taken; a caller for which a text with
+// characters left out is another text (a file name) refuses it.
+int getsDroppedChars();
 // GETL: L shown as YESTXT or NOTXT ("Yes"/"No" when blank); y/n set it.
 void GETL(int IX, int IY, bool& L, std::string_view YESTXT, std::string_view NOTXT, int& KEY,
           bool ARROWS);

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "runtime/boundedfile.h"
 #include "runtime/workfile.h"
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrchar.h"
@@ -68,38 +69,50 @@ std::string_view deviceOfKind(int kind) {
 
 // PostScript in UNIX mode: the prolog "pshead" of the data directory put in
 // front of the plot file.  The joined file is built in a work file and
-// replaces the file the plot's name leads to only when complete.
-bool joinHeader(const std::string& plot) {
+// replaces the file the plot's name leads to only when complete.  The prolog
+// is read only when it is a regular file within kPrologMaxBytes (a FIFO or a
+// device there is never waited for or copied without end).
+enum class Join { kOk, kProlog, kWrite };
+
+std::string prologName() {
     const CfgpthBlock& c = CFGPTH;
-    std::string dir(c.DATADIR.view().substr(0, std::size_t(std::clamp(int(c.LDATA), 0, kSysPathLen))));
-    std::ifstream head(dir + "pshead", std::ios::binary);
+    return std::string(c.DATADIR.view().substr(0, std::size_t(std::clamp(int(c.LDATA), 0, kSysPathLen)))) +
+           "pshead";
+}
+
+Join joinHeader(const std::string& plot, std::string& prologProblem) {
+    std::string head;
+    prologProblem = readRegularFile(prologName(), kPrologMaxBytes, head);
+    if (!prologProblem.empty()) return Join::kProlog;
     std::ifstream body(plot, std::ios::binary);
-    if (!head || !body) return false;
+    if (!body) return Join::kWrite;
     WorkFile w;
     int err = 0;
     const int fd = workFileCreate(plot, w, err);
-    if (fd < 0) return false;
+    if (fd < 0) return Join::kWrite;
     ::close(fd);
     bool ok;
     {
         std::ofstream out(w.path, std::ios::binary | std::ios::trunc);
-        out << head.rdbuf();
+        out << head;
         out << body.rdbuf();
         out.close();
         ok = bool(out);
     }
     if (!ok) {
         workFileDiscard(w);
-        return false;
+        return Join::kWrite;
     }
-    return workFileCommit(w) == 0;
+    return workFileCommit(w) == 0 ? Join::kOk : Join::kWrite;
 }
 
 // The print command from the template: "%" stands for the plot file
-// (quoted); with no "%" the template is run as it is.
+// (quoted; a name beginning with "-" as "./-name", so that the command reads
+// it as a file and not as an option); with no "%" the template is run as it
+// is.
 std::string printCommand(std::string_view templ, const std::string& plot) {
     std::string t(trimRight(templ));
-    const std::string q = ZOsShellQuote(plot);
+    const std::string q = ZOsShellQuote(!plot.empty() && plot.front() == '-' ? "./" + plot : plot);
     const std::size_t pct = t.find('%');
     if (pct == std::string::npos) return t;
     return t.substr(0, pct) + q + t.substr(pct + 1);
@@ -212,7 +225,13 @@ void CLSPRN() {
         FText<kDevLen> second;
         int ierr = 0;
         TMPFIL(c.PLTFILE.view(), second, ierr);
-        if (ierr != 0 || !joinHeader(plot)) {
+        std::string problem;
+        const Join j = ierr != 0 ? Join::kWrite : joinHeader(plot, problem);
+        if (j == Join::kProlog) {
+            message("Nothing printed: the PostScript prolog " + prologName() + " is " + problem + ".");
+            return;
+        }
+        if (j != Join::kOk) {
             message("Could not open temp. file for printing!");
             return;
         }

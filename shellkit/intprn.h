@@ -19,9 +19,17 @@
 // Starts a hard copy: heavier fonts under the same numbers, HCOPYON, the
 // driver and its options by SCDUMP, the library's hard copy to PLTFILE.
 void INTPRN();
+// PostScript prologs (DATADIR's "pshead" for printing, CFGPTH.PSINIT for the
+// custom plot) are read only when they are regular files of at most this many
+// bytes; a real prolog is a few kilobytes.
+inline constexpr long long kPrologMaxBytes = 4LL << 20;
+
 // Ends it: fonts back, the library's hard copy stopped (spooled), HCOPYON
-// off; in UNIX mode the plot file is printed with UNIXGRAPHCMD (PostScript
-// first joined behind DATADIR's "pshead").  Messages: "Could not open temp.
+// off; in UNIX mode the plot file is printed with UNIXGRAPHCMD, the plot's
+// name in place of "%" (quoted, and read as a name even when it begins with
+// "-"); PostScript is first joined behind DATADIR's "pshead".  Messages:
+// "Nothing printed: the PostScript prolog NAME is not found." (or "not a
+// regular file", "larger than 4 MB", "not readable"), "Could not open temp.
 // file for printing!", "Error printing!", and what the plot file output
 // reports (zplotfile.h: a plot file that could not be written, the old file
 // kept; a printer that failed, the page kept), shown whatever the library's

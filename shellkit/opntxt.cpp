@@ -106,8 +106,10 @@ void CLSTXT(bool KEEP) {
     bool failed = false;
     (void)ZLibErrorQuery(1);  // a stale error is not this command's
     if (SWITCH.SYSTEM) {
-        // The configured print command, through the shell, the file quoted.
-        const std::string cmd = printCommand(CFGPTH.UNIXTEXTCMD.view(), ZOsShellQuote(t.file));
+        // The configured print command, through the shell, the file quoted
+        // (and read as a name even when it begins with "-").
+        const std::string cmd = printCommand(CFGPTH.UNIXTEXTCMD.view(),
+                                             ZOsShellQuote(t.file.rfind('-', 0) == 0 ? "./" + t.file : t.file));
         ZOsShellCommand(cmd);
         failed = ZLibErrorQuery(1) == 13;
     } else if (t.printer) {

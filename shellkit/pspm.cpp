@@ -13,6 +13,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "runtime/boundedfile.h"
 #include "runtime/livefiles.h"
 #include "runtime/ownfile.h"
 #include "runtime/recio.h"
@@ -20,6 +21,7 @@
 #include "screenlib/text/zliberrorreport.h"
 #include "screenlib/text/zosdirlist.h"
 #include "screenlib/text/ztext.h"
+#include "shellkit/fipath.h"
 #include "shellkit/geti.h"
 #include "shellkit/intprn.h"
 #include "shellkit/message.h"
@@ -195,12 +197,13 @@ void deleteTemps() {
     }
 }
 
-// The prolog followed by the header piece, as piece 00.
+// The prolog (its text, read before anything was written) followed by the
+// header piece, as piece 00.
 bool joinProlog(const std::string& prolog) {
-    std::ifstream a(prolog, std::ios::binary), b(outName(), std::ios::binary);
-    if (!a || !b) return false;
+    std::ifstream b(outName(), std::ios::binary);
+    if (!b) return false;
     std::ostringstream o;
-    o << a.rdbuf();
+    o << prolog;
     o << b.rdbuf();
     return bool(o) && writeSnapshot(0, o.str());
 }
@@ -412,8 +415,13 @@ void dialogAndFile() {
     int key = 0;
     GETS(0, 0, P.NAME, 40, key, false);
     if (key == kEsc || typedName().empty()) return;
+    if (getsDroppedChars() > 0) {  // a name without them would be another file's
+        plotErrmsg("File names take ASCII characters only; nothing written.");
+        return;
+    }
     PSDLG.PRINTER = isPrinterPort(typedName());
-    if (!PSDLG.PRINTER) PSDLG.TARGET = typedName();  // the printer's file is made with the plot
+    if (!PSDLG.PRINTER)  // the printer's file is made with the plot
+        PSDLG.TARGET = expandHome(typedName());  // a leading "~" as the shells read it
     P.RESET = true;
     askL("Reset printer before & after plot (Y/N) ? ", P.RESET);
     P.STANDARD = true;
@@ -438,10 +446,14 @@ void dialogAndFile() {
     ZTextCursorSave();
     psGeometry(P);
 
-    // The prolog must be there before anything is written.
-    const std::string prolog(trimRight(CFGPTH.PSINIT.view()));
-    if (!std::ifstream(prolog)) {
-        plotErrmsg("Unable to open file " + prolog);
+    // The prolog must be there before anything is written: a regular file
+    // within kPrologMaxBytes (a FIFO or a device is never waited for or read
+    // without end).
+    const std::string prologName(trimRight(CFGPTH.PSINIT.view()));
+    std::string prolog;
+    const std::string problem = readRegularFile(prologName, kPrologMaxBytes, prolog);
+    if (!problem.empty()) {
+        plotErrmsg("Unable to open file " + prologName + (problem == "not found" ? "" : ": " + problem));
         return;
     }
     // Header piece, then the prolog put in front of it as piece 00.

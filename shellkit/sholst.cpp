@@ -113,6 +113,10 @@ void SHOLST() {
     if (!SWITCH.HAVEPAR) PARTAB.PARIN = "";
     const std::string_view par = PARTAB.PARIN.view();
     const int p = SWITCH.SHOWPATHS ? 0 : dirPartLength(par);
+    // The label's row blanked to the right edge first: a shorter name leaves
+    // nothing of an earlier, longer one.
+    NORMAL();
+    ZTextWriteAt(col, top - 1, std::string(static_cast<std::size_t>(std::max(cols - col + 1, 0)), ' '));
     BRIGHT();
     ZTextAttributes("BU");
     TXTSCR.ISTYLE = -1;

@@ -159,6 +159,15 @@ void parmLoad() {
             file = chosen.trimmed();
             if (int(file.size()) <= kNameLen) name = file;
         }
+        // Only a regular file of bounded size is read; anything else is
+        // refused by name and the set stays as it was.
+        std::string problem;
+        const int u = IOUNIT.IUNIT;
+        int ierr = openParFile(u, file, problem);
+        if (ierr != Io::kOk && problem != "not readable") {
+            ERRMSG("~Error~:  Parameter file " + file + " " + problem + "!");
+            continue;
+        }
         // A fitted table keeps its baselines across the load.
         Arr1<real, kMaxTab> bval;
         Arr1<int4, kMaxTab> bkon;
@@ -170,10 +179,7 @@ void parmLoad() {
                 bname(s) = p.BASPAR.NAME(1, s);
             }
         }
-        // A name that cannot be opened (a directory chosen in the window, say)
-        // counts as a file that cannot be read.
-        const int u = IOUNIT.IUNIT;
-        int ierr = ioOpen(u, file, FileStatus::kOld);
+        // A file that cannot be opened counts as a file that cannot be read.
         if (ierr == Io::kOk) {
             GETPAR(ierr);
             (void)ioClose(u);

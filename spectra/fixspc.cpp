@@ -232,7 +232,8 @@ void FIXSPC(std::string_view name, int4 parts, int4 n, FView1<real> y, real& fp,
             PARTAB.PARIN = file;
         else
             PARTAB.PARIN = nl == 4 ? "femetl4.spi" : "femetl6.spi";
-        int st = ioOpen(IOUNIT.IUNIT, file, FileStatus::kOld);
+        std::string problem;
+        int st = openParFile(IOUNIT.IUNIT, file, problem);
         if (st == 0) {
             GETPAR(st);
             (void)ioClose(IOUNIT.IUNIT);

@@ -11,6 +11,7 @@
 #include "screenlib/text/zmenu.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/zwin.h"
+#include "shellkit/fipath.h"
 #include "shellkit/geti.h"
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
@@ -35,6 +36,14 @@ bool sameDirectory(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(pa, pb, ec) && !ec;
 }
 
+// TEXT on the message row with a bell, kept there until a key is pressed
+// (the key is taken).
+void untilKey(const std::string& text) {
+    MESSAGE(text + "  (press a key)");
+    ZTextBell(" ");
+    ZKeyRead();
+}
+
 bool fileExists(std::string_view name) {
     std::error_code ec;
     const std::filesystem::path p{std::string(trimRight(name))};
@@ -57,6 +66,24 @@ void GETFIL(std::string_view PROMPT, bool WRITE, FTextRef FNAME, int4& LENGTH) {
             LENGTH = 0;
             break;
         }
+        // The field takes ASCII only: a name that lost characters is another
+        // file's name.
+        if (getsDroppedChars() > 0) {
+            untilKey("~Error~:  File names take ASCII characters only; name not used.");
+            continue;
+        }
+        // A leading "~" as the shells read it, in the field so that the name
+        // used is the name shown.
+        const std::string typed(trimRight(field.view()));
+        const std::string full = expandHome(typed);
+        if (full != typed) {
+            if (int(full.size()) > field.len()) {
+                untilKey("~Error~:  Name too long: " + full);
+                continue;
+            }
+            field = full;
+            LENGTH = field.lenTrim();
+        }
         if (isPattern(field.view())) {
             if (!WRITE) break;
             FText<kNameLen> chosen;
@@ -69,7 +96,7 @@ void GETFIL(std::string_view PROMPT, bool WRITE, FTextRef FNAME, int4& LENGTH) {
         const bool exists = fileExists(field.view());
         if (!WRITE) {
             if (!exists) {
-                ERRMSG("~Error~:  No such file exists!");
+                untilKey("~Error~:  No such file exists: " + std::string(trimRight(field.view())));
                 continue;
             }
             break;
@@ -223,7 +250,7 @@ void CHGDIR() {
         }
         ZOsDirFilter("Files");
     } else {
-        ZOsDirChange(name.trimmed());
+        ZOsDirChange(expandHome(name.view()));
     }
     ZOsDirCurrent(name);
     MESSAGE("Now in: " + name.trimmed());

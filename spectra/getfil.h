@@ -12,9 +12,16 @@
 // 40-column field on FNAME (its proposal shown) right of the prompt.
 //   LENGTH out: the significant length of FNAME; 0 when cancelled (Esc, an
 //   empty field, or overwriting refused).
+//   A leading "~" or "~user" is expanded as the shells do (fipath.h) and the
+//   expanded name stands in the field; one longer than the field is refused
+//   ("~Error~:  Name too long: " and the name).  The field takes ASCII only:
+//   a name typed with other characters is refused ("~Error~:  File names
+//   take ASCII characters only; name not used."), never used without them.
+//   Each refusal stays on the message row with a bell until a key is
+//   pressed, then the prompt comes again.
 //   Read mode (WRITE false): a name with "*" or "?" comes back as typed (the
 //   caller lists it); another must name an existing file, else "~Error~:  No
-//   such file exists!" and the prompt again.
+//   such file exists: " and the name, and the prompt again.
 //   Write mode: a pattern opens the selection window for one name (nothing
 //   chosen: the prompt again); an existing file asks "Write over existing
 //   file? (~Y~/~N~) " (No: LENGTH 0; Yes: " file updated ").
@@ -39,7 +46,7 @@ void GETFIL(std::string_view PROMPT, bool WRITE, FTextRef FNAME, int4& LENGTH);
 void FILLST(std::string_view PATTERN, ZTextArray NAMES, int4& N, bool PARAMS);
 
 // CHGDIR: "New Directory: " on the message row and a field proposing "*".
-// A typed name becomes the current directory; "*" opens the browser, a menu
+// A typed name (a leading "~" expanded) becomes the current directory; "*" opens the browser, a menu
 // of the current directory's subdirectories with ".." first, in which each
 // chosen directory becomes current and the menu opens again on it until it
 // is left otherwise.  Esc at the field changes nothing.  Ends by showing

@@ -1,9 +1,8 @@
 #include "screenlib/text/zlibinit.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "runtime/boundedfile.h"
 #include "screenlib/text/zhost.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zliberrorreport.h"
@@ -317,6 +316,14 @@ int ZLibQuery(int index) {
     }
 }
 
+namespace {
+// Why the settings file of the last start-up was not read (empty: read, or
+// there was none).
+std::string gConfigNotice;
+}  // namespace
+
+const std::string& ZLibConfigNotice() { return gConfigNotice; }
+
 void ZLibInit(std::string_view configfile) {
     if (gZConfig.started) return;
     ZStateReset();
@@ -345,24 +352,21 @@ void ZLibInit(std::string_view configfile) {
     ZOsCommandArgs(-1, none);
     ZLibOption(-1, 0);
 
-    // The configuration file: the caller's when it opens, else the default.
-    std::ifstream in;
+    // The configuration file: the caller's when it can be read, else the
+    // default.  Only a regular file within kZLibConfigMaxBytes is read; a
+    // name that leads to anything else is left with a notice.
+    gConfigNotice.clear();
     std::string own(configfile.substr(0, std::size_t(ZStrLength(configfile))));
-    auto openFile = [&in](const std::string& name) {
-        std::error_code ec;
-        if (name.empty() || !std::filesystem::is_regular_file(name, ec))
-            return;
-        in.open(name, std::ios::binary);
+    auto readFile = [](const std::string& name, std::string& text) {
+        if (name.empty()) return false;
+        const std::string problem = readRegularFile(name, kZLibConfigMaxBytes, text);
+        if (problem.empty()) return true;
+        if (problem != "not found" && gConfigNotice.empty())
+            gConfigNotice = "Screen settings file " + name + " " + problem + ": not read.";
+        return false;
     };
-    openFile(own);
-    if (!in.is_open()) openFile(gZConfig.config_file.trimmed());
-    if (in.is_open()) {
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            ZLibConfigLine(line);
-        }
-    }
+    std::string text;
+    if (readFile(own, text) || readFile(gZConfig.config_file.trimmed(), text)) ZLibConfigText(text);
 
     endWithSeparator(gZConfig.chardir);
     endWithSeparator(gZConfig.formdir);

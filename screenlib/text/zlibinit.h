@@ -13,12 +13,21 @@
 // a number outside its range leaves the setting as it was (see the keyword
 // table in zlibinit.cpp), a text longer than its field is refused (error 65),
 // never cut.
+#include <string>
 #include <string_view>
 
 // Starts the library once per run: defaults, environment, configuration
 // file (CONFIGFILE when not blank and readable, else ZSCINIT or
-// "zscreen.ini"), the display set-up, and the text screen.
+// "zscreen.ini"), the display set-up, and the text screen.  A configuration
+// file is read only when it is a regular file of at most kZLibConfigMaxBytes
+// (a real one is a few kilobytes); a name that leads to a FIFO, a device, a
+// directory or a larger file is passed over, and ZLibConfigNotice says so.
 void ZLibInit(std::string_view configfile);
+inline constexpr long long kZLibConfigMaxBytes = 1LL << 20;
+// "Screen settings file NAME not a regular file: not read." (or "larger than
+// 1 MB", "not readable") for the first name the last ZLibInit passed over;
+// empty when none.
+const std::string& ZLibConfigNotice();
 // Ends library use; "C" among LETTERS (either case) clears the screen.
 void ZLibEnd(std::string_view letters);
 void ZLibTerminate();

@@ -15,6 +15,7 @@
 #include "blocks/shellblk.h"
 #include "shell/zorva4.h"
 #include "../linkcase.h"
+#include "../shellquote.h"
 
 namespace {
 
@@ -215,7 +216,8 @@ TEST_F(HcShellTest, UnixModeJoinsTheHeaderAndPrintsWithTheQuotedName) {
     plotSomething();
     CLSPRN();
     ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0], "Could not open temp. file for printing!");
+    EXPECT_EQ(g_messages[0], "Nothing printed: the PostScript prolog " + (data / "pshead").string() +
+                                 " is not found.");
     EXPECT_FALSE(fs::exists(printed));
     EXPECT_EQ(readFile(out).rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
 
@@ -435,4 +437,126 @@ TEST_F(HcShellTest, UnixModeJoinThatFailsInItsLastBufferKeepsThePlot) {
     for (const std::string& e : entries(env.dir()))
         EXPECT_EQ(e.find(".join"), std::string::npos) << e;
     ::unsetenv("ZORVA_LPR_OUT");
+}
+
+// Every prolog that cannot be read as a regular file of bounded size is
+// refused at once with its name: a FIFO with no writer and /dev/zero are not
+// waited for or copied without end, nothing is printed and the plot stays as
+// it was written.
+TEST_F(HcShellTest, UnixModeRefusesAPrologThatIsNoRegularFileAndNamesIt) {
+    const fs::path data = env.dir() / "d";
+    const fs::path printed = unixPrinting("%!\n");
+    const fs::path head = data / "pshead";
+    const fs::path out = env.dir() / "plot.ps";
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& head);
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, "not found"},
+        {"fifo", [](const fs::path& h) { ASSERT_EQ(::mkfifo(h.c_str(), 0600), 0); }, "not a regular file"},
+        {"/dev/zero", [](const fs::path& h) { fs::create_symlink("/dev/zero", h); }, "not a regular file"},
+        {"directory", [](const fs::path& h) { fs::create_directory(h); }, "not a regular file"},
+        {"5 MB",
+         [](const fs::path& h) {
+             writeFile(h, "%!\n");
+             fs::resize_file(h, 5u << 20);
+         },
+         "larger than 4 MB"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(head);
+        c.make(head);
+        g_messages.clear();
+        CFGPTH.POSTSCRIPT = out.string();
+        INTPRN();
+        plotSomething();
+        CLSPRN();
+        ASSERT_EQ(g_messages.size(), 1u) << c.what;
+        EXPECT_EQ(g_messages[0], "Nothing printed: the PostScript prolog " + head.string() + " is " +
+                                     c.problem + ".")
+            << c.what;
+        EXPECT_FALSE(fs::exists(printed)) << c.what;
+        const std::string plot = readFile(out);
+        EXPECT_EQ(plot.rfind("%!PS-Adobe-3.0\r\n", 0), 0u) << c.what;
+        EXPECT_LT(plot.size(), 100000u) << c.what;
+        for (const std::string& e : entries(env.dir())) EXPECT_EQ(e.find(".join"), std::string::npos) << e;
+    }
+    ::unsetenv("ZORVA_LPR_OUT");
+}
+
+// A plot file whose name begins with "-" reaches the print command as a file
+// name, not as an option.
+TEST_F(HcShellTest, UnixModePrintsAPlotNamedLikeAnOptionAsAFile) {
+    const fs::path bin = env.dir() / "bin";
+    fs::create_directories(bin);
+    // The command records its arguments one a line.
+    makeScript(bin / "lpr", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ZORVA_LPR_OUT\"\n");
+    const fs::path args = env.dir() / "args";
+    ::setenv("ZORVA_LPR_OUT", args.c_str(), 1);
+    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    const std::string cwd = fs::current_path().string();
+    fs::current_path(env.dir());
+    SWITCH.SYSTEM = true;
+    SWITCH.SCDUMP = 1;
+    CFGPTH.UNIXGRAPHCMD = "lpr %";
+    CFGPTH.HPGL = "-rf.plt";
+    INTPRN();
+    plotSomething();
+    CLSPRN();
+    fs::current_path(cwd);
+    EXPECT_TRUE(g_messages.empty()) << g_messages.front();
+    EXPECT_EQ(readFile(args), "./-rf.plt\n");
+    EXPECT_TRUE(fs::exists(env.dir() / "-rf.plt"));
+    ::unsetenv("ZORVA_LPR_OUT");
+}
+
+// The configuration as shipped, installed as the run script installs it, in
+// UNIX mode: Ctrl+P's PostScript hard copy is printed with the shipped
+// prolog in front, and Ghostscript draws the printed file.
+TEST_F(HcShellTest, ShippedConfigurationPrintsPostScriptWithTheShippedProlog) {
+    ::setenv("HOME", env.dir().c_str(), 1);  // put back by the fixture
+    ASSERT_EQ(std::system(("bash " + shq((fs::path(sourceDir()) / "scripts" / "install-data.sh").string()) +
+                           " > " + shq((env.dir() / "install.log").string()) + " 2>&1")
+                              .c_str()),
+              0);
+    const fs::path data = env.dir() / "TAV" / "QOR";
+    ASSERT_TRUE(fs::exists(data / "pshead")) << readFile(env.dir() / "install.log");
+    resetCfgpth();
+    setStartValues();
+    GETCFG();
+    ASSERT_EQ(SWITCH.SCDUMP, 3);  // POSTSCRIPT as shipped
+    ASSERT_EQ(CFGPTH.UNIXGRAPHCMD.trimmed(), "lp %");
+    SWITCH.SYSTEM = true;  // SYSTEM = UNIX
+    const fs::path bin = env.dir() / "bin";
+    fs::create_directories(bin);
+    makeScript(bin / "lp", "cp \"$1\" \"$ZORVA_LPR_OUT\"\n");
+    const fs::path printed = env.dir() / "printed.ps";
+    ::setenv("ZORVA_LPR_OUT", printed.c_str(), 1);
+    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    const std::string cwd = fs::current_path().string();
+    fs::current_path(data);  // where the run script starts the program
+    INTPRN();
+    plotSomething();
+    CLSPRN();
+    fs::current_path(cwd);
+    ::unsetenv("ZORVA_LPR_OUT");
+    EXPECT_TRUE(g_messages.empty()) << g_messages.front();
+    const std::string job = readFile(printed);
+    const std::string prolog = readFile(fs::path(sourceDir()) / "data" / "pshead");
+    ASSERT_EQ(job.rfind(prolog, 0), 0u);
+    EXPECT_EQ(job.rfind("%!", 0), 0u);  // the spooler takes it for PostScript
+    EXPECT_NE(job.find("%%EOF\r\ninitgraphics"), std::string::npos);
+    const char* b = std::getenv("ZORVA_BINARY_DIR");
+    const fs::path art = fs::path(b ? b : ".") / "artefacts";
+    fs::create_directories(art);
+    const fs::path png = art / "shipped_pshead_print.png";
+    const fs::path log = env.dir() / "gs.log";
+    const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -r40 -sDEVICE=png16m -sOutputFile=" +
+                            shq(png.string()) + " " + shq(printed.string()) + " > " + shq(log.string()) +
+                            " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << readFile(log);
+    EXPECT_EQ(readFile(log).find("Error"), std::string::npos) << readFile(log);
+    EXPECT_GT(fs::file_size(png), 1000u);
 }

@@ -259,3 +259,35 @@ TEST_F(PanelTest, CtrlPDrawsTheListPanelAgain) {
     EXPECT_EQ(entryRow(2), "@scan2.b");
     EXPECT_EQ(trimmed(row(TXTSCR.LSTBOT + 1, TXTSCR.LSTCOL, 80)).substr(0, 12), "CTRL+UP/DOWN");
 }
+
+// The parameter-file label over the list: a name written after a longer one
+// keeps nothing of it, with and without the directory shown; no file clears it.
+TEST_F(PanelTest, ParameterFileLabelKeepsNothingOfALongerEarlierName) {
+    startScreens();
+    const auto label = [] { return trimmed(row(TXTSCR.LSTTOP - 1, TXTSCR.LSTCOL, 80)); };
+    SWITCH.HAVEPAR = true;
+    const struct {
+        const char* name;
+        bool paths;
+        const char* shown;
+    } steps[] = {
+        {"femetl6.spi", false, "femetl6.spi"},
+        // Under a long directory only the name's first 40 characters are
+        // shown: the field is narrower than the one written before.
+        {"/home/someone/TAV/QOR/spectra/1/fe6v.spi", false, "fe6v.spi"},
+        {"femetl6.spi", false, "femetl6.spi"},
+        {"fe6v.spi", false, "fe6v.spi"},
+        {"/d/femetl.spi", true, "/d/femetl.spi"},
+        {"/d/femetl.spi", false, "femetl.spi"},
+        {"a.spi", true, "a.spi"},
+    };
+    for (const auto& s : steps) {
+        PARTAB.PARIN = s.name;
+        SWITCH.SHOWPATHS = s.paths;
+        SHOLST();
+        EXPECT_EQ(label(), s.shown) << s.name;
+    }
+    SWITCH.HAVEPAR = false;
+    SHOLST();
+    EXPECT_EQ(label(), "");
+}

@@ -523,6 +523,37 @@ TEST_F(PsDialog, NamesWithQuotesAndBlanksReachTheViewerWhole) {
     EXPECT_TRUE(gMsgs.empty());
 }
 
+// The output name typed: a leading "~" is the home directory; a name typed
+// with characters outside ASCII is refused, nothing written under the name
+// left without them.
+TEST_F(PsDialog, OutputNameTildeAndCharactersOutsideAscii) {
+    start();
+    const char* old = std::getenv("HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("HOME", dir.c_str(), 1);
+    host().typeText("~/home plot.ps");
+    press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});
+    PLOT(2);
+    EXPECT_TRUE(gMsgs.empty()) << gMsgs.front();
+    EXPECT_NE(slurp(dir / "home plot.ps").find("%%Trailer"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "~"));
+    if (old)
+        ::setenv("HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+
+    gMsgs.clear();
+    ZKeyFlush();  // keys the first plot did not take
+    const int before = views();
+    host().typeText("\xfc" "ber plot.ps");
+    press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});
+    PLOT(2);
+    EXPECT_EQ(gMsgs, std::vector<std::string>{"File names take ASCII characters only; nothing written."});
+    EXPECT_FALSE(fs::exists(dir / "ber plot.ps"));
+    EXPECT_EQ(views(), before);
+    EXPECT_TRUE(tmpFiles().empty());
+}
+
 TEST_F(PsDialog, MissingViewerIsReportedAndThePlotWritten) {
     start();
     psSetViewerHook(nullptr);
@@ -593,6 +624,44 @@ TEST_F(PsDialog, RefusalsAndTheMenu) {
     SPCLST.NSPEC = 0;
     freshRun({'p', 'c'}, [] { TOPMNU(); });
     EXPECT_EQ(gMsgs, std::vector<std::string>{"There are no spectra to plot!"});
+}
+
+// A prolog that is no regular file of bounded size is refused before
+// anything is written, with its name and why: a FIFO with no writer and
+// /dev/zero are neither waited for nor copied into the plot without end.
+TEST_F(PsDialog, APrologThatIsNoRegularFileIsRefusedByName) {
+    start();
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& p);
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"/dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file"},
+        {"5 MB",
+         [](const fs::path& p) {
+             std::ofstream(p) << "%!\n";
+             fs::resize_file(p, 5u << 20);
+         },
+         "larger than 4 MB"},
+    };
+    std::ofstream(dir / "plot.ps") << "an older plot\n";
+    for (const Case& c : cases) {
+        const fs::path prolog = dir / "prolog.qor";
+        fs::remove_all(prolog);
+        c.make(prolog);
+        CFGPTH.PSINIT = prolog.string();
+        gMsgs.clear();
+        press({13, 13, 13});
+        PLOT(2);
+        EXPECT_EQ(gMsgs, std::vector<std::string>{"Unable to open file " + prolog.string() + ": " + c.problem})
+            << c.what;
+        EXPECT_EQ(slurp(dir / "plot.ps"), "an older plot\n") << c.what;  // nothing replaced
+        EXPECT_TRUE(tmpFiles().empty()) << c.what;
+        EXPECT_EQ(views(), 0) << c.what;
+    }
 }
 
 TEST_F(PsDialog, AFailedWriteLeavesTheOldPlotWholeAndSaysSo) {

@@ -279,6 +279,18 @@ TEST_F(PrinterReportTest, ShippedConfigurationHandsTheReportToItsPrintCommand) {
     EXPECT_EQ(slurp(dir / "printed.txt"), "shipped\n") << CFGPTH.UNIXTEXTCMD.trimmed();
 }
 
+// A report whose name begins with "-" reaches the print command as a file
+// name, not as an option.
+TEST_F(PrinterReportTest, AReportNamedLikeAnOptionIsPrintedAsAFile) {
+    SWITCH.SYSTEM = true;
+    CFGPTH.UNIXTEXTCMD = "lp %";
+    CFGPTH.TEXT = "-rf.out";
+    report("dashed");
+    EXPECT_TRUE(gMsgs.empty()) << gMsgs.front();
+    EXPECT_EQ(slurp(dir / "lpargs.txt"), "./-rf.out\n");
+    EXPECT_EQ(slurp(dir / "printed.txt"), "dashed\n");
+}
+
 TEST(ReportCommand, PrintCommandTemplates) {
     EXPECT_EQ(printCommand("LPR", "f.txt"), "LPR");
     EXPECT_EQ(printCommand("%lpr", "f.txt"), "f.txtlpr");

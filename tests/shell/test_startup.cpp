@@ -157,6 +157,32 @@ TEST_F(ShellTest, StartsFromLongHomeAndFolderWithTheInstalledConfiguration) {
                                               " not found: built-in settings in use."});
 }
 
+// A screen settings file ~/TAV/zscreen.ini that no real one grows to (or a
+// FIFO there) is not read: the start-up goes on and says which file it left.
+TEST_F(ShellTest, AnOverlongScreenSettingsFileIsLeftWithANotice) {
+    namespace fs = std::filesystem;
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    const std::string install =
+        "bash " + shq(std::string(ZORVA_SOURCE_DIR) + "/scripts/install-data.sh") + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    const fs::path ini = home / "TAV" / "zscreen.ini";
+    fs::resize_file(ini, 3u << 20);
+    fs::current_path(home / "TAV" / "QOR");
+    static std::vector<std::string> shown;
+    shown.clear();
+    MSGTAP.errmsg = [](std::string_view t) { shown.emplace_back(t); };
+    enter();  // banner
+    EXPECT_TRUE(runDry([] { ZORVA4(); }));
+    MSGTAP = MessageTap{};
+    EXPECT_EQ(shown, std::vector<std::string>{"Screen settings file " + ini.string() +
+                                              " larger than 1 MB: not read."});
+    EXPECT_EQ(SWITCH.SCDUMP, 3);  // the rest of the start-up as usual
+    std::signal(SIGXFSZ, SIG_DFL);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) std::signal(sig, SIG_DFL);
+}
+
 TEST_F(ShellTest, StartedInAnyFolderFindsTheFontsAndLayoutOfTheDataDirectory) {
     // The program started in a folder that is not the data directory (under
     // a home longer than the screen library's directory field) letters its

@@ -43,9 +43,16 @@ TEST_F(DialogFiles, GetfilReadMode) {
     g = getfil(false, "*.b");
     EXPECT_EQ(g.length, 3);
     EXPECT_EQ(g.name, "*.b");
-    // A missing file: the error, then the prompt again with the typed name.
-    const int bells = host().bells;
+    // A missing file: the error naming it stays until a key, then the prompt
+    // again with the typed name.
+    int bells = host().bells;
     typeLine("nosuch.b");
+    EXPECT_TRUE(runDry([] { getfil(false, ""); }));
+    EXPECT_EQ(host().bells, bells + 1);
+    EXPECT_NE(row(1).find("No such file exists: nosuch.b"), std::string::npos) << row(1);
+    bells = host().bells;
+    typeLine("nosuch.b");
+    press({' '});
     EXPECT_TRUE(runDry([] { getfil(false, ""); }));
     EXPECT_EQ(host().bells, bells + 1);
     EXPECT_EQ(trimmed(row(1)).substr(0, 5), "Name:");
@@ -215,4 +222,64 @@ TEST_F(DialogFiles, ChangeDirTypedAndBrowsed) {
     press({13, 27});
     CHGDIR();
     EXPECT_EQ(fs::current_path(), base);
+}
+
+// A leading "~" is the home directory in every file-name prompt, read and
+// write, names and patterns; the expanded name is what comes back and what
+// a message names.  HOME "." keeps the names inside the test's directory.
+TEST_F(DialogFiles, LeadingTildeIsTheHomeDirectory) {
+    const char* old = std::getenv("HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("HOME", ".", 1);
+    const struct {
+        bool write;
+        const char* typed;
+        const char* got;
+    } cases[] = {
+        {false, "~/plain1.b", "./plain1.b"},
+        {false, "~/*.b", "./*.b"},
+        {true, "~/new.b", "./new.b"},
+    };
+    for (const auto& c : cases) {
+        typeLine(c.typed);
+        const Got g = getfil(c.write, "");
+        EXPECT_EQ(g.name, c.got) << c.typed;
+        EXPECT_EQ(g.length, int4(std::string(c.got).size())) << c.typed;
+    }
+    // A missing file is named as expanded.
+    typeLine("~/nosuch.b");
+    EXPECT_TRUE(runDry([] { getfil(false, ""); }));
+    EXPECT_NE(row(1).find("No such file exists: ./nosuch.b"), std::string::npos) << row(1);
+    // An expanded name longer than the field is refused, never cut.
+    const std::string longHome(45, 'h');
+    ::setenv("HOME", longHome.c_str(), 1);
+    const int bells = host().bells;
+    typeLine("~/x.b");
+    EXPECT_TRUE(runDry([] { getfil(true, ""); }));
+    EXPECT_EQ(host().bells, bells + 1);
+    EXPECT_NE(row(1).find("Name too long: " + longHome.substr(0, 20)), std::string::npos) << row(1);
+    if (old)
+        ::setenv("HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
+// Characters outside ASCII typed into a file name (here u-umlaut, n-tilde
+// and the euro sign of the keyboard's code page) are not dropped from it in
+// silence: the name is refused with a message that stays until a key, and
+// the prompt comes again.
+TEST_F(DialogFiles, ANameWithCharactersOutsideAsciiIsRefused) {
+    for (bool write : {false, true}) {
+        const int bells = host().bells;
+        type("\xfcmlaut \xf1 \x80.out");
+        enter();
+        EXPECT_TRUE(runDry([write] { getfil(write, ""); })) << write;
+        EXPECT_EQ(host().bells, bells + 1);
+        EXPECT_NE(row(1).find("File names take ASCII characters only"), std::string::npos) << row(1);
+        type("\xfcmlaut.out");
+        enter();
+        press({' '});
+        esc();
+        EXPECT_EQ(getfil(write, "").length, 0) << write;
+    }
 }

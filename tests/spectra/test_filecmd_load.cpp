@@ -100,7 +100,8 @@ TEST_F(FileCmdTest, FailedLoadsLeaveTheList) {
     copy("text1.dat", longDir + "/abcdefghij.dat");
 
     int bells = host().bells;
-    typeLine("missing.dat");  // "No such file exists!", then the prompt again
+    typeLine("missing.dat");  // "No such file exists: missing.dat" until a key, then the prompt again
+    press({' '});
     esc();
     files(1);
     EXPECT_EQ(host().bells, bells + 1);

@@ -1,6 +1,8 @@
 // Parm Load and Parm Save driven by keys on the headless host, on the
 // program's supplied iron-calibration parameter file.
 #include "filecmd_fixture.h"
+#include <sys/stat.h>
+
 #include "blocks/partab.h"
 
 class ParmCmdTest : public FileCmdTest {
@@ -145,4 +147,72 @@ TEST_F(ParmCmdTest, DataDirectoryUnderALongHome) {
     ASSERT_TRUE(SWITCH.HAVEPAR);
     EXPECT_EQ(PARTAB.PARIN, "iron.spi");
     fs::current_path(dir);
+}
+
+// A name that leads to no regular file of bounded size (a FIFO with no
+// writer, /dev/zero, an overlong file) is refused at once with its name:
+// nothing waits or grows, the loaded set and the table stay as they were,
+// and the prompt comes again.
+TEST_F(ParmCmdTest, ANameThatIsNoRegularFileIsRefusedByNameKeepingTheSet) {
+    static std::vector<std::string> errs;
+    MSGTAP.errmsg = [](std::string_view t) { errs.emplace_back(t); };
+    typeLine("fe4.spi");
+    files(5);
+    ASSERT_TRUE(SWITCH.HAVEPAR);
+    SWITCH.HAVETAB = true;
+    SPCLST.NSPEC = 1;
+    SPCLST.SPNAME(1) = "entry1";
+    SPCLST.IHDR(1, 1) = 16;
+    flagForTable(1);
+    FITTAB.NTAB = 1;
+    const PartabBlock before = PARTAB;
+    const std::filesystem::path d = dir;
+    ASSERT_EQ(::mkfifo((d / "fifo.spi").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", d / "zero.spi");
+    std::ofstream(d / "huge.spi") << "x";
+    std::filesystem::resize_file(d / "huge.spi", 3u << 20);
+    const struct {
+        const char* name;
+        const char* problem;
+    } cases[] = {
+        {"fifo.spi", "not a regular file"},
+        {"zero.spi", "not a regular file"},
+        {"huge.spi", "larger than 1 MB"},
+    };
+    for (const auto& c : cases) {
+        errs.clear();
+        typeLine(c.name);
+        EXPECT_TRUE(runDry([] { files(5); })) << c.name;  // the prompt again
+        ASSERT_EQ(errs.size(), 1u) << c.name;
+        EXPECT_EQ(errs[0], std::string("~Error~:  Parameter file ") + c.name + " " + c.problem + "!");
+        EXPECT_TRUE(SWITCH.HAVEPAR) << c.name;
+        EXPECT_TRUE(SWITCH.HAVETAB) << c.name;
+        EXPECT_EQ(FITTAB.NTAB, 1) << c.name;
+        EXPECT_TRUE(SPCLST.INTAB(1)) << c.name;
+        EXPECT_EQ(std::memcmp(&PARTAB, &before, sizeof before), 0) << c.name;
+        EXPECT_EQ(PARTAB.PARIN, "fe4.spi") << c.name;
+    }
+    MSGTAP.errmsg = nullptr;
+}
+
+// Parm Save under a name typed with characters outside ASCII writes nothing
+// under another name.
+TEST_F(ParmCmdTest, SaveUnderANameWithCharactersOutsideAsciiWritesNothing) {
+    typeLine("fe4.spi");
+    files(5);
+    ASSERT_TRUE(SWITCH.HAVEPAR);
+    std::vector<std::string> before;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) before.push_back(e.path().filename());
+    type("\xfcmlaut \xf1 \x80.out");
+    enter();
+    press({' '});
+    esc();
+    files(7);
+    std::vector<std::string> after;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) after.push_back(e.path().filename());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "mlaut  .out"));
+    EXPECT_EQ(PARTAB.PARIN, "fe4.spi");
 }

@@ -1,6 +1,7 @@
 // Library start-up: the zscreen.ini keyword cases, the environment, the
 // choice of configuration file, options, the state query and the end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -282,4 +283,34 @@ TEST_F(ZLibInitTest, OptionsQueryAndEnd) {
     EXPECT_EQ(gZAttr.default_colour, 7);
     ZLibEnd("C");  // not started: nothing
     EXPECT_EQ(gZConfig.started, 0);
+}
+
+// A settings file that is no regular file of bounded size (a FIFO with no
+// writer, /dev/zero, a 2 MB file) is passed over at once, the default file
+// read in its place, and the notice names it.
+TEST_F(ZLibInitTest, ASettingsFileThatIsNoRegularFileIsPassedOverByName) {
+    write("zscreen.ini", "PRINTER=6\n");
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.ini");
+    write("huge.ini", "PRINTER=4\n");
+    fs::resize_file(dir / "huge.ini", 2u << 20);
+    const struct {
+        const char* name;
+        const char* problem;
+    } cases[] = {
+        {"fifo.ini", "not a regular file"},
+        {"zero.ini", "not a regular file"},
+        {"huge.ini", "larger than 1 MB"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = (dir / c.name).string();
+        ZLibInit(name);
+        EXPECT_EQ(gZConfig.printer, 6) << c.name;
+        EXPECT_EQ(ZLibConfigNotice(), "Screen settings file " + name + " " + c.problem + ": not read.");
+        ZLibEnd("");
+    }
+    ZLibInit((dir / "missing.ini").string());  // a missing own file is no matter for a notice
+    EXPECT_EQ(gZConfig.printer, 6);
+    EXPECT_EQ(ZLibConfigNotice(), "");
+    ZLibEnd("");
 }

@@ -1,0 +1,89 @@
+#include "runtime/boundedfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+std::string sizeBoundText(long long maxBytes) {
+    constexpr long long kMB = 1LL << 20, kKB = 1LL << 10;
+    if (maxBytes >= kMB && maxBytes % kMB == 0) return "larger than " + std::to_string(maxBytes / kMB) + " MB";
+    if (maxBytes >= kKB && maxBytes % kKB == 0) return "larger than " + std::to_string(maxBytes / kKB) + " KB";
+    return "larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+namespace {
+
+std::string statProblem(const struct stat& st, long long maxBytes) {
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (static_cast<long long>(st.st_size) > maxBytes) return sizeBoundText(maxBytes);
+    return {};
+}
+
+std::string openProblem(int err) {
+    return err == ENOENT || err == ENOTDIR ? "not found" : "not readable";
+}
+
+}  // namespace
+
+std::string regularFileProblem(const std::string& name, long long maxBytes) {
+    struct stat st {};
+    if (name.empty() || ::stat(name.c_str(), &st) != 0) return "not found";
+    return statProblem(st, maxBytes);
+}
+
+int openRegularFile(const std::string& name, long long maxBytes, std::string& problem) {
+    problem.clear();
+    if (name.empty()) {
+        problem = "not found";
+        return -1;
+    }
+    // O_NONBLOCK: opening a FIFO does not wait for a writer, a terminal or a
+    // device is not made the controlling one; the check below refuses them.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = openProblem(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        problem = "not readable";
+    } else {
+        problem = statProblem(st, maxBytes);
+    }
+    if (!problem.empty()) {
+        ::close(fd);
+        return -1;
+    }
+    // A regular file reads the same either way; clear the flag for callers
+    // that hand the descriptor on.
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+std::string readRegularFile(const std::string& name, long long maxBytes, std::string& text) {
+    text.clear();
+    std::string problem;
+    const int fd = openRegularFile(name, maxBytes, problem);
+    if (fd < 0) return problem;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            problem = "not readable";
+            break;
+        }
+        if (static_cast<long long>(text.size()) + n > maxBytes) {
+            problem = sizeBoundText(maxBytes);  // it grew while being read
+            break;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!problem.empty()) text.clear();
+    return problem;
+}
