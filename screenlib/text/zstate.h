@@ -282,12 +282,23 @@ struct ZTextAttr {
     int frame_fg = -1, frame_bg = -1, title_fg = -1, title_bg = -1;
 };
 
+// A frame drawn as lines over the graphics display (cells x1..x2, y1..y2;
+// MARKS: the scroll bar's line), kept with the window it lies in so that a
+// redraw after a resize draws it again.
+struct ZFrameLines {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool marks = false;
+};
+inline constexpr int kZWinFrames = 4;
+
 struct ZWindowEntry {
     int left = 0, top = 0, right = 0, bottom = 0;  // inside, screen cells
     int cur_col = 0, cur_row = 0;
     int frame_kind = 0;   // 0 none, 1 frame, 3 frame with title row
     int save_start = 0;   // first saved unit, 0 = not a pop-up
     int style = 1;
+    int nframes = 0;      // frames drawn inside the window's box, oldest first
+    ZFrameLines frames[kZWinFrames]{};
 };
 
 // IWINDOW: the window stack and the pop-up save buffer.

@@ -99,6 +99,46 @@ void frameLine(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
         defaultLine(x1, y1, x2, y2, rgb);
 }
 
+// The lines of frame F over the graphics display, on the cell grid in force.
+void drawFrameLines(const ZFrameLines& f) {
+    if (gZGraphicsSeam.save_state) gZGraphicsSeam.save_state();
+    const std::uint32_t rgb = frameRgb();
+    const float cw = float(gHostHandles.cell_w), ch = float(gHostHandles.cell_h);
+    const int H = gZGeo.px_h > 0 ? gZGeo.px_h : hostInstance().framebuffer().height;
+    auto rnd = [](float v) { return int(v + 0.5f); };
+    const int left = rnd(float(f.x1 - 1) * cw), right = rnd(float(f.x2) * cw - 1.0f);
+    const int top = rnd(float(H) - float(f.y1 - 1) * ch - 1.0f),
+              bottom = rnd(float(H) - float(f.y2) * ch);
+    frameLine(left, top, right, top, rgb);
+    frameLine(right, top, right, bottom, rgb);
+    frameLine(right, bottom, left, bottom, rgb);
+    frameLine(left, bottom, left, top, rgb);
+    if (f.marks) {
+        const int xm = rnd(float(f.x2 - 1) * cw);
+        frameLine(xm, top, xm, bottom, rgb);
+    }
+    if (gZGraphicsSeam.restore_state) gZGraphicsSeam.restore_state();
+}
+
+// Keeps frame F with the topmost window whose box holds it (the frame goes
+// when the window closes); a frame outside every window is not kept.
+void keepFrameLines(const ZFrameLines& f) {
+    for (int j = std::min(gZWin.count, kZMaxWindows); j >= 1; --j) {
+        ZWindowEntry& e = gZWin.w(j);
+        const Box b = outerBox(e);
+        if (f.x1 < b.c1 || f.x2 > b.c2 || f.y1 < b.r1 || f.y2 > b.r2) continue;
+        for (int k = 0; k < e.nframes; ++k) {
+            const ZFrameLines& o = e.frames[k];
+            if (o.x1 == f.x1 && o.y1 == f.y1 && o.x2 == f.x2 && o.y2 == f.y2) {
+                e.frames[k].marks = f.marks;
+                return;
+            }
+        }
+        if (e.nframes < kZWinFrames) e.frames[e.nframes++] = f;
+        return;
+    }
+}
+
 // title_mode 0 none, 1 in the top edge, 2 in a row under it.
 void drawFrame(int x1, int y1, int x2, int y2, std::string_view options, std::string_view title,
                int title_mode) {
@@ -170,23 +210,9 @@ void drawFrame(int x1, int y1, int x2, int y2, std::string_view options, std::st
         }
         if (gZScr.cur_colour != keep_col) ZTextColourSet(keep_col & 15, keep_col >> 4);
     }
-    if (gZGraphicsSeam.save_state) gZGraphicsSeam.save_state();
-    const std::uint32_t rgb = frameRgb();
-    const float cw = float(gHostHandles.cell_w), ch = float(gHostHandles.cell_h);
-    const int H = gZGeo.px_h > 0 ? gZGeo.px_h : hostInstance().framebuffer().height;
-    auto rnd = [](float v) { return int(v + 0.5f); };
-    const int left = rnd(float(x1 - 1) * cw), right = rnd(float(x2) * cw - 1.0f);
-    const int top = rnd(float(H) - float(y1 - 1) * ch - 1.0f),
-              bottom = rnd(float(H) - float(y2) * ch);
-    frameLine(left, top, right, top, rgb);
-    frameLine(right, top, right, bottom, rgb);
-    frameLine(right, bottom, left, bottom, rgb);
-    frameLine(left, bottom, left, top, rgb);
-    if (gZFrame.scroll_marks) {
-        const int xm = rnd(float(x2 - 1) * cw);
-        frameLine(xm, top, xm, bottom, rgb);
-    }
-    if (gZGraphicsSeam.restore_state) gZGraphicsSeam.restore_state();
+    const ZFrameLines f{x1, y1, x2, y2, gZFrame.scroll_marks != 0};
+    drawFrameLines(f);
+    keepFrameLines(f);
 }
 
 void windowCursorToText() {
@@ -239,6 +265,7 @@ void openWindow(int ix, int iy, int iwidth, int iheight, std::string_view title,
     e.frame_kind = k;
     e.save_start = save_start;
     e.style = gZFrame.style;
+    e.nframes = 0;
     e.cur_col = e.left;
     e.cur_row = e.top;
     ZWinMakeCurrent(n);
@@ -379,6 +406,14 @@ void ZWinClear() {
     if (gZWin.current < 1) return;
     ZWindowEntry& e = gZWin.w(gZWin.current);
     ZTextFill(e.left, e.top, e.right, e.bottom);
+    // Frames inside the cleared cells are gone with them.
+    int kept = 0;
+    for (int k = 0; k < std::min(e.nframes, kZWinFrames); ++k) {
+        const ZFrameLines& f = e.frames[k];
+        if (f.x1 >= e.left && f.x2 <= e.right && f.y1 >= e.top && f.y2 <= e.bottom) continue;
+        e.frames[kept++] = f;
+    }
+    e.nframes = kept;
     e.cur_col = e.left;
     e.cur_row = e.top;
     windowCursorToText();
@@ -642,5 +677,7 @@ void ZWinRedrawOver(const ZScreenBuf& shown, int picture) {
         for (int r = b.r1; r <= b.r2; ++r)
             for (int c = b.c1; c <= b.c2; ++c) copyCell(gZScr, seen[std::size_t(j)], c, r);
         ZTextRedisplayArea(b.c1, b.r1, b.c2, b.r2);
+        if (!gZGeo.frame_chars)
+            for (int k = 0; k < std::min(e.nframes, kZWinFrames); ++k) drawFrameLines(e.frames[k]);
     }
 }

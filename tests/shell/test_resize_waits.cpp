@@ -153,6 +153,48 @@ TEST_F(ResizeWaitTest, AltRWhileWaitingDrawsTheWaitingScreenAgain) {
     }
 }
 
+// A box drawn as lines over the graphics display in a pop-up window (the
+// Options window's frame) is drawn again with the window after a resize and
+// after Alt+R: the window's columns hold its top and bottom lines, runs of
+// one colour across nearly the whole box, as before.
+TEST_F(ResizeWaitTest, FramesOfOpenWindowsAreDrawnAgain) {
+    // Rows of the framebuffer with a run of one colour other than the
+    // background over 80 % of the Options box's columns (26..53), among its
+    // rows (10..19).
+    auto frameRows = [this] {
+        const Framebuffer& fb = host().framebuffer();
+        const int cw = gHostHandles.cell_w, x0 = 25 * cw, x1 = std::min(53 * cw, fb.width);
+        const int ch = gHostHandles.cell_h, y0 = 9 * ch, y1 = std::min(19 * ch, fb.height);
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            int run = 0, best = 0;
+            std::uint32_t last = 0;
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t p = fb.px[std::size_t(y) * std::size_t(fb.width) + std::size_t(x)] & 0xFFFFFFu;
+                run = (p == last && p != 0xBFBFBFu) ? run + 1 : 1;
+                last = p;
+                best = std::max(best, run);
+            }
+            n += best > (x1 - x0) * 4 / 5;
+        }
+        return n;
+    };
+    mainScreen();
+    EXPECT_TRUE(runDry([] { OPTIONS41(); }));
+    const int before = frameRows();
+    ASSERT_GE(before, 2) << "the box's top and bottom lines";
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "resize" : "Alt+R");
+        mainScreen();
+        if (pass == 0)
+            resize(1000, 600);
+        else
+            key('R', 0, kModAlt);
+        EXPECT_TRUE(runDry([] { OPTIONS41(); }));
+        EXPECT_GE(frameRows(), 2);
+    }
+}
+
 // The keys typed after a resize and an Alt+R go to the screen that waited,
 // as without them.
 TEST_F(ResizeWaitTest, KeysAfterAResizeGoWhereTheyWentBefore) {
