@@ -539,7 +539,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         if (!good) return false;
         double* col = &w.J[c * m];
         for (std::size_t i = 0; i < std::size_t(M); ++i) {
-            const double f0 = w.r0[i], fa = w.r1[i], fb = w.r2[i];
+            const double f0 = double(w.r0[i]), fa = double(w.r1[i]), fb = double(w.r2[i]);
             if (kind == 0) {
                 col[i] = (fa - fb) / (ha - hb);
             } else {

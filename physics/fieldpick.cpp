@@ -68,7 +68,7 @@ void pickGroup(int N, int f, int m, const std::vector<C>& V, bool descend, State
     for (int c = 0; c < m; ++c)
         for (int r = 0; r < N; ++r) {
             const size_t at = size_t(f + c) * size_t(Z.ldc) + size_t(r) * size_t(Z.stride);
-            Q[size_t(c) * N + r] = C(Z.re[at], Z.im[at]);
+            Q[size_t(c) * N + r] = C(double(Z.re[at]), double(Z.im[at]));
         }
     // Modified Gram-Schmidt (the solver's vectors are orthonormal to rounding).
     for (int c = 0; c < m; ++c) {

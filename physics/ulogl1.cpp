@@ -119,7 +119,7 @@ void ULOGL1(int4& IERR) {
                     wk.zee.assign(size_t(n) * n, {});
                     for (int cc = 1; cc <= n; ++cc)
                         for (int r = 1; r <= n; ++r) {
-                            auto dc = [](cplx v) { return std::complex<double>(v.real(), v.imag()); };
+                            auto dc = [](cplx v) { return std::complex<double>(double(v.real()), double(v.imag())); };
                             wk.zee[size_t(cc - 1) * n + size_t(r - 1)] = fx * dc(o.OPX1(r, cc)) +
                                                                          fy * dc(o.OPY1(r, cc)) +
                                                                          fz * dc(o.OPZ1(r, cc));

@@ -115,7 +115,7 @@ void ULOGL4(int4& IERR) {
     // spins, their g tensors as above) on the product space, in double.
     auto fieldOperator = [&](int dd, std::vector<std::complex<double>>& V) {
         using Cd = std::complex<double>;
-        auto dc = [](cplx v) { return Cd(v.real(), v.imag()); };
+        auto dc = [](cplx v) { return Cd(double(v.real()), double(v.imag())); };
         const double lx = double(g.DX(dd)), ly = double(g.DY(dd)), lz = double(g.DZ(dd));
         const double fx = double(g1x) * lx, fy = double(g1y) * ly, fz = double(g1z) * lz;
         auto G = [&](int i, int j) { return double(g2(i, j)); };
