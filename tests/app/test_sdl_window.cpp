@@ -290,12 +290,26 @@ TEST(SdlWindow, DrawsCellsReadsKeysAndClosesFromTheFrame) {
     WindowManager wm(home.path);
     ASSERT_TRUE(wm.present) << "no window manager to draw the window's frame (openbox)";
 
-    std::fflush(nullptr);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) session(dir);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // A session whose window creation never returns (the display library
+    // waiting for an event the server never sends, seen once beside other
+    // window tests) is ended after 90 s and run once more.
+    auto runSession = [&]() -> int {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0) return -2;
+        if (child == 0) session(dir);
+        int st = 0;
+        for (int i = 0; i < 900; ++i) {
+            if (waitpid(child, &st, WNOHANG) == child) return st;
+            usleep(100000);
+        }
+        kill(child, SIGKILL);
+        waitpid(child, &st, 0);
+        return -1;
+    };
+    int status = runSession();
+    if (status == -1) status = runSession();
+    ASSERT_GE(status, 0) << "the window session did not end";
     ASSERT_TRUE(WIFEXITED(status));
 
     std::ifstream rep(dir / "sdl_window_report.txt");
