@@ -308,7 +308,9 @@ TEST(SdlWindow, DrawsCellsReadsKeysAndClosesFromTheFrame) {
         return -1;
     };
     int status = runSession();
+    ASSERT_NE(status, -2) << "fork failed";
     if (status == -1) status = runSession();
+    ASSERT_NE(status, -2) << "fork failed";
     ASSERT_GE(status, 0) << "the window session did not end";
     ASSERT_TRUE(WIFEXITED(status));
 

@@ -50,6 +50,11 @@ TEST(ZorvaResize, ResizeWhileWaitingRedrawsAndKeysGoOn) {
     ASSERT_TRUE(x.ok) << "Xvfb did not start";
     StartedZorva z(x, "zorva_resize_");
     ASSERT_TRUE(z.failure.empty()) << z.failure;
+    // Installed as the run command installs, started, its window found.
+    EXPECT_TRUE(fs::exists(z.datadir / "zorva.cfg"));
+    EXPECT_TRUE(fs::exists(z.home / "TAV/zscreen.ini"));
+    EXPECT_GT(z.pid, 0);
+    EXPECT_FALSE(z.window.empty());
     const fs::path shots = fs::path(ZORVA_BINARY_DIR) / "artefacts";
     fs::create_directories(shots);
     auto keys = [&](const std::string& k) {
