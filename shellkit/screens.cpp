@@ -47,8 +47,12 @@ void redrawWhereWaiting(int) {
     bool kept = false;
     if (!pictures().empty()) {
         const std::function<void()> draw = pictures().back();
-        CLRALL();
-        draw();
+        if (draw) {
+            CLRALL();
+            draw();
+        } else {
+            kept = true;
+        }
     } else if (gMainPicture) {
         CLRALL();
         SHOACT(false);
