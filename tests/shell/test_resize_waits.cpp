@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "blocks/fitdata.h"
+#include "blocks/partab.h"
+#include "fitting/qsdplt.h"
+#include "spectra/falt.h"
+#include "spectra/fixbl.h"
 #include "screenlib/text/zstate.h"
 #include "shellkit/geti.h"
 #include "shellkit/options41.h"
@@ -264,5 +268,166 @@ TEST_F(ResizeWaitTest, ZoomDragGoesOnAfterAResize) {
                         std::fabs(span) * 0.02f)
                 << i;
         }
+    }
+}
+
+// ---- Screens with a picture of their own
+
+namespace {
+
+// A raw spectrum over a triangular sweep: two mirrored dips on a level
+// baseline with a slope.
+void fillRaw(FView1<real> raw, int n) {
+    for (int i = 1; i <= n; ++i) {
+        const double d1 = (i - n * 0.3) / 6.0, d2 = (i - n * 0.7) / 6.0;
+        raw(i) = real(1.0e5 + 20.0 * i - 3.0e4 / (1.0 + d1 * d1) - 3.0e4 / (1.0 + d2 * d2));
+    }
+}
+
+struct Prep {
+    Arr1<real, kMaxRaw> raw, out, sig, x;
+    int4 nout = 0, status = 0, n = 512;
+    real fp = 0, zero = 0, step = 0;
+    void fresh() {
+        fillRaw(FView1<real>(raw), n);
+        for (int i = 1; i <= n; ++i) {
+            sig(i) = 0.0f;
+            x(i) = real(i);
+        }
+        fp = 0;
+        zero = step = 0;
+    }
+};
+Prep gPrep;
+
+void distModel(int model) {
+    resetPartab();
+    FITCTL.MODEL() = model;
+    PARTAB.NSUB() = 2;
+    PARTAB.LOCPAR.VAL(2, 1) = 1.0f;
+    PARTAB.LOCPAR.VAL(3, 1) = 0.3f;
+    PARTAB.AFRPAR.VAL(1, 1) = 0.6f;
+    PARTAB.LOCPAR.VAL(2, 2) = 2.2f;
+    PARTAB.LOCPAR.VAL(3, 2) = 0.5f;
+    PARTAB.AFRPAR.VAL(1, 2) = 0.4f;
+}
+
+struct PictureScreen {
+    const char* name;
+    std::vector<int> keys;  // keys that bring the screen to the wait tested
+    std::function<void()> run;
+    // The share of pixels as the screen draws them when it starts at the
+    // new size (a centred pop-up keeps its cells after a resize).
+    double same = 0.995;
+};
+
+std::vector<PictureScreen> pictureScreens() {
+    auto falt = [] {
+        gPrep.fresh();
+        FALT("raw.dat", gPrep.n, FView1<real>(gPrep.raw), gPrep.nout, FView1<real>(gPrep.out),
+             gPrep.fp, gPrep.zero, gPrep.step, gPrep.status);
+    };
+    return {
+        {"fold question", {}, falt},
+        {"fold window", {'n', 'n', 'n'}, falt, 0.98},
+        {"sawtooth question", {},
+         [] {
+             gPrep.fresh();
+             FIXSAWTH("saw.dat", FView1<real>(gPrep.raw), FView1<real>(gPrep.out), gPrep.n,
+                      gPrep.fp, gPrep.zero, gPrep.step, gPrep.status);
+         }},
+        {"baseline question", {},
+         [] {
+             gPrep.fresh();
+             FIXBL("raw.dat", 2, gPrep.n, FView1<real>(gPrep.raw), FView1<real>(gPrep.sig),
+                   FView1<real>(gPrep.x), gPrep.status);
+         }},
+        {"QSD plot", {},
+         [] {
+             distModel(6);
+             QSDPLT();
+         }},
+        {"HFD plot", {},
+         [] {
+             distModel(7);
+             HFDPLT();
+         }},
+        {"QSD plot's Options window", {'o'},
+         [] {
+             distModel(6);
+             QSDPLT();
+         }},
+    };
+}
+
+}  // namespace
+
+class ResizePictureTest : public ResizeWaitTest {
+protected:
+    void SetUp() override {
+        ResizeWaitTest::SetUp();
+        resetFitctl();
+    }
+    // The screen run on its keys until they are used up, the window resized
+    // to w x h first (on the main screen) or while the screen waits.
+    std::vector<std::uint32_t> shot(const PictureScreen& s, int w, int h, bool whileWaiting) {
+        mainScreen();
+        if (!whileWaiting) {
+            resize(w, h);
+            EXPECT_TRUE(runDry([] { ZKeyRead(); }));
+        }
+        // (nothing of the main screen left beside the screen's own picture)
+        CLRALL();
+        for (int k : s.keys) pressCode(k);
+        if (whileWaiting) resize(w, h);
+        EXPECT_TRUE(runDry(s.run));
+        std::vector<std::uint32_t> px = host().framebuffer().px;
+        for (std::uint32_t& p : px) p &= 0xFFFFFFu;
+        return px;
+    }
+    static double sameShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        if (a.size() != b.size() || a.empty()) return 0.0;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += a[i] == b[i];
+        return double(n) / double(a.size());
+    }
+};
+
+// A resize while the screen waits: the window shows what the same screen
+// draws when it starts at the new size (not the old picture scaled).
+TEST_F(ResizePictureTest, ResizeDrawsThePictureAtTheNewSize) {
+    for (const PictureScreen& s : pictureScreens()) {
+        for (auto [w, h] : {std::pair{1000, 600}, std::pair{1240, 860}}) {
+            SCOPED_TRACE(std::string(s.name) + " " + std::to_string(w) + "x" + std::to_string(h));
+            const auto fresh = shot(s, w, h, false);
+            const auto resized = shot(s, w, h, true);
+            EXPECT_GT(sameShare(fresh, resized), s.same);
+            EXPECT_LT(share(0), 0.2) << "black window";
+        }
+    }
+}
+
+// Alt+R while the screen waits draws its picture again: a picture damaged
+// meanwhile is replaced, the text stays.
+TEST_F(ResizePictureTest, AltRDrawsThePictureAgain) {
+    for (const PictureScreen& s : pictureScreens()) {
+        SCOPED_TRACE(s.name);
+        mainScreen();
+        for (int k : s.keys) pressCode(k);
+        EXPECT_TRUE(runDry(s.run));
+        const std::vector<std::string> before = rows();
+        const std::vector<std::uint32_t> drawn = host().framebuffer().px;
+        mainScreen();
+        for (int k : s.keys) pressCode(k);
+        key('R', 0, kModAlt);
+        host().on_take = [this](const HostEvent& ev) {
+            if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
+            for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
+        };
+        EXPECT_TRUE(runDry(s.run));
+        host().on_take = nullptr;
+        EXPECT_LT(share(kJunk), 0.02) << "the damaged picture stays";
+        EXPECT_EQ(rows(), before);
+        EXPECT_GT(sameShare(drawn, host().framebuffer().px), 0.995);
     }
 }
