@@ -73,15 +73,41 @@ TEST_F(FitResize, ResizeAndAltRDuringAFitRedrawAndLeaveTheResult) {
     ASSERT_EQ(plain.status, 0);
     for (auto [w, h] : {std::pair{1000, 600}, std::pair{1240, 860}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        // The fit started at the new size: the picture it ends with.
+        // The picture at the fit's first report (a pointer move it polls
+        // marks the moment): the fit started at the new size ...
+        std::vector<std::uint32_t> fresh, resizedShot;
+        std::vector<std::string> freshRows, resizedRows;
+        auto marker = [this] {
+            HostEvent m;
+            m.kind = HostEvent::MouseMove;
+            m.x = m.y = 5;
+            host().push(m);
+        };
         const FitOutcome atSize = fit([&] {
             resize(w, h);
             ZKeyPoll();
+            marker();
+            host().on_take = [&](const HostEvent& ev) {
+                if (ev.kind != HostEvent::MouseMove || !fresh.empty()) return;
+                fresh = pixels();
+                freshRows = rows();
+            };
         });
-        const std::vector<std::uint32_t> fresh = pixels();
-        const std::vector<std::string> freshRows = rows();
-        // The window resized while the fit's first report polls.
-        const FitOutcome resized = fit([&] { resize(w, h); });
+        // ... and the window resized while the fit's first report polls
+        // (after an Alt+R the poll takes).
+        const FitOutcome resized = fit([&, w = w, h = h] {
+            host().pressKey('R', 0, kModAlt);
+            host().on_take = [&, w, h](const HostEvent& ev) {
+                if (ev.kind == HostEvent::KeyDown && ev.vk == 'R') {
+                    resize(w, h);
+                    marker();
+                } else if (ev.kind == HostEvent::MouseMove && resizedShot.empty()) {
+                    resizedShot = pixels();
+                    resizedRows = rows();
+                }
+            };
+        });
+        host().on_take = nullptr;
         for (const FitOutcome& o : {atSize, resized}) {
             EXPECT_EQ(o.values, plain.values);
             EXPECT_EQ(o.rchmin, plain.rchmin);
@@ -89,8 +115,10 @@ TEST_F(FitResize, ResizeAndAltRDuringAFitRedrawAndLeaveTheResult) {
             EXPECT_EQ(o.status, plain.status);
         }
         EXPECT_GT(host().framebuffer().width, w - 80);
-        EXPECT_GT(sameShare(fresh, pixels()), 0.995) << "the plot drawn at the new size";
-        EXPECT_EQ(rows(), freshRows) << "the panel where the new size puts it";
+        ASSERT_FALSE(fresh.empty());
+        ASSERT_FALSE(resizedShot.empty());
+        EXPECT_GT(sameShare(fresh, resizedShot), 0.995) << "the plot drawn at the new size";
+        EXPECT_EQ(resizedRows, freshRows) << "the panel where the new size puts it";
     }
     // Alt+R while the fit polls: a picture damaged meanwhile is replaced.
     const FitOutcome redrawn = fit([&] {
