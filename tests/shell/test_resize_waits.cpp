@@ -20,6 +20,7 @@
 #include "shellkit/sholst.h"
 #include "shellkit/zoom.h"
 #include "screenlib/graphics/zgraphics.h"
+#include "screenlib/graphics/zgrstate.h"
 #include "blocks/pltlay.h"
 #include "plotscreen.h"
 #include "shell_fixture.h"
@@ -229,6 +230,7 @@ TEST_F(ResizeWaitTest, ZoomDragGoesOnAfterAResize) {
             SWITCH.NOTZOOMED = true;
             const bool yAuto = SWITCH.AUTOY;
             const int w = host().framebuffer().width, h = host().framebuffer().height;
+            int endX = 0, endY = 0;
             if (keys) {
                 ZGrLocatorDevice("K");
                 for (int i = 0; i < 3; ++i) host().pressKey(VK::Next);
@@ -242,14 +244,18 @@ TEST_F(ResizeWaitTest, ZoomDragGoesOnAfterAResize) {
                 host().moveMouse(w / 4, h / 4);
                 host().click(w / 4, h / 4);
                 host().moveMouse(w / 3, h / 3);
-                int w2 = w, h2 = h;
+                // The box's end corner: the middle of the window, at the new
+                // size a point inside the 1000 x 600 asked for (the window
+                // keeps its cell size: 990 x 600, more columns).
+                endX = w / 2;
+                endY = h / 2;
                 if (withResize) {
                     resize(1000, 600);
-                    w2 = 1000 / gHostHandles.host_cols * gHostHandles.host_cols;
-                    h2 = 600 / gHostHandles.host_rows * gHostHandles.host_rows;
+                    endX = 500;
+                    endY = 300;
                 }
-                host().moveMouse(w2 / 2, h2 / 2);
-                host().click(w2 / 2, h2 / 2);
+                host().moveMouse(endX, endY);
+                host().click(endX, endY);
             }
             ZOOM();
             EXPECT_FALSE(SWITCH.NOTZOOMED) << "the zoom was made";
@@ -258,6 +264,23 @@ TEST_F(ResizeWaitTest, ZoomDragGoesOnAfterAResize) {
             EXPECT_GT(share(0xBFBFBFu), 0.3);
             limits[withResize] = {PLTLAY.ZOOMXMIN, PLTLAY.ZOOMXMAX, PLTLAY.ZOOMYMIN,
                                   PLTLAY.ZOOMYMAX};
+            if (!keys) {
+                // The end corner lies where the press was sent, within a
+                // pixel of the plot at the window's size.
+                const Framebuffer& fb = host().framebuffer();
+                if (withResize) {
+                    ASSERT_GT(fb.width, endX + 100);
+                }
+                ZGrArea(PLTLAY.AXAREA(1), PLTLAY.AXAREA(2), PLTLAY.AXAREA(3), PLTLAY.AXAREA(4));
+                ZGrUserUnits(PLTLAY.AXUNITS(1), PLTLAY.AXUNITS(2), PLTLAY.AXUNITS(3),
+                             PLTLAY.AXUNITS(4));
+                real ux = 0, uy = 0;
+                ZGrDeviceToUnits(real(endX), real(fb.height - endY), ux, uy);
+                const real px = (PLTLAY.AXUNITS(3) - PLTLAY.AXUNITS(1)) / IGRSTAT.CLIPDW;
+                const real py = (PLTLAY.AXUNITS(4) - PLTLAY.AXUNITS(2)) / IGRSTAT.CLIPDH;
+                EXPECT_NEAR(PLTLAY.ZOOMXMAX, ux, std::fabs(px) * 1.01f);
+                EXPECT_NEAR(PLTLAY.ZOOMYMIN, uy, std::fabs(py) * 1.01f);
+            }
         }
         // The corner taken before the resize is the same in the plot's units
         // (the box's other corner and the key steps are pixels of the new
@@ -431,3 +454,4 @@ TEST_F(ResizePictureTest, AltRDrawsThePictureAgain) {
         EXPECT_GT(sameShare(drawn, host().framebuffer().px), 0.995);
     }
 }
+
