@@ -94,13 +94,16 @@ TEST_F(FitResize, ResizeAndAltRDuringAFitRedrawAndLeaveTheResult) {
             };
         });
         // ... and the window resized while the fit's first report polls
-        // (after an Alt+R the poll takes).
+        // (after an Alt+R the poll takes), the picture damaged just before
+        // (a picture scaled from the old one would show it).
         const FitOutcome resized = fit([&, w = w, h = h] {
             host().pressKey('R', 0, kModAlt);
             host().on_take = [&, w, h](const HostEvent& ev) {
                 if (ev.kind == HostEvent::KeyDown && ev.vk == 'R') {
                     resize(w, h);
                     marker();
+                } else if (ev.kind == HostEvent::Resize) {
+                    for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
                 } else if (ev.kind == HostEvent::MouseMove && resizedShot.empty()) {
                     resizedShot = pixels();
                     resizedRows = rows();
@@ -135,3 +138,4 @@ TEST_F(FitResize, ResizeAndAltRDuringAFitRedrawAndLeaveTheResult) {
     for (std::uint32_t p : pixels()) junk += p == kJunk;
     EXPECT_LT(double(junk) / double(pixels().size()), 0.02) << "the damaged picture stays";
 }
+
