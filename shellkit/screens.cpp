@@ -34,6 +34,25 @@ ScreenPicture::~ScreenPicture() {
 
 void mainPictureShown(bool shown) { gMainPicture = shown; }
 
+namespace {
+// A blank cell shows its background (and an underline) only: one shown
+// before the redraw that looks as the redrawn screen's blank does is taken
+// as that cell, so that it is not written again over the picture just drawn
+// (a cleared screen's blanks carry whatever colour was current).
+void sameLookingBlanks(ZScreenBuf& shown) {
+    constexpr int kUnderline = 32;
+    const int cols = std::min(gZGeo.cols, kZMaxCols), rows = std::min(gZGeo.rows, kZMaxRows);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            if (shown.ch(c, r) != ' ' || gZScr.ch(c, r) != ' ') continue;
+            if (shown.colour(c, r) / 16 != gZScr.colour(c, r) / 16) continue;
+            if ((shown.attr(c, r) & kUnderline) != (gZScr.attr(c, r) & kUnderline)) continue;
+            shown.attr(c, r) = gZScr.attr(c, r);
+            shown.colour(c, r) = gZScr.colour(c, r);
+        }
+}
+}  // namespace
+
 void redrawWhereWaiting(int) {
     const auto shown = std::make_unique<ZScreenBuf>(gZScr);
     // A waiter may hold an exclusive-or drawing mode (a marker it erases
@@ -60,6 +79,7 @@ void redrawWhereWaiting(int) {
     } else {
         kept = true;
     }
+    if (!kept) sameLookingBlanks(*shown);
     ZWinRedrawOver(*shown, kept                                                     ? kZPictureKept
                            : rows == TXTSCR.ROWS && columns == TXTSCR.COLUMNS ? kZPictureSameGrid
                                                                               : kZPictureNewGrid);

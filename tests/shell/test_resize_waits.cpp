@@ -12,6 +12,7 @@
 #include "fitting/qsdplt.h"
 #include "spectra/falt.h"
 #include "spectra/fixbl.h"
+#include "spectra/lsub.h"
 #include "screenlib/text/zstate.h"
 #include "shellkit/geti.h"
 #include "shellkit/options41.h"
@@ -342,6 +343,7 @@ struct PictureScreen {
     // The share of pixels as the screen draws them when it starts at the
     // new size (a centred pop-up keeps its cells after a resize).
     double same = 0.995;
+    bool overMain = false;  // drawn over the main screen's plot and list
 };
 
 std::vector<PictureScreen> pictureScreens() {
@@ -380,6 +382,7 @@ std::vector<PictureScreen> pictureScreens() {
              distModel(6);
              QSDPLT();
          }},
+        {"line subtraction's store question", {13, 13, 13, 13, 27}, [] { LSUB(); }, 0.98, true},
     };
 }
 
@@ -400,7 +403,7 @@ protected:
             EXPECT_TRUE(runDry([] { ZKeyRead(); }));
         }
         // (nothing of the main screen left beside the screen's own picture)
-        CLRALL();
+        if (!s.overMain) CLRALL();
         for (int k : s.keys) pressCode(k);
         if (whileWaiting) resize(w, h);
         EXPECT_TRUE(runDry(s.run));
