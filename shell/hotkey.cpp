@@ -102,10 +102,6 @@ void HOTKEY(int KEY) {
             SHOLST();
             SHOACT(false);
             break;
-        case 259:  // the graphics window was resized or uncovered: draw it again
-        case 594:
-            redrawMainScreen();
-            break;
         default:
             break;
     }
