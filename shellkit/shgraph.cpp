@@ -94,9 +94,25 @@ void drawDropOutline(int ix, int iy, int maxlen, int n) {
 void barLineAgain(const ZFrameLines&) {
     if (SWITCH.GRAPHICS && SWITCH.GROPEN) drawBarLine();
 }
+// The bar's line is kept with the screen or with a window under the drop-down.
+bool barLineKept() {
+    auto in = [](const ZFrameLines* frames, int n) {
+        for (int k = 0; k < std::clamp(n, 0, kZWinFrames); ++k)
+            if (frames[k].draw == barLineAgain) return true;
+        return false;
+    };
+    if (in(gZScr.frames, gZScr.nframes)) return true;
+    for (int j = 1; j < std::min(gZWin.count, kZMaxWindows); ++j)
+        if (in(gZWin.w(j).frames, gZWin.w(j).nframes)) return true;
+    return false;
+}
+
 void dropOutlineAgain(const ZFrameLines& f) {
-    if (SWITCH.GRAPHICS && SWITCH.GROPEN)
-        drawDropOutline(f.x1, f.y1, f.x2 - f.x1 - 1, f.y2 - f.y1 + 1);
+    if (!(SWITCH.GRAPHICS && SWITCH.GROPEN)) return;
+    // A drop-down hangs from the bar: its window's top row of cells, drawn
+    // again blank, lay over the bar's line, which showed through it.
+    if (f.y1 == 2 && barLineKept()) drawBarLine();
+    drawDropOutline(f.x1, f.y1, f.x2 - f.x1 - 1, f.y2 - f.y1 + 1);
 }
 }  // namespace
 

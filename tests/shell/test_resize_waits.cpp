@@ -331,9 +331,27 @@ TEST_F(ResizeWaitTest, LinesOfTheWaitingMenusAreDrawnAgain) {
              SUBMNU(12, 2, kDropItems, 3, 1, " ");
          },
          [&] { return lines(11, 2, 26, 4, true, 0.9); }, 2},
-        // The file picker's box (one entry: three rows high), its two sides.
+        // The bar's line goes on through the drop-down window's top row of
+        // cells, beside its items (columns 12..22): in its margin columns
+        // 11 and 23.
+        {"drop-down under the bar",
+         [] {
+             MENU("Main", kBarItems, 3, 1, true);
+             SUBMNU(12, 2, kDropItems, 3, 1, " ");
+         },
+         [&] {
+             return std::min(lines(1, 1, 11, 2, false, 0.95), 1) +
+                    std::min(lines(23, 1, int(TXTSCR.COLUMNS), 2, false, 0.95), 1);
+         },
+         2},
+        // The file picker's box (one entry: three rows high from row 6),
+        // its left side (column 4) and its right side (column 77).
         {"file picker", [] { CHUSPC("Pick a spectrum"); },
-         [&] { return lines(3, 6, std::min(columns, 79), 8, true, 0.9); }, 2},
+         [&] {
+             return std::min(lines(3, 6, 5, 8, true, 0.9), 1) +
+                    std::min(lines(76, 6, std::min(columns, 78), 8, true, 0.9), 1);
+         },
+         2},
     };
     for (const Case& c : cases) {
         mainScreen();
@@ -396,3 +414,4 @@ TEST_F(ResizeWaitTest, AKeyAfterAltRActsAsWithoutIt) {
         EXPECT_EQ(cursor[1][1], cursor[0][1]);
     }
 }
+
