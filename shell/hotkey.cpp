@@ -12,7 +12,6 @@
 #include "shellkit/sholst.h"
 #include "shell/topmnu.h"
 #include "shellkit/menubar.h"
-#include "shellkit/screens.h"
 #include "blocks/spclst.h"
 
 namespace {

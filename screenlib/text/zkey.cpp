@@ -1,6 +1,6 @@
 #include "screenlib/text/zkey.h"
-#include "screenlib/text/zmenu.h"
 
+#include "screenlib/text/zmenu.h"
 #include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"

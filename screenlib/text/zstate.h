@@ -298,7 +298,6 @@ struct ZTextAttr {
     int frame_fg = -1, frame_bg = -1, title_fg = -1, title_bg = -1;
 };
 
-
 struct ZWindowEntry {
     int left = 0, top = 0, right = 0, bottom = 0;  // inside, screen cells
     int cur_col = 0, cur_row = 0;
