@@ -322,6 +322,8 @@ TEST_F(ResizeWaitTest, LinesOfTheWaitingMenusAreDrawnAgain) {
         // The bar's line runs across the window under row 1.
         {"main menu bar", [] { TOPMNU(); },
          [&] { return lines(1, 1, int(TXTSCR.COLUMNS), 2, false, 0.95); }, 1},
+        {"post-fit menu", [] { PFMENU(); },
+         [&] { return lines(1, 1, int(TXTSCR.COLUMNS), 2, false, 0.95); }, 1},
         {"Paused menu", [] { REPMNU(0, 0.0f); },
          [&] { return lines(1, 1, int(TXTSCR.COLUMNS), 2, false, 0.95); }, 1},
         // The drop-down's outline: its two sides down the three items.
