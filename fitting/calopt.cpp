@@ -730,6 +730,71 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     return end | kFitEndShort;
 }
 
+// Judges the inner optimisation behind the best point of LEVEL, whose own
+// end check found its minimum (or whose method ended at one): one more
+// evaluation of LEVEL at its best point, the inner levels started from
+// their values there, in which the next inner level with free variables is
+// judged by its end check as the fit's own result is.
+// Returns how the inner optimisation of that evaluation ended (kFitEnd...
+// bits); the inner end kept at the best point where the evaluation cannot
+// be made.  A lower value found there becomes the level's best point, as
+// every evaluation's does.
+int innerEndAtBest(int N, int LEVEL, int M, Adapter5 F5) {
+    int c = LEVEL + 1;
+    while (c <= kLevels && OPTVEC(c).NFREE < 1) ++c;
+    const int kept = FITENG.INNERATBEST[LEVEL - 1];
+    if (c > kLevels || F5 == nullptr || N > kMaxFree || M > kMaxPts ||
+        !(levelBest(LEVEL) < 1.7e38f))
+        return kept;
+    static Arr1<real, kMaxFree> x[kLevels];
+    static Arr1<real, kMaxPts> r[kLevels];  // scratch of one call (static for its size)
+    Arr1<real, kMaxFree>& xb = x[LEVEL - 1];
+    for (int i = 1; i <= N; ++i) xb(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    // The inner levels start from their values behind the best point, so
+    // the judged run ends no higher than the result it judges.
+    for (int k = LEVEL + 1; k <= kLevels; ++k)
+        for (int i = 1; i <= OPTVEC(k).NFREE; ++i) OPTVEC(k).X(i) = BSTVEC.PBEST(i, k, LEVEL);
+    const int status = FITSTA.FITSTA;
+    FITSTA.FITSTA = kFsRunning;  // the level's limit does not stop the inner level here
+    FITENG.JUDGED[c - 1] = true;
+    int nf = 1;
+    F5(M, N, FView1<real>(xb.data(), N), nf, FView1<real>(r[LEVEL - 1].data(), M), FView1<int4>(),
+       FView1<real>(), nullptr);
+    FITENG.JUDGED[c - 1] = false;
+    if (FITSTA.FITSTA >= 2) return kept;
+    FITSTA.FITSTA = status;
+    // LEVELEND[LEVEL] is the next level's: with no free variables there it
+    // carries the end of the level below it.
+    return FITENG.LEVELEND[LEVEL];
+}
+
+// The label of a level whose end check found its minimum while the inner
+// optimisation behind its best point ended labelled: the inner level is
+// judged at the best point (innerEndAtBest).  Where that run lowers the
+// level's best by more than simplexRestartGain, the inner level was short
+// of its minimum there and the level's own minimum may have moved with it:
+// the level's end check is made again from the new best point (END takes
+// its verdict) and the inner level judged again, kJudgeRounds times at
+// most.  Returns the inner end that labels the level: 0 once the inner
+// level is at its minimum behind a level at its own.
+constexpr int kJudgeRounds = 4;
+int judgeInner(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
+               int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int& end) {
+    int inner = FITENG.INNERATBEST[LEVEL - 1];
+    for (int round = 1; round <= kJudgeRounds; ++round) {
+        const real before = levelBest(LEVEL);
+        inner = innerEndAtBest(N, LEVEL, M, F5);
+        const real now = levelBest(LEVEL);
+        if (inner == 0 || FITSTA.FITSTA >= 2 || !(before - now > simplexRestartGain(now)) ||
+            round == kJudgeRounds)
+            break;
+        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        end = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, 0);
+        if (end != 0 || FITSTA.FITSTA >= 2) return FITENG.INNERATBEST[LEVEL - 1];
+    }
+    return inner;
+}
+
 void resetLevel(int level) {
     constexpr real kStart = 1.7014030e38f;
     if (level == 1) {
@@ -838,6 +903,10 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
         return;
     }
     resetLevel(LEVEL);
+    // The fit's own result: the outermost level with free variables, or an
+    // inner level judged at the best point of the level above.
+    const bool judged = outermostLevel(LEVEL) || FITENG.JUDGED[LEVEL - 1];
+    FITENG.JUDGED[LEVEL - 1] = false;
     CaloptWork& w = gOpt[LEVEL - 1];
     FITENG.LEVELEND[LEVEL - 1] = 0;
     if (LEVEL <= 2) FITENG.INNERATBEST[LEVEL - 1] = 0;
@@ -876,17 +945,25 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
         IERR = St::kFitError;
         return;
     }
-    if (N >= 1 && MAXIT > 0 && METHOD != 4 && FITSTA.FITSTA < 2 && outermostLevel(LEVEL))
-        end = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
+    const bool checked = N >= 1 && MAXIT > 0 && METHOD != 4 && FITSTA.FITSTA < 2 && judged;
+    if (checked) end = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
+    // A level's end includes that of the inner optimisation behind its best
+    // point: the inner result is part of the value the level kept.  Where
+    // the level's end check found its minimum, an inner level that its own
+    // limit per run stopped there (a global-area level of a few evaluations)
+    // does not label the result by itself: that inner level is judged
+    // afresh at the best point by its end check, and only a result short of
+    // its minimum labels the fit.
+    int inner = LEVEL <= 2 ? FITENG.INNERATBEST[LEVEL - 1] : 0;
+    if (checked && end == 0 && inner != 0 && FITSTA.FITSTA < 2)
+        inner = judgeInner(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
     if (FITSTA.FITSTA == kFsError) {
         IERR = St::kFitError;
         return;
     }
     if (FITSTA.FITSTA < 2) FITSTA.FITSTA = kFsRunning;
     IERR = 0;
-    // A level's end includes that of the inner optimisation behind its best
-    // point: the inner result is part of the value the level kept.
-    FITENG.LEVELEND[LEVEL - 1] = end | (LEVEL <= 2 ? FITENG.INNERATBEST[LEVEL - 1] : 0);
+    FITENG.LEVELEND[LEVEL - 1] = end | inner;
 
     const int ntab = fitTabCount();
     for (int k = 1; k <= ntab; ++k) {

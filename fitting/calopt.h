@@ -89,7 +89,10 @@ void CALGA5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> 
 // evaluation limit (FITSTA 1, the simplex's or the library's own limit, or a
 // limit of 0 or below with free variables).  Levels 1 and 2 include the end
 // of the inner optimisation behind their best point (caloptNoteBest, called
-// by the global and local objectives at every new best).
+// by the global and local objectives at every new best); where the end
+// check of the fit's outermost level finds its minimum, that inner end is
+// judged afresh at the best point by the inner level's own end check, so an
+// inner level's limit per run labels only a result short of its minimum.
 inline constexpr int kFitEndShort = 1;
 inline constexpr int kFitEndLimit = 2;
 int caloptLevelEnd(int level);

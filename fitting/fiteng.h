@@ -23,6 +23,10 @@ struct FitengBlock {
     // point ended (caloptLevelEnd).
     std::array<int4, 3> LEVELEND{};
     std::array<int4, 2> INNERATBEST{};
+    // Levels whose next optimisation is judged by the end check as a fit's
+    // own result is (an inner level at the best point of the level above,
+    // see CALOPT); each flag serves one call.
+    std::array<bool, 3> JUDGED{};
 };
 
 extern FitengBlock FITENG;

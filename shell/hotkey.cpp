@@ -12,7 +12,6 @@
 #include "shellkit/sholst.h"
 #include "shell/topmnu.h"
 #include "shellkit/menubar.h"
-#include "shellkit/screens.h"
 #include "blocks/spclst.h"
 
 namespace {
@@ -101,10 +100,6 @@ void HOTKEY(int KEY) {
             SPCLST.ICUR = std::min(std::max(SPCLST.ICUR - TXTSCR.LSTPAG, 1), SPCLST.NSPEC);
             SHOLST();
             SHOACT(false);
-            break;
-        case 259:  // the graphics window was resized or uncovered: draw it again
-        case 594:
-            redrawMainScreen();
             break;
         default:
             break;

@@ -10,6 +10,7 @@
 #include "screenlib/text/zmouse.h"
 #include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/zstate.h"
+#include "screenlib/text/zwin.h"
 #include "blocks/pltlay.h"
 #include "blocks/shellblk.h"
 
@@ -64,7 +65,8 @@ void shellGraphicsClear() {
 
 void selectNormalColour() { ZGrColourN(224); }
 
-void shellBarLine() {
+namespace {
+void drawBarLine() {
     const real rows = static_cast<real>(TXTSCR.ROWS);
     ZGrArea(0.0f, (rows - 1.01f) / rows, 1.0f, 1.0f);
     ZGrUserUnits(0.0f, 0.0f, 1.0f, 1.0f);
@@ -73,7 +75,7 @@ void shellBarLine() {
     restoreAxisArea();
 }
 
-void shellDropOutline(int ix, int iy, int maxlen, int n) {
+void drawDropOutline(int ix, int iy, int maxlen, int n) {
     const real rows = static_cast<real>(TXTSCR.ROWS);
     const real dx = 40.0f / static_cast<real>(std::max(TXTSCR.XPIXELS, 1));
     const real dy = 4.0f / static_cast<real>(std::max(TXTSCR.YPIXELS, 1));
@@ -85,4 +87,41 @@ void shellDropOutline(int ix, int iy, int maxlen, int n) {
     ZGrRectangle(x - dx, rows + 2.0f + 6.0f * dy - y, x + static_cast<real>(maxlen) + dx + 2.0f,
                  rows + 2.0f - dy / 2.0f - y - static_cast<real>(n));
     restoreAxisArea();
+}
+
+// The kept lines drawn again after a resize or Alt+R, at the present size
+// (the cells of the drop-down's items: IX..IX+MAXLEN+1, IY..IY+N-1).
+void barLineAgain(const ZFrameLines&) {
+    if (SWITCH.GRAPHICS && SWITCH.GROPEN) drawBarLine();
+}
+// The bar's line is kept with the screen or with a window under the drop-down.
+bool barLineKept() {
+    auto in = [](const ZFrameLines* frames, int n) {
+        for (int k = 0; k < std::clamp(n, 0, kZWinFrames); ++k)
+            if (frames[k].draw == barLineAgain) return true;
+        return false;
+    };
+    if (in(gZScr.frames, gZScr.nframes)) return true;
+    for (int j = 1; j < std::min(gZWin.count, kZMaxWindows); ++j)
+        if (in(gZWin.w(j).frames, gZWin.w(j).nframes)) return true;
+    return false;
+}
+
+void dropOutlineAgain(const ZFrameLines& f) {
+    if (!(SWITCH.GRAPHICS && SWITCH.GROPEN)) return;
+    // A drop-down hangs from the bar: its window's top row of cells, drawn
+    // again blank, lay over the bar's line, which showed through it.
+    if (f.y1 == 2 && barLineKept()) drawBarLine();
+    drawDropOutline(f.x1, f.y1, f.x2 - f.x1 - 1, f.y2 - f.y1 + 1);
+}
+}  // namespace
+
+void shellBarLine() {
+    drawBarLine();
+    ZWinKeepLines(ZFrameLines{1, 1, std::max(TXTSCR.COLUMNS, 1), 1, false, barLineAgain});
+}
+
+void shellDropOutline(int ix, int iy, int maxlen, int n) {
+    drawDropOutline(ix, iy, maxlen, n);
+    ZWinKeepLines(ZFrameLines{ix, iy, ix + maxlen + 1, iy + n - 1, false, dropOutlineAgain});
 }

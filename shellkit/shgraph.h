@@ -11,9 +11,11 @@ bool shellGraphicsOpen();
 void shellGraphicsEnd();
 // Clears the whole graphics area.
 void shellGraphicsClear();
-// A black line under the text row 1.
+// A black line under the text row 1.  Kept with the screen (ZWinKeepLines):
+// a redraw after a resize or Alt+R draws it again at the new size.
 void shellBarLine();
-// A black outline round a drop-down box (first item at IX, IY; MAXLEN wide, N rows).
+// A black outline round a drop-down box (first item at IX, IY; MAXLEN wide,
+// N rows).  Kept with the drop-down's window, drawn again as the bar line.
 void shellDropOutline(int ix, int iy, int maxlen, int n);
 // GNORMC: the normal drawing colour 224.
 void selectNormalColour();

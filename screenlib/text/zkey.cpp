@@ -1,8 +1,10 @@
 #include "screenlib/text/zkey.h"
 
+#include "screenlib/text/zmenu.h"
 #include "screenlib/text/zscreenmode.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
+#include "screenlib/text/ztextattr.h"
 #include "screenlib/text/ztextdriver.h"
 
 namespace {
@@ -76,7 +78,17 @@ int ZKeyTranslate(int k) {
 bool ZKeyRedrawTaken(int key) {
     if (key != 259 && key != 594) return false;
     if (gZIn.redraw == nullptr) return false;
+    // What the waiting reader writes next goes where, and looks as, it
+    // would have without the redraw: the cursor and the text colours.
+    const int col = gZTx.cur_col, row = gZTx.cur_row;
+    const int attr = gZScr.cur_attr, colour = gZScr.cur_colour, word = gZAttr.colour_word;
     gZIn.redraw(key);
+    ZMenuDrawAgain();  // a library menu that waits is drawn over what the redraw drew
+    gZScr.cur_attr = attr;
+    gZScr.cur_colour = colour;
+    gZAttr.colour_word = word;
+    ZTextAttributeApply();
+    ZTextCursorMove(col, row);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "screenlib/text/zhost.h"
@@ -120,6 +121,21 @@ void showItem(Menu& m, int c) {
     }
 }
 
+// The box of the menu that waits, drawn again after the program's redraw
+// (a resize, Alt+R): the innermost waiting menu's routine, while it waits.
+const std::function<void()>* gShownMenu = nullptr;
+
+class MenuWaits {
+public:
+    explicit MenuWaits(const std::function<void()>& draw) : outer_(gShownMenu) { gShownMenu = &draw; }
+    ~MenuWaits() { gShownMenu = outer_; }
+    MenuWaits(const MenuWaits&) = delete;
+    MenuWaits& operator=(const MenuWaits&) = delete;
+
+private:
+    const std::function<void()>* outer_;
+};
+
 int firstChar(std::string_view s) {
     for (char ch : s)
         if (ch != ' ' && ch != '\0') return std::toupper(static_cast<unsigned char>(ch));
@@ -214,17 +230,19 @@ int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_
     m.top = std::min(c, nitems - m.V + 1);
     const int keep_marks = gZFrame.scroll_marks;
     if (f && m.V < nitems) gZFrame.scroll_marks = 1;
-    if (icurrent >= 0) {
-        if (f) {
-            if (lenTrim(title) == 0) {
-                ZTextFrame(bx, by, bx + bw - 1, by + bh - 1, "C");
-            } else if (iframe == 1) {
-                ZTextFrameTitle(bx, by, bx + bw - 1, by + bh - 1, "C", title);
-            } else {
-                ZTextFill(bc1, br1, bc2, br2);
-                ZTextFrameTitleJustify(bx, by, bx + bw - 1, by + bh - 1, " ", title);
-            }
+    auto drawFrame = [&] {
+        if (!f) return;
+        if (lenTrim(title) == 0) {
+            ZTextFrame(bx, by, bx + bw - 1, by + bh - 1, "C");
+        } else if (iframe == 1) {
+            ZTextFrameTitle(bx, by, bx + bw - 1, by + bh - 1, "C", title);
+        } else {
+            ZTextFill(bc1, br1, bc2, br2);
+            ZTextFrameTitleJustify(bx, by, bx + bw - 1, by + bh - 1, " ", title);
         }
+    };
+    if (icurrent >= 0) {
+        drawFrame();
         for (int i = m.top; i <= bottomOf(m); ++i) drawLine(m, i, false);
     }
     drawMarks(m);
@@ -250,6 +268,23 @@ int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_
     };
     gZMenu.mouse_state = 0;
     int shown = -1;
+    // After the program's redraw the whole box comes back at once, in the
+    // text colours the menu was drawn in, the current item highlighted.
+    const int box_attr = gZScr.cur_attr, box_colour = gZScr.cur_colour;
+    const std::function<void()> drawAgain = [&] {
+        const int keep_attr = gZScr.cur_attr, keep_colour = gZScr.cur_colour;
+        gZScr.cur_attr = box_attr;
+        gZScr.cur_colour = box_colour;
+        ZTextAttributeApply();
+        drawFrame();
+        for (int i = m.top; i <= bottomOf(m); ++i) drawLine(m, i, i == shown);
+        m.mark_up = m.mark_down = -1;
+        drawMarks(m);
+        gZScr.cur_attr = keep_attr;
+        gZScr.cur_colour = keep_colour;
+        ZTextAttributeApply();
+    };
+    const MenuWaits waits(drawAgain);
     while (gZIn.exit_class == 0) {
         if (c != shown) {
             if (shown >= m.top && shown <= bottomOf(m)) drawLine(m, shown, false);
@@ -389,4 +424,8 @@ int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_
     gZMenu.hot_letters = keep_hot;
     ZTextCursorMove(m.ix, line_row);
     return c;
+}
+
+void ZMenuDrawAgain() {
+    if (gShownMenu != nullptr && *gShownMenu) (*gShownMenu)();
 }

@@ -44,6 +44,10 @@ private:
 // icurrent < 0: the menu is on the screen already (nothing drawn first).
 int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_view title,
                 int nshow, int iframe, int icurrent);
+// The menu that waits in ZMenuSelect draws its box again (frame, the items
+// shown, the current one highlighted, the scroll marks): the key readers call
+// it after the program's redraw at a resize or Alt+R.  Nothing when no menu waits.
+void ZMenuDrawAgain();
 // How menus keep the screen under them: "ON" cells saved and restored,
 // "LI" each menu a pop-up window kept until the next call, else nothing saved.
 void ZWinMode(std::string_view code);

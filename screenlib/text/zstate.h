@@ -222,6 +222,18 @@ void ZLibErrorReport(int number);
 
 // ================================================================ text side
 
+// A frame drawn as lines over the graphics display (cells x1..x2, y1..y2;
+// MARKS: the scroll bar's line), kept with the window it lies in so that a
+// redraw after a resize draws it again.  DRAW set: lines the program drew
+// itself over those cells (a menu bar's rule, a drop-down's outline), drawn
+// again by DRAW at the window's present size.
+struct ZFrameLines {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool marks = false;
+    void (*draw)(const ZFrameLines&) = nullptr;
+};
+inline constexpr int kZWinFrames = 4;
+
 // ISCRBUF: the text screen image, three planes (column, row), 1-based.
 struct ZScreenBuf {
     Arr2<unsigned char, kZMaxCols, kZMaxRows> ch{};
@@ -234,6 +246,10 @@ struct ZScreenBuf {
     int bell = 1;
     char num_justify = 'R';
     char text_justify = 'L';
+    // Lines the program drew over the screen outside every window (the menu
+    // bar's rule), kept while the cells they lie over are not blanked.
+    int nframes = 0;
+    ZFrameLines frames[kZWinFrames]{};
 };
 
 // ITXARGS: operands of the text screen driver and the text cursor.
@@ -281,15 +297,6 @@ struct ZTextAttr {
     int hl_active = 0, hl_saved_attr = 0, hl_saved_colour = 15;
     int frame_fg = -1, frame_bg = -1, title_fg = -1, title_bg = -1;
 };
-
-// A frame drawn as lines over the graphics display (cells x1..x2, y1..y2;
-// MARKS: the scroll bar's line), kept with the window it lies in so that a
-// redraw after a resize draws it again.
-struct ZFrameLines {
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    bool marks = false;
-};
-inline constexpr int kZWinFrames = 4;
 
 struct ZWindowEntry {
     int left = 0, top = 0, right = 0, bottom = 0;  // inside, screen cells

@@ -119,6 +119,14 @@ void ZTextBufferBlank(int x1, int y1, int x2, int y2) {
             gZScr.attr(c, r) = a;
             gZScr.colour(c, r) = col;
         }
+    // Lines kept over blanked cells are gone with them.
+    int kept = 0;
+    for (int k = 0; k < std::clamp(gZScr.nframes, 0, kZWinFrames); ++k) {
+        const ZFrameLines& f = gZScr.frames[k];
+        if (f.x1 >= x1 && f.x2 <= x2 && f.y1 >= y1 && f.y2 <= y2) continue;
+        gZScr.frames[kept++] = f;
+    }
+    gZScr.nframes = kept;
 }
 
 void ZTextFill(int x1, int y1, int x2, int y2) {

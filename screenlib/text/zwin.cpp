@@ -102,6 +102,11 @@ void frameLine(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
 // The lines of frame F over the graphics display, on the cell grid in force.
 void drawFrameLines(const ZFrameLines& f) {
     if (gZGraphicsSeam.save_state) gZGraphicsSeam.save_state();
+    if (f.draw != nullptr) {
+        f.draw(f);
+        if (gZGraphicsSeam.restore_state) gZGraphicsSeam.restore_state();
+        return;
+    }
     const std::uint32_t rgb = frameRgb();
     const float cw = float(gHostHandles.cell_w), ch = float(gHostHandles.cell_h);
     const int H = gZGeo.px_h > 0 ? gZGeo.px_h : hostInstance().framebuffer().height;
@@ -120,23 +125,38 @@ void drawFrameLines(const ZFrameLines& f) {
     if (gZGraphicsSeam.restore_state) gZGraphicsSeam.restore_state();
 }
 
+// The same lines: a frame by its box; the program's own lines by their
+// routine and first cell (a rule drawn again at another width is the same).
+bool sameLines(const ZFrameLines& a, const ZFrameLines& b) {
+    if (a.draw != b.draw) return false;
+    if (a.draw != nullptr) return a.x1 == b.x1 && a.y1 == b.y1;
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+}
+
+// Adds F to the N kept frames (an equal one is replaced).
+void keepIn(ZFrameLines* frames, int& n, const ZFrameLines& f) {
+    n = std::clamp(n, 0, kZWinFrames);
+    for (int k = 0; k < n; ++k) {
+        if (sameLines(frames[k], f)) {
+            frames[k] = f;
+            return;
+        }
+    }
+    if (n < kZWinFrames) frames[n++] = f;
+}
+
 // Keeps frame F with the topmost window whose box holds it (the frame goes
-// when the window closes); a frame outside every window is not kept.
-void keepFrameLines(const ZFrameLines& f) {
+// when the window closes); a frame outside every window is kept with the
+// screen when OUTSIDE (until its cells are blanked), else not kept.
+void keepFrameLines(const ZFrameLines& f, bool outside = false) {
     for (int j = std::min(gZWin.count, kZMaxWindows); j >= 1; --j) {
         ZWindowEntry& e = gZWin.w(j);
         const Box b = outerBox(e);
         if (f.x1 < b.c1 || f.x2 > b.c2 || f.y1 < b.r1 || f.y2 > b.r2) continue;
-        for (int k = 0; k < e.nframes; ++k) {
-            const ZFrameLines& o = e.frames[k];
-            if (o.x1 == f.x1 && o.y1 == f.y1 && o.x2 == f.x2 && o.y2 == f.y2) {
-                e.frames[k].marks = f.marks;
-                return;
-            }
-        }
-        if (e.nframes < kZWinFrames) e.frames[e.nframes++] = f;
+        keepIn(e.frames, e.nframes, f);
         return;
     }
+    if (outside) keepIn(gZScr.frames, gZScr.nframes, f);
 }
 
 // title_mode 0 none, 1 in the top edge, 2 in a row under it.
@@ -302,6 +322,10 @@ void openWindow(int ix, int iy, int iwidth, int iheight, std::string_view title,
 }
 
 }  // namespace
+
+void ZWinKeepLines(const ZFrameLines& f) {
+    if (f.draw != nullptr) keepFrameLines(f, true);
+}
 
 void ZTextFrameLine(int x1, int y1, int x2, int y2) {
     if (gZGraphicsSeam.save_state) gZGraphicsSeam.save_state();
@@ -663,6 +687,16 @@ void ZWinRedrawOver(const ZScreenBuf& shown, int picture) {
             while (c <= cols && wanted(c)) copyCell(gZScr, base, c++, r);
             ZTextRedisplayArea(first, r, c - 1, r);
         }
+    }
+    // The program's own lines outside the windows (the menu bar's rule): on
+    // a new grid, as the text, only those of the top row.
+    for (int k = 0; k < std::clamp(shown.nframes, 0, kZWinFrames); ++k) {
+        ZFrameLines f = shown.frames[k];
+        if (picture == kZPictureNewGrid && f.y2 != 1) continue;
+        f.x2 = std::min(f.x2, cols);
+        if (f.x2 < f.x1) continue;
+        keepIn(gZScr.frames, gZScr.nframes, f);
+        if (!gZGeo.frame_chars) drawFrameLines(f);
     }
     for (int j = 1; j <= n; ++j) {
         const ZWindowEntry& e = gZWin.w(j);

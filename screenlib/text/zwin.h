@@ -9,6 +9,7 @@
 #include <string_view>
 
 struct ZScreenBuf;
+struct ZFrameLines;
 
 // Letters: "F" frame (else "B" frame with a title row, else none), "P" pop-up,
 // "C" clear, "W" wide title, "L"/"R" title side (else centred).  Every call
@@ -29,6 +30,12 @@ void ZWinClose(int irestore);
 // redraw on other rows and columns) only in the top row (menu bar, prompt).
 inline constexpr int kZPictureKept = 0, kZPictureSameGrid = 1, kZPictureNewGrid = 2;
 void ZWinRedrawOver(const ZScreenBuf& shown, int picture);
+// Lines the program drew itself over the graphics display about the cells
+// of F (a menu bar's rule, a drop-down's outline; F.draw draws them at the
+// screen's present size) are kept like a window's frame: with the topmost
+// window whose box holds the cells, else with the screen until those cells
+// are blanked.  ZWinRedrawOver draws them again after the text they belong to.
+void ZWinKeepLines(const ZFrameLines& f);
 void ZWinSelect(int iwin);
 void ZWinClear();
 void ZWinWriteAt(int ix, int iy, std::string_view string);

@@ -327,3 +327,70 @@ TEST_F(FitLabels, ANarrowValleyEndsAtItsMinimumOrSaysSo) {
         }
     }
 }
+
+TEST_F(FitLabels, AnInnerLevelStoppedByItsLimitPerRunDoesNotLabelAResultAtItsMinimum) {
+    // Two spectra of one doublet, the second with a free global area: the
+    // global-area level optimises inside every evaluation of the local
+    // level, each run held to the global-area limit (1 to 10 evaluations,
+    // which every method reaches there).  Whether the fit reached its
+    // minimum is the local level's (the outermost) to say: a result within
+    // 0.05 of the minimum carries no label, one more than 1 above it (the
+    // local limit of 10 stops the fit) carries one.  The minimum: the lowest
+    // of the fits with room to converge.
+    const auto nested = [&](int method, int areaLimit, int localLimit) {
+        freshTables();
+        FITCTL.MODEL() = 3;
+        addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
+        addSpectrum(2, 256, 120.5f, 0.05f, 0.01f);
+        addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
+        PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+        PARTAB.BASPAR.VAL(1, 2) = 1.0f;
+        setPar(PARTAB.GARPAR, 1, 2, 0.8f, 0.3f, 1.5f, 201);
+        synthesise();
+        bounds(1, 1, -0.5f, 1.0f);
+        bounds(2, 1, 0.5f, 2.0f);
+        bounds(3, 1, 0.15f, 0.8f);
+        bounds(4, 1, 0.15f, 0.8f);
+        PARTAB.LOCPAR.KON(4, 1) = 103;
+        PARTAB.LOCPAR.VAL(1, 1) = 0.25f;
+        PARTAB.LOCPAR.VAL(2, 1) = 1.3f;
+        PARTAB.GARPAR.VAL(1, 2) = 1.0f;
+        PARTAB.BASPAR.VAL(1, 1) = 0.95f;
+        PARTAB.BASPAR.VAL(1, 2) = 0.95f;
+        FITCTL.METHOD() = method;
+        FITCTL(kFcEvalArea) = areaLimit;
+        FITCTL(kFcEvalLoc) = localLimit;
+        DOFIT(3);
+    };
+    const double dof = 2 * 256 - 6;  // channels less the free parameters
+    double best = 1.0e30;
+    for (int method : {2, 3, 5}) {
+        nested(method, 4000, 4000);
+        ASSERT_EQ(FITSTA.FITSTA, 0) << method;
+        best = std::min(best, double(reducedChi2()) * dof);
+    }
+    int atMinimum = 0, away = 0;
+    for (int method : {1, 2, -2, 3, 5})
+        for (int localLimit : {4000, 10})
+            for (int areaLimit : {1, 2, 3, 5, 10}) {
+                SCOPED_TRACE(::testing::Message() << "method " << method << " global-area limit "
+                                                  << areaLimit << " local limit " << localLimit);
+                gShown.clear();
+                nested(method, areaLimit, localLimit);
+                const double above = double(reducedChi2()) * dof - best;
+                if (above < 0.05) {
+                    ++atMinimum;
+                    EXPECT_EQ(title().find("LIMIT REACHED"), std::string::npos) << above;
+                    EXPECT_EQ(title().find("NOT CONVERGED"), std::string::npos) << above;
+                    EXPECT_EQ(FITSTA.FITSTA, 0) << above;
+                    EXPECT_FALSE(shown("evaluation limit stopped")) << above;
+                } else if (above > 1.0) {
+                    ++away;
+                    EXPECT_NE(title().find("LIMIT REACHED"), std::string::npos) << above;
+                    EXPECT_EQ(FITSTA.FITSTA, kFsLimit) << above;
+                    EXPECT_TRUE(shown("evaluation limit stopped")) << above;
+                }
+            }
+    EXPECT_GT(atMinimum, 10);
+    EXPECT_GT(away, 5);
+}

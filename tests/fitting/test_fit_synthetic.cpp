@@ -1,8 +1,10 @@
 // Whole fits of synthetic spectra (physics models plus GASDEV noise at a fixed
 // seed) through DOFIT(3), checked against the true parameters and against
 // scipy's curve_fit of analytic Lorentzians on the same data.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "fit_fixture.h"
 #include "runtime/status.h"
@@ -233,18 +235,26 @@ TEST_F(FitSynthetic, TwoSpectraShareTheDoublet) {
     setPar(PARTAB.GARPAR, 1, 2, 1.0f, 0.3f, 1.5f, 201);
     PARTAB.BASPAR.VAL(1, 1) = 0.9f;
     PARTAB.BASPAR.VAL(1, 2) = 0.9f;
+    double simplexChi2 = 0.0, bestChi2 = 1.0e30;
     for (int method : {1, 2, 3, 5}) {
         SCOPED_TRACE(method);
         FITCTL.METHOD() = method;
         DOFIT(3);
         // The simplex's area level, held to 10 evaluations a run, is stopped
-        // by that limit every time: the fit says so (status 1).
-        EXPECT_EQ(FITSTA.FITSTA, method == 1 ? kFsLimit : 0);
+        // by that limit every time; the local level ends at its minimum and
+        // the area level, judged at the best point, at its own: no label.
+        EXPECT_EQ(FITSTA.FITSTA, 0);
+        EXPECT_NE(std::string(PARTAB.PARTTL(3).view()).find("for fit to data:"), std::string::npos);
+        const double chi2 = double(reducedChi2()) * (912 - 7);  // channels less the free parameters
+        if (method == 1)
+            simplexChi2 = chi2;
+        else
+            bestChi2 = std::min(bestChi2, chi2);
         EXPECT_NEAR(PARTAB.LOCPAR.VAL(1, 1), t.c, 0.01f);
         EXPECT_NEAR(PARTAB.LOCPAR.VAL(2, 1), t.q, 0.02f);
         EXPECT_NEAR(PARTAB.LOCPAR.VAL(3, 1), t.g, 0.05f);
         // This noise puts the minimum's area at 0.676; the simplex, whose
-        // area level is held to 10 evaluations a run, ends some 0.3
+        // area level is held to 10 evaluations a run, ends about 0.1
         // chi-squared units above it, 0.011 lower in the area.
         EXPECT_NEAR(PARTAB.GARPAR.VAL(1, 2), 0.7f, method == 1 ? 0.04f : 0.03f);
         EXPECT_NEAR(PARTAB.BASPAR.VAL(1, 1), 1.0f, 0.003f);
@@ -256,6 +266,7 @@ TEST_F(FitSynthetic, TwoSpectraShareTheDoublet) {
         PARTAB.LOCPAR.VAL(3, 1) = 0.35f;
         PARTAB.GARPAR.VAL(1, 2) = 1.0f;
     }
+    EXPECT_LT(simplexChi2 - bestChi2, 0.15);
 }
 
 TEST_F(FitSynthetic, ConstraintCycleEndsTheFitUntouched) {

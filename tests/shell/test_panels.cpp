@@ -203,12 +203,8 @@ TEST_F(PanelTest, HotKeysTable) {
     EXPECT_EQ(SWITCH.XSCALE, 2);
     HOTKEY(177);
     EXPECT_EQ(SWITCH.XSCALE, 1);  // F7 twice gives back the first axis
-    // Alt+R clears the screen and draws the panel again.
-    ZTextWriteAt(5, 20, "junk");
-    fillList(1);
-    HOTKEY(594);
-    EXPECT_EQ(trimmed(row(20, 1, 60)), "");
-    EXPECT_EQ(entryRow(1), " /data/run/sc");
+    // (Alt+R and a resize never reach HOTKEY: the key readers run the
+    // redraw; tests/shell/test_resize_waits.cpp.)
 }
 
 TEST_F(PanelTest, HotKeysFromTheBar) {

@@ -4,6 +4,7 @@
 // keys typed afterwards go where they went before.
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "spectra/lsub.h"
 #include "screenlib/text/zstate.h"
 #include "shellkit/geti.h"
+#include "shellkit/menubar.h"
 #include "shellkit/options41.h"
 #include "shellkit/screens.h"
 #include "shellkit/shodat.h"
@@ -24,6 +26,7 @@
 #include "screenlib/graphics/zgrstate.h"
 #include "blocks/pltlay.h"
 #include "plotscreen.h"
+#include "shell/topmnu.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -41,8 +44,19 @@ struct Waiter {
 bool gAnswer = false;
 int gPicked = 0;
 
+const std::vector<std::string_view> kBarItems = {"Load", "Fit", "Quit"};
+const std::vector<std::string_view> kDropItems = {"~Open file", "~Save file", "~Remove"};
+
 std::vector<Waiter> waiters() {
     return {
+        {"menu bar", [] { gPicked = MENU("Main", kBarItems, 3, 1, false); }, "Load", {'f'},
+         [] { return gPicked == 2; }},
+        {"drop-down",
+         [] {
+             MENU("Main", kBarItems, 3, 1, true);
+             gPicked = SUBMNU(12, 2, kDropItems, 3, 1, " ");
+         },
+         "Save file", {'s'}, [] { return gPicked == 2; }},
         {"Options window", [] { OPTIONS41(); }, "OFF", {27}, [] { return true; }},
         {"file picker", [] { gPicked = CHUSPC("Pick a spectrum"); }, "Pick a spectrum", {13},
          [] { return gPicked == 1; }},
@@ -127,11 +141,7 @@ TEST_F(ResizeWaitTest, ResizeWhileWaitingDrawsTheWaitingScreenAgain) {
             EXPECT_GT(share(0xBFBFBFu), 0.3) << "the background is drawn";
             // The waiting screen's text, its top row as it was (the plot's
             // and the list's own text follow the new size).
-            // (The library menu's box of the file picker is not a window:
-            // on other rows and columns it comes back at its next key.)
-            if (std::string(w.name) != "file picker") {
-                EXPECT_TRUE(contains(rows(), w.shown)) << "the text shown while waiting";
-            }
+            EXPECT_TRUE(contains(rows(), w.shown)) << "the text shown while waiting";
             EXPECT_EQ(rows().front(), before.front());
         }
     }
@@ -455,6 +465,146 @@ TEST_F(ResizePictureTest, AltRDrawsThePictureAgain) {
         EXPECT_LT(share(kJunk), 0.02) << "the damaged picture stays";
         EXPECT_EQ(rows(), before);
         EXPECT_GT(sameShare(drawn, host().framebuffer().px), 0.995);
+    }
+}
+
+// Lines drawn over the picture outside the text cells of a window -- the
+// line under the menu bar, a drop-down's outline, the file picker's box --
+// are drawn again after a resize and after Alt+R while the menu waits: in
+// the cells they covered, the longest run of one colour other than the
+// background spans nearly the whole line or box, as before.
+TEST_F(ResizeWaitTest, LinesOfTheWaitingMenusAreDrawnAgain) {
+    // Lines (pixel rows or columns) of the cell box c1..c2 x r1..r2 along
+    // which one colour other than the background runs over FRAC of the box.
+    auto lines = [this](int c1, int r1, int c2, int r2, bool vertical, double frac) {
+        const Framebuffer& fb = host().framebuffer();
+        const int cw = gHostHandles.cell_w, ch = gHostHandles.cell_h;
+        const int x0 = (c1 - 1) * cw, x1 = std::min(c2 * cw, fb.width);
+        const int y0 = (r1 - 1) * ch, y1 = std::min(r2 * ch, fb.height);
+        auto px = [&](int x, int y) {
+            return fb.px[std::size_t(y) * std::size_t(fb.width) + std::size_t(x)] & 0xFFFFFFu;
+        };
+        const int along = vertical ? y1 - y0 : x1 - x0;
+        int n = 0;
+        for (int a = vertical ? x0 : y0; a < (vertical ? x1 : y1); ++a) {
+            int run = 0, best = 0;
+            std::uint32_t last = 0xBFBFBFu;
+            for (int b = vertical ? y0 : x0; b < (vertical ? y1 : x1); ++b) {
+                const std::uint32_t p = vertical ? px(a, b) : px(b, a);
+                run = (p == last && p != 0xBFBFBFu) ? run + 1 : 1;
+                last = p;
+                best = std::max(best, p == 0xBFBFBFu ? 0 : run);
+            }
+            n += best >= int(along * frac);
+        }
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::function<int()> count;  // the lines found
+        int want;
+    };
+    const int columns = [&] {
+        mainScreen();
+        return int(TXTSCR.COLUMNS);
+    }();
+    const std::vector<Case> cases = {
+        // The bar's line runs across the window under row 1.
+        {"main menu bar", [] { TOPMNU(); },
+         [&] { return lines(1, 1, int(TXTSCR.COLUMNS), 2, false, 0.95); }, 1},
+        {"post-fit menu", [] { PFMENU(); },
+         [&] { return lines(1, 1, int(TXTSCR.COLUMNS), 2, false, 0.95); }, 1},
+        {"Paused menu", [] { REPMNU(0, 0.0f); },
+         [&] { return lines(1, 1, int(TXTSCR.COLUMNS), 2, false, 0.95); }, 1},
+        // The drop-down's outline: its two sides down the three items.
+        {"drop-down",
+         [] {
+             MENU("Main", kBarItems, 3, 1, true);
+             SUBMNU(12, 2, kDropItems, 3, 1, " ");
+         },
+         [&] { return lines(11, 2, 26, 4, true, 0.9); }, 2},
+        // The bar's line goes on through the drop-down window's top row of
+        // cells, beside its items (columns 12..22): in its margin columns
+        // 11 and 23.
+        {"drop-down under the bar",
+         [] {
+             MENU("Main", kBarItems, 3, 1, true);
+             SUBMNU(12, 2, kDropItems, 3, 1, " ");
+         },
+         [&] {
+             return std::min(lines(1, 1, 11, 2, false, 0.95), 1) +
+                    std::min(lines(23, 1, int(TXTSCR.COLUMNS), 2, false, 0.95), 1);
+         },
+         2},
+        // The file picker's box (one entry: three rows high from row 6),
+        // its left side (column 4) and its right side (column 77).
+        {"file picker", [] { CHUSPC("Pick a spectrum"); },
+         [&] {
+             return std::min(lines(3, 6, 5, 8, true, 0.9), 1) +
+                    std::min(lines(76, 6, std::min(columns, 78), 8, true, 0.9), 1);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        mainScreen();
+        EXPECT_TRUE(runDry(c.run)) << c.name;
+        ASSERT_GE(c.count(), c.want) << c.name << ": the lines before a resize";
+        for (int pass = 0; pass < 3; ++pass) {
+            SCOPED_TRACE(std::string(c.name) + (pass == 0   ? " smaller"
+                                                : pass == 1 ? " larger"
+                                                            : " Alt+R"));
+            mainScreen();
+            if (pass == 2) {
+                key('R', 0, kModAlt);
+                host().on_take = [this](const HostEvent& ev) {
+                    if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
+                    for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
+                };
+            } else {
+                resize(pass == 0 ? 1000 : 1240, pass == 0 ? 600 : 860);
+            }
+            EXPECT_TRUE(runDry(c.run));
+            host().on_take = nullptr;
+            EXPECT_GE(c.count(), c.want);
+        }
+    }
+}
+
+// Alt+R while a screen waits, then a key that the screen takes (a move in a
+// menu, a character typed into a field): the text screen -- characters,
+// attributes, colours -- and the cursor are as after the same key without
+// the Alt+R.
+TEST_F(ResizeWaitTest, AKeyAfterAltRActsAsWithoutIt) {
+    const std::map<std::string, std::vector<int>> probes = {
+        {"menu bar", {130}},     {"drop-down", {129}},    {"Options window", {129}},
+        {"file picker", {129}},  {"name field", {'x'}},   {"question", {}},
+        {"post-fit menu", {130}}, {"Paused menu", {130}},
+    };
+    for (const Waiter& w : waiters()) {
+        SCOPED_TRACE(w.name);
+        const std::vector<int>& probe = probes.at(w.name);
+        ZScreenBuf screen[2];
+        int cursor[2][2] = {};
+        for (int altR = 0; altR < 2; ++altR) {
+            mainScreen();
+            if (altR) key('R', 0, kModAlt);
+            for (int k : probe) press({k});
+            EXPECT_TRUE(runDry(w.run));
+            screen[altR] = gZScr;
+            cursor[altR][0] = gZTx.cur_col;
+            cursor[altR][1] = gZTx.cur_row;
+        }
+        for (int r = 1; r <= TXTSCR.ROWS; ++r)
+            for (int c = 1; c <= TXTSCR.COLUMNS; ++c) {
+                EXPECT_EQ(screen[1].ch(c, r), screen[0].ch(c, r)) << c << "," << r;
+                EXPECT_EQ(screen[1].attr(c, r), screen[0].attr(c, r)) << c << "," << r;
+                EXPECT_EQ(screen[1].colour(c, r), screen[0].colour(c, r)) << c << "," << r;
+            }
+        EXPECT_EQ(screen[1].cur_colour, screen[0].cur_colour);
+        EXPECT_EQ(screen[1].cur_attr, screen[0].cur_attr);
+        EXPECT_EQ(cursor[1][0], cursor[0][0]);
+        EXPECT_EQ(cursor[1][1], cursor[0][1]);
     }
 }
 
