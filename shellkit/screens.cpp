@@ -35,11 +35,12 @@ ScreenPicture::~ScreenPicture() {
 void mainPictureShown(bool shown) { gMainPicture = shown; }
 
 namespace {
-// A blank cell shows its background (and an underline) only: one shown
-// before the redraw that looks as the redrawn screen's blank does is taken
-// as that cell, so that it is not written again over the picture just drawn
-// (a cleared screen's blanks carry whatever colour was current).
-void sameLookingBlanks(ZScreenBuf& shown) {
+// A blank cell shows its background (and an underline) only: a blank of the
+// redrawn screen that looks as the one shown before the redraw takes that
+// one's attributes in the text buffer, without being drawn, so that it is
+// not written again over the picture just drawn (a cleared screen's blanks
+// carry whatever colour was current) and the buffer holds what was shown.
+void sameLookingBlanks(const ZScreenBuf& shown) {
     constexpr int kUnderline = 32;
     const int cols = std::min(gZGeo.cols, kZMaxCols), rows = std::min(gZGeo.rows, kZMaxRows);
     for (int r = 1; r <= rows; ++r)
@@ -47,8 +48,8 @@ void sameLookingBlanks(ZScreenBuf& shown) {
             if (shown.ch(c, r) != ' ' || gZScr.ch(c, r) != ' ') continue;
             if (shown.colour(c, r) / 16 != gZScr.colour(c, r) / 16) continue;
             if ((shown.attr(c, r) & kUnderline) != (gZScr.attr(c, r) & kUnderline)) continue;
-            shown.attr(c, r) = gZScr.attr(c, r);
-            shown.colour(c, r) = gZScr.colour(c, r);
+            gZScr.attr(c, r) = shown.attr(c, r);
+            gZScr.colour(c, r) = shown.colour(c, r);
         }
 }
 }  // namespace

@@ -3,6 +3,7 @@
 // black, never the damaged picture), what it showed is shown again, and the
 // keys typed afterwards go where they went before.
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,6 +12,7 @@
 #include "blocks/fitdata.h"
 #include "blocks/partab.h"
 #include "fitting/qsdplt.h"
+#include "spectra/ascifr.h"
 #include "spectra/falt.h"
 #include "spectra/fixbl.h"
 #include "spectra/lsub.h"
@@ -391,6 +393,20 @@ std::vector<PictureScreen> pictureScreens() {
          [] {
              distModel(6);
              QSDPLT();
+         }},
+        {"ASCII reader's fold question", {},
+         [] {
+             gPrep.fresh();
+             {
+                 std::ofstream f("raw4.txt");
+                 for (int i = 1; i <= gPrep.n; ++i) f << gPrep.raw(i) << "\n";
+             }
+             static Arr1<real, 1024> y;
+             static Arr1<FText<kCommLen>, kCommLines> comm;
+             static Arr1<int4, kHdrLen> ih;
+             static Arr1<real, kHdrLen> rh;
+             ASCIFR("raw4.txt", gPrep.n, FView1<real>(y), kCommLines, CommView(comm), kHdrLen,
+                    FView1<int4>(ih), kHdrLen, FView1<real>(rh), gPrep.status);
          }},
         {"line subtraction's store question", {13, 13, 13, 13, 27}, [] { LSUB(); }, 0.98, true},
     };
