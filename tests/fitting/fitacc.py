@@ -184,13 +184,12 @@ class Case:
             self.sites = [st]
         elif name == "qsd3":
             # a broad quadrupole-splitting distribution (FWHM 1.2 mm/s)
-            # fitted by three doublets
+            # fitted by three doublets, each with its own centre, splitting
+            # and width (their lines overlap: a long, narrow valley)
             self.model = 3
             self.gen = dict(model=6, site=[0.25, 1.1, 1.2, 0.3, 0.0, 1.0], area=3.0e5)
-            # one centre and one width for all three, the splittings free
             self.sites = [dict(truth=[0.3, q, 0.45, 0.45], start=[0.25, q0, 0.5, 0.5],
-                               free=[1 if s == 1 else 0, 1, 1 if s == 1 else 0, 0],
-                               tie={4: 103} if s == 1 else {1: 101, 3: 103, 4: 103},
+                               free=[1, 1, 1, 0], tie={4: 100 * s + 3},
                                lo=[-0.5, 0.05, 0.15, 0.15], hi=[1.0, 3.0, 1.5, 1.5], area=1.0e5)
                           for s, (q, q0) in enumerate(((0.6, 0.5), (1.1, 1.0), (1.6, 1.7)), 1)]
         elif name == "sexdbl":
