@@ -251,6 +251,25 @@ std::FILE* openWork(const std::string& name, WorkFile& w) {
     return fp;
 }
 
+// Opens NAME (FLAGS as for open(2)) as a stream of MODE without ever
+// waiting: a FIFO or a socket is refused (opening or reading one waits for
+// another program), and so is a device unless the stream only appends (the
+// contents of a device such as /dev/zero have no end).  Null, with nothing
+// changed, when refused or when the open fails.
+std::FILE* openNoWait(const std::string& name, int flags, const char* mode) {
+    const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    const bool appendsOnly = (flags & O_ACCMODE) == O_WRONLY && (flags & O_APPEND) != 0;
+    const bool kind = ::fstat(fd, &st) == 0 &&
+                      (S_ISREG(st.st_mode) || (appendsOnly && S_ISCHR(st.st_mode)));
+    const int fl = kind ? ::fcntl(fd, F_GETFL) : -1;
+    std::FILE* fp = fl != -1 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != -1 ? ::fdopen(fd, mode)
+                                                                           : nullptr;
+    if (!fp) ::close(fd);
+    return fp;
+}
+
 }  // namespace
 
 int ioOpen(int unit, std::string_view nameIn, FileStatus status, FileAccess access, int recl) {
@@ -268,35 +287,33 @@ int ioOpen(int unit, std::string_view nameIn, FileStatus status, FileAccess acce
         case FileStatus::kOld:
             if (!exists) return Io::kOpenFail;
             if (direct) {
-                fp = std::fopen(name.c_str(), "r+b");
+                fp = openNoWait(name, O_RDWR, "r+b");
                 if (!fp) {
-                    fp = std::fopen(name.c_str(), "rb");
+                    fp = openNoWait(name, O_RDONLY, "rb");
                     canWrite = false;
                 }
             } else if (access == FileAccess::kAppend) {
-                fp = std::fopen(name.c_str(), "ab");
+                fp = openNoWait(name, O_WRONLY | O_APPEND, "ab");
                 canRead = false;
             } else {
-                fp = std::fopen(name.c_str(), "rb");
+                fp = openNoWait(name, O_RDONLY, "rb");
                 canWrite = false;
             }
             break;
         case FileStatus::kNew: {
-            int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
-            if (fd < 0) return Io::kOpenFail;
-            fp = ::fdopen(fd, "w+b");
-            if (!fp) ::close(fd);
+            fp = openNoWait(name, O_RDWR | O_CREAT | O_EXCL, "w+b");
+            if (!fp) return Io::kOpenFail;
             break;
         }
         case FileStatus::kUnknown:
             if (access == FileAccess::kAppend) {
-                fp = std::fopen(name.c_str(), "ab");
+                fp = openNoWait(name, O_WRONLY | O_APPEND | O_CREAT, "ab");
                 canRead = false;
             } else if (exists) {
                 // Kept until the first write (sequential: cut there).
-                fp = std::fopen(name.c_str(), "r+b");
+                fp = openNoWait(name, O_RDWR, "r+b");
             } else {
-                fp = std::fopen(name.c_str(), "w+b");
+                fp = openNoWait(name, O_RDWR | O_CREAT | O_TRUNC, "w+b");
             }
             break;
         case FileStatus::kReplace:

@@ -89,7 +89,9 @@ enum class CloseMode { kKeep, kDelete };
 
 // Connects unit to the file name (trailing blanks ignored).  recl: bytes per
 // record, direct access only (1..65536).  Status: Io::kOk, kBadUnit (unit
-// outside 0..kIoMaxUnit, unit 0, or a unit already connected), kOpenFail.
+// outside 0..kIoMaxUnit, unit 0, or a unit already connected), kOpenFail
+// (also for a FIFO or a socket, and for a device unless only appended to:
+// the open never waits and no read is without end).
 [[nodiscard]] int ioOpen(int unit, std::string_view name, FileStatus status,
                          FileAccess access = FileAccess::kSequential, int recl = 0);
 // Disconnects unit.  kKeep keeps the file (kReplace: renames the temporary

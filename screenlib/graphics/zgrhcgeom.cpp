@@ -84,10 +84,9 @@ struct EllipseWalk {
     }
 };
 
-}  // namespace
-
-std::vector<HcPoint> ZGrHcEllipsePolygon(double cx, double cy, double rx, double ry,
-                                         const HcBox& box) {
+// The points of the whole curve, closer where it can reach BOX (the start
+// point not repeated); empty for numbers that make no ellipse.
+std::vector<HcPoint> ellipsePoints(double cx, double cy, double rx, double ry, const HcBox& box) {
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry) ||
         !(rx > 0.0) || !(ry > 0.0))
         return {};
@@ -103,5 +102,62 @@ std::vector<HcPoint> ZGrHcEllipsePolygon(double cx, double cy, double rx, double
         prev = next;
     }
     w.out.pop_back();  // the start point again
-    return ZGrHcClipPolygon(w.out, box);
+    return w.out;
+}
+
+// The part of the segment A-B inside BOX (Liang-Barsky, worked out from
+// the end nearer each box edge); false when none is.
+bool clipSegment(HcPoint& a, HcPoint& b, const HcBox& box) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - box.x1, box.x2 - a.x, a.y - box.y1, box.y2 - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const HcPoint a0 = a, b0 = b;
+    if (t0 > 0.0) a = t0 <= 0.5 ? HcPoint{a0.x + t0 * dx, a0.y + t0 * dy}
+                                : HcPoint{b0.x - (1.0 - t0) * dx, b0.y - (1.0 - t0) * dy};
+    if (t1 < 1.0) b = t1 <= 0.5 ? HcPoint{a0.x + t1 * dx, a0.y + t1 * dy}
+                                : HcPoint{b0.x - (1.0 - t1) * dx, b0.y - (1.0 - t1) * dy};
+    a.x = std::clamp(a.x, box.x1, box.x2);
+    a.y = std::clamp(a.y, box.y1, box.y2);
+    b.x = std::clamp(b.x, box.x1, box.x2);
+    b.y = std::clamp(b.y, box.y1, box.y2);
+    return true;
+}
+
+}  // namespace
+
+std::vector<HcPoint> ZGrHcEllipsePolygon(double cx, double cy, double rx, double ry,
+                                         const HcBox& box) {
+    return ZGrHcClipPolygon(ellipsePoints(cx, cy, rx, ry, box), box);
+}
+
+std::vector<std::vector<HcPoint>> ZGrHcEllipseOutline(double cx, double cy, double rx, double ry,
+                                                      const HcBox& box) {
+    const std::vector<HcPoint> p = ellipsePoints(cx, cy, rx, ry, box);
+    std::vector<std::vector<HcPoint>> pieces;
+    bool open = false;  // the last piece goes on from the last segment's end
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        HcPoint a = p[i], b = p[(i + 1) % p.size()];
+        const bool whole_end = b.x >= box.x1 && b.x <= box.x2 && b.y >= box.y1 && b.y <= box.y2;
+        if (!clipSegment(a, b, box)) {
+            open = false;
+            continue;
+        }
+        if (!open) pieces.push_back({a});
+        pieces.back().push_back(b);
+        open = whole_end;
+    }
+    return pieces;
 }

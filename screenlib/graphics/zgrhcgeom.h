@@ -27,3 +27,9 @@ std::vector<HcPoint> ZGrHcClipPolygon(const std::vector<HcPoint>& p, const HcBox
 // precision to follow).
 std::vector<HcPoint> ZGrHcEllipsePolygon(double cx, double cy, double rx, double ry,
                                          const HcBox& box);
+
+// The same curve as open polylines, cut to BOX: the pieces of the outline
+// that lie inside it (an outline drawn as lines, where the device's own
+// ellipse cannot take the numbers).
+std::vector<std::vector<HcPoint>> ZGrHcEllipseOutline(double cx, double cy, double rx, double ry,
+                                                      const HcBox& box);

@@ -49,13 +49,15 @@ int4 opt(int n) { return ZGrHcOpt(n); }
 HcPoint opPoint(int k) { return {double(IGROPND.RX(k)), double(IGROPND.RY(k))}; }
 
 // Line rules: leading blanks dropped, inner runs of blanks as one, CR LF;
-// option 17 puts one blank in front.
+// option 17 puts one blank in front.  Blanks inside a string "( ... )" are
+// the text itself and are kept as they are.
 void writeLine(std::string_view text) {
     std::string out;
     if (opt(17) != 0) out += ' ';
-    bool blank = false, started = false;
+    bool blank = false, started = false, escaped = false;
+    int depth = 0;  // parentheses open around the present character
     for (char c : text) {
-        if (c == ' ') {
+        if (c == ' ' && depth == 0) {
             blank = started;
             continue;
         }
@@ -63,6 +65,15 @@ void writeLine(std::string_view text) {
         blank = false;
         started = true;
         out += c;
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\' && depth > 0) {
+            escaped = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        }
     }
     if (blank) out += ' ';
     out += "\r\n";

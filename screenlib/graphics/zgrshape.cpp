@@ -8,6 +8,7 @@
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrclip.h"
 #include "screenlib/graphics/zgrcolour.h"
+#include "screenlib/graphics/zgrhcgeom.h"
 #include "screenlib/graphics/zgrinit.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/text/zstate.h"
@@ -546,9 +547,15 @@ void ZGrEllipse(real x, real y, real radius, real ratio) {
         ZGrMoveAbs(x, y);
         return;
     }
+    // Beyond 2^24 device units the screen's own ellipse (whole device units)
+    // and the outline by a fixed number of single-precision segments both
+    // lose the curve: the outline is then drawn as lines worked out in double
+    // precision where it crosses the clip rectangle.
+    const real kNear = 16777216.0f;
+    const bool far = !(std::fabs(cx) + rx < kNear && std::fabs(cy) + ry < kNear);
     FillShape sh;
     sh.odd_op = GrOpEllipseFill;
-    sh.outline_op = GrOpEllipseOutline;
+    sh.outline_op = far ? 0 : GrOpEllipseOutline;
     sh.operands = [&] {
         real vy1 = std::max(cy - ry, s.CLIPY1), vy2 = std::min(cy + ry, s.CLIPY2);
         IGROPND.IX(1) = ZGrTrunc(cx);
@@ -570,9 +577,19 @@ void ZGrEllipse(real x, real y, real radius, real ratio) {
     auto pass_ry = [&](int pass) { return pass == 2 ? ry_base * IDEVSEL.hcPaperAspect : ry; };
     sh.border = [&](int pass) {
         // Outline by segments, when the screen cannot do op 4 or the driver asked.
-        if (pass == 1 && screenCan(GrOpEllipseOutline)) return;
+        if (pass == 1 && !far && screenCan(GrOpEllipseOutline)) return;
         if (pass == 2 && !g_hc_outline) return;
         real ery = pass_ry(pass);
+        if (far || !(std::fabs(cy) + std::fabs(ery) < kNear)) {
+            // Cut to the clip rectangle here: the lines reach the devices
+            // with both ends inside it.
+            for (const std::vector<HcPoint>& piece :
+                 ZGrHcEllipseOutline(double(cx), double(cy), double(rx), double(ery), ZGrHcClipBox()))
+                for (std::size_t i = 1; i < piece.size(); ++i)
+                    ZGrLineDevice(real(piece[i - 1].x), real(piece[i - 1].y), real(piece[i].x),
+                                  real(piece[i].y));
+            return;
+        }
         // At most 20000 segments a half: a fraction of a unit from the true
         // curve up to radii of about 10^8 device units.
         const long long nn = 75LL * ZGrTrunc(rx) / std::max(s.IDEVW, 1) + 25;

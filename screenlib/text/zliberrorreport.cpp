@@ -1,5 +1,9 @@
 #include "screenlib/text/zliberrorreport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +102,25 @@ struct DebugLog {
 DebugLog gZDebugLog;
 
 std::string_view message(int n) { return n >= 1 && n <= kZErrCount ? kErrText[n - 1] : ""; }
+
+// Opens the debug log NAME in the current folder for writing from its start.
+// The name is the program's own, so it is never opened through a symbolic
+// link, and only a regular file of one name is emptied (a FIFO there would
+// hold the program, a second name would empty someone else's file): null
+// otherwise, with nothing changed.
+std::FILE* openDebugLog(const char* name) {
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    return f;
+}
 
 constexpr int kKeySpace = 32, kKeyEnter = 13, kKeyEsc = 27, kKeyAltO = 591, kLeftPress = 251;
 
@@ -325,7 +348,7 @@ void ZLibDebugLogWrite(std::string_view text) {
     if (!gZDebugLog.file) {
         if (gZDebugLog.failed) return;
         for (const char* name : {"debug", "debug.txt", "debug.dat"}) {
-            gZDebugLog.file = std::fopen(name, "wbe");
+            gZDebugLog.file = openDebugLog(name);
             if (gZDebugLog.file) break;
         }
         if (!gZDebugLog.file) {

@@ -40,8 +40,10 @@ std::string ZLibErrorLine(int n);
 [[noreturn]] void ZLibAbnormalExit(std::string_view text, int code);
 // Appends one line (at most 511 characters of TEXT, trailing blanks dropped)
 // to the debug log "debug" in the current directory, or "debug.txt", or
-// "debug.dat" when the first cannot be created.  The log is created (emptied)
-// at the first line and stays open; when none can be created lines are lost.
+// "debug.dat" when the first cannot be created or is not a regular file of
+// one name (a symbolic link at the name is never followed).  The log is
+// created (emptied) at the first line and stays open; when none can be
+// created lines are lost.
 void ZLibDebugLogWrite(std::string_view text);
 // Closes the debug log so that the next line creates it again, also after
 // none could be created: the start values of the log's state (tests).

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -125,6 +127,62 @@ TEST(RecioUnits, AppendAndScratch) {
     EXPECT_EQ(n, 5);
     EXPECT_EQ(x, 2.5f);
     EXPECT_EQ(ioClose(kU), Io::kOk);
+}
+
+// A name that leads to a FIFO or a device never holds the program: opening
+// it for reading, or a FIFO in any way, is refused at once and leaves it as
+// it was; appending to a device (/dev/null) stays allowed.  Each open runs in
+// a child process so that an open that waits fails the test instead of
+// holding it.
+TEST(RecioUnits, OpenNeverWaitsOnAFifoOrReadsADevice) {
+    rt::ScratchDir d;
+    const std::string fifo = d.file("spectrum.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        FileStatus status;
+        FileAccess access;
+        int want;
+    };
+    const Case cases[] = {
+        {fifo, FileStatus::kOld, FileAccess::kSequential, Io::kOpenFail},
+        {fifo, FileStatus::kOld, FileAccess::kDirect, Io::kOpenFail},
+        {fifo, FileStatus::kOld, FileAccess::kAppend, Io::kOpenFail},
+        {fifo, FileStatus::kUnknown, FileAccess::kSequential, Io::kOpenFail},
+        {fifo, FileStatus::kUnknown, FileAccess::kAppend, Io::kOpenFail},
+        {"/dev/zero", FileStatus::kOld, FileAccess::kSequential, Io::kOpenFail},
+        {"/dev/zero", FileStatus::kOld, FileAccess::kDirect, Io::kOpenFail},
+        {"/dev/zero", FileStatus::kUnknown, FileAccess::kSequential, Io::kOpenFail},
+        {"/dev/null", FileStatus::kOld, FileAccess::kAppend, Io::kOk},
+        {"/dev/null", FileStatus::kUnknown, FileAccess::kAppend, Io::kOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " status " + std::to_string(int(c.status)) + " access " +
+                     std::to_string(int(c.access)));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int st = ioOpen(kU, c.name, c.status, c.access, 64);
+            if (st == Io::kOk) (void)ioClose(kU);
+            ::_exit(st == c.want ? 0 : 1);
+        }
+        int status = 0;
+        int waited = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0 && waited < 200) {
+            ::usleep(50000);
+            ++waited;
+        }
+        if (waited >= 200) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the open waited for 10 s";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "unexpected status";
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // Replacing: the old file stays whole until the new one is complete.

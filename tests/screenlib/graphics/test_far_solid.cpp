@@ -196,6 +196,49 @@ TEST_F(ScreenTest, FarSolidShapesCoverTheirTrueAreaOnTheScreen) {
     }
 }
 
+// The outline of a circle whose centre lies far out (2^31 to 2^99 user
+// units, beyond the reach of the screen's whole device units) and whose edge
+// crosses the middle of the area: the edge is drawn, across the whole
+// height of the area, on the curve (there a vertical line to within 1e-5 of
+// a unit), and nothing outside the area.
+TEST_F(ScreenTest, FarCircleOutlinesAreDrawnOnTheirCurve) {
+    ZGrArea(0.25f, 0.25f, 0.75f, 0.75f);
+    ZGrFillStyle(0);
+    ZGrColourN(223);
+    const GrState& s = IGRSTAT;
+    for (int m : {31, 40, 66, 99}) {
+        for (int side : {-1, 1}) {
+            SCOPED_TRACE("centre 2^" + std::to_string(m) + (side < 0 ? " left" : " right"));
+            const float far = std::ldexp(1.0f, m), range = std::ldexp(1.0f, m - 22);
+            const float cx = side < 0 ? -far : far + range, cy = 0.5f * range;
+            const float radius = far + std::ldexp(1.0f, m - 23);
+            const std::uint32_t bg = at(0, 0);
+            std::fill(fb().px.begin(), fb().px.end(), bg);
+            ZGrUserUnits(0, 0, range, range);
+            ZGrCircle(cx, cy, radius);
+            float dcx = 0, dcy = 0;
+            ZGrUnitsToDevice(cx, cy, dcx, dcy);
+            const double edge = double(dcx) - side * double(s.UXSCAL * radius);
+            long inked = 0, off = 0;
+            int lowest = fb().height, highest = -1;
+            for (int y = 0; y < fb().height; ++y)
+                for (int x = 0; x < fb().width; ++x) {
+                    if (at(x, y) == bg) continue;
+                    ++inked;
+                    const bool inside = x >= s.ICLPX1 - 1 && x <= s.ICLPX2 + 1 &&
+                                        y >= s.ICLPY1 - 1 && y <= s.ICLPY2 + 1;
+                    if (!inside || std::fabs(x + 0.5 - edge) > 1.5) ++off;
+                    lowest = std::min(lowest, y);
+                    highest = std::max(highest, y);
+                }
+            EXPECT_GT(inked, 0) << "the edge at " << edge << " was not drawn";
+            EXPECT_EQ(off, 0) << "pixels off the curve or outside the area";
+            EXPECT_LE(lowest, s.ICLPY1 + 1);
+            EXPECT_GE(highest, s.ICLPY2 - 1);
+        }
+    }
+}
+
 TEST_F(FarSolidPaper, FarSolidShapesCoverTheirTrueAreaInHpgl) {
     const std::vector<FarSolid> cases = farSolids();
     resetGraphics();

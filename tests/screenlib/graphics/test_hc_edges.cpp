@@ -433,6 +433,21 @@ TEST_F(EdgeHc, LabelAndStringBytesThatEndALabelOrAJobAreKeptOut) {
     EXPECT_EQ(gsRun("-sDEVICE=bbox -dEPSCrop", g).find("Error"), std::string::npos);
 }
 
+// A title's runs of blanks are part of its text: PostScript shows them as
+// the screen does (the file's line rule joins blanks only between the
+// words of the language), also after escaped parentheses and backslashes.
+TEST_F(EdgeHc, PostScriptStringsKeepTheirRunsOfBlanks) {
+    postscript(true);
+    const fs::path g = plot("blanks.eps");
+    ZGrHardcopy(g.string());
+    ZGrUserUnits(0, 0, 1, 1);
+    ZGrCharOut(0.2f, 0.5f, "Fe   sextet  (B)   \\  x");
+    ZGrHardcopy("S");
+    const std::string ps = readFile(g);
+    EXPECT_NE(ps.find("(Fe   sextet  \\(B\\)   \\\\  x) sh"), std::string::npos) << ps;
+    EXPECT_EQ(gsRun("-sDEVICE=bbox -dEPSCrop", g).find("Error"), std::string::npos);
+}
+
 // The plot file name goes where " @ " asked for spooling; an "@" in a queue
 // or host name before it stays as it is.
 TEST_F(EdgeHc, SpoolCommandTakesTheFileNameAtTheSpacedAt) {

@@ -1,6 +1,7 @@
 // Error reporting modes 0 to 4 on the headless host, the report line, the
 // debug log and the abnormal exit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../plantlink.h"
 #include "platform/headless.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zliberrorreport.h"
@@ -178,6 +180,30 @@ TEST_F(ZErrTest, ModeTwoWritesTheDebugLog) {
     ZLibDebugLogClose();
     ZLibDebugLogWrite("found");
     EXPECT_EQ(slurp(dir / "debug"), "found\n");
+}
+
+// The log's names are the program's own: whatever else is planted at
+// "debug" (a link, a chain, a dangling link, a second name of another file,
+// a FIFO) is left as it was and the log goes to "debug.txt".
+TEST_F(ZErrTest, TheDebugLogFollowsNoLinkAndEmptiesNoOtherFile) {
+    for (const auto& c : plant::cases()) {
+        if (c.kind == plant::Kind::kFile) continue;  // an earlier log of its own: emptied
+        SCOPED_TRACE(c.what);
+        ZLibDebugLogClose();
+        const plant::Planted p = plant::plantAt(dir / "debug", dir / "victims", c);
+        ZLibErrorMode(2);
+        ZLibErrorReport(10);
+        plant::expectUntouched(p, c.what);
+        EXPECT_EQ(slurp(dir / "debug.txt"), "Error=  10:No substring found\n");
+        ZLibDebugLogClose();
+        plant::remove(p);
+        fs::remove(dir / "debug.txt");
+    }
+    ASSERT_EQ(::mkfifo((dir / "debug").c_str(), 0600), 0);
+    ZLibErrorMode(2);
+    ZLibErrorReport(10);  // returns: the FIFO is not waited on
+    EXPECT_TRUE(fs::is_fifo(dir / "debug"));
+    EXPECT_EQ(slurp(dir / "debug.txt"), "Error=  10:No substring found\n");
 }
 
 TEST_F(ZErrTest, ModeThreeRingsAndCentresOnTheLastRow) {
