@@ -4,14 +4,17 @@
 // least_squares), how many fits said they stopped short (NOT CONVERGED) or
 // at the evaluation limit (LIMIT REACHED) or that chi-squared lies beyond
 // what the noise allows (chi2, C with -v), how many ended more than 1 unit
-// above the minimum without saying so and how many within 0.05 of it said
-// so, the median processor time per fit (DOFIT alone, ms/fit), and the mean
+// above the minimum without saying so where a plain descent from the end
+// point goes on down (>1 unsaid) and where it stays, the end being another
+// local minimum (other min), how many within 0.05 of the minimum said so, the median processor time per fit (DOFIT alone, ms/fit), and the mean
 // and largest |pull| of each free nonlinear parameter; then Monte Carlo
 // standard deviations beside the reference's
 // covariance errors on the hematite-like case.  Needs /usr/bin/python3 with
 // numpy and scipy.
 // usage: bench_fitacc [realisations=20] [-m method,method,...] [-s first seed] [-v] [cases...]
-// (-v prints dchi2 of every realisation)
+// (-v prints dchi2 of every realisation, and where it is above 1 dchi2
+// after the reference's descent from the end point; with FITACC_ENDS=1 in
+// the environment the script also writes those end points to stderr)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : cases) {
         std::map<int, std::vector<double>> d;
         std::map<int, std::vector<std::vector<double>>> pulls;
-        std::map<int, int> failed, nshort, nlimit, nchi2, silent, falseLabel;
+        std::map<int, int> failed, nshort, nlimit, nchi2, silent, otherMin, falseLabel;
         std::map<int, double> worstSilent;
         std::map<int, std::vector<double>> times;
         const auto timed = [](void (*f)(int), int mode) {
@@ -103,7 +106,10 @@ int main(int argc, char** argv) {
             if (verbose) {
                 std::printf("  %s seed %d:", name.c_str(), seed);
                 for (std::size_t m = 0; m < v.size(); ++m)
-                    std::printf("  m%d %.4f%s", v[m].method, v[m].dchi2,
+                    std::printf("  m%d %.4f%s%s", v[m].method, v[m].dchi2,
+                                v[m].dchi2 > 1.0
+                                    ? ("(descent " + std::to_string(v[m].descent) + ")").c_str()
+                                    : "",
                                 m < label.size() && label[m] == fitacc::kLabelLimit ? "L"
                                 : m < label.size() && label[m] == fitacc::kLabelShort ? "S"
                                 : m < label.size() && label[m] == fitacc::kLabelChi2  ? "C"
@@ -120,13 +126,22 @@ int main(int argc, char** argv) {
                 if (lab == fitacc::kLabelShort) ++nshort[meth];
                 if (lab == fitacc::kLabelLimit) ++nlimit[meth];
                 if (lab == fitacc::kLabelChi2) ++nchi2[meth];
-                if (lab == 0 && v[m].dchi2 > 1.0) ++silent[meth];
+                // More than 1 above the minimum with no label: where a plain
+                // descent from the end point gains less than a unit and stays
+                // above 1, the end is another local minimum, which no check
+                // at the end point can tell from the global one.
+                if (lab == 0 && v[m].dchi2 > 1.0) {
+                    if (v[m].descent > 1.0 && v[m].dchi2 - v[m].descent < 1.0)
+                        ++otherMin[meth];
+                    else
+                        ++silent[meth];
+                }
                 if (lab == 0) worstSilent[meth] = std::max(worstSilent[meth], v[m].dchi2);
                 if (lab != 0 && v[m].dchi2 < 0.05) ++falseLabel[meth];
             }
         }
         std::printf("\ncase %s\n  METHOD  median dchi2  worst dchi2  worst unlabelled  short  "
-                    "limit  chi2  >1 unsaid  <0.05 said  failed  ms/fit  mean pull / max |pull| "
+                    "limit  chi2  >1 unsaid  other min  <0.05 said  failed  ms/fit  mean pull / max |pull| "
                     "per parameter\n",
                     name.c_str());
         for (int m : methods) {
@@ -136,9 +151,9 @@ int main(int argc, char** argv) {
             auto& t = times[m];
             std::sort(t.begin(), t.end());
             const double ms = t.empty() ? 0.0 : 1000.0 * t[t.size() / 2];
-            std::printf("  %6d  %12.4f  %11.4f  %16.4f  %5d  %5d  %4d  %9d  %10d  %6d  %6.1f ", m,
-                        x[x.size() / 2], x.back(), worstSilent[m], nshort[m], nlimit[m], nchi2[m], silent[m],
-                        falseLabel[m], failed[m], ms);
+            std::printf("  %6d  %12.4f  %11.4f  %16.4f  %5d  %5d  %4d  %9d  %9d  %10d  %6d  %6.1f ",
+                        m, x[x.size() / 2], x.back(), worstSilent[m], nshort[m], nlimit[m],
+                        nchi2[m], silent[m], otherMin[m], falseLabel[m], failed[m], ms);
             const auto& p = pulls[m];
             for (std::size_t j = 0; j < p[0].size(); ++j) {
                 double s = 0.0, mx = 0.0;

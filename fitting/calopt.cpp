@@ -394,10 +394,20 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
 // which the inverse of a strongly correlated H turns into units of
 // promised decrease.  Every method's stopping rule can fire in a narrow,
 // strongly correlated valley while chi-squared still falls by units along
-// it; the promise sees that.
+// it; the promise sees that where the valley is straight over a standard
+// error.  Where it bends (three overlapping doublets each with its own
+// centre, splitting and width), a point a few units above the floor can
+// promise a few hundredths: chi-squared rises by tens along every straight
+// line from it while a descent along the bend still gains units.  No local
+// quadratic estimate sees that; the finishing run started from the end
+// point does (see checkEnd).
 constexpr double kEndPromise = 0.1;  // chi-squared units: a fit at its minimum promises less
 constexpr int kEndRounds = 3;        // checks, each after a finishing run but the first
 constexpr double kStuckPromise = 1.0;  // promised where no finishing step gains: not a minimum
+// The smallest eigenvalue of H scaled to a unit diagonal below which the
+// valley is narrow (correlations beyond about 0.95 along it): a method's
+// end promising little there is tried by one finishing run.
+constexpr double kNarrowValley = 0.05;
 
 struct EndCheckWork {
     std::vector<real> r0, r1, r2;
@@ -470,8 +480,10 @@ void jacobiEigen(int N, std::vector<double>& A, std::vector<double>& V) {
 // above), over the box lo..hi; false when it cannot be estimated (a point
 // that cannot be evaluated, a stop request).
 bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
-                      FView1<const real> hi, Adapter5 F5, int LEVEL, double& promise) {
+                      FView1<const real> hi, Adapter5 F5, int LEVEL, double& promise,
+                      double& narrowest) {
     promise = 0.0;
+    narrowest = 1.0;
     EndCheckWork& w = gEnd[LEVEL - 1];
     const std::size_t m = std::size_t(std::max(M, 1));
     w.r0.assign(m, 0.0f);
@@ -582,8 +594,12 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
                 H[std::size_t(a) * std::size_t(n) + std::size_t(b)] *= sc[std::size_t(a)] * sc[std::size_t(b)];
         std::vector<double> V;
         jacobiEigen(n, H, V);
-        double lmax = 0.0;
-        for (int a = 0; a < n; ++a) lmax = std::max(lmax, H[std::size_t(a) * std::size_t(n) + std::size_t(a)]);
+        double lmax = 0.0, lmin = 1.0;
+        for (int a = 0; a < n; ++a) {
+            lmax = std::max(lmax, H[std::size_t(a) * std::size_t(n) + std::size_t(a)]);
+            lmin = std::min(lmin, H[std::size_t(a) * std::size_t(n) + std::size_t(a)]);
+        }
+        narrowest = n > 1 ? std::max(lmin, 0.0) : 1.0;
         // step (scaled) = -sum over kept directions v (v'gs) / lambda
         std::vector<double> step(std::size_t(n), 0.0);
         double dec = 0.0;
@@ -664,6 +680,10 @@ bool outermostLevel(int LEVEL) {
 // The end check of the level's optimisation (see promisedDecrease): while
 // the end point XWORK promises more than kEndPromise, the bounded
 // least-squares driver goes on from it within the level's evaluation limit.
+// Where the method's end promises less but the valley is narrow (see
+// kNarrowValley), one finishing run tries it: a run that gains more than
+// kEndPromise goes on to the checks, one that gains less leaves the
+// method's end as the result.
 // Returns the level's end: 0 where the promise falls below kEndPromise
 // (whatever the method said), kFitEndLimit where the limit stops it first,
 // kFitEndShort where a finishing run no longer gains or kEndRounds checks
@@ -672,11 +692,12 @@ bool outermostLevel(int LEVEL) {
 // box is widened to hold the end point.
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
              int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
-    static Arr1<real, kMaxFree> lo[kLevels], hi[kLevels], x0[kLevels];
+    static Arr1<real, kMaxFree> lo[kLevels], hi[kLevels], x0[kLevels], x1[kLevels];
     LevelResult& kept = gKept[LEVEL - 1];
     Arr1<real, kMaxFree>& l = lo[LEVEL - 1];
     Arr1<real, kMaxFree>& u = hi[LEVEL - 1];
     Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
+    Arr1<real, kMaxFree>& xm = x1[LEVEL - 1];
     for (int round = 1; round <= kEndRounds; ++round) {
         // Stopped by the limit, an optimizer may hold a trial or a
         // difference point: the level's best point (kept by its objective)
@@ -689,28 +710,44 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             u(i) = METHOD == -2 ? std::max(XU(i), XWORK(i)) : XU(i);
         }
         const FView1<const real> lv(l.data(), N), uv(u.data(), N);
-        double promise = 0.0;
+        double promise = 0.0, narrowest = 1.0;
         const int keep = FITSTA.FITSTA;
-        if (round == 1) kept.save(LEVEL);
+        if (round == 1) {
+            kept.save(LEVEL);
+            for (int i = 1; i <= N; ++i) xm(i) = XWORK(i);
+        }
         if (!promisedDecrease(N, M, FView1<const real>(XWORK.data(), N), lv, uv, F5, LEVEL,
-                              promise))
+                              promise, narrowest))
             return end;
-        if (promise <= kEndPromise) {
+        const bool limited = keep == kFsLimit || (end & kFitEndLimit) || FITSTA.FITSTA == kFsLimit;
+        // A narrow valley that bends: the quadratic model holds over less
+        // than the valley's width, and a point where it promises little may
+        // lie units above the valley's floor further along.  There the
+        // method's end is tried once by the finishing run, within the limit.
+        const bool probe = promise <= kEndPromise && round == 1 && !limited &&
+                           narrowest < kNarrowValley;
+        if (promise <= kEndPromise && !probe) {
             // At the minimum: the result stays the method's (a difference
             // point a hair lower is not taken).
             if (round == 1) kept.restore(LEVEL);
             return 0;
         }
-        if (keep == kFsLimit || (end & kFitEndLimit) || FITSTA.FITSTA == kFsLimit)
-            return end | kFitEndLimit;
+        if (limited) return end | kFitEndLimit;
         if (round == kEndRounds) break;
-        const real before = levelBest(LEVEL);
+        const real before = probe ? kept.best : levelBest(LEVEL);
         for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
         const int e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT,
                                       LEVEL, F1, F5, XWORK);
         if (FITSTA.FITSTA >= 2) return end;
-        if (e & kFitEndLimit) return end | kFitEndLimit;
         const real now = levelBest(LEVEL);
+        if (probe && !(double(before) - double(now) > kEndPromise)) {
+            // The probe gains nothing worth a check: the method's end stands.
+            kept.restore(LEVEL);
+            for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
+            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = keep;
+            return 0;
+        }
+        if (e & kFitEndLimit) return end | kFitEndLimit;
         // A finishing run that gains nothing: where less than a unit (of
         // the fit's own noise: a misfit's chi-squared per channel above 1
         // scales what its bends promise) is promised, or where an inner

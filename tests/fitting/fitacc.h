@@ -200,6 +200,9 @@ inline std::vector<double> freeValues(const Setup& su) {
 struct Verdict {
     int method = 0;
     double dchi2 = 0.0, fmin = 0.0;
+    // dchi2 after the reference's descent from our result (where dchi2 is
+    // above 1; else dchi2): above 1, our result is another local minimum
+    double descent = 0.0;
     std::vector<double> pulls;
 };
 
@@ -263,7 +266,7 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
     for (const std::string& l : runLines("judge " + name + " " + std::to_string(seed) + " " + file)) {
         std::istringstream in(l);
         Verdict v;
-        in >> v.method >> v.dchi2;
+        in >> v.method >> v.dchi2 >> v.descent;
         std::vector<double> rest;
         double x = 0.0;
         while (in >> x) rest.push_back(x);

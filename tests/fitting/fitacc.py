@@ -6,7 +6,10 @@ usage: fitacc.py setup CASE SEED       writes acc_data_K.dat (counts, sigma per
        fitacc.py judge CASE SEED FILE  FILE: one line per method, "METHOD p1
                                        p2 ..." (the free nonlinear parameters
                                        in set-up order); prints per method
-                                       "METHOD dchi2 pull1 pull2 ..."
+                                       "METHOD dchi2 descent pull1 pull2 ...
+                                       fmin" (descent: dchi2 after a plain
+                                       descent from our result, where dchi2
+                                       is above 1; else dchi2)
        fitacc.py refsd CASE SEED       the reference's standard errors
 
 Set-up lines: "model M", "spectrum K N Z0 D", "site S NP", "par S I VALUE KON LO
@@ -23,6 +26,7 @@ linearly inside every evaluation, so chi-squared depends on the nonlinear
 parameters only.  dchi2 is chi-squared at our parameters minus the
 reference minimum, both in this model; the pull is (ours - truth) / the
 reference's standard error."""
+import os
 import sys
 
 import numpy as np
@@ -180,13 +184,12 @@ class Case:
             self.sites = [st]
         elif name == "qsd3":
             # a broad quadrupole-splitting distribution (FWHM 1.2 mm/s)
-            # fitted by three doublets
+            # fitted by three doublets, each with its own centre, splitting
+            # and width (their lines overlap: a long, narrow valley)
             self.model = 3
             self.gen = dict(model=6, site=[0.25, 1.1, 1.2, 0.3, 0.0, 1.0], area=3.0e5)
-            # one centre and one width for all three, the splittings free
             self.sites = [dict(truth=[0.3, q, 0.45, 0.45], start=[0.25, q0, 0.5, 0.5],
-                               free=[1 if s == 1 else 0, 1, 1 if s == 1 else 0, 0],
-                               tie={4: 103} if s == 1 else {1: 101, 3: 103, 4: 103},
+                               free=[1, 1, 1, 0], tie={4: 100 * s + 3},
                                lo=[-0.5, 0.05, 0.15, 0.15], hi=[1.0, 3.0, 1.5, 1.5], area=1.0e5)
                           for s, (q, q0) in enumerate(((0.6, 0.5), (1.1, 1.0), (1.6, 1.7)), 1)]
         elif name == "sexdbl":
@@ -378,10 +381,23 @@ def main():
         res, best, err = reference(case, seed, [x for _, x in ours])
         fmin = 2 * best.cost
         truth = case.truth()
+        lo, hi = case.bounds()
         for m, x in ours:
             r = res(x)
+            d = float(r @ r) - fmin
+            # a plain descent from our end point: where it stays more than a
+            # unit above the minimum, our end is another local minimum
+            dd = d
+            if d > 1.0:
+                x0 = np.clip(x, lo, hi)
+                e = least_squares(res, x0, bounds=(lo, hi), x_scale="jac", xtol=1e-12,
+                                  ftol=1e-12, gtol=1e-12, diff_step=1e-6, max_nfev=2000)
+                dd = 2 * e.cost - fmin
+                if os.environ.get("FITACC_ENDS"):
+                    print("end", name, seed, m, d, dd, "x", *x, "descent", *e.x, "ref",
+                          *best.x, file=sys.stderr)
             pulls = (x - truth) / err
-            print(m, float(r @ r) - fmin, *pulls, fmin)
+            print(m, d, dd, *pulls, fmin)
     elif cmd == "refsd":
         _, best, err = reference(case, seed)
         print(*err)

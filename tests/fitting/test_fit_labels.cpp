@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fit_fixture.h"
+#include "fitacc.h"
 #include "fitting/calopt.h"
 #include "shellkit/message.h"
 
@@ -393,4 +394,26 @@ TEST_F(FitLabels, AnInnerLevelStoppedByItsLimitPerRunDoesNotLabelAResultAtItsMin
             }
     EXPECT_GT(atMinimum, 10);
     EXPECT_GT(away, 5);
+}
+
+TEST_F(FitLabels, ACurvedValleyWhoseQuadraticPromisesLittleEndsAtItsMinimumOrSaysSo) {
+    // Three doublets fitted to a broad splitting distribution (fitacc.py,
+    // qsd3, realisation 9): the simplex, Levenberg-Marquardt and the
+    // bounded minimiser stop about 3 units above the minimum in a curved
+    // valley where the Gauss-Newton step promises a few hundredths (the
+    // valley bends away from every straight line); a plain descent from
+    // there reaches the minimum.  Each fit ends within a unit of the
+    // reference minimum or carries a label.
+    const std::vector<int> methods = {1, 2, 3};
+    std::vector<int> label;
+    const auto v = fitacc::judge("qsd3", 9, methods, nullptr, &label);
+    ASSERT_EQ(v.size(), methods.size());
+    for (std::size_t m = 0; m < methods.size(); ++m) {
+        SCOPED_TRACE(::testing::Message() << "method " << methods[m] << " dchi2 " << v[m].dchi2);
+        if (label[m] == 0) {
+            EXPECT_LT(v[m].dchi2, 1.0);
+        } else {
+            EXPECT_GT(v[m].dchi2, 0.05);
+        }
+    }
 }

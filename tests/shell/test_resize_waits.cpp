@@ -624,3 +624,41 @@ TEST_F(ResizeWaitTest, AKeyAfterAltRActsAsWithoutIt) {
     }
 }
 
+
+// A waiting place closed after a resize or Alt+R leaves the screen as the
+// program draws it afresh at the present size: what a box had covered is
+// not put back from before the redraw, the picture is not covered by the
+// blank cells of a question's colours, and cells of a grid grown by the
+// resize show nothing left from before.
+TEST_F(ResizeWaitTest, AWaitClosedAfterARedrawLeavesTheScreenAsDrawnAfresh) {
+    for (const Waiter& w : waiters()) {
+        // the places that leave nothing of their own on the screen
+        const std::string name = w.name;
+        if (name != "Options window" && name != "file picker" && name != "question") continue;
+        for (bool altR : {false, true}) {
+            SCOPED_TRACE(name + (altR ? ", Alt+R" : ", resize"));
+            mainScreen();
+            if (altR) {
+                key('R', 0, kModAlt);
+                host().on_take = [this](const HostEvent& ev) {
+                    if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
+                    for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
+                };
+            } else {
+                resize(1000, 600);
+            }
+            for (int k : w.finish) press({k});
+            EXPECT_FALSE(runDry(w.run));
+            host().on_take = nullptr;
+            const std::vector<std::uint32_t> closed = host().framebuffer().px;
+            const std::vector<std::string> text = rows();
+            redrawMainScreen();
+            EXPECT_EQ(rows(), text);
+            const std::vector<std::uint32_t>& fresh = host().framebuffer().px;
+            ASSERT_EQ(closed.size(), fresh.size());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < fresh.size(); ++i) differ += closed[i] != fresh[i];
+            EXPECT_EQ(differ, 0u) << "pixels that a fresh drawing does not show";
+        }
+    }
+}
