@@ -35,26 +35,6 @@ ScreenPicture::~ScreenPicture() {
 
 void mainPictureShown(bool shown) { gMainPicture = shown; }
 
-namespace {
-// A blank cell shows its background (and an underline) only: a blank of the
-// redrawn screen that looks as the one shown before the redraw takes that
-// one's attributes in the text buffer, without being drawn, so that it is
-// not written again over the picture just drawn (a cleared screen's blanks
-// carry whatever colour was current) and the buffer holds what was shown.
-void sameLookingBlanks(const ZScreenBuf& shown) {
-    constexpr int kUnderline = 32;
-    const int cols = std::min(gZGeo.cols, kZMaxCols), rows = std::min(gZGeo.rows, kZMaxRows);
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c) {
-            if (shown.ch(c, r) != ' ' || gZScr.ch(c, r) != ' ') continue;
-            if (shown.colour(c, r) / 16 != gZScr.colour(c, r) / 16) continue;
-            if ((shown.attr(c, r) & kUnderline) != (gZScr.attr(c, r) & kUnderline)) continue;
-            gZScr.attr(c, r) = shown.attr(c, r);
-            gZScr.colour(c, r) = shown.colour(c, r);
-        }
-}
-}  // namespace
-
 void redrawWhereWaiting(int) {
     const auto shown = std::make_unique<ZScreenBuf>(gZScr);
     ZScreenBuf& was = *shown;
@@ -97,7 +77,6 @@ void redrawWhereWaiting(int) {
             was.attr(c, r) = gZScr.attr(c, r);
             was.colour(c, r) = gZScr.colour(c, r);
         }
-    if (!kept) sameLookingBlanks(*shown);
     ZWinRedrawOver(*shown, kept                                                     ? kZPictureKept
                            : rows == TXTSCR.ROWS && columns == TXTSCR.COLUMNS ? kZPictureSameGrid
                                                                               : kZPictureNewGrid);
