@@ -26,7 +26,29 @@ std::vector<std::function<void()>>& pictures() {
     return v;
 }
 bool gMainPicture = false;
+
+struct XorMark {
+    int kind;
+    double x, y, d;
+    std::function<void()> draw;
+};
+std::vector<XorMark>& xorMarks() {
+    static std::vector<XorMark> v;
+    return v;
+}
 }  // namespace
+
+void xorMarkDrawn(int kind, double x, double y, double d, const std::function<void()>& draw) {
+    draw();
+    std::vector<XorMark>& v = xorMarks();
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (it->kind == kind && it->x == x && it->y == y && it->d == d) {
+            v.erase(it);
+            return;
+        }
+    }
+    v.push_back({kind, x, y, d, draw});
+}
 
 ScreenPicture::ScreenPicture(std::function<void()> draw) { pictures().push_back(std::move(draw)); }
 ScreenPicture::~ScreenPicture() {
@@ -53,6 +75,7 @@ void redrawWhereWaiting(int) {
     NORMAL();
     recountScreen();
     bool kept = false;
+    const std::vector<XorMark> marks = xorMarks();  // the picture's CLRALL forgets them
     if (!pictures().empty()) {
         const std::function<void()> draw = pictures().back();
         if (draw) {
@@ -67,6 +90,13 @@ void redrawWhereWaiting(int) {
         SHOLST();
     } else {
         kept = true;
+    }
+    if (!kept) {
+        // the marks shown over the picture, drawn again over the new one
+        // (over a kept picture they are still there, scaled with it)
+        xorMarks() = marks;
+        for (const XorMark& m : marks) m.draw();
+        ZGrDrawMode("N");
     }
     // Cells beyond the grid that was shown (a grid grown by the resize)
     // showed nothing: they keep what the redraw put there.
@@ -112,6 +142,7 @@ void redrawMainScreen() {
 
 void CLRALL() {
     gMainPicture = false;
+    xorMarks().clear();
     if (SWITCH.GRAPHICS && SWITCH.GROPEN) shellGraphicsClear();
     ZScreenClear();
 }

@@ -42,3 +42,11 @@ public:
 };
 // The main screen's plot shows (SHOACT drew it; CLRALL ends it).
 void mainPictureShown(bool shown);
+
+// A mark drawn over the picture in exclusive-or mode, which drawing it
+// again takes away (an arrow over a marked point, the marker that waits for
+// a key): DRAW draws it, and it is listed while it shows (the same KIND and
+// place drawn a second time strike it off).  A redraw draws the listed marks
+// again over the picture it drew, so that their second drawing still takes
+// them away; CLRALL forgets them (the cleared screen shows none).
+void xorMarkDrawn(int kind, double x, double y, double d, const std::function<void()>& draw);

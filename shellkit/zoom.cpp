@@ -9,6 +9,7 @@
 #include "shellkit/plotmsg.h"
 #include "blocks/pltlay.h"
 #include "shellkit/scldat.h"
+#include "shellkit/screens.h"
 #include "blocks/shellblk.h"
 #include "blocks/spclst.h"
 
@@ -93,18 +94,19 @@ int MRKKEY(real X, real Y, real D) {
     const real h = std::max(2.0f * D, (p.AXUNITS(4) - p.AXUNITS(2)) / 16.0f);
     const real top = SWITCH.CALMODE ? h - Y : Y + h;
     const bool ok = drawablePoint(X, top) && drawablePoint(X, top - 2.0f * h);
-    ZGrColourN(kColTheory);
-    ZGrDrawMode("E");
-    if (ok) {
+    const PltlayBlock layout = p;
+    auto mark = [layout, X, top, h] {
+        ZGrArea(layout.AXAREA(1), layout.AXAREA(2), layout.AXAREA(3), layout.AXAREA(4));
+        ZGrUserUnits(layout.AXUNITS(1), layout.AXUNITS(2), layout.AXUNITS(3), layout.AXUNITS(4));
+        ZGrColourN(kColTheory);
+        ZGrDrawMode("E");
         ZGrMoveAbs(X, top);
         ZGrLineRel(0.0f, -2.0f * h);
-    }
+    };
+    if (ok) xorMarkDrawn(1, X, top, h, mark);
     int key = 0;
     ZKeyRead(key);
-    if (ok) {
-        ZGrMoveAbs(X, top);
-        ZGrLineRel(0.0f, -2.0f * h);
-    }
+    if (ok) xorMarkDrawn(1, X, top, h, mark);  // erased
     ZGrDrawMode("N");
     return key;
 }
@@ -117,13 +119,18 @@ void ARROW(real X, real Y, real D) {
     const real l = (p.AXUNITS(4) - p.AXUNITS(2)) / 8.0f;
     const real h = (p.AXUNITS(3) - p.AXUNITS(1)) / 100.0f;
     if (!drawablePoint(X, ys) || !drawablePoint(X, ys + l)) return;
-    ZGrDrawMode("EOR");
-    ZGrColourN(kColTheory);
-    ZGrMoveAbs(X, ys);
-    ZGrLineRel(0.0f, l);
-    ZGrMoveAbs(X, ys);
-    ZGrLineAbs(X + h, ys + l / 3.0f);
-    ZGrMoveAbs(X - h, ys + l / 3.0f);
-    ZGrLineAbs(X, ys);
+    const PltlayBlock layout = p;
+    xorMarkDrawn(2, X, ys, D, [layout, X, ys, l, h] {
+        ZGrArea(layout.AXAREA(1), layout.AXAREA(2), layout.AXAREA(3), layout.AXAREA(4));
+        ZGrUserUnits(layout.AXUNITS(1), layout.AXUNITS(2), layout.AXUNITS(3), layout.AXUNITS(4));
+        ZGrDrawMode("EOR");
+        ZGrColourN(kColTheory);
+        ZGrMoveAbs(X, ys);
+        ZGrLineRel(0.0f, l);
+        ZGrMoveAbs(X, ys);
+        ZGrLineAbs(X + h, ys + l / 3.0f);
+        ZGrMoveAbs(X - h, ys + l / 3.0f);
+        ZGrLineAbs(X, ys);
+    });
     ZGrDrawMode("N");
 }

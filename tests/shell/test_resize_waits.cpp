@@ -662,3 +662,35 @@ TEST_F(ResizeWaitTest, AWaitClosedAfterARedrawLeavesTheScreenAsDrawnAfresh) {
         }
     }
 }
+
+// Marks drawn in exclusive-or mode over the plot (an arrow over a marked
+// point, the marker that waits for a key) are drawn again by the redraw of
+// a resize or Alt+R, so that drawing them a second time still takes them
+// away: the screen is then the plot as drawn afresh, with no mark left.
+TEST_F(ResizeWaitTest, MarksDrawnInExclusiveOrAreTakenAwayAfterARedraw) {
+    for (bool altR : {false, true}) {
+        SCOPED_TRACE(altR ? "Alt+R" : "resize");
+        mainScreen();
+        ARROW(250.0f, 0.95f, 0.01f);
+        if (altR) {
+            key('R', 0, kModAlt);
+            host().on_take = [this](const HostEvent& ev) {
+                if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
+                for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
+            };
+        } else {
+            resize(1000, 600);
+        }
+        press({'x'});
+        EXPECT_EQ(MRKKEY(300.0f, 0.97f, 0.01f), 'x');
+        host().on_take = nullptr;
+        ARROW(250.0f, 0.95f, 0.01f);  // taken away
+        const std::vector<std::uint32_t> marked = host().framebuffer().px;
+        redrawMainScreen();
+        const std::vector<std::uint32_t>& fresh = host().framebuffer().px;
+        ASSERT_EQ(marked.size(), fresh.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < fresh.size(); ++i) differ += marked[i] != fresh[i];
+        EXPECT_EQ(differ, 0u) << "pixels of a mark left on the plot";
+    }
+}
