@@ -113,6 +113,24 @@ protected:
         r.y = h;
         host().push(r);
     }
+    // Alt+R typed, the picture damaged as the program takes it: only a
+    // picture drawn again replaces the damage.
+    void altRDamaging() {
+        key('R', 0, kModAlt);
+        host().on_take = [this](const HostEvent& ev) {
+            if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
+            for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
+        };
+    }
+    // How many pixels of SHOWN differ from the main screen drawn afresh.
+    std::size_t differingFromFresh(const std::vector<std::uint32_t>& shown) {
+        redrawMainScreen();
+        const std::vector<std::uint32_t>& fresh = host().framebuffer().px;
+        if (shown.size() != fresh.size()) return std::max(shown.size(), fresh.size());
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < fresh.size(); ++i) n += shown[i] != fresh[i];
+        return n;
+    }
     static bool contains(const std::vector<std::string>& rows, const std::string& text) {
         for (const std::string& r : rows)
             if (r.find(text) != std::string::npos) return true;
@@ -158,11 +176,7 @@ TEST_F(ResizeWaitTest, AltRWhileWaitingDrawsTheWaitingScreenAgain) {
         EXPECT_TRUE(runDry(w.run));
         const std::vector<std::string> before = rows();
         mainScreen();
-        key('R', 0, kModAlt);
-        host().on_take = [this](const HostEvent& ev) {
-            if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
-            for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
-        };
+        altRDamaging();
         EXPECT_TRUE(runDry(w.run));
         host().on_take = nullptr;
         EXPECT_LT(share(kJunk), 0.02) << "the damaged picture stays";
@@ -471,11 +485,7 @@ TEST_F(ResizePictureTest, AltRDrawsThePictureAgain) {
         const std::vector<std::uint32_t> drawn = host().framebuffer().px;
         mainScreen();
         for (int k : s.keys) pressCode(k);
-        key('R', 0, kModAlt);
-        host().on_take = [this](const HostEvent& ev) {
-            if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
-            for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
-        };
+        altRDamaging();
         EXPECT_TRUE(runDry(s.run));
         host().on_take = nullptr;
         EXPECT_LT(share(kJunk), 0.02) << "the damaged picture stays";
@@ -572,11 +582,7 @@ TEST_F(ResizeWaitTest, LinesOfTheWaitingMenusAreDrawnAgain) {
                                                             : " Alt+R"));
             mainScreen();
             if (pass == 2) {
-                key('R', 0, kModAlt);
-                host().on_take = [this](const HostEvent& ev) {
-                    if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
-                    for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
-                };
+                altRDamaging();
             } else {
                 resize(pass == 0 ? 1000 : 1240, pass == 0 ? 600 : 860);
             }
@@ -639,11 +645,7 @@ TEST_F(ResizeWaitTest, AWaitClosedAfterARedrawLeavesTheScreenAsDrawnAfresh) {
             SCOPED_TRACE(name + (altR ? ", Alt+R" : ", resize"));
             mainScreen();
             if (altR) {
-                key('R', 0, kModAlt);
-                host().on_take = [this](const HostEvent& ev) {
-                    if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
-                    for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
-                };
+                altRDamaging();
             } else {
                 resize(1000, 600);
             }
@@ -652,13 +654,8 @@ TEST_F(ResizeWaitTest, AWaitClosedAfterARedrawLeavesTheScreenAsDrawnAfresh) {
             host().on_take = nullptr;
             const std::vector<std::uint32_t> closed = host().framebuffer().px;
             const std::vector<std::string> text = rows();
-            redrawMainScreen();
+            EXPECT_EQ(differingFromFresh(closed), 0u) << "pixels that a fresh drawing does not show";
             EXPECT_EQ(rows(), text);
-            const std::vector<std::uint32_t>& fresh = host().framebuffer().px;
-            ASSERT_EQ(closed.size(), fresh.size());
-            std::size_t differ = 0;
-            for (std::size_t i = 0; i < fresh.size(); ++i) differ += closed[i] != fresh[i];
-            EXPECT_EQ(differ, 0u) << "pixels that a fresh drawing does not show";
         }
     }
 }
@@ -673,11 +670,7 @@ TEST_F(ResizeWaitTest, MarksDrawnInExclusiveOrAreTakenAwayAfterARedraw) {
         mainScreen();
         ARROW(250.0f, 0.95f, 0.01f);
         if (altR) {
-            key('R', 0, kModAlt);
-            host().on_take = [this](const HostEvent& ev) {
-                if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
-                for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
-            };
+            altRDamaging();
         } else {
             resize(1000, 600);
         }
@@ -685,12 +678,7 @@ TEST_F(ResizeWaitTest, MarksDrawnInExclusiveOrAreTakenAwayAfterARedraw) {
         EXPECT_EQ(MRKKEY(300.0f, 0.97f, 0.01f), 'x');
         host().on_take = nullptr;
         ARROW(250.0f, 0.95f, 0.01f);  // taken away
-        const std::vector<std::uint32_t> marked = host().framebuffer().px;
-        redrawMainScreen();
-        const std::vector<std::uint32_t>& fresh = host().framebuffer().px;
-        ASSERT_EQ(marked.size(), fresh.size());
-        std::size_t differ = 0;
-        for (std::size_t i = 0; i < fresh.size(); ++i) differ += marked[i] != fresh[i];
-        EXPECT_EQ(differ, 0u) << "pixels of a mark left on the plot";
+        EXPECT_EQ(differingFromFresh(host().framebuffer().px), 0u)
+            << "pixels of a mark left on the plot";
     }
 }
