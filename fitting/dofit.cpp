@@ -353,12 +353,16 @@ void psubayRun(int& IERR) {
     // Monte Carlo passes that did not end at a minimum are only counted.
     int resultEnd = 0, mcShort = 0;
     reportRestart();
+    // A resize or Alt+R while the fit polls for keys draws its plot and panel
+    // again at the window's size; the fit goes on.
+    const ScreenPicture picture(reportRedraw);
     for (int pass = 0; pass <= passes; ++pass) {
         FITCTL(kFcPass) = pass;
         FITSTA.FITSTA = kFsRunning;
         for (int c = 1; c <= 3; ++c) intvarClass(c, !monte && pass > 0);
         NUDATA(pass > 0 && monte);
         REPPLT(false);
+        reportDataDrawn();
         FITSTA.IREPLT(1) = -1;
         FITSTA.IREPLT(2) = -1;
         OptvecRecord& gl = OPTVEC(1);

@@ -17,6 +17,7 @@
 #include "shellkit/message.h"
 #include "shellkit/options41.h"
 #include "shellkit/plotmsg.h"
+#include "shellkit/screens.h"
 #include "blocks/shellblk.h"
 #include "shellkit/shodat.h"
 #include "shellkit/sholst.h"
@@ -139,10 +140,16 @@ void distributionPlot(const DistKind& k) {
         gMask(j) = true;
     }
     const std::string name = k.name;
-    for (;;) {
-        ZScreenClear();
+    auto draw = [&name] {
         plotMessage("~K~eep,  ~P~rint Params,  Print P~l~ot,  ~Z~oom,  ~O~ptions,  ~ESC~ape.");
         drawCurves(name, false);
+    };
+    // A resize or Alt+R while the plot (or what it opens) waits draws it
+    // again at the window's size.
+    const ScreenPicture picture(draw);
+    for (;;) {
+        ZScreenClear();
+        draw();
         int key = 0;
         ZKeyRead(key);
         if (key == 'K' || key == 'k') {

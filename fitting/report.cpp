@@ -43,44 +43,19 @@ struct PendingBlock {
 PendingBlock gPending;
 int gDraws = 0;
 
-bool windowShown() { return haveHost() && hostInstance().windowShown(); }
-}  // namespace
+// What the panel shows: each level's block as last drawn, the level drawn
+// last (its title bright) and the level whose model curves were drawn last
+// over the data (0: none since the data were drawn).
+struct PanelShown {
+    bool drawn[2] = {false, false};
+    int iter[2] = {0, 0};
+    real best[2] = {0.0f, 0.0f}, last[2] = {0.0f, 0.0f};
+    int lastLevel = 0;
+    int curves = 0;
+};
+PanelShown gShown;
 
-bool reportDue() {
-    if (!windowShown()) return false;
-    return !gPanel.drawn || hostInstance().ticks() - gPanel.at >= kPanelFrameMs;
-}
-
-void reportRestart() {
-    gPanel = PanelClock{};
-    gPending = PendingBlock{};
-    gDraws = 0;
-}
-
-int reportDrawCount() { return gDraws; }
-
-void reportLevelEnd(int LEVEL, int ITER, real RBEST, real RLAST) {
-    if (LEVEL != 1 && LEVEL != 2) return;
-    if (reportDue()) {
-        REPORT(LEVEL, ITER, RBEST, RLAST);
-        FITSTA.IREPLT(LEVEL) = 0;
-        return;
-    }
-    if (LEVEL == 2) gPending = PendingBlock{true, ITER, RBEST, RLAST};
-}
-
-void reportFlush() {
-    const PendingBlock p = gPending;
-    if (p.waiting) REPORT(2, p.iter, p.best, p.last);
-}
-
-void REPORT(int LEVEL, int ITER, real RBEST, real RLAST) {
-    if (LEVEL != 1 && LEVEL != 2) return;
-    if (!windowShown()) return;
-    if (LEVEL == 2) gPending.waiting = false;  // a newer block of the level
-    ++gDraws;
-    gPanel.drawn = true;
-    gPanel.at = hostInstance().ticks();
+void drawPanel(int LEVEL, int ITER, real RBEST, real RLAST) {
     const int C = TXTSCR.COLUMNS;
     NORMAL();
     ZTextWriteAt(C - 9, 4, "Annealing");
@@ -109,12 +84,77 @@ void REPORT(int LEVEL, int ITER, real RBEST, real RLAST) {
     PUTR(C - 8, r0 + 7, RBEST);
     ZTextWriteAt(C - 8, r0 + 8, LEVEL == 1 ? "LAST:" : "TO:");
     PUTR(C - 8, r0 + 9, RLAST);
+}
+
+bool windowShown() { return haveHost() && hostInstance().windowShown(); }
+}  // namespace
+
+bool reportDue() {
+    if (!windowShown()) return false;
+    return !gPanel.drawn || hostInstance().ticks() - gPanel.at >= kPanelFrameMs;
+}
+
+void reportRestart() {
+    gPanel = PanelClock{};
+    gPending = PendingBlock{};
+    gDraws = 0;
+    gShown = PanelShown{};
+}
+
+void reportDataDrawn() { gShown.curves = 0; }
+
+void reportRedraw() {
+    REPPLT(false);
+    const PanelShown& p = gShown;
+    if (p.curves != 0) SIMPLT(p.curves, false);
+    if (!windowShown()) return;
+    // The other level's block first: the level drawn last keeps its title bright.
+    for (int level : {3 - p.lastLevel, p.lastLevel})
+        if (level >= 1 && level <= 2 && p.drawn[level - 1])
+            drawPanel(level, p.iter[level - 1], p.best[level - 1], p.last[level - 1]);
+}
+
+int reportDrawCount() { return gDraws; }
+
+void reportLevelEnd(int LEVEL, int ITER, real RBEST, real RLAST) {
+    if (LEVEL != 1 && LEVEL != 2) return;
+    if (reportDue()) {
+        REPORT(LEVEL, ITER, RBEST, RLAST);
+        FITSTA.IREPLT(LEVEL) = 0;
+        return;
+    }
+    if (LEVEL == 2) gPending = PendingBlock{true, ITER, RBEST, RLAST};
+}
+
+void reportFlush() {
+    const PendingBlock p = gPending;
+    if (p.waiting) REPORT(2, p.iter, p.best, p.last);
+}
+
+void REPORT(int LEVEL, int ITER, real RBEST, real RLAST) {
+    if (LEVEL != 1 && LEVEL != 2) return;
+    if (!windowShown()) return;
+    if (LEVEL == 2) gPending.waiting = false;  // a newer block of the level
+    ++gDraws;
+    gPanel.drawn = true;
+    gPanel.at = hostInstance().ticks();
+    drawPanel(LEVEL, ITER, RBEST, RLAST);
+    PanelShown& p = gShown;
+    p.drawn[LEVEL - 1] = true;
+    p.iter[LEVEL - 1] = ITER;
+    p.best[LEVEL - 1] = RBEST;
+    p.last[LEVEL - 1] = RLAST;
+    p.lastLevel = LEVEL;
     if (FITSTA.IREPLT(LEVEL) != 0) {
         SIMPLT(LEVEL, false);
         FITSTA.IREPLT(LEVEL) = 0;
+        p.curves = LEVEL;
     }
     int key = -999;
     ZKeyPoll(key);
-    if (key > 0 && !isEventCode(key)) REPMNU(LEVEL, RBEST);
+    if (key > 0 && !isEventCode(key)) {
+        REPMNU(LEVEL, RBEST);
+        gShown.curves = LEVEL;  // the menu's plot
+    }
     MESSAGE("Calculating...");
 }

@@ -34,6 +34,12 @@ void reportLevelEnd(int LEVEL, int ITER, real RBEST, real RLAST);
 void reportFlush();
 // Panels drawn (REPORT calls that drew) since reportRestart().
 int reportDrawCount();
+// A running fit's picture at the window's present size (after a resize or
+// Alt+R while its report polls): the slot's data, the model curves of the
+// level drawn last and the panel's blocks as they were last drawn.
+// reportDataDrawn() tells that the data were drawn afresh (no curves over them).
+void reportRedraw();
+void reportDataDrawn();
 
 // Degrees of freedom of the reduced chi-squared: M minus the free counts of
 // the classes whose bit (c - 1) is set in CLASSES; below 1 it is taken as 1.

@@ -15,6 +15,7 @@
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/zwin.h"
+#include "shellkit/message.h"
 #include "shellkit/shgraph.h"
 #include "shellkit/shodat.h"
 #include "shellkit/sholst.h"
@@ -36,6 +37,7 @@ void mainPictureShown(bool shown) { gMainPicture = shown; }
 
 void redrawWhereWaiting(int) {
     const auto shown = std::make_unique<ZScreenBuf>(gZScr);
+    ZScreenBuf& was = *shown;
     // A waiter may hold an exclusive-or drawing mode (a marker it erases
     // after the key): the picture is drawn in the normal mode.
     static const char* const kModes[] = {"N", "O", "A", "E"};
@@ -43,12 +45,22 @@ void redrawWhereWaiting(int) {
     const int mode = graphics ? std::clamp(int(IGRSTAT.IDRMOD), 0, 3) : 0;
     if (mode != 0) ZGrDrawMode("N");
     const int rows = TXTSCR.ROWS, columns = TXTSCR.COLUMNS;
+    // The screens are drawn in the normal colours whatever the waiter holds
+    // (a question's emphasis): a screen cleared in other colours differs
+    // from the text shown in every blank cell, which would all come back
+    // over the picture.  The key reader gives the waiter its colours back.
+    const int style = TXTSCR.ISTYLE;
+    NORMAL();
     recountScreen();
     bool kept = false;
     if (!pictures().empty()) {
         const std::function<void()> draw = pictures().back();
-        CLRALL();
-        draw();
+        if (draw) {
+            CLRALL();
+            draw();
+        } else {
+            kept = true;
+        }
     } else if (gMainPicture) {
         CLRALL();
         SHOACT(false);
@@ -56,10 +68,20 @@ void redrawWhereWaiting(int) {
     } else {
         kept = true;
     }
+    // Cells beyond the grid that was shown (a grid grown by the resize)
+    // showed nothing: they keep what the redraw put there.
+    for (int r = 1; r <= std::min(TXTSCR.ROWS, kZMaxRows); ++r)
+        for (int c = 1; c <= std::min(TXTSCR.COLUMNS, kZMaxCols); ++c) {
+            if (r <= rows && c <= columns) continue;
+            was.ch(c, r) = gZScr.ch(c, r);
+            was.attr(c, r) = gZScr.attr(c, r);
+            was.colour(c, r) = gZScr.colour(c, r);
+        }
     ZWinRedrawOver(*shown, kept                                                     ? kZPictureKept
                            : rows == TXTSCR.ROWS && columns == TXTSCR.COLUMNS ? kZPictureSameGrid
                                                                               : kZPictureNewGrid);
     if (mode != 0) ZGrDrawMode(kModes[mode]);
+    TXTSCR.ISTYLE = style;
 }
 
 void setListGeometry() {

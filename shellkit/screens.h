@@ -30,7 +30,9 @@ void redrawMainScreen();
 // windows.
 void redrawWhereWaiting(int key);
 // A screen with a picture of its own holds one while it (and what it opens)
-// waits: its draw routine draws the picture at the window's present size.
+// waits: its draw routine draws the picture at the window's present size;
+// an empty one keeps the picture as the resize kept it (a screen whose own
+// drawing cannot be repeated, over a picture of an outer screen).
 class ScreenPicture {
 public:
     explicit ScreenPicture(std::function<void()> draw);

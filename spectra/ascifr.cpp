@@ -11,6 +11,7 @@
 #include "shellkit/geti.h"
 #include "shellkit/fipath.h"
 #include "shellkit/message.h"
+#include "shellkit/screens.h"
 #include "blocks/shellblk.h"
 #include "spectra/falt.h"
 #include "spectra/freescan.h"
@@ -189,6 +190,8 @@ enum class Prep { kAsk, kFold, kSawtooth };
 int prepare(std::string_view name, int4 nraw, Prep how) {
     bool fold = how == Prep::kFold;
     if (how == Prep::kAsk) {
+        // The question waits over the raw counts' plot.
+        const ScreenPicture picture(redrawLastPlot);
         MESSAGE(" ");
         fold = GETYN("Fold data ?");
     }

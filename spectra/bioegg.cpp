@@ -7,6 +7,7 @@
 #include "runtime/status.h"
 #include "shellkit/geti.h"
 #include "shellkit/message.h"
+#include "shellkit/screens.h"
 #include "spectra/falt.h"
 #include "spectra/plotcall.h"
 
@@ -121,7 +122,13 @@ void BIOEGG(std::string_view name, int4 iunit, int4 mode, int4 room, FView1<FTex
     MESSAGE(" ");
     FView1<real> raw(E.raw.data(), n);
     FView1<real> out(E.y);
-    if (GETYN("Fold data ?")) {
+    bool fold = false;
+    {
+        // The question waits over the raw counts' plot.
+        const ScreenPicture picture(redrawLastPlot);
+        fold = GETYN("Fold data ?");
+    }
+    if (fold) {
         int4 nout = 0;
         FALT(name, n, raw, nout, out, E.rhdr(5), E.rhdr(6), E.rhdr(7), status);
         if (status != 0) {

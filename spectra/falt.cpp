@@ -7,6 +7,7 @@
 #include "screenlib/text/ztextattr.h"
 #include "screenlib/text/zwin.h"
 #include "shellkit/message.h"
+#include "shellkit/screens.h"
 #include "blocks/shellblk.h"
 #include "spectra/fixbl.h"
 #include "screenlib/text/zkey.h"
@@ -344,6 +345,8 @@ void FALT(std::string_view name, int4 n, FView1<real> raw, int4& nout, FView1<re
     enum Step { kExchange, kPrevCal, kBase, kBaseCal, kNonlin, kWindow, kFold, kEnd };
     Step s = kExchange;
     plotRaw(name, n, craw);
+    // A resize or Alt+R while a step waits draws its plot again.
+    const ScreenPicture picture(redrawLastPlot);
     while (s != kEnd) {
         switch (s) {
             case kExchange: {
@@ -498,6 +501,7 @@ void FIXSAWTH(std::string_view name, FView1<real> raw, FView1<real> out, int4& n
     enum Step { kPrevCal, kBase, kIron, kBaseCal, kNonlin, kEnd };
     Step s = kPrevCal;
     plotRaw(name, n, craw);
+    const ScreenPicture picture(redrawLastPlot);
     while (s != kEnd) {
         switch (s) {
             case kPrevCal: {

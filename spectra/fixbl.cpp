@@ -16,6 +16,7 @@
 #include "screenlib/text/ztext.h"
 #include "shellkit/convrt.h"
 #include "spectra/falt.h"
+#include "shellkit/screens.h"
 #include "spectra/plotcall.h"
 #include "blocks/spclst.h"
 
@@ -184,6 +185,9 @@ void FIXBL(std::string_view name, int4 parts, int4 n, FView1<real> y, FView1<rea
         B.base(i) = 0.0f;
     }
     int4 abort = 0;
+    // A resize or Alt+R while the dialogue waits draws its plot (the part or
+    // the whole spectrum and the baseline over it) again.
+    const ScreenPicture picture(redrawLastPlot);
     for (int part = 1; part <= parts && abort == 0; ++part) {
         const int p = (part - 1) * plen + 1;
         for (int i = 1; i <= kMaxRaw; ++i) B.pmask(i) = true;
@@ -336,7 +340,10 @@ void MARK(FView1<real> y, FView1<real> sig, FView1<real> x, FView1<real> rhdr, F
             M.yp(i) = yv(i);
             M.sp(i) = sv(i);
         }
-    Arr1<FText<kCommLen>, kCommLines> comm;
+    // (static: the screen's picture draws the marked curve again while the
+    // dialogue that called MARK goes on)
+    static Arr1<FText<kCommLen>, kCommLines> comm;
+    for (int l = 1; l <= kCommLines; ++l) comm(l) = "";
     comm(1) = comment;
     auto redraw = [&] {
         for (int i = 1; i <= n; ++i) M.mp(i) = mask(i);

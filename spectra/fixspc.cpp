@@ -186,6 +186,9 @@ void FIXSPC(std::string_view name, int4 parts, int4 n, FView1<real> y, real& fp,
         sw(i) = 1.0f;
     }
     for (int i = 1; i <= 12; ++i) lines(i) = 0.0f;
+    // Its plots with their line marks are not drawn again: a resize keeps
+    // them scaled (the fits it runs draw theirs again).
+    const ScreenPicture kept{std::function<void()>()};
     int4 nl = 0, nlFirst = 0;
     const int plen = n / parts;
 

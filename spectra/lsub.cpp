@@ -191,6 +191,13 @@ void LSUB() {
     for (int i = 1; i <= s.n; ++i) s.L(i) = (s.L(i) - s.b) * s.f + s.b;
 
     bool boxOpen = false;
+    // A resize or Alt+R while the line is adjusted draws the spectrum, the
+    // list and the line as it is again.
+    const ScreenPicture picture([] {
+        SHOACT(false);
+        SHOLST();
+        drawLine(s, false);
+    });
     for (;;) {
         // (re)start: help text, curves, box
         MESSAGE(

@@ -82,7 +82,10 @@ void showResiduals(int4 nl, const NlappFit& f, int first, int off, std::string_v
     residualPlot(nl, f, first, off, false, name, comment);
     MESSAGE("Press any key to continue...");
     int key = 0;
-    ZKeyRead(key);
+    {
+        const ScreenPicture picture([&] { residualPlot(nl, f, first, off, false, name, comment); });
+        ZKeyRead(key);
+    }
     if (key == 16) {
         hardCopyOf([&] { residualPlot(nl, f, first, off, true, name, comment); });
         CLRALL();

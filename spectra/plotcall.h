@@ -36,6 +36,11 @@ void showPlot(const PlotCall& call);
 // when no frame has been drawn.
 void printLastPlot();
 
+// The last plot frame and the curves drawn over it since, again on the
+// screen at the window's present size (the picture of a preparation screen
+// after a resize or Alt+R); nothing when no frame has been drawn.
+void redrawLastPlot();
+
 // LASTPLT: the last frame drawn for a preparation question, kept for its hard
 // copy; resetLastplt gives the start (no frame: nothing to print).
 struct LastpltBlock {

@@ -129,6 +129,9 @@ class MenuWaits {
 public:
     explicit MenuWaits(const std::function<void()>& draw) : outer_(gShownMenu) { gShownMenu = &draw; }
     ~MenuWaits() { gShownMenu = outer_; }
+    // The menu is closing: a redraw from now on draws the menu around it
+    // (if any), not this one.
+    void closing() { gShownMenu = outer_; }
     MenuWaits(const MenuWaits&) = delete;
     MenuWaits& operator=(const MenuWaits&) = delete;
 
@@ -271,7 +274,9 @@ int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_
     // After the program's redraw the whole box comes back at once, in the
     // text colours the menu was drawn in, the current item highlighted.
     const int box_attr = gZScr.cur_attr, box_colour = gZScr.cur_colour;
+    bool redrawn = false;  // the program drew its screen again while the menu waited
     const std::function<void()> drawAgain = [&] {
+        redrawn = true;
         const int keep_attr = gZScr.cur_attr, keep_colour = gZScr.cur_colour;
         gZScr.cur_attr = box_attr;
         gZScr.cur_colour = box_colour;
@@ -284,7 +289,7 @@ int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_
         gZScr.cur_colour = keep_colour;
         ZTextAttributeApply();
     };
-    const MenuWaits waits(drawAgain);
+    MenuWaits waits(drawAgain);
     while (gZIn.exit_class == 0) {
         if (c != shown) {
             if (shown >= m.top && shown <= bottomOf(m)) drawLine(m, shown, false);
@@ -411,6 +416,14 @@ int ZMenuSelect(const ZTextList& items, int nitems, int ix, int iy, std::string_
             gZTx.a(4) = br2;
             gZTx.a(5) = 1;
             ZTextDriverCall(15);
+            // The pixels kept under the box are those of the screen before
+            // the redraw (of another size after a resize): with the cells
+            // under the box back in place, the program draws its screen
+            // again instead.
+            if (redrawn) {
+                waits.closing();
+                ZKeyRedrawTaken(594);
+            }
         }
         gZTx.cur_col = keep_col;
         gZTx.cur_row = keep_row;

@@ -3,12 +3,19 @@
 // black, never the damaged picture), what it showed is shown again, and the
 // keys typed afterwards go where they went before.
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "blocks/fitdata.h"
+#include "blocks/partab.h"
+#include "fitting/qsdplt.h"
+#include "spectra/ascifr.h"
+#include "spectra/falt.h"
+#include "spectra/fixbl.h"
+#include "spectra/lsub.h"
 #include "screenlib/text/zstate.h"
 #include "shellkit/geti.h"
 #include "shellkit/menubar.h"
@@ -18,6 +25,7 @@
 #include "shellkit/sholst.h"
 #include "shellkit/zoom.h"
 #include "screenlib/graphics/zgraphics.h"
+#include "screenlib/graphics/zgrstate.h"
 #include "blocks/pltlay.h"
 #include "plotscreen.h"
 #include "shell/topmnu.h"
@@ -235,6 +243,7 @@ TEST_F(ResizeWaitTest, ZoomDragGoesOnAfterAResize) {
             SWITCH.NOTZOOMED = true;
             const bool yAuto = SWITCH.AUTOY;
             const int w = host().framebuffer().width, h = host().framebuffer().height;
+            int endX = 0, endY = 0;
             if (keys) {
                 ZGrLocatorDevice("K");
                 for (int i = 0; i < 3; ++i) host().pressKey(VK::Next);
@@ -248,14 +257,18 @@ TEST_F(ResizeWaitTest, ZoomDragGoesOnAfterAResize) {
                 host().moveMouse(w / 4, h / 4);
                 host().click(w / 4, h / 4);
                 host().moveMouse(w / 3, h / 3);
-                int w2 = w, h2 = h;
+                // The box's end corner: the middle of the window, at the new
+                // size a point inside the 1000 x 600 asked for (the window
+                // keeps its cell size: 990 x 600, more columns).
+                endX = w / 2;
+                endY = h / 2;
                 if (withResize) {
                     resize(1000, 600);
-                    w2 = 1000 / gHostHandles.host_cols * gHostHandles.host_cols;
-                    h2 = 600 / gHostHandles.host_rows * gHostHandles.host_rows;
+                    endX = 500;
+                    endY = 300;
                 }
-                host().moveMouse(w2 / 2, h2 / 2);
-                host().click(w2 / 2, h2 / 2);
+                host().moveMouse(endX, endY);
+                host().click(endX, endY);
             }
             ZOOM();
             EXPECT_FALSE(SWITCH.NOTZOOMED) << "the zoom was made";
@@ -264,6 +277,23 @@ TEST_F(ResizeWaitTest, ZoomDragGoesOnAfterAResize) {
             EXPECT_GT(share(0xBFBFBFu), 0.3);
             limits[withResize] = {PLTLAY.ZOOMXMIN, PLTLAY.ZOOMXMAX, PLTLAY.ZOOMYMIN,
                                   PLTLAY.ZOOMYMAX};
+            if (!keys) {
+                // The end corner lies where the press was sent, within a
+                // pixel of the plot at the window's size.
+                const Framebuffer& fb = host().framebuffer();
+                if (withResize) {
+                    ASSERT_GT(fb.width, endX + 100);
+                }
+                ZGrArea(PLTLAY.AXAREA(1), PLTLAY.AXAREA(2), PLTLAY.AXAREA(3), PLTLAY.AXAREA(4));
+                ZGrUserUnits(PLTLAY.AXUNITS(1), PLTLAY.AXUNITS(2), PLTLAY.AXUNITS(3),
+                             PLTLAY.AXUNITS(4));
+                real ux = 0, uy = 0;
+                ZGrDeviceToUnits(real(endX), real(fb.height - endY), ux, uy);
+                const real px = (PLTLAY.AXUNITS(3) - PLTLAY.AXUNITS(1)) / IGRSTAT.CLIPDW;
+                const real py = (PLTLAY.AXUNITS(4) - PLTLAY.AXUNITS(2)) / IGRSTAT.CLIPDH;
+                EXPECT_NEAR(PLTLAY.ZOOMXMAX, ux, std::fabs(px) * 1.01f);
+                EXPECT_NEAR(PLTLAY.ZOOMYMIN, uy, std::fabs(py) * 1.01f);
+            }
         }
         // The corner taken before the resize is the same in the plot's units
         // (the box's other corner and the key steps are pixels of the new
@@ -274,6 +304,183 @@ TEST_F(ResizeWaitTest, ZoomDragGoesOnAfterAResize) {
                         std::fabs(span) * 0.02f)
                 << i;
         }
+    }
+}
+
+// ---- Screens with a picture of their own
+
+namespace {
+
+// A raw spectrum over a triangular sweep: two mirrored dips on a level
+// baseline with a slope.
+void fillRaw(FView1<real> raw, int n) {
+    for (int i = 1; i <= n; ++i) {
+        const double d1 = (i - n * 0.3) / 6.0, d2 = (i - n * 0.7) / 6.0;
+        raw(i) = real(1.0e5 + 20.0 * i - 3.0e4 / (1.0 + d1 * d1) - 3.0e4 / (1.0 + d2 * d2));
+    }
+}
+
+struct Prep {
+    Arr1<real, kMaxRaw> raw, out, sig, x;
+    int4 nout = 0, status = 0, n = 512;
+    real fp = 0, zero = 0, step = 0;
+    void fresh() {
+        fillRaw(FView1<real>(raw), n);
+        for (int i = 1; i <= n; ++i) {
+            sig(i) = 0.0f;
+            x(i) = real(i);
+        }
+        fp = 0;
+        zero = step = 0;
+    }
+};
+Prep gPrep;
+
+void distModel(int model) {
+    resetPartab();
+    FITCTL.MODEL() = model;
+    PARTAB.NSUB() = 2;
+    PARTAB.LOCPAR.VAL(2, 1) = 1.0f;
+    PARTAB.LOCPAR.VAL(3, 1) = 0.3f;
+    PARTAB.AFRPAR.VAL(1, 1) = 0.6f;
+    PARTAB.LOCPAR.VAL(2, 2) = 2.2f;
+    PARTAB.LOCPAR.VAL(3, 2) = 0.5f;
+    PARTAB.AFRPAR.VAL(1, 2) = 0.4f;
+}
+
+struct PictureScreen {
+    const char* name;
+    std::vector<int> keys;  // keys that bring the screen to the wait tested
+    std::function<void()> run;
+    // The share of pixels as the screen draws them when it starts at the
+    // new size (a centred pop-up keeps its cells after a resize).
+    double same = 0.995;
+    bool overMain = false;  // drawn over the main screen's plot and list
+};
+
+std::vector<PictureScreen> pictureScreens() {
+    auto falt = [] {
+        gPrep.fresh();
+        FALT("raw.dat", gPrep.n, FView1<real>(gPrep.raw), gPrep.nout, FView1<real>(gPrep.out),
+             gPrep.fp, gPrep.zero, gPrep.step, gPrep.status);
+    };
+    return {
+        {"fold question", {}, falt},
+        {"fold window", {'n', 'n', 'n'}, falt, 0.98},
+        {"sawtooth question", {},
+         [] {
+             gPrep.fresh();
+             FIXSAWTH("saw.dat", FView1<real>(gPrep.raw), FView1<real>(gPrep.out), gPrep.n,
+                      gPrep.fp, gPrep.zero, gPrep.step, gPrep.status);
+         }},
+        {"baseline question", {},
+         [] {
+             gPrep.fresh();
+             FIXBL("raw.dat", 2, gPrep.n, FView1<real>(gPrep.raw), FView1<real>(gPrep.sig),
+                   FView1<real>(gPrep.x), gPrep.status);
+         }},
+        {"QSD plot", {},
+         [] {
+             distModel(6);
+             QSDPLT();
+         }},
+        {"HFD plot", {},
+         [] {
+             distModel(7);
+             HFDPLT();
+         }},
+        {"QSD plot's Options window", {'o'},
+         [] {
+             distModel(6);
+             QSDPLT();
+         }},
+        {"ASCII reader's fold question", {},
+         [] {
+             gPrep.fresh();
+             {
+                 std::ofstream f("raw4.txt");
+                 for (int i = 1; i <= gPrep.n; ++i) f << gPrep.raw(i) << "\n";
+             }
+             static Arr1<real, 1024> y;
+             static Arr1<FText<kCommLen>, kCommLines> comm;
+             static Arr1<int4, kHdrLen> ih;
+             static Arr1<real, kHdrLen> rh;
+             ASCIFR("raw4.txt", gPrep.n, FView1<real>(y), kCommLines, CommView(comm), kHdrLen,
+                    FView1<int4>(ih), kHdrLen, FView1<real>(rh), gPrep.status);
+         }},
+        {"line subtraction's store question", {13, 13, 13, 13, 27}, [] { LSUB(); }, 0.98, true},
+    };
+}
+
+}  // namespace
+
+class ResizePictureTest : public ResizeWaitTest {
+protected:
+    void SetUp() override {
+        ResizeWaitTest::SetUp();
+        resetFitctl();
+    }
+    // The screen run on its keys until they are used up, the window resized
+    // to w x h first (on the main screen) or while the screen waits.
+    std::vector<std::uint32_t> shot(const PictureScreen& s, int w, int h, bool whileWaiting) {
+        mainScreen();
+        if (!whileWaiting) {
+            resize(w, h);
+            EXPECT_TRUE(runDry([] { ZKeyRead(); }));
+        }
+        // (nothing of the main screen left beside the screen's own picture)
+        if (!s.overMain) CLRALL();
+        for (int k : s.keys) pressCode(k);
+        if (whileWaiting) resize(w, h);
+        EXPECT_TRUE(runDry(s.run));
+        std::vector<std::uint32_t> px = host().framebuffer().px;
+        for (std::uint32_t& p : px) p &= 0xFFFFFFu;
+        return px;
+    }
+    static double sameShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        if (a.size() != b.size() || a.empty()) return 0.0;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += a[i] == b[i];
+        return double(n) / double(a.size());
+    }
+};
+
+// A resize while the screen waits: the window shows what the same screen
+// draws when it starts at the new size (not the old picture scaled).
+TEST_F(ResizePictureTest, ResizeDrawsThePictureAtTheNewSize) {
+    for (const PictureScreen& s : pictureScreens()) {
+        for (auto [w, h] : {std::pair{1000, 600}, std::pair{1240, 860}}) {
+            SCOPED_TRACE(std::string(s.name) + " " + std::to_string(w) + "x" + std::to_string(h));
+            const auto fresh = shot(s, w, h, false);
+            const auto resized = shot(s, w, h, true);
+            EXPECT_GT(sameShare(fresh, resized), s.same);
+            EXPECT_LT(share(0), 0.2) << "black window";
+        }
+    }
+}
+
+// Alt+R while the screen waits draws its picture again: a picture damaged
+// meanwhile is replaced, the text stays.
+TEST_F(ResizePictureTest, AltRDrawsThePictureAgain) {
+    for (const PictureScreen& s : pictureScreens()) {
+        SCOPED_TRACE(s.name);
+        mainScreen();
+        for (int k : s.keys) pressCode(k);
+        EXPECT_TRUE(runDry(s.run));
+        const std::vector<std::string> before = rows();
+        const std::vector<std::uint32_t> drawn = host().framebuffer().px;
+        mainScreen();
+        for (int k : s.keys) pressCode(k);
+        key('R', 0, kModAlt);
+        host().on_take = [this](const HostEvent& ev) {
+            if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
+            for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
+        };
+        EXPECT_TRUE(runDry(s.run));
+        host().on_take = nullptr;
+        EXPECT_LT(share(kJunk), 0.02) << "the damaged picture stays";
+        EXPECT_EQ(rows(), before);
+        EXPECT_GT(sameShare(drawn, host().framebuffer().px), 0.995);
     }
 }
 
@@ -417,3 +624,41 @@ TEST_F(ResizeWaitTest, AKeyAfterAltRActsAsWithoutIt) {
     }
 }
 
+
+// A waiting place closed after a resize or Alt+R leaves the screen as the
+// program draws it afresh at the present size: what a box had covered is
+// not put back from before the redraw, the picture is not covered by the
+// blank cells of a question's colours, and cells of a grid grown by the
+// resize show nothing left from before.
+TEST_F(ResizeWaitTest, AWaitClosedAfterARedrawLeavesTheScreenAsDrawnAfresh) {
+    for (const Waiter& w : waiters()) {
+        // the places that leave nothing of their own on the screen
+        const std::string name = w.name;
+        if (name != "Options window" && name != "file picker" && name != "question") continue;
+        for (bool altR : {false, true}) {
+            SCOPED_TRACE(name + (altR ? ", Alt+R" : ", resize"));
+            mainScreen();
+            if (altR) {
+                key('R', 0, kModAlt);
+                host().on_take = [this](const HostEvent& ev) {
+                    if (ev.kind != HostEvent::KeyDown || ev.vk != 'R') return;
+                    for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
+                };
+            } else {
+                resize(1000, 600);
+            }
+            for (int k : w.finish) press({k});
+            EXPECT_FALSE(runDry(w.run));
+            host().on_take = nullptr;
+            const std::vector<std::uint32_t> closed = host().framebuffer().px;
+            const std::vector<std::string> text = rows();
+            redrawMainScreen();
+            EXPECT_EQ(rows(), text);
+            const std::vector<std::uint32_t>& fresh = host().framebuffer().px;
+            ASSERT_EQ(closed.size(), fresh.size());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < fresh.size(); ++i) differ += closed[i] != fresh[i];
+            EXPECT_EQ(differ, 0u) << "pixels that a fresh drawing does not show";
+        }
+    }
+}
