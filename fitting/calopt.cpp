@@ -655,8 +655,8 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
 // residuals' second derivatives bend it) the Gauss-Newton step promises
 // nothing and the finishing run, a Gauss-Newton method, stays, while a
 // descent along a curved path still gains units (three overlapping
-// doublets: 4.6 units from a point whose every straight line gains at
-// most 0.06).  The full Hessian is projected onto the kSaddleDirs
+// doublets: 4.6 units from a point where the line along the negative
+// eigenvector gains at most 0.06).  The full Hessian is projected onto the kSaddleDirs
 // sloppiest eigen-directions of the scaled H of the last estimate at X
 // (promisedDecrease) by second differences of chi-squared, each
 // direction's step the one the quadratic model prices at kSaddleRise (cut
