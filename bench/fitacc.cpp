@@ -6,7 +6,10 @@
 // what the noise allows (chi2, C with -v), how many ended more than 1 unit
 // above the minimum without saying so where a plain descent from the end
 // point goes on down (>1 unsaid) and where it stays, the end being another
-// local minimum (other min), how many within 0.05 of the minimum said so, the median processor time per fit (DOFIT alone, ms/fit), and the mean
+// local minimum (other min), or where the program's own chi-squared at its
+// end is no more than 1 above its own at the reference minimum, the two
+// models differing there (model differs), how many within 0.05 of the
+// minimum said so, the median processor time per fit (DOFIT alone, ms/fit), and the mean
 // and largest |pull| of each free nonlinear parameter; then Monte Carlo
 // standard deviations beside the reference's
 // covariance errors on the hematite-like case.  Needs /usr/bin/python3 with
@@ -89,7 +92,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : cases) {
         std::map<int, std::vector<double>> d;
         std::map<int, std::vector<std::vector<double>>> pulls;
-        std::map<int, int> failed, nshort, nlimit, nchi2, silent, otherMin, falseLabel;
+        std::map<int, int> failed, nshort, nlimit, nchi2, silent, otherMin, falseLabel, modelDiffers;
         std::map<int, double> worstSilent;
         std::map<int, std::vector<double>> times;
         const auto timed = [](void (*f)(int), int mode) {
@@ -99,8 +102,10 @@ int main(int argc, char** argv) {
         };
         for (int seed = firstSeed; seed < firstSeed + nreal; ++seed) {
             std::vector<int> status, label;
-            std::vector<double> secs;
-            const auto v = fitacc::judge(name, seed, methods, &status, &label, timed, &secs);
+            std::vector<double> secs, own, ref;
+            const auto v =
+                fitacc::judge(name, seed, methods, &status, &label, timed, &secs, &own, &ref);
+            double ownAtRef = std::nan("");  // the program's chi-squared at the reference minimum
             for (std::size_t m = 0; m < secs.size() && m < methods.size(); ++m)
                 times[methods[m]].push_back(secs[m]);
             if (verbose) {
@@ -130,19 +135,32 @@ int main(int argc, char** argv) {
                 // descent from the end point gains less than a unit and stays
                 // above 1, the end is another local minimum, which no check
                 // at the end point can tell from the global one.
+                // Where the program's own chi-squared at its end is no more
+                // than 1 above its own at the reference minimum, the end is
+                // a minimum of the program's model, which differs from the
+                // reference's there (widths outside the box without bounds).
                 if (lab == 0 && v[m].dchi2 > 1.0) {
-                    if (v[m].descent > 1.0 && v[m].dchi2 - v[m].descent < 1.0)
+                    if (v[m].descent > 1.0 && v[m].dchi2 - v[m].descent < 1.0) {
                         ++otherMin[meth];
-                    else
-                        ++silent[meth];
+                    } else {
+                        if (std::isnan(ownAtRef) && !ref.empty())
+                            ownAtRef = fitacc::ownChiAt(name, seed, ref);
+                        if (m < own.size() && own[m] <= ownAtRef + 1.0)
+                            ++modelDiffers[meth];
+                        else
+                            ++silent[meth];
+                        if (verbose)
+                            std::printf("    m%d own chi2 %.4f at its end, %.4f at the reference\n",
+                                        meth, m < own.size() ? own[m] : 0.0, ownAtRef);
+                    }
                 }
                 if (lab == 0) worstSilent[meth] = std::max(worstSilent[meth], v[m].dchi2);
                 if (lab != 0 && v[m].dchi2 < 0.05) ++falseLabel[meth];
             }
         }
         std::printf("\ncase %s\n  METHOD  median dchi2  worst dchi2  worst unlabelled  short  "
-                    "limit  chi2  >1 unsaid  other min  <0.05 said  failed  ms/fit  mean pull / max |pull| "
-                    "per parameter\n",
+                    "limit  chi2  >1 unsaid  other min  model differs  <0.05 said  failed  ms/fit  "
+                    "mean pull / max |pull| per parameter\n",
                     name.c_str());
         for (int m : methods) {
             auto& x = d[m];
@@ -151,9 +169,10 @@ int main(int argc, char** argv) {
             auto& t = times[m];
             std::sort(t.begin(), t.end());
             const double ms = t.empty() ? 0.0 : 1000.0 * t[t.size() / 2];
-            std::printf("  %6d  %12.4f  %11.4f  %16.4f  %5d  %5d  %4d  %9d  %9d  %10d  %6d  %6.1f ",
+            std::printf("  %6d  %12.4f  %11.4f  %16.4f  %5d  %5d  %4d  %9d  %9d  %13d  %10d  %6d  %6.1f ",
                         m, x[x.size() / 2], x.back(), worstSilent[m], nshort[m], nlimit[m],
-                        nchi2[m], silent[m], otherMin[m], falseLabel[m], failed[m], ms);
+                        nchi2[m], silent[m], otherMin[m], modelDiffers[m], falseLabel[m], failed[m],
+                        ms);
             const auto& p = pulls[m];
             for (std::size_t j = 0; j < p[0].size(); ++j) {
                 double s = 0.0, mx = 0.0;

@@ -1,5 +1,6 @@
 #include "fitting/calopt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -413,6 +414,11 @@ struct EndCheckWork {
     std::vector<real> r0, r1, r2;
     std::vector<double> J;  // column-major, M x N
     std::vector<real> x;
+    // The last estimate's scaled H: the parameters in use (idx), their
+    // scales sc, its eigenvalues lam and eigenvectors V (row-major, n x n).
+    int n = 0;
+    std::vector<int> idx;
+    std::vector<double> sc, lam, V;
 };
 EndCheckWork gEnd[kLevels];
 
@@ -485,6 +491,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
     promise = 0.0;
     narrowest = 1.0;
     EndCheckWork& w = gEnd[LEVEL - 1];
+    w.n = 0;
     const std::size_t m = std::size_t(std::max(M, 1));
     w.r0.assign(m, 0.0f);
     w.r1.assign(m, 0.0f);
@@ -629,10 +636,163 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
             }
         }
         if (dropped) continue;
+        w.n = n;
+        w.idx = idx;
+        w.sc = sc;
+        w.V = V;
+        w.lam.assign(nn, 0.0);
+        for (int e = 0; e < n; ++e) w.lam[std::size_t(e)] = H[std::size_t(e) * std::size_t(n) + std::size_t(e)];
         alpha = std::max(alpha, 0.0);
         promise = dec * alpha * (2.0 - alpha);
         return std::isfinite(promise);
     }
+    return true;
+}
+
+// The negative-curvature probe of an end in a narrow valley that the
+// finishing run cannot leave.  J'J is never negative: where the full
+// Hessian of chi-squared is flat or negative along a direction (the
+// residuals' second derivatives bend it) the Gauss-Newton step promises
+// nothing and the finishing run, a Gauss-Newton method, stays, while a
+// descent along a curved path still gains units (three overlapping
+// doublets: 4.6 units from a point where the line along the negative
+// eigenvector gains at most 0.06).  The full Hessian is projected onto the kSaddleDirs
+// sloppiest eigen-directions of the scaled H of the last estimate at X
+// (promisedDecrease) by second differences of chi-squared, each
+// direction's step the one the quadratic model prices at kSaddleRise (cut
+// to the box, the same both ways; shortened where chi-squared rises by
+// more than four times that, the quartic terms of a bending valley
+// dominating).  The three sloppiest directions miss the negative
+// curvature there; six see it.  Where that small matrix has a negative
+// eigenvalue, chi-squared is sampled along its eigenvector both ways at
+// 1, 2, 4, 8 and 16 steps within the box.  Returns true with the lowest
+// point seen in XBEST where there is negative curvature and a point below
+// X: the finishing run goes on from it, and the caller keeps its result
+// only where it gains more than kEndPromise.
+constexpr int kSaddleDirs = 6;
+constexpr double kSaddleRise = 0.1;
+bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
+                   FView1<const real> hi, Adapter5 F5, int LEVEL, FView1<real> XBEST) {
+    EndCheckWork& w = gEnd[LEVEL - 1];
+    const int n = w.n;
+    if (n < 1) return false;
+    const std::size_t m = std::size_t(std::max(M, 1));
+    const std::size_t nN = std::size_t(N);
+    auto chi = [&](const std::vector<real>& r) {
+        double t = 0.0;
+        for (std::size_t i = 0; i < std::size_t(M); ++i) t += double(r[i]) * double(r[i]);
+        return t;
+    };
+    const double f0 = chi(w.r0);
+    double fbest = f0;
+    std::vector<real> xbest(nN), xt(nN);
+    for (int j = 1; j <= N; ++j) xbest[std::size_t(j - 1)] = X(j);
+    w.r1.assign(m, 0.0f);
+    // chi-squared at X + sum u_i d_i; NaN where it cannot be evaluated
+    auto at = [&](const std::vector<double>& dx) {
+        for (std::size_t j = 0; j < nN; ++j) {
+            const double v = double(X(int(j) + 1)) + dx[j];
+            xt[j] = static_cast<real>(std::clamp(v, double(lo(int(j) + 1)), double(hi(int(j) + 1))));
+        }
+        if (!endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1))
+            return std::numeric_limits<double>::quiet_NaN();
+        const double f = chi(w.r1);
+        if (f < fbest) {
+            fbest = f;
+            xbest = xt;
+        }
+        return f;
+    };
+    // room along dx from X within the box, as a multiple of dx
+    auto room = [&](const std::vector<double>& dx) {
+        double r = std::numeric_limits<double>::infinity();
+        for (std::size_t j = 0; j < nN; ++j) {
+            if (dx[j] > 0.0) r = std::min(r, (double(hi(int(j) + 1)) - double(X(int(j) + 1))) / dx[j]);
+            if (dx[j] < 0.0) r = std::min(r, (double(lo(int(j) + 1)) - double(X(int(j) + 1))) / dx[j]);
+        }
+        return r;
+    };
+    double lmax = 0.0;
+    for (int e = 0; e < n; ++e) lmax = std::max(lmax, w.lam[std::size_t(e)]);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int e = 0; e < n; ++e) order[std::size_t(e)] = e;
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return w.lam[std::size_t(a)] < w.lam[std::size_t(b)]; });
+    std::vector<std::vector<double>> d;
+    for (int q = 0; q < n && int(d.size()) < kSaddleDirs; ++q) {
+        const int e = order[std::size_t(q)];
+        const double lam = std::max(w.lam[std::size_t(e)], 1.0e-8 * lmax);
+        if (!(lam > 0.0)) continue;
+        std::vector<double> dx(nN, 0.0);
+        for (int a = 0; a < n; ++a)
+            dx[std::size_t(w.idx[std::size_t(a)])] =
+                w.V[std::size_t(a) * std::size_t(n) + std::size_t(e)] * w.sc[std::size_t(a)];
+        // chi-squared (model) rises by lam t^2 / 2: kSaddleRise at t
+        double t = std::sqrt(2.0 * kSaddleRise / lam);
+        std::vector<double> neg(dx);
+        for (double& v : neg) v = -v;
+        t = std::min({t, room(dx), room(neg)});
+        if (!(t > 0.0) || !std::isfinite(t)) continue;
+        for (double& v : dx) v *= t;
+        d.push_back(std::move(dx));
+    }
+    const int k = int(d.size());
+    if (k < 1) return false;
+    const std::size_t kk = std::size_t(k);
+    std::vector<double> P(kk * kk, 0.0), fp(kk), sum(nN);
+    for (int i = 0; i < k; ++i) {
+        std::vector<double>& di = d[std::size_t(i)];
+        for (int tries = 1;; ++tries) {
+            const double a = at(di);
+            for (std::size_t j = 0; j < nN; ++j) sum[j] = -di[j];
+            const double b = at(sum);
+            if (!std::isfinite(a) || !std::isfinite(b)) return false;
+            fp[std::size_t(i)] = a;
+            P[std::size_t(i) * kk + std::size_t(i)] = a + b - 2.0 * f0;
+            // where chi-squared rises by far more than the model's unit, the
+            // step reaches beyond the quadratic: it is shortened to a unit
+            const double rise = (a + b) / 2.0 - f0;
+            if (!(rise > 4.0 * kSaddleRise) || tries == 3) break;
+            for (double& v : di) v *= std::sqrt(kSaddleRise / rise);
+        }
+    }
+    for (int i = 0; i < k; ++i)
+        for (int c = i + 1; c < k; ++c) {
+            for (std::size_t j = 0; j < nN; ++j) sum[j] = d[std::size_t(i)][j] + d[std::size_t(c)][j];
+            const double f = at(sum);
+            if (!std::isfinite(f)) return false;
+            const double pic = f - fp[std::size_t(i)] - fp[std::size_t(c)] + f0;
+            P[std::size_t(i) * kk + std::size_t(c)] = pic;
+            P[std::size_t(c) * kk + std::size_t(i)] = pic;
+        }
+    std::vector<double> U;
+    jacobiEigen(k, P, U);
+    int neg = -1;
+    for (int e = 0; e < k; ++e)
+        if (P[std::size_t(e) * kk + std::size_t(e)] < 0.0 &&
+            (neg < 0 || P[std::size_t(e) * kk + std::size_t(e)] < P[std::size_t(neg) * kk + std::size_t(neg)]))
+            neg = e;
+    if (neg >= 0) {
+        std::vector<double> dir(nN, 0.0);
+        for (int i = 0; i < k; ++i)
+            for (std::size_t j = 0; j < nN; ++j) dir[j] += U[std::size_t(i) * kk + std::size_t(neg)] * d[std::size_t(i)][j];
+        for (double sign : {1.0, -1.0}) {
+            std::vector<double> dx(dir);
+            for (double& v : dx) v *= sign;
+            const double reach = room(dx);
+            double last = f0;
+            for (double s = 1.0; s <= 16.0; s *= 2.0) {
+                const double st = std::min(s, reach);
+                if (!(st > 0.0)) break;
+                for (std::size_t j = 0; j < nN; ++j) sum[j] = st * dx[j];
+                const double f = at(sum);
+                if (!std::isfinite(f) || st < s) break;
+                last = std::min(last, f);
+            }
+        }
+    }
+    if (neg < 0 || !(fbest < f0)) return false;
+    for (int j = 1; j <= N; ++j) XBEST(j) = xbest[std::size_t(j - 1)];
     return true;
 }
 
@@ -739,7 +899,18 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         const int e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT,
                                       LEVEL, F1, F5, XWORK);
         if (FITSTA.FITSTA >= 2) return end;
-        const real now = levelBest(LEVEL);
+        real now = levelBest(LEVEL);
+        int e2 = e;
+        if (probe && !(double(before) - double(now) > kEndPromise) &&
+            saddleDescent(N, M, FView1<const real>(xm.data(), N), lv, uv, F5, LEVEL, xs)) {
+            // Chi-squared bends down from the method's end: the finishing run
+            // goes on from the lower point the negative-curvature probe found.
+            for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
+            e2 = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT, LEVEL,
+                                 F1, F5, XWORK);
+            if (FITSTA.FITSTA >= 2) return end;
+            now = levelBest(LEVEL);
+        }
         if (probe && !(double(before) - double(now) > kEndPromise)) {
             // The probe gains nothing worth a check: the method's end stands.
             kept.restore(LEVEL);
@@ -747,7 +918,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = keep;
             return 0;
         }
-        if (e & kFitEndLimit) return end | kFitEndLimit;
+        if (e2 & kFitEndLimit) return end | kFitEndLimit;
         // A finishing run that gains nothing: where less than a unit (of
         // the fit's own noise: a misfit's chi-squared per channel above 1
         // scales what its bends promise) is promised, or where an inner
@@ -762,7 +933,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             for (int c = LEVEL + 1; c <= kLevels; ++c) inner = inner || OPTVEC(c).NFREE > 0;
             return !inner && promise > kStuckPromise * noise ? kFitEndShort : 0;
         }
-        end = e;
+        end = e2;
     }
     return end | kFitEndShort;
 }

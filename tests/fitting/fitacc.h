@@ -231,11 +231,15 @@ inline int titleLabel() {
 }
 
 // FIT, when given, times each fit (DOFIT alone) and receives its seconds.
+// OWN receives the program's own chi-squared at each fit's end, REF the
+// reference minimum's free nonlinear parameters.
 inline std::vector<Verdict> judge(const std::string& name, int seed, const std::vector<int>& methods,
                                   std::vector<int>* status = nullptr,
                                   std::vector<int>* label = nullptr,
                                   const std::function<double(void (*)(int), int)>& fit = {},
-                                  std::vector<double>* seconds = nullptr) {
+                                  std::vector<double>* seconds = nullptr,
+                                  std::vector<double>* own = nullptr,
+                                  std::vector<double>* ref = nullptr) {
     std::vector<Verdict> out;
     Setup su = load(name, seed);
     if (!su.ok) return out;
@@ -258,6 +262,7 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
             MSGTAP.errmsg = oldTap;
             if (status) status->push_back(FITSTA.FITSTA);
             if (label) label->push_back(titleLabel());
+            if (own) own->push_back(PARWRK.BSTGL);
             f << m;
             for (double v : freeValues(su)) f << ' ' << v;
             f << '\n';
@@ -265,6 +270,13 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
     }
     for (const std::string& l : runLines("judge " + name + " " + std::to_string(seed) + " " + file)) {
         std::istringstream in(l);
+        if (l.rfind("ref ", 0) == 0) {
+            std::string key;
+            in >> key;
+            double x = 0.0;
+            while (ref && in >> x) ref->push_back(x);
+            continue;
+        }
         Verdict v;
         in >> v.method >> v.dchi2 >> v.descent;
         std::vector<double> rest;
@@ -277,6 +289,31 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
         out.push_back(v);
     }
     return out;
+}
+
+// The program's own chi-squared at the free nonlinear parameters X (set-up
+// order) of CASE at SEED: a fit with no bounds and an evaluation limit of 0
+// on every level keeps the point and reports its chi-squared.  NaN where the
+// set-up fails.
+inline double ownChiAt(const std::string& name, int seed, const std::vector<double>& x) {
+    Setup su = load(name, seed);
+    if (!su.ok) return std::nan("");
+    restart(su);
+    std::size_t j = 0;
+    for (const Start& s : su.starts) {
+        if (!s.free || j >= x.size()) continue;
+        const real v = static_cast<real>(x[j++]);
+        if (s.kind == 1)
+            PARTAB.LOCPAR.VAL(s.i, s.s) = v;
+        else
+            PARTAB.GARPAR.VAL(1, s.s) = v;
+    }
+    FITCTL.METHOD() = -2;
+    FITCTL(kFcEvalGlo) = 0;
+    FITCTL(kFcEvalLoc) = 0;
+    FITCTL(kFcEvalArea) = 0;
+    DOFIT(3);
+    return PARWRK.BSTGL;
 }
 
 }  // namespace fitacc

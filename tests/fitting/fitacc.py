@@ -9,7 +9,8 @@ usage: fitacc.py setup CASE SEED       writes acc_data_K.dat (counts, sigma per
                                        "METHOD dchi2 descent pull1 pull2 ...
                                        fmin" (descent: dchi2 after a plain
                                        descent from our result, where dchi2
-                                       is above 1; else dchi2)
+                                       is above 1; else dchi2), after a line
+                                       "ref x1 x2 ...": the reference minimum
        fitacc.py refsd CASE SEED       the reference's standard errors
 
 Set-up lines: "model M", "spectrum K N Z0 D", "site S NP", "par S I VALUE KON LO
@@ -382,6 +383,7 @@ def main():
         fmin = 2 * best.cost
         truth = case.truth()
         lo, hi = case.bounds()
+        print("ref", *best.x)
         for m, x in ours:
             r = res(x)
             d = float(r @ r) - fmin

@@ -417,3 +417,26 @@ TEST_F(FitLabels, ACurvedValleyWhoseQuadraticPromisesLittleEndsAtItsMinimumOrSay
         }
     }
 }
+
+TEST_F(FitLabels, AnEndWhereChiSquaredBendsDownIsLeftOrSaid) {
+    // Three doublets fitted to a broad splitting distribution (fitacc.py,
+    // qsd3, realisation 14): Levenberg-Marquardt, with and without bounds,
+    // stops 4.6 units above the nearest minimum where the Gauss-Newton step
+    // promises 0.03 and the finishing run, a Gauss-Newton method, gains
+    // nothing.  The full Hessian of chi-squared is flat or negative there
+    // (J'J cannot see that) and a descent along a curved path goes on down.
+    // Each fit ends within a unit of the reference minimum or carries a
+    // label.
+    const std::vector<int> methods = {2, -2};
+    std::vector<int> label;
+    const auto v = fitacc::judge("qsd3", 14, methods, nullptr, &label);
+    ASSERT_EQ(v.size(), methods.size());
+    for (std::size_t m = 0; m < methods.size(); ++m) {
+        SCOPED_TRACE(::testing::Message() << "method " << methods[m] << " dchi2 " << v[m].dchi2);
+        if (label[m] == 0) {
+            EXPECT_LT(v[m].dchi2, 1.0);
+        } else {
+            EXPECT_GT(v[m].dchi2, 0.05);
+        }
+    }
+}
