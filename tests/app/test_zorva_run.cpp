@@ -20,7 +20,9 @@ TEST(ZorvaRun, BannerMenusOptionsAndExit) {
     ASSERT_TRUE(x.ok) << "Xvfb did not start";
     StartedZorva z(x, "zorva_run_");
     ASSERT_TRUE(z.failure.empty()) << z.failure;
-    // Installed as the run command installs, started, its window found.
+    // The program built, installed as the run command installs, started,
+    // its window found.
+    EXPECT_TRUE(fs::is_regular_file(fs::path(ZORVA_BINARY_DIR) / "zorva"));
     EXPECT_TRUE(fs::exists(z.datadir / "zorva.cfg"));
     EXPECT_TRUE(fs::exists(z.home / "TAV/zscreen.ini"));
     EXPECT_GT(z.pid, 0);
