@@ -103,10 +103,10 @@ int MRKKEY(real X, real Y, real D) {
         ZGrMoveAbs(X, top);
         ZGrLineRel(0.0f, -2.0f * h);
     };
-    if (ok) xorMarkDrawn(1, X, top, h, mark);
+    if (ok) xorMarkDrawn(1, double(X), double(top), double(h), mark);
     int key = 0;
     ZKeyRead(key);
-    if (ok) xorMarkDrawn(1, X, top, h, mark);  // erased
+    if (ok) xorMarkDrawn(1, double(X), double(top), double(h), mark);  // erased
     ZGrDrawMode("N");
     return key;
 }
@@ -120,7 +120,7 @@ void ARROW(real X, real Y, real D) {
     const real h = (p.AXUNITS(3) - p.AXUNITS(1)) / 100.0f;
     if (!drawablePoint(X, ys) || !drawablePoint(X, ys + l)) return;
     const PltlayBlock layout = p;
-    xorMarkDrawn(2, X, ys, D, [layout, X, ys, l, h] {
+    xorMarkDrawn(2, double(X), double(ys), double(D), [layout, X, ys, l, h] {
         ZGrArea(layout.AXAREA(1), layout.AXAREA(2), layout.AXAREA(3), layout.AXAREA(4));
         ZGrUserUnits(layout.AXUNITS(1), layout.AXUNITS(2), layout.AXUNITS(3), layout.AXUNITS(4));
         ZGrDrawMode("EOR");
