@@ -396,47 +396,35 @@ TEST_F(FitLabels, AnInnerLevelStoppedByItsLimitPerRunDoesNotLabelAResultAtItsMin
     EXPECT_GT(away, 5);
 }
 
-TEST_F(FitLabels, ACurvedValleyWhoseQuadraticPromisesLittleEndsAtItsMinimumOrSaysSo) {
+TEST_F(FitLabels, CurvedValleyEndsReachTheirMinimumOrSaySo) {
     // Three doublets fitted to a broad splitting distribution (fitacc.py,
-    // qsd3, realisation 9): the simplex, Levenberg-Marquardt and the
+    // qsd3).  Realisation 9: the simplex, Levenberg-Marquardt and the
     // bounded minimiser stop about 3 units above the minimum in a curved
     // valley where the Gauss-Newton step promises a few hundredths (the
     // valley bends away from every straight line); a plain descent from
-    // there reaches the minimum.  Each fit ends within a unit of the
-    // reference minimum or carries a label.
-    const std::vector<int> methods = {1, 2, 3};
-    std::vector<int> label;
-    const auto v = fitacc::judge("qsd3", 9, methods, nullptr, &label);
-    ASSERT_EQ(v.size(), methods.size());
-    for (std::size_t m = 0; m < methods.size(); ++m) {
-        SCOPED_TRACE(::testing::Message() << "method " << methods[m] << " dchi2 " << v[m].dchi2);
-        if (label[m] == 0) {
-            EXPECT_LT(v[m].dchi2, 1.0);
-        } else {
-            EXPECT_GT(v[m].dchi2, 0.05);
-        }
-    }
-}
-
-TEST_F(FitLabels, AnEndWhereChiSquaredBendsDownIsLeftOrSaid) {
-    // Three doublets fitted to a broad splitting distribution (fitacc.py,
-    // qsd3, realisation 14): Levenberg-Marquardt, with and without bounds,
-    // stops 4.6 units above the nearest minimum where the Gauss-Newton step
-    // promises 0.03 and the finishing run, a Gauss-Newton method, gains
-    // nothing.  The full Hessian of chi-squared is flat or negative there
-    // (J'J cannot see that) and a descent along a curved path goes on down.
-    // Each fit ends within a unit of the reference minimum or carries a
-    // label.
-    const std::vector<int> methods = {2, -2};
-    std::vector<int> label;
-    const auto v = fitacc::judge("qsd3", 14, methods, nullptr, &label);
-    ASSERT_EQ(v.size(), methods.size());
-    for (std::size_t m = 0; m < methods.size(); ++m) {
-        SCOPED_TRACE(::testing::Message() << "method " << methods[m] << " dchi2 " << v[m].dchi2);
-        if (label[m] == 0) {
-            EXPECT_LT(v[m].dchi2, 1.0);
-        } else {
-            EXPECT_GT(v[m].dchi2, 0.05);
+    // there reaches the minimum.  Realisation 14: Levenberg-Marquardt, with
+    // and without bounds, stops 4.6 units above the nearest minimum where
+    // the step promises 0.03 and the finishing run, a Gauss-Newton method,
+    // gains nothing: the full Hessian of chi-squared is flat or negative
+    // there (J'J cannot see that) and a descent along a curved path goes on
+    // down.  Each fit ends within a unit of the reference minimum or
+    // carries a label.
+    const struct {
+        int seed;
+        std::vector<int> methods;
+    } cases[] = {{9, {1, 2, 3}}, {14, {2, -2}}};
+    for (const auto& c : cases) {
+        std::vector<int> label;
+        const auto v = fitacc::judge("qsd3", c.seed, c.methods, nullptr, &label);
+        ASSERT_EQ(v.size(), c.methods.size());
+        for (std::size_t m = 0; m < c.methods.size(); ++m) {
+            SCOPED_TRACE(::testing::Message() << "realisation " << c.seed << " method "
+                                              << c.methods[m] << " dchi2 " << v[m].dchi2);
+            if (label[m] == 0) {
+                EXPECT_LT(v[m].dchi2, 1.0);
+            } else {
+                EXPECT_GT(v[m].dchi2, 0.05);
+            }
         }
     }
 }
