@@ -1099,7 +1099,7 @@ void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> X
     F = std::isfinite(w.FV(1)) ? w.FV(1) : kRealMax;
 }
 
-void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const real> XU, int M,
+void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const real> XU, int M,
             int MAXIT, int LEVEL, int METHOD, Adapter1 F1, Adapter2 F2, Adapter3, Adapter4,
             Adapter5 F5, FView1<real> XWORK, real& F, FView1<real> FVEC, int& IERR) {
     F = 1.0e38f;
@@ -1110,6 +1110,17 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
         FITSTA.FITSTA = kFsError;
         return;
     }
+    // The start X: a bounded method starts inside its box (a value outside
+    // its bounds is put on the nearer one, as each method would put its first
+    // point), method -2, which keeps no bounds, where the value was.
+    static Arr1<real, kMaxFree> starts[kLevels];
+    Arr1<real, kMaxFree>& xs = starts[LEVEL - 1];
+    for (int i = 1; i <= std::clamp(N, 0, kMaxFree); ++i)
+        xs(i) = METHOD == -2         ? XIN(i)
+                : !(XIN(i) >= XL(i)) ? XL(i)
+                : !(XIN(i) <= XU(i)) ? XU(i)
+                                     : XIN(i);
+    const FView1<const real> X(xs.data(), std::clamp(N, 0, kMaxFree));
     resetLevel(LEVEL);
     // The fit's own result: the outermost level with free variables, or an
     // inner level judged at the best point of the level above.
@@ -1123,9 +1134,16 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
         F1(XWORK, N, XU, XL, F);
     } else if (MAXIT <= 0 && (METHOD == 1 || METHOD == 2 || METHOD == -2 || METHOD == 3 ||
                               METHOD == 5)) {
-        // A limit of 0 or below allows no step: the start point is the result.
+        // A limit of 0 or below allows no step: the start point is the
+        // result, evaluated as it is (the objective's bound wall would turn
+        // method -2's start outside the bounds away unevaluated).
         for (int i = 1; i <= N; ++i) XWORK(i) = X(i);
-        F1(XWORK, N, XU, XL, F);
+        if (F5 != nullptr && M >= 1) {
+            int nf = 1;
+            F5(M, N, XWORK, nf, FVEC, FView1<int4>(), FView1<real>(), nullptr);
+        } else {
+            F1(XWORK, N, XU, XL, F);
+        }
         end = kFitEndLimit;
     } else if (METHOD == 1) {
         SOPTMZ(XU, XL, X, XWORK, N, F1, F, MAXIT);
@@ -1172,6 +1190,17 @@ void CALOPT(int N, FView1<const real> X, FView1<const real> XL, FView1<const rea
     if (FITSTA.FITSTA < 2) FITSTA.FITSTA = kFsRunning;
     IERR = 0;
     FITENG.LEVELEND[LEVEL - 1] = end | inner;
+    if (N >= 1 && !(levelBest(LEVEL) < 1.7e38f)) {
+        // No point of the level was evaluated to a number (a stop request
+        // before the first evaluation, a model that gives none): the level
+        // has no result.  Its start stands for the next run, and the level
+        // above sees the largest value, which it never keeps as its best.
+        for (int i = 1; i <= N; ++i) XWORK(i) = X(i);
+        F = kRealMax;
+        const real r = std::sqrt(1.0e37f / static_cast<real>(std::max(M, 1)));
+        for (int i = 1; i <= M; ++i) FVEC(i) = r;
+        return;
+    }
 
     const int ntab = fitTabCount();
     for (int k = 1; k <= ntab; ++k) {

@@ -207,22 +207,40 @@ TEST_F(FitCounts, ChiSquaredBeyondTheNoiseIsSaidOnlyForPoissonCounts) {
     }
 }
 
-// The sextet started 20 % from the truth in field: Levenberg-Marquardt
-// ends far above the true minimum and says so; the same
-// sextet started near the truth at low statistics does not.
+// The sextet started 20 % from the truth in field: every method but the
+// simplex ends in another basin, units of thousands above the true minimum,
+// where a plain descent gains nothing: a minimum, so the title carries no
+// label and the chi-squared warning says it is a false one.  The same
+// sextet started near the truth at low statistics says nothing.  A label
+// follows from where the fit ended: none within 0.05 of the minimum, the
+// warning alone in another basin, NOT CONVERGED or LIMIT REACHED where a
+// descent from the end still gains.
 TEST_F(FitCounts, FalseMinimumOfASextetIsSaid) {
-    const std::vector<int> methods = {2};
+    const std::vector<int> methods = {1, 2, -2, 3, 5};
     for (const char* name : {"far", "lowstat"}) {
-        SCOPED_TRACE(name);
         std::vector<int> label;
         const auto v = fitacc::judge(name, 1, methods, nullptr, &label);
-        ASSERT_EQ(v.size(), 1u);
-        ASSERT_EQ(label.size(), 1u);
+        ASSERT_EQ(v.size(), methods.size());
+        ASSERT_EQ(label.size(), methods.size());
         const bool far = std::string(name) == "far";
-        EXPECT_EQ(v[0].dchi2 > 100.0, far) << v[0].dchi2;
-        // far: the end check finds it still falling (NOT CONVERGED) and the
-        // chi-squared warning is said beside it
-        EXPECT_EQ(label[0] != 0, far);
-        EXPECT_EQ(fitacc::chi2Said(), far);
+        for (std::size_t m = 0; m < v.size(); ++m) {
+            SCOPED_TRACE(::testing::Message() << name << " method " << v[m].method << " dchi2 "
+                                              << v[m].dchi2 << " after a descent "
+                                              << v[m].descent);
+            if (v[m].dchi2 < 0.05) {
+                EXPECT_EQ(label[m], 0);
+            } else if (v[m].descent > 1.0) {
+                EXPECT_EQ(label[m], fitacc::kLabelChi2);
+            } else if (v[m].dchi2 > 1.0) {
+                EXPECT_TRUE(label[m] == fitacc::kLabelShort || label[m] == fitacc::kLabelLimit)
+                    << label[m];
+            }
+            if (v[m].method == 2) {
+                // Levenberg-Marquardt: the far start ends in the other
+                // basin, the near one at the minimum.
+                EXPECT_EQ(v[m].descent > 100.0, far);
+                EXPECT_EQ(label[m], far ? fitacc::kLabelChi2 : 0);
+            }
+        }
     }
 }
