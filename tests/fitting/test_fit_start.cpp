@@ -328,3 +328,167 @@ TEST_F(FitStart, ALevelThatEvaluatedNothingOffersNoValueAndTheFitChangesNothing)
         EXPECT_EQ(slurp("fitout.spi"), "the previous result\n");
     }
 }
+
+// The ends a physicist reads against the bounds and the limit: a fit whose
+// minimum lies on bounds (the width's lower, the splitting's upper) ends on
+// them at that minimum with no label, whatever the method; method -2,
+// which keeps no bounds, ends at the minimum without them.  A fit stopped
+// by its limit away from the minimum says LIMIT REACHED; one stopped at it
+// does not.
+class FitBounds : public FitStart {
+protected:
+    // The doublet (width 0.3, splitting 1.2 in the data) with the width
+    // held above 0.36 and the splitting below 1.1: the minimum in the box
+    // lies on both bounds.  Noise of realisation SEED.
+    void onBounds(int method, int seed) {
+        freshTables();
+        RMARIN_SEED(1802 + seed, 9373);
+        doublet();
+        bounds(2, 1, 0.5f, kSplitHi);
+        bounds(3, 1, kWidthLo, 0.8f);
+        bounds(4, 1, kWidthLo, 0.8f);
+        PARTAB.LOCPAR.VAL(2, 1) = 0.9f;
+        PARTAB.LOCPAR.VAL(3, 1) = 0.55f;
+        PARTAB.LOCPAR.VAL(4, 1) = 0.55f;
+        FITCTL.METHOD() = method;
+    }
+    // The lowest chi-squared of the box (the splitting and width held on
+    // their bounds, the rest fitted) or, for method -2, of no bounds.
+    double reference(int method, int seed) {
+        onBounds(5, seed);
+        if (method == -2) {
+            bounds(2, 1, 0.5f, 2.0f);
+            bounds(3, 1, 0.15f, 0.8f);
+            bounds(4, 1, 0.15f, 0.8f);
+        } else {
+            PARTAB.LOCPAR.KON(2, 1) = 0;
+            PARTAB.LOCPAR.VAL(2, 1) = kSplitHi;
+            PARTAB.LOCPAR.KON(3, 1) = 0;
+            PARTAB.LOCPAR.VAL(3, 1) = kWidthLo;
+            PARTAB.LOCPAR.VAL(4, 1) = kWidthLo;
+        }
+        DOFIT(3);
+        EXPECT_EQ(FITSTA.FITSTA, 0);
+        return reportedChi2();
+    }
+    static bool label() {
+        return title().find("LIMIT REACHED") != std::string::npos ||
+               title().find("NOT CONVERGED") != std::string::npos;
+    }
+    static constexpr real kSplitHi = 1.1f;
+    static constexpr real kWidthLo = 0.36f;
+};
+
+TEST_F(FitBounds, AMinimumOnBoundsEndsOnThemWithoutALabel) {
+    // Drawn: the realisation, the method, the start in the basin of the
+    // minimum (the centre within 0.15 of the data's, the splitting above
+    // 0.8: from further off a doublet can end with one line on both of the
+    // data's, another minimum) and the width anywhere, on its bounds too.
+    std::mt19937 rng(31);
+    std::vector<double> best[2];  // per realisation: with bounds, without
+    for (int seed = 0; seed < 4; ++seed) {
+        best[0].push_back(reference(5, seed));
+        best[1].push_back(reference(-2, seed));
+    }
+    for (int draw = 0; draw < 40; ++draw) {
+        const int seed = int(rng() % 4);
+        const int method = std::array<int, 5>{1, 2, -2, 3, 5}[rng() % 5];
+        onBounds(method, seed);
+        const auto in = [&](real lo, real hi) {
+            const unsigned k = rng() % 6;
+            return k == 0   ? lo
+                   : k == 1 ? hi
+                            : real(lo + (hi - lo) * std::uniform_real_distribution<>(0, 1)(rng));
+        };
+        PARTAB.LOCPAR.VAL(1, 1) = in(0.15f, 0.45f);
+        PARTAB.LOCPAR.VAL(2, 1) = in(0.8f, kSplitHi);
+        PARTAB.LOCPAR.VAL(3, 1) = PARTAB.LOCPAR.VAL(4, 1) = in(kWidthLo, 0.8f);
+        SCOPED_TRACE(::testing::Message()
+                     << "realisation " << seed << " method " << method << " start "
+                     << PARTAB.LOCPAR.VAL(1, 1) << ' ' << PARTAB.LOCPAR.VAL(2, 1) << ' '
+                     << PARTAB.LOCPAR.VAL(3, 1));
+        gShown.clear();
+        DOFIT(3);
+        EXPECT_EQ(FITSTA.FITSTA, 0);
+        EXPECT_FALSE(label()) << title();
+        EXPECT_FALSE(shown("Warning")) << gShown.front();
+        const double above = reportedChi2() - best[method == -2 ? 1 : 0][std::size_t(seed)];
+        EXPECT_LT(std::fabs(above), 0.05) << above;
+        EXPECT_NEAR(reportedChi2(), chi2OfTables(), 1.0e-3 * reportedChi2());
+        const real split = PARTAB.LOCPAR.VAL(2, 1), width = PARTAB.LOCPAR.VAL(3, 1);
+        if (method == -2) {
+            // no bounds: past them, at the minimum of the data
+            EXPECT_GT(split, kSplitHi + 0.05f);
+            EXPECT_LT(width, kWidthLo - 0.01f);
+        } else {
+            EXPECT_LE(split, kSplitHi);
+            EXPECT_GE(width, kWidthLo);
+            EXPECT_NEAR(split, kSplitHi, 1.0e-3f);
+            EXPECT_NEAR(width, kWidthLo, 1.0e-3f);
+        }
+    }
+}
+
+TEST_F(FitBounds, TheLimitIsSaidAwayFromABoundMinimumAndNotAtIt) {
+    // A ladder of local limits per method on the problem above: a result
+    // more than 1 above the box's minimum says the limit stopped it
+    // (status, title, message), one within 0.05 of it says nothing.
+    int atMinimum = 0, away = 0;
+    for (int method : {1, 2, -2, 3, 5}) {
+        const double best = reference(method, 0);
+        for (int limit : {2, 3, 4, 6, 8, 11, 15, 20, 27, 36, 48, 64, 85}) {
+            SCOPED_TRACE(::testing::Message() << "method " << method << " limit " << limit);
+            onBounds(method, 0);
+            FITCTL(kFcEvalLoc) = limit;
+            gShown.clear();
+            DOFIT(3);
+            const double above = reportedChi2() - best;
+            const bool limited = title().find("LIMIT REACHED") != std::string::npos;
+            EXPECT_EQ(limited, FITSTA.FITSTA == kFsLimit);
+            EXPECT_EQ(limited, shown("evaluation limit stopped the fit"));
+            if (method != -2) {
+                EXPECT_LE(PARTAB.LOCPAR.VAL(2, 1), kSplitHi);
+                EXPECT_GE(PARTAB.LOCPAR.VAL(3, 1), kWidthLo);
+            }
+            if (above < 0.05) {
+                ++atMinimum;
+                EXPECT_FALSE(label()) << above << ' ' << title();
+            } else if (above > 1.0) {
+                ++away;
+                EXPECT_TRUE(limited) << above << ' ' << title();
+            }
+        }
+    }
+    EXPECT_GT(atMinimum, 10);
+    EXPECT_GT(away, 10);
+}
+
+TEST_F(FitStart, AnAbortedFitKeepsAPointItEvaluated) {
+    // The fit aborted from the in-fit menu at the first report (after the
+    // first local evaluation), with a local limit of none, one or many:
+    // every method, starts inside and outside the bounds, one or two
+    // spectra.  What is written was evaluated, lies in the box for a bounded
+    // method, and the status says the fit was aborted.
+    std::mt19937 rng(5);
+    for (int draw = 0; draw < 20; ++draw) {
+        const int method = std::array<int, 5>{1, 2, -2, 3, 5}[rng() % 5];
+        const bool nested = rng() % 2 == 0;
+        const bool out = rng() % 2 == 0;
+        problem(nested);
+        FITCTL.METHOD() = method;
+        FITCTL(kFcRepLoc) = 1;
+        FITCTL(kFcEvalLoc) = std::array<int, 3>{0, 1, 4000}[rng() % 3];
+        if (out) PARTAB.LOCPAR.VAL(2, 1) = 2.6f;
+        SCOPED_TRACE(::testing::Message()
+                     << "method " << method << " limit " << FITCTL(kFcEvalLoc)
+                     << (nested ? " two spectra" : " one") << (out ? " start outside" : ""));
+        press({'x', 'a', 'y'});
+        gShown.clear();
+        DOFIT(3);
+        EXPECT_EQ(FITSTA.FITSTA, kFsAbort);
+        EXPECT_NEAR(reportedChi2(), chi2OfTables(), 1.0e-3 * reportedChi2());
+        if (method != -2) {
+            EXPECT_LE(PARTAB.LOCPAR.VAL(2, 1), 2.0f);
+        }
+    }
+}
