@@ -492,3 +492,82 @@ TEST_F(FitStart, AnAbortedFitKeepsAPointItEvaluated) {
         }
     }
 }
+
+namespace {
+// A narrow curved valley (two variables, 1002 residuals, 1000 of them 1 as
+// a good fit's channels) whose floor runs from (-1.2, 1.44) to its lowest
+// point (1, 1), 1000; held below x1 = 0.8, the box's minimum lies on that
+// bound at (0.8, 0.64), 1000.04.  The adapters keep the level's best value
+// and point as a level objective does.
+real gScale = 100.0f;
+constexpr int kValM = 1002;
+void valRes(FView1<const real> x, FView1<real> r) {
+    r(1) = static_cast<real>(double(gScale) * (double(x(2)) - double(x(1)) * double(x(1))));
+    r(2) = 1.0f - x(1);
+    for (int i = 3; i <= kValM; ++i) r(i) = 1.0f;
+}
+void valNote(FView1<const real> x, FView1<const real> r, int m) {
+    double f = 0.0;
+    for (int i = 1; i <= m; ++i) f += double(r(i)) * double(r(i));
+    ++PARWRK.NEVGA;
+    if (real(f) < PARWRK.BSTGA) {
+        PARWRK.BSTGA = real(f);
+        for (int i = 1; i <= 2; ++i) BSTVEC.PBEST(i, 3, 3) = x(i);
+    }
+    if (PARWRK.NEVGA >= FITCTL(kFcEvalArea) && FITSTA.FITSTA < 2) FITSTA.FITSTA = kFsLimit;
+}
+void val1(FView1<real> X, int, FView1<const real>, FView1<const real>, real& F) {
+    Arr1<real, kValM> r;
+    valRes(FView1<const real>(X.data(), 2), FView1<real>(r));
+    valNote(FView1<const real>(X.data(), 2), FView1<const real>(r), kValM);
+    double f = 0.0;
+    for (int i = 1; i <= kValM; ++i) f += double(r(i)) * double(r(i));
+    F = real(f);
+}
+void val5(int M, int, FView1<real> X, int&, FView1<real> R, FView1<int4>, FView1<real>, void*) {
+    valRes(FView1<const real>(X.data(), 2), R);
+    valNote(FView1<const real>(X.data(), 2), FView1<const real>(R.data(), M), M);
+}
+}  // namespace
+
+TEST_F(FitBounds, AValleyWhoseMinimumLiesOnABoundEndsThere) {
+    // The bounded library methods in valleys of every width, from starts
+    // along the floor and off it, with room to converge or stopped on the
+    // way by the limit: no end lies past the bound, an end without a label
+    // lies within a unit of the box's minimum when the fit had room, and a
+    // labelled end lies more than 0.05 above it.
+    const real starts[][2] = {{-1.2f, 1.0f}, {-1.2f, 1.44f}, {0.0f, 2.0f}, {0.79f, 0.0f}};
+    for (real scale : {10.0f, 30.0f, 100.0f, 300.0f})
+        for (int method : {3, 5})
+            for (const auto& s : starts)
+                for (int limit : {8, 20000}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "scale " << scale << " method " << method << " start " << s[0]
+                                 << ' ' << s[1] << " limit " << limit);
+                    gScale = scale;
+                    Arr1<real, 2> x, lo, hi, xw;
+                    Arr1<real, kValM> fvec;
+                    x(1) = s[0];
+                    x(2) = s[1];
+                    lo.fill(-3.0f);
+                    hi(1) = 0.8f;
+                    hi(2) = 3.0f;
+                    real f = 0.0f;
+                    int ierr = 0;
+                    FITSTA.FITSTA = 0;
+                    FITCTL(kFcEvalArea) = limit;
+                    CALOPT(2, FView1<const real>(x), FView1<const real>(lo), FView1<const real>(hi),
+                           kValM, limit, 3, method, val1, nullptr, nullptr, nullptr, val5,
+                           FView1<real>(xw), f, FView1<real>(fvec), ierr);
+                    EXPECT_EQ(ierr, 0);
+                    const double above = double(PARWRK.BSTGA) - 1000.04;
+                    EXPECT_LE(BSTVEC.PBEST(1, 3, 3), 0.8f);
+                    EXPECT_LE(xw(1), 0.8f);
+                    const int end = caloptLevelEnd(3);
+                    if (end != 0) {
+                        EXPECT_GT(above, 0.05);
+                    } else if (limit > 1000) {
+                        EXPECT_LT(above, 1.0);
+                    }
+                }
+}
