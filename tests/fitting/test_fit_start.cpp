@@ -3,8 +3,9 @@
 // bounded method, as they were for method -2) evaluated there and says the
 // limit stopped it; a small limit ends at a point it evaluated, no higher
 // than the start; a fit in which no evaluation gives a number changes
-// nothing and says why.  Whatever the fit writes, its reported chi-squared is
-// that of the written values.
+// nothing and says why; an aborted fit keeps a point it evaluated.
+// Whatever the fit writes, its reported chi-squared is that of the written
+// values.  And how a fit ends against its bounds and its limit (FitBounds).
 #include <algorithm>
 #include <array>
 #include <cmath>
