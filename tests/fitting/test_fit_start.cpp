@@ -488,8 +488,16 @@ TEST_F(FitStart, AnAbortedFitKeepsAPointItEvaluated) {
         DOFIT(3);
         EXPECT_EQ(FITSTA.FITSTA, kFsAbort);
         EXPECT_NEAR(reportedChi2(), chi2OfTables(), 1.0e-3 * reportedChi2());
-        if (method != -2) {
-            EXPECT_LE(PARTAB.LOCPAR.VAL(2, 1), 2.0f);
+        const real start[3] = {0.25f, out ? (method == -2 ? 2.6f : 2.0f) : 1.3f, 0.3f};
+        for (int i = 1; i <= 3; ++i) {
+            if (method != -2) {
+                EXPECT_GE(PARTAB.LOCPAR.VAL(i, 1), PARTAB.LOCPAR.LOW(i, 1)) << i;
+                EXPECT_LE(PARTAB.LOCPAR.VAL(i, 1), PARTAB.LOCPAR.UPP(i, 1)) << i;
+            }
+            // no step allowed: the start, evaluated, then the abort
+            if (FITCTL(kFcEvalLoc) == 0) {
+                EXPECT_EQ(PARTAB.LOCPAR.VAL(i, 1), start[i - 1]) << i;
+            }
         }
     }
 }
