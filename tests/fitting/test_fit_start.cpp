@@ -533,6 +533,11 @@ void val1(FView1<real> X, int, FView1<const real>, FView1<const real>, real& F) 
     for (int i = 1; i <= kValM; ++i) f += double(r(i)) * double(r(i));
     F = real(f);
 }
+void val2(int M, int, real* X, real* FVEC, int& IFLAG) {
+    valRes(FView1<const real>(X, 2), FView1<real>(FVEC, M));
+    valNote(FView1<const real>(X, 2), FView1<const real>(FVEC, M), M);
+    if (FITSTA.FITSTA != 0) IFLAG = -1;
+}
 void val5(int M, int, FView1<real> X, int&, FView1<real> R, FView1<int4>, FView1<real>, void*) {
     valRes(FView1<const real>(X.data(), 2), R);
     valNote(FView1<const real>(X.data(), 2), FView1<const real>(R.data(), M), M);
@@ -540,6 +545,7 @@ void val5(int M, int, FView1<real> X, int&, FView1<real> R, FView1<int4>, FView1
 }  // namespace
 
 TEST_F(FitBounds, AValleyWhoseMinimumLiesOnABoundEndsThere) {
+    // Method -2 ends at the valley's own minimum past the bound or says so.
     // The bounded library methods in valleys of every width, from starts
     // along the floor and off it, with room to converge or stopped on the
     // way by the limit: no end lies past the bound, an end without a label
@@ -548,7 +554,7 @@ TEST_F(FitBounds, AValleyWhoseMinimumLiesOnABoundEndsThere) {
     // on the bound more than a unit above it says so.
     const real starts[][2] = {{-1.2f, 1.0f}, {-1.2f, 1.44f}, {0.0f, 2.0f}, {0.79f, 0.0f}};
     for (real scale : {10.0f, 30.0f, 100.0f, 300.0f})
-        for (int method : {3, 5})
+        for (int method : {3, 5, -2})
             for (const auto& s : starts)
                 for (int limit : {8, 20000}) {
                     SCOPED_TRACE(::testing::Message()
@@ -567,9 +573,19 @@ TEST_F(FitBounds, AValleyWhoseMinimumLiesOnABoundEndsThere) {
                     FITSTA.FITSTA = 0;
                     FITCTL(kFcEvalArea) = limit;
                     CALOPT(2, FView1<const real>(x), FView1<const real>(lo), FView1<const real>(hi),
-                           kValM, limit, 3, method, val1, nullptr, nullptr, nullptr, val5,
+                           kValM, limit, 3, method, val1, val2, nullptr, nullptr, val5,
                            FView1<real>(xw), f, FView1<real>(fvec), ierr);
                     EXPECT_EQ(ierr, 0);
+                    if (method == -2) {
+                        // no bounds: within a unit of the valley's own minimum
+                        const double above = double(PARWRK.BSTGA) - 1000.0;
+                        if (caloptLevelEnd(3) != 0) {
+                            EXPECT_GT(above, 0.05);
+                        } else if (limit > 1000) {
+                            EXPECT_LT(above, 1.0);
+                        }
+                        continue;
+                    }
                     const double above = double(PARWRK.BSTGA) - 1000.04;
                     EXPECT_LE(BSTVEC.PBEST(1, 3, 3), 0.8f);
                     EXPECT_LE(xw(1), 0.8f);
