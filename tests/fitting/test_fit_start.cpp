@@ -601,3 +601,45 @@ TEST_F(FitBounds, AValleyWhoseMinimumLiesOnABoundEndsThere) {
                     }
                 }
 }
+
+TEST_F(FitStart, ANestedFitStoppedByItsLimitSaysSoAndOneAtItsMinimumDoesNot) {
+    // Two spectra, the global-area level with room inside every local
+    // evaluation, a ladder of local limits per method: a result more than 1
+    // above the minimum says the limit stopped it, one within 0.05 of it
+    // says nothing (the end check's own evaluations run the inner level in
+    // full, whatever the outer limit).
+    double best = 1.0e30;
+    for (int method : {2, 3, 5}) {
+        problem(true);
+        FITCTL.METHOD() = method;
+        FITCTL(kFcEvalArea) = 4000;
+        DOFIT(3);
+        ASSERT_EQ(FITSTA.FITSTA, 0) << method;
+        best = std::min(best, reportedChi2());
+    }
+    int atMinimum = 0, away = 0;
+    for (int method : {1, 2, -2, 3, 5})
+        for (int limit : {2, 4, 7, 10, 14, 19, 25, 33, 45, 60, 80}) {
+            SCOPED_TRACE(::testing::Message() << "method " << method << " local limit " << limit);
+            problem(true);
+            FITCTL.METHOD() = method;
+            FITCTL(kFcEvalArea) = 4000;
+            FITCTL(kFcEvalLoc) = limit;
+            gShown.clear();
+            DOFIT(3);
+            const double above = reportedChi2() - best;
+            const bool limited = title().find("LIMIT REACHED") != std::string::npos;
+            EXPECT_EQ(limited, FITSTA.FITSTA == kFsLimit);
+            EXPECT_EQ(limited, shown("evaluation limit stopped the fit"));
+            if (above < 0.05) {
+                ++atMinimum;
+                EXPECT_FALSE(limited) << above;
+                EXPECT_EQ(title().find("NOT CONVERGED"), std::string::npos) << above;
+            } else if (above > 1.0) {
+                ++away;
+                EXPECT_TRUE(limited) << above;
+            }
+        }
+    EXPECT_GT(atMinimum, 5);
+    EXPECT_GT(away, 5);
+}
