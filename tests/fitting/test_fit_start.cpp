@@ -509,10 +509,11 @@ namespace {
 // bound at (0.8, 0.64), 1000.04.  The adapters keep the level's best value
 // and point as a level objective does.
 real gScale = 100.0f;
+real gSlope = 1.0f;  // of the second residual
 constexpr int kValM = 1002;
 void valRes(FView1<const real> x, FView1<real> r) {
     r(1) = static_cast<real>(double(gScale) * (double(x(2)) - double(x(1)) * double(x(1))));
-    r(2) = 1.0f - x(1);
+    r(2) = gSlope * (1.0f - x(1));
     for (int i = 3; i <= kValM; ++i) r(i) = 1.0f;
 }
 void valNote(FView1<const real> x, FView1<const real> r, int m) {
@@ -642,4 +643,43 @@ TEST_F(FitStart, ANestedFitStoppedByItsLimitSaysSoAndOneAtItsMinimumDoesNot) {
         }
     EXPECT_GT(atMinimum, 5);
     EXPECT_GT(away, 5);
+}
+
+TEST_F(FitBounds, AFitStoppedAtTheMinimumBesideItsBoundCarriesNoLabel) {
+    // The valley held below x1 = 0.8 with its floor rising five times as
+    // steeply away from (1, 1): the limit of one evaluation stops every
+    // method at its start on the floor, a distance d inside the bound.
+    // Within 0.05 of the box's minimum (d of a few thousandths, a step
+    // towards (1, 1) crossing the bound at once) the end carries no label;
+    // more than 1 above it, the limit is said.
+    gSlope = 5.0f;
+    for (real scale : {1.0f, 3.0f})
+        for (int method : {1, 2, 3, 5})
+            for (real d : {0.0025f, 0.003f, 0.004f, 0.1f, 0.2f}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "scale " << scale << " method " << method << " inside by " << d);
+                gScale = scale;
+                Arr1<real, 2> x, lo, hi, xw;
+                Arr1<real, kValM> fvec;
+                x(1) = 0.8f - d;
+                x(2) = x(1) * x(1);
+                lo.fill(-3.0f);
+                hi(1) = 0.8f;
+                hi(2) = 3.0f;
+                real f = 0.0f;
+                int ierr = 0;
+                FITSTA.FITSTA = 0;
+                FITCTL(kFcEvalArea) = 1;
+                CALOPT(2, FView1<const real>(x), FView1<const real>(lo), FView1<const real>(hi),
+                       kValM, 1, 3, method, val1, val2, nullptr, nullptr, val5, FView1<real>(xw), f,
+                       FView1<real>(fvec), ierr);
+                EXPECT_EQ(ierr, 0);
+                const double above = double(PARWRK.BSTGA) - (1000.0 + 25.0 * 0.04);
+                if (above < 0.05) {
+                    EXPECT_EQ(caloptLevelEnd(3), 0) << above;
+                } else if (above > 1.0) {
+                    EXPECT_NE(caloptLevelEnd(3) & kFitEndLimit, 0) << above;
+                }
+            }
+    gSlope = 1.0f;
 }
