@@ -683,3 +683,39 @@ TEST_F(FitBounds, AFitStoppedAtTheMinimumBesideItsBoundCarriesNoLabel) {
             }
     gSlope = 1.0f;
 }
+
+TEST_F(FitBounds, AValleyFitStoppedByItsLimitOnTheWaySaysSo) {
+    // The narrow valley with its minimum (1, 1) inside the box, a ladder of
+    // limits per method: where the method's own rule ends it short and the
+    // run that goes on from its end is stopped by the limit, the limit is
+    // said: an end without a label lies within a unit of the minimum.
+    int said = 0;
+    for (real scale : {30.0f, 100.0f, 300.0f})
+        for (int method : {-2, 3, 5})
+            for (int limit : {10, 15, 20, 30, 40, 60, 80, 120, 160, 240, 320}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "scale " << scale << " method " << method << " limit " << limit);
+                gScale = scale;
+                Arr1<real, 2> x, lo, hi, xw;
+                Arr1<real, kValM> fvec;
+                x(1) = -1.2f;
+                x(2) = 1.0f;
+                lo.fill(-3.0f);
+                hi.fill(3.0f);
+                real f = 0.0f;
+                int ierr = 0;
+                FITSTA.FITSTA = 0;
+                FITCTL(kFcEvalArea) = limit;
+                CALOPT(2, FView1<const real>(x), FView1<const real>(lo), FView1<const real>(hi),
+                       kValM, limit, 3, method, val1, val2, nullptr, nullptr, val5,
+                       FView1<real>(xw), f, FView1<real>(fvec), ierr);
+                EXPECT_EQ(ierr, 0);
+                const double above = double(PARWRK.BSTGA) - 1000.0;
+                const int end = caloptLevelEnd(3);
+                if (end == 0) {
+                    EXPECT_LT(above, 1.0);
+                }
+                if (end & kFitEndLimit) ++said;
+            }
+    EXPECT_GT(said, 20);
+}
