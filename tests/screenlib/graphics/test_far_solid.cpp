@@ -3,6 +3,7 @@
 // a PCL printer and in HP-GL the part in the area has the area the shape
 // really covers there, worked out independently (area_ref.py: fractions for
 // polygons, high-precision chords for circles).
+#include <cfloat>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -358,5 +359,92 @@ TEST_F(FarSolidPaper, FarSolidShapesCoverTheirTrueAreaOnAPclPrinter) {
     for (std::size_t k = 0; k < cases.size(); ++k) {
         EXPECT_NEAR(inside[k], areas[k].area / clip_area[k], room) << cases[k].what;
         EXPECT_EQ(below[k], 0.0) << cases[k].what << ": ink outside the area";
+    }
+}
+
+// User units near the largest reals (ranges of 1e30 to 1e38 across the
+// area, starting at 0 or at minus the range): a solid triangle and a solid
+// and a hatched rectangle whose corners lie up to 3e38 out on every side
+// cover the whole area, on the screen, and the hatching crosses all of it.
+// (The distance from the range's start overflowed single precision, and
+// the shapes filled nothing.)  A corner that is not finite draws nothing,
+// and the calls return.
+TEST_F(ScreenTest, ShapesOverTheAreaInUserUnitsNearTheLargestRealsFillIt) {
+    ZGrArea(0.25f, 0.25f, 0.75f, 0.75f);
+    ZGrColourN(223);
+    const GrState& s = IGRSTAT;
+    std::vector<std::uint32_t> px;
+    auto clear = [&] {
+        const std::uint32_t bg = at(0, 0);
+        std::fill(fb().px.begin(), fb().px.end(), bg);
+        return bg;
+    };
+    // Pixels of the clip rectangle (less a pixel along each edge) left bare,
+    // and ink outside it.
+    auto tally = [&](std::uint32_t bg, long& bare, long& outside) {
+        bare = outside = 0;
+        for (int y = 0; y < fb().height; ++y)
+            for (int x = 0; x < fb().width; ++x) {
+                const bool in = x > s.ICLPX1 && x < s.ICLPX2 && y > s.ICLPY1 && y < s.ICLPY2;
+                const bool near = x >= s.ICLPX1 - 1 && x <= s.ICLPX2 + 1 && y >= s.ICLPY1 - 1 &&
+                                  y <= s.ICLPY2 + 1;
+                if (in && at(x, y) == bg) ++bare;
+                if (!near && at(x, y) != bg) ++outside;
+            }
+    };
+    for (double range : {1e30, 1e34, 1e36, 1e38}) {
+        for (int from_zero = 0; from_zero <= 1; ++from_zero) {
+            const float lo = from_zero ? 0.0f : float(-range), hi = float(range);
+            for (double far : {3.0 * range, 1e38, 3e38, double(FLT_MAX)}) {
+                if (far < 2.9 * range) continue;  // the triangle covers the area
+                const float v = float(far);
+                std::ostringstream what;
+                what << "units " << lo << ".." << hi << ", corners at " << v;
+                ZGrUserUnits(lo, lo, hi, hi);
+                long bare = 0, outside = 0;
+                // Solid triangle.
+                ZGrFillStyle(4, 1, 1);
+                std::uint32_t bg = clear();
+                ZGrTriangle(-v, -v, v, -v, 0.5f * (lo + hi), v);
+                tally(bg, bare, outside);
+                EXPECT_EQ(bare, 0) << what.str() << ", solid triangle";
+                EXPECT_EQ(outside, 0) << what.str() << ", solid triangle";
+                // Solid rectangle.
+                bg = clear();
+                ZGrRectangle(-v, -v, v, v);
+                tally(bg, bare, outside);
+                EXPECT_EQ(bare, 0) << what.str() << ", solid rectangle";
+                EXPECT_EQ(outside, 0) << what.str() << ", solid rectangle";
+                // Hatched rectangle, horizontal lines four pixels apart at
+                // most: every row band of the area has ink.
+                ZGrFillStyle(1, 3, 3);
+                bg = clear();
+                ZGrRectangle(-v, -v, v, v);
+                long rows = 0, inked_rows = 0;
+                for (int y = s.ICLPY1 + 1; y < s.ICLPY2; ++y) {
+                    ++rows;
+                    int n = 0;
+                    for (int x = s.ICLPX1 + 1; x < s.ICLPX2; ++x) n += at(x, y) != bg;
+                    if (n > 0) {
+                        ++inked_rows;
+                        EXPECT_EQ(n, s.ICLPX2 - s.ICLPX1 - 1) << what.str() << ", hatch row " << y;
+                    }
+                }
+                EXPECT_GT(inked_rows, rows / 40) << what.str() << ", hatched rectangle";
+            }
+        }
+    }
+    // Corners that are not finite: nothing, and the calls return.
+    ZGrUserUnits(-1e38f, -1e38f, 1e38f, 1e38f);
+    for (float bad : {INFINITY, -INFINITY, NAN}) {
+        for (int style : {4, 1}) {
+            ZGrFillStyle(style, 3, 3);
+            const std::uint32_t bg = clear();
+            ZGrTriangle(-3e38f, -3e38f, bad, -3e38f, 0.0f, 3e38f);
+            ZGrRectangle(-3e38f, bad, 3e38f, 3e38f);
+            long inked = 0;
+            for (std::uint32_t p : fb().px) inked += p != bg;
+            EXPECT_EQ(inked, 0) << bad << " style " << style;
+        }
     }
 }
