@@ -111,6 +111,13 @@ TEST(ClipSweep, TheScreenDrawsThePartInsideOfEverySegmentAndNothingElse) {
     TempDirEnv env;
     HeadlessHost host(1280, 1024);
     setHost(&host);
+    // The host is let go of however the test ends.
+    struct LetGo {
+        ~LetGo() {
+            setHost(nullptr);
+            resetGraphics();
+        }
+    } let_go;
     resetGraphics();
     gZGeo.mode(2, 2) = 24;
     gZGeo.mode(3, 2) = 10;
@@ -139,8 +146,6 @@ TEST(ClipSweep, TheScreenDrawsThePartInsideOfEverySegmentAndNothingElse) {
     EXPECT_EQ(tally.failed, 0) << tally.summary();
     EXPECT_GT(tally.must, kSegments / 3);
     EXPECT_GT(tally.mustNot, kSegments / 10);
-    resetGraphics();
-    setHost(nullptr);
 }
 
 // HP-GL, a PostScript page and EPSF: each segment is followed by a marker
