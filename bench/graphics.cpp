@@ -1,8 +1,18 @@
 // Graphics benchmark: an exclusive-or curve drawn and erased, and a plot frame
-// cleared and redrawn with stroke-font titles, on a 1200 x 800 headless window.
+// cleared and redrawn with stroke-font titles, on a 1200 x 800 headless window;
+// the line clip over a sweep of 20000 segments (tests/screenlib/graphics/
+// clipsweep.h) against the exact clip of clip_ref.py: segments dropped,
+// drawn though wholly outside, or cut elsewhere, and the time per clip.
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +20,7 @@
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/text/zlibinit.h"
 #include "screenlib/text/zstate.h"
+#include "tests/screenlib/graphics/clipsweep.h"
 
 namespace {
 
@@ -56,6 +67,73 @@ void plotFrame() {
     ZGrCharAngle(0);
 }
 
+// The clip sweep: what ZGrClipLine makes of each segment against the exact
+// clip (device units, 0.002 of room for the single-precision ends).
+void clipSweep(int n) {
+    using namespace clipsweep;
+    ZGrArea(0.13f, 0.17f, 0.81f, 0.86f);
+    const std::vector<Segment> segs = makeSegments(20261213u, n);
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zorva_bench_clip_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream o(dir / "cases.txt");
+        for (const Segment& g : segs) o << referenceLine(g) << "\n";
+    }
+    const std::string cmd = "/usr/bin/python3 " + std::string(ZORVA_SOURCE_DIR) +
+                            "/tests/screenlib/graphics/clip_ref.py " + (dir / "cases.txt").string() +
+                            " > " + (dir / "ref.txt").string();
+    if (std::system(cmd.c_str()) != 0) {
+        std::printf("graphics: clip sweep: the reference did not run\n");
+        fs::remove_all(dir);
+        return;
+    }
+    std::ifstream in(dir / "ref.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::vector<Reference> refs = parseReferences(text.str());
+    fs::remove_all(dir);
+    if (refs.size() != segs.size()) return;
+    std::vector<float> ends(4 * segs.size());
+    for (std::size_t k = 0; k < segs.size(); ++k)
+        deviceEnds(segs[k], ends[4 * k], ends[4 * k + 1], ends[4 * k + 2], ends[4 * k + 3]);
+    int must = 0, dropped = 0, outside = 0, off = 0, margin = 0, marginDrawn = 0;
+    std::map<int, int> wrongByKind;
+    for (std::size_t k = 0; k < segs.size(); ++k) {
+        float x1 = ends[4 * k], y1 = ends[4 * k + 1], x2 = ends[4 * k + 2], y2 = ends[4 * k + 3];
+        bool vis = false;
+        ZGrClipLine(x1, y1, x2, y2, vis);
+        std::vector<Piece> drawn;
+        if (vis) drawn.push_back({x1, y1, x2, y2});
+        const Reference& r = refs[k];
+        must += r.verdict == 2;
+        margin += r.verdict == 1;
+        marginDrawn += r.verdict == 1 && vis;
+        const std::string why = checkPieces(r, drawn, 0.002);
+        if (why.empty()) continue;
+        ++wrongByKind[segs[k].kind];
+        if (why.find("dropped") != std::string::npos) ++dropped;
+        else if (why.find("wholly outside") != std::string::npos) ++outside;
+        else ++off;
+    }
+    std::vector<float> work(ends);
+    const double per = secondsPer(20, [&] {
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            float* e = &work[4 * k];
+            e[0] = ends[4 * k], e[1] = ends[4 * k + 1], e[2] = ends[4 * k + 2], e[3] = ends[4 * k + 3];
+            bool vis = false;
+            ZGrClipLine(e[0], e[1], e[2], e[3], vis);
+        }
+    });
+    std::printf("graphics: clip sweep, %d segments (%d must be drawn): %d dropped, %d drawn though "
+                "wholly outside, %d cut elsewhere; by kind:",
+                n, must, dropped, outside, off);
+    for (auto [kind, count] : wrongByKind) std::printf(" %s %d", kindName(kind), count);
+    std::printf("\ngraphics: clip sweep: %d segments meet only the 0.001 margin, %d of them drawn\n",
+                margin, marginDrawn);
+    std::printf("graphics: ZGrClipLine over the sweep: %.1f ns a segment\n", per / n * 1e9);
+}
+
 }  // namespace
 
 int main() {
@@ -86,6 +164,7 @@ int main() {
         "graphics: 1200 x 800 plot frame cleared and redrawn with stroke-font titles: %.3f ms "
         "(target < 10 ms)\n",
         frame * 1e3);
+    clipSweep(20000);
     setHost(nullptr);
     return 0;
 }

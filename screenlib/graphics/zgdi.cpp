@@ -191,13 +191,21 @@ void ZGdiText(int x, int y, std::string_view text, int n) {
     cell.resize(cw, ch);
     const double a = g.fontAngle * 0.017453292519943295;
     const double ux = std::cos(a), uy = -std::sin(a);
+    // The unturned cell of character k is centred where the turned one's
+    // centre lies: half an advance along the baseline and the ascent less
+    // half the height up from it (the up vector is (uy, -ux) in window rows).
+    // Unturned text needs no shift; turned by 90 or 180 degrees the cell
+    // stood half a glyph off its place, and at the right or top edge of the
+    // area the screen lost a label the paper cut.
+    const double d = double(g.fontAscent) - 0.5 * double(g.fontH);
+    const double sx = d * uy + 0.5 * cw * (ux - 1.0), sy = d * (1.0 - ux) + 0.5 * cw * uy;
     auto place = [](double v) { return sat((long long)std::clamp(v, -4.0e9, 4.0e9)); };
     n = std::min<int>(n, int(text.size()));
     for (int k = 0; k < n; ++k) {
         unsigned char c = static_cast<unsigned char>(text[std::size_t(k)]);
         if (c == ' ') continue;
-        const int ox = place(double(x) + std::round(ux * k * cw));
-        const int oy = place(double(y) + std::round(uy * k * cw) - g.fontAscent);
+        const int ox = place(double(x) + std::round(ux * k * cw + sx));
+        const int oy = place(double(y) + std::round(uy * k * cw + sy) - g.fontAscent);
         // Cells wholly outside the window are not drawn at all.
         if ((long long)ox + cw <= 0 || ox >= target.width || (long long)oy + ch <= 0 ||
             oy >= target.height)

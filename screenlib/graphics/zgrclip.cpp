@@ -55,123 +55,77 @@ bool ZGrPointOnSegment(real x, real y, real x1, real y1, real x2, real y2) {
            y >= std::min(y1, y2) && y <= std::max(y1, y2);
 }
 
+namespace {
+// The co-ordinate V of the segment (u1, v1)-(u2, v2) where it meets U = u,
+// interpolated from the end nearer that crossing, so that a far end (1e30)
+// costs the near part no precision.
+double nearCrossing(double u1, double v1, double u2, double v2, double u) {
+    const double slope = (v2 - v1) / (u2 - u1);
+    return std::fabs(u - u1) <= std::fabs(u2 - u) ? v1 + (u - u1) * slope : v2 + (u - u2) * slope;
+}
+}  // namespace
+
+// The segment is clipped in double precision against the visibility
+// rectangle (the clip rectangle widened by 0.001), parametrically: a
+// segment with any part in it, an end or a point lying on its edge
+// included, is visible.  A visible end is kept as it is; an end outside is
+// moved to where the segment enters the rectangle, on the clip rectangle's
+// own edge, the other co-ordinate worked out there from the nearer end and
+// held within the segment's own range and the clip rectangle.
 void ZGrClipLine(real& x1, real& y1, real& x2, real& y2, bool& visible) {
     const GrState& s = IGRSTAT;
-    visible = true;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
-        visible = false;
-        return;
-    }
-    if (ZGrPointVisible(x1, y1) && ZGrPointVisible(x2, y2)) return;
-    if (ZGrTrunc(x1) == ZGrTrunc(x2)) {
-        real& lo = y1 <= y2 ? y1 : y2;
-        real& hi = y1 <= y2 ? y2 : y1;
-        if (lo <= s.CLIPY2 && hi >= s.CLIPY1) {
-            if (lo < s.CLIPY1) lo = s.CLIPY1;
-            if (hi > s.CLIPY2) hi = s.CLIPY2;
-            visible = ZGrPointVisible(x1, y1);
-        } else {
-            visible = false;
-        }
-        return;
-    }
-    if (ZGrTrunc(y1) == ZGrTrunc(y2)) {
-        real& lo = x1 <= x2 ? x1 : x2;
-        real& hi = x1 <= x2 ? x2 : x1;
-        if (lo <= s.CLIPX2 && hi >= s.CLIPX1) {
-            if (lo < s.CLIPX1) lo = s.CLIPX1;
-            if (hi > s.CLIPX2) hi = s.CLIPX2;
-            visible = ZGrPointVisible(x1, y1);
-        } else {
-            visible = false;
-        }
-        return;
-    }
-    const real m = (y2 - y1) / (x2 - x1);
-    const real b = y1 - m * x1;
-    auto vis1 = [&] { return ZGrPointVisible(x1, y1); };
-    auto vis2 = [&] { return ZGrPointVisible(x2, y2); };
-    // top
-    real cx = (s.CLIPY2 - b) / m, cy = s.CLIPY2;
-    if (ZGrPointOnSegment(cx, cy, x1, y1, x2, y2)) {
-        if (vis1() && y1 < y2) {
-            x2 = cx;
-            y2 = cy;
-            return;
-        }
-        if (vis2() && y2 < y1) {
-            x1 = cx;
-            y1 = cy;
-            return;
-        }
-        if (y2 <= y1) {
-            x1 = cx;
-            y1 = cy;
-        } else {
-            x2 = cx;
-            y2 = cy;
-        }
-    }
-    // bottom
-    cx = (s.CLIPY1 - b) / m;
-    cy = s.CLIPY1;
-    if (ZGrPointOnSegment(cx, cy, x1, y1, x2, y2)) {
-        if (vis1() && y2 < y1) {
-            x2 = cx;
-            y2 = cy;
-            return;
-        }
-        if (vis2() && y1 < y2) {
-            x1 = cx;
-            y1 = cy;
-            return;
-        }
-        if (y1 <= y2) {
-            x1 = cx;
-            y1 = cy;
-        } else {
-            x2 = cx;
-            y2 = cy;
-        }
-    }
-    // right
-    cx = s.CLIPX2;
-    cy = m * s.CLIPX2 + b;
-    if (ZGrPointOnSegment(cx, cy, x1, y1, x2, y2)) {
-        if (vis1() && x1 < x2) {
-            x2 = cx;
-            y2 = cy;
-            return;
-        }
-        if (vis2() && x2 < x1) {
-            x1 = cx;
-            y1 = cy;
-            return;
-        }
-        if (x2 <= x1) {
-            x1 = cx;
-            y1 = cy;
-        } else {
-            x2 = cx;
-            y2 = cy;
-        }
-    }
-    // left
-    cx = s.CLIPX1;
-    cy = m * s.CLIPX1 + b;
-    if (ZGrPointOnSegment(cx, cy, x1, y1, x2, y2)) {
-        if (vis1()) {
-            x2 = cx;
-            y2 = cy;
-            return;
-        }
-        if (vis2()) {
-            x1 = cx;
-            y1 = cy;
-            return;
-        }
-    }
     visible = false;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+        return;
+    const double ax = x1, ay = y1, bx = x2, by = y2, dx = bx - ax, dy = by - ay;
+    // Entering and leaving parameters, and the edge that set each (0 none,
+    // 1 left, 2 right, 3 bottom, 4 top).
+    double t0 = 0, t1 = 1;
+    int e0 = 0, e1 = 0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - double(s.VISX1), double(s.VISX2) - ax, ay - double(s.VISY1),
+                         double(s.VISY2) - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0) {
+            if (r > t1) return;
+            if (r > t0) {
+                t0 = r;
+                e0 = i + 1;
+            }
+        } else {
+            if (r < t0) return;
+            if (r < t1) {
+                t1 = r;
+                e1 = i + 1;
+            }
+        }
+    }
+    visible = true;
+    // The point where the segment meets edge E, inside the clip rectangle.
+    auto onEdge = [&](int e, real& x, real& y) {
+        double cx, cy;
+        if (e <= 2) {
+            cx = e == 1 ? double(s.CLIPX1) : double(s.CLIPX2);
+            cy = std::clamp(nearCrossing(ax, ay, bx, by, cx), std::min(ay, by), std::max(ay, by));
+        } else {
+            cy = e == 3 ? double(s.CLIPY1) : double(s.CLIPY2);
+            cx = std::clamp(nearCrossing(ay, ax, by, bx, cy), std::min(ax, bx), std::max(ax, bx));
+        }
+        x = std::clamp(real(cx), s.CLIPX1, s.CLIPX2);
+        y = std::clamp(real(cy), s.CLIPY1, s.CLIPY2);
+    };
+    real nx1 = x1, ny1 = y1, nx2 = x2, ny2 = y2;
+    if (e0 != 0) onEdge(e0, nx1, ny1);
+    if (e1 != 0) onEdge(e1, nx2, ny2);
+    x1 = nx1;
+    y1 = ny1;
+    x2 = nx2;
+    y2 = ny2;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "screenlib/graphics/zgrinit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -251,10 +252,26 @@ void ZGrUserUnits(real xmin, real ymin, real xmax, real ymax) {
     s.UYSCAL = s.CLIPDH / s.UYRNG;
 }
 
+namespace {
+// A device co-ordinate.  Where single precision overflows on the way (user
+// units near the largest reals: 3e38 - -1e38) it is worked out again in
+// double precision, where the point was lost before; that result is held
+// to 1e36 device units, far beyond any device, so that differences of two
+// points stay finite in single precision.  A point that is not finite
+// stays so and is dropped later.
+real toDevice(real u, real umin, real scale, real origin) {
+    const real f = (u - umin) * scale + origin;
+    if (std::isfinite(f) || !std::isfinite(u)) return f;
+    const double d = (double(u) - double(umin)) * double(scale) + double(origin);
+    if (!std::isfinite(d)) return real(d);
+    return real(std::clamp(d, -1e36, 1e36));
+}
+}  // namespace
+
 void ZGrUnitsToDevice(real x, real y, real& dx, real& dy) {
     const GrState& s = IGRSTAT;
-    dx = (x - s.UXMIN) * s.UXSCAL + s.CLIPX1;
-    dy = (y - s.UYMIN) * s.UYSCAL + s.CLIPY1;
+    dx = toDevice(x, s.UXMIN, s.UXSCAL, s.CLIPX1);
+    dy = toDevice(y, s.UYMIN, s.UYSCAL, s.CLIPY1);
 }
 
 void ZGrDeviceToUnits(real dx, real dy, real& x, real& y) {

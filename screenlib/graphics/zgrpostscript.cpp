@@ -194,6 +194,16 @@ void header() {
     ZPsWriteText("/ms {makefont setfont} def/sh {show} def/ro {rotate} def");
     ZPsWriteText("/cs {closepath stroke} def");
     ZPsWriteText("%%EndProlog");
+    // The fonts' encoding: ISO Latin 1 with the printable characters of code
+    // page 1252 at 0x80-0x9F (the dashes, quotes, euro...), which the text
+    // of graphics screens uses; under ISO Latin 1 alone they printed as
+    // accents.  Positions that code page leaves undefined stay .notdef.
+    ZPsWriteText("/cpe ISOLatin1Encoding 256 array copy def cpe 128 [");
+    ZPsWriteText("/Euro /.notdef /quotesinglbase /florin /quotedblbase /ellipsis /dagger");
+    ZPsWriteText("/daggerdbl /circumflex /perthousand /Scaron /guilsinglleft /OE /.notdef");
+    ZPsWriteText("/Zcaron /.notdef /.notdef /quoteleft /quoteright /quotedblleft");
+    ZPsWriteText("/quotedblright /bullet /endash /emdash /tilde /trademark /scaron");
+    ZPsWriteText("/guilsinglright /oe /.notdef /zcaron /Ydieresis] putinterval");
     static const char* const kFamilies[3] = {"/Courier", "/Helvetica", "/Times"};
     static const char* const kPlain[4] = {" ff", "-Oblique ff", "-Bold ff", "-BoldOblique ff"};
     static const char* const kTimes[4] = {"-Roman ff", "-Italic ff", "-Bold ff", "-BoldItalic ff"};
@@ -202,7 +212,7 @@ void header() {
             ZPsWriteText(std::string(kFamilies[f]) + (f == 2 ? kTimes[st] : kPlain[st]));
             ZPsWriteText("dup length dict begin");
             ZPsWriteText("{1 index /FID ne {def} {pop pop} ifelse} forall");
-            ZPsWriteText("/Encoding ISOLatin1Encoding def");
+            ZPsWriteText("/Encoding cpe def");
             ZPsWriteText("currentdict end " + std::string(kFamilies[f]) + "-" +
                          std::to_string(st + 1) + " exch definefont pop");
         }

@@ -149,3 +149,99 @@ TEST_F(ScreenTest, HardwareTextIsCutAtTheAreaEdgeOnTheScreen) {
         setHost(&host);
     }
 }
+
+namespace {
+// The screen driver, with the place of each hardware text run noted: the
+// middle of its left end and its advance, as the core sends them to every
+// device.
+struct TextRun {
+    double mx, my, ax, ay;
+};
+std::vector<TextRun>& textRuns() {
+    static std::vector<TextRun> r;
+    return r;
+}
+void screenNotingText(int op) {
+    if (op == GrOpText)
+        textRuns().push_back({IGROPND.RX(1), IGROPND.RY(1), IGRTEXT.TXADVX, IGRTEXT.TXADVY});
+    ZGrScreenDriver(op);
+}
+}  // namespace
+
+// A hardware character turned 0, 90, 180 or 270 degrees, in the middle of
+// the area and across each of its edges: its cell on the screen (unturned
+// glyphs) is centred where the paper's turned cell is, half an advance
+// along the baseline from the middle of the run's left end.  The ink the
+// screen shows is the unturned character's ink around that centre, cut at
+// the area: a character across any edge shows its inside part there, as
+// paper shows it.
+TEST_F(ScreenTest, TurnedHardwareTextSitsWhereThePaperPutsIt) {
+    ZGrSetScreenDriver(screenNotingText);
+    ZGrArea(0.25f, 0.25f, 0.75f, 0.75f);
+    ZGrUserUnits(0, 0, 1, 1);
+    ZGrCharSet("H");
+    ZGrCharSize(2.0f, 2.0f);
+    ZGrCharJustify("Left");
+    const GrState& s = IGRSTAT;
+    Framebuffer& f = fb();
+    // Ink of the character drawn, as a box in pixels counted from the bottom.
+    struct Box {
+        int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;
+        bool empty() const { return x2 < 0; }
+    };
+    auto draw = [&](float angle, float x, float y, double& cx, double& cy) {
+        const std::uint32_t bg = f.at(0, 0);
+        std::fill(f.px.begin(), f.px.end(), bg);
+        textRuns().clear();
+        ZGrCharAngle(angle);
+        ZGrCharOut(x, y, "H");
+        Box b;
+        for (int yy = 0; yy < f.height; ++yy)
+            for (int xx = 0; xx < f.width; ++xx)
+                if (at(xx, yy) != bg) {
+                    b.x1 = std::min(b.x1, xx), b.x2 = std::max(b.x2, xx);
+                    b.y1 = std::min(b.y1, yy), b.y2 = std::max(b.y2, yy);
+                }
+        cx = cy = 0;
+        if (!textRuns().empty()) {
+            const TextRun& r = textRuns().back();
+            cx = r.mx + 0.5 * r.ax;
+            cy = r.my + 0.5 * r.ay;
+        }
+        return b;
+    };
+    // The glyph's ink around its cell centre, unturned, in the middle.
+    double c0x, c0y;
+    const Box mid = draw(0.0f, 0.5f, 0.5f, c0x, c0y);
+    ASSERT_FALSE(mid.empty());
+    const double l = mid.x1 - c0x, r = mid.x2 + 1 - c0x, b = mid.y1 - c0y, t = mid.y2 + 1 - c0y;
+    for (float angle : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        // Positions that put the cell's centre in the middle, on each edge.
+        for (int where = 0; where < 5; ++where) {
+            const std::string what =
+                std::to_string(int(angle)) + " degrees, " +
+                (where == 0 ? "middle" : where == 1 ? "right" : where == 2 ? "top" : where == 3 ? "left" : "bottom");
+            // First find where the core puts the cell for a trial position,
+            // then shift the position so that the centre lands there.
+            double cx, cy;
+            draw(angle, 0.5f, 0.5f, cx, cy);
+            const double want_x = where == 1 ? s.CLIPX2 : where == 3 ? s.CLIPX1 : 0.5 * (s.CLIPX1 + s.CLIPX2);
+            const double want_y = where == 2 ? s.CLIPY2 : where == 4 ? s.CLIPY1 : 0.5 * (s.CLIPY1 + s.CLIPY2);
+            const float ux = float(0.5 + (want_x - cx) / s.UXSCAL), uy = float(0.5 + (want_y - cy) / s.UYSCAL);
+            const Box got = draw(angle, ux, uy, cx, cy);
+            ASSERT_NEAR(cx, want_x, 0.01) << what;
+            // The ink expected: the unturned glyph's ink around the centre,
+            // cut to the clip rectangle's pixels.
+            const int ex1 = std::max(int(std::floor(cx + l + 0.5)), s.ICLPX1);
+            const int ex2 = std::min(int(std::floor(cx + r - 0.5)), s.ICLPX2);
+            const int ey1 = std::max(int(std::floor(cy + b + 0.5)), s.ICLPY1);
+            const int ey2 = std::min(int(std::floor(cy + t - 0.5)), s.ICLPY2);
+            ASSERT_FALSE(got.empty()) << what << ": nothing shows";
+            EXPECT_NEAR(got.x1, ex1, 1) << what;
+            EXPECT_NEAR(got.x2, ex2, 1) << what;
+            EXPECT_NEAR(got.y1, ey1, 1) << what;
+            EXPECT_NEAR(got.y2, ey2, 1) << what;
+        }
+    }
+    ZGrSetScreenDriver(nullptr);
+}

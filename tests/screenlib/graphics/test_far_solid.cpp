@@ -3,7 +3,10 @@
 // a PCL printer and in HP-GL the part in the area has the area the shape
 // really covers there, worked out independently (area_ref.py: fractions for
 // polygons, high-precision chords for circles).
+#include <array>
+#include <cfloat>
 #include <cmath>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -359,4 +362,261 @@ TEST_F(FarSolidPaper, FarSolidShapesCoverTheirTrueAreaOnAPclPrinter) {
         EXPECT_NEAR(inside[k], areas[k].area / clip_area[k], room) << cases[k].what;
         EXPECT_EQ(below[k], 0.0) << cases[k].what << ": ink outside the area";
     }
+}
+
+// User units near the largest reals (ranges of 1e30 to 1e38 across the
+// area, starting at 0 or at minus the range): a solid triangle and a solid
+// and a hatched rectangle whose corners lie up to 3e38 out on every side
+// cover the whole area, on the screen, and the hatching crosses all of it.
+// (The distance from the range's start overflowed single precision, and
+// the shapes filled nothing.)  A corner that is not finite draws nothing,
+// and the calls return.
+TEST_F(ScreenTest, ShapesOverTheAreaInUserUnitsNearTheLargestRealsFillIt) {
+    ZGrArea(0.25f, 0.25f, 0.75f, 0.75f);
+    ZGrColourN(223);
+    const GrState& s = IGRSTAT;
+    std::vector<std::uint32_t> px;
+    auto clear = [&] {
+        const std::uint32_t bg = at(0, 0);
+        std::fill(fb().px.begin(), fb().px.end(), bg);
+        return bg;
+    };
+    // Pixels of the clip rectangle (less a pixel along each edge) left bare,
+    // and ink outside it.
+    auto tally = [&](std::uint32_t bg, long& bare, long& outside) {
+        bare = outside = 0;
+        for (int y = 0; y < fb().height; ++y)
+            for (int x = 0; x < fb().width; ++x) {
+                const bool in = x > s.ICLPX1 && x < s.ICLPX2 && y > s.ICLPY1 && y < s.ICLPY2;
+                const bool near = x >= s.ICLPX1 - 1 && x <= s.ICLPX2 + 1 && y >= s.ICLPY1 - 1 &&
+                                  y <= s.ICLPY2 + 1;
+                if (in && at(x, y) == bg) ++bare;
+                if (!near && at(x, y) != bg) ++outside;
+            }
+    };
+    for (double range : {1e30, 1e34, 1e36, 1e38}) {
+        for (int from_zero = 0; from_zero <= 1; ++from_zero) {
+            const float lo = from_zero ? 0.0f : float(-range), hi = float(range);
+            for (double far : {3.0 * range, 1e38, 3e38, double(FLT_MAX)}) {
+                if (far < 2.9 * range) continue;  // the triangle covers the area
+                const float v = float(far);
+                std::ostringstream what;
+                what << "units " << lo << ".." << hi << ", corners at " << v;
+                ZGrUserUnits(lo, lo, hi, hi);
+                long bare = 0, outside = 0;
+                // Solid triangle.
+                ZGrFillStyle(4, 1, 1);
+                std::uint32_t bg = clear();
+                ZGrTriangle(-v, -v, v, -v, 0.5f * (lo + hi), v);
+                tally(bg, bare, outside);
+                EXPECT_EQ(bare, 0) << what.str() << ", solid triangle";
+                EXPECT_EQ(outside, 0) << what.str() << ", solid triangle";
+                // Solid rectangle.
+                bg = clear();
+                ZGrRectangle(-v, -v, v, v);
+                tally(bg, bare, outside);
+                EXPECT_EQ(bare, 0) << what.str() << ", solid rectangle";
+                EXPECT_EQ(outside, 0) << what.str() << ", solid rectangle";
+                // Hatched rectangle, horizontal lines four pixels apart at
+                // most: every row band of the area has ink.
+                ZGrFillStyle(1, 3, 3);
+                bg = clear();
+                ZGrRectangle(-v, -v, v, v);
+                long rows = 0, inked_rows = 0;
+                for (int y = s.ICLPY1 + 1; y < s.ICLPY2; ++y) {
+                    ++rows;
+                    int n = 0;
+                    for (int x = s.ICLPX1 + 1; x < s.ICLPX2; ++x) n += at(x, y) != bg;
+                    if (n > 0) {
+                        ++inked_rows;
+                        EXPECT_EQ(n, s.ICLPX2 - s.ICLPX1 - 1) << what.str() << ", hatch row " << y;
+                    }
+                }
+                EXPECT_GT(inked_rows, rows / 40) << what.str() << ", hatched rectangle";
+            }
+        }
+    }
+    // Corners that are not finite: nothing, and the calls return.
+    ZGrUserUnits(-1e38f, -1e38f, 1e38f, 1e38f);
+    for (float bad : {INFINITY, -INFINITY, NAN}) {
+        for (int style : {4, 1}) {
+            ZGrFillStyle(style, 3, 3);
+            const std::uint32_t bg = clear();
+            ZGrTriangle(-3e38f, -3e38f, bad, -3e38f, 0.0f, 3e38f);
+            ZGrRectangle(-3e38f, bad, 3e38f, 3e38f);
+            long inked = 0;
+            for (std::uint32_t p : fb().px) inked += p != bg;
+            EXPECT_EQ(inked, 0) << bad << " style " << style;
+        }
+    }
+}
+
+namespace {
+// A hardcopy recorder that asks for the fill as scan lines, as the plotter
+// and the raster printers do.
+void scanLineHardcopy(int op) {
+    if (op == GrOpInit && IGROPND.I2 == -999) IGROPND.I2 = 2;
+    if (op == GrOpPolygonFill && IGROPND.I1 == 1) IGRSTAT.IFLREQ(2) = 2;
+    logOp(2, op);
+}
+
+std::string hexFloat(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%a", v);
+    return buf;
+}
+}  // namespace
+
+// Solid polygons with corners far beyond the area (1e6 to 1e30 device
+// units, on any side) filled as scan lines at the hard-copy spacing: the
+// lines stand in step with the polygon's lowest corner (its exact remainder
+// of the spacing), one at every spacing over the part of the polygon in the
+// area, the first and last rows included, and each spans exactly the
+// crossings of the polygon's edges (clip at the area's edges), worked out
+// by an exact rational scan conversion (scan_ref.py).
+TEST_F(RecordingTest, FarPolygonScanLinesAreThoseOfAnExactScanConversion) {
+    TempDirEnv env;
+    ZGrSetHardcopyDispatch(scanLineHardcopy);
+    IDEVSEL.IHCON = 1;
+    IDEVSEL.ISCRON = 0;
+    ZGrArea(0.2f, 0.2f, 0.7f, 0.7f);
+    ZGrFillStyle(4, 1, 1);
+    GrState& s = IGRSTAT;
+    std::mt19937 rng(44);
+    auto U = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    struct Poly {
+        std::vector<float> x, y;
+        float step;
+    };
+    std::vector<Poly> polys;
+    const double X1 = s.CLIPX1, Y1 = s.CLIPY1, W = s.CLIPDW, H = s.CLIPDH;
+    for (double far : {1e6, 1e8, 1e12, 1e20, 1e30})
+        for (int shape = 0; shape < 6; ++shape) {
+            Poly p;
+            p.step = float(std::array<double, 3>{0.73, 1.9, 3.3}[std::size_t(shape % 3)]);
+            auto near = [&] {
+                p.x.push_back(float(X1 + U(-0.3, 1.3) * W));
+                p.y.push_back(float(Y1 + U(-0.3, 1.3) * H));
+            };
+            auto farOut = [&](double a) {
+                p.x.push_back(float(X1 + 0.5 * W + far * U(0.5, 1.0) * std::cos(a)));
+                p.y.push_back(float(Y1 + 0.5 * H + far * U(0.5, 1.0) * std::sin(a)));
+            };
+            const double a = U(0, 6.283185307179586);
+            if (shape < 2) {  // a triangle with one far corner
+                near();
+                near();
+                farOut(a);
+            } else if (shape < 4) {  // a band across the area: two far corners each side
+                farOut(a - 0.01);
+                farOut(a + 0.01);
+                farOut(a + 3.14159 - 0.01);
+                farOut(a + 3.14159 + 0.01);
+            } else {  // a pentagon, one far corner
+                for (int k = 0; k < 4; ++k) near();
+                farOut(a);
+            }
+            polys.push_back(p);
+        }
+    // Draw, and note the scan lines of each polygon.
+    struct Row {
+        double pos;
+        std::vector<double> ends;
+    };
+    std::vector<std::vector<Row>> rows(polys.size());
+    std::string ask;
+    std::vector<std::vector<double>> candidates(polys.size());
+    for (std::size_t k = 0; k < polys.size(); ++k) {
+        const Poly& p = polys[k];
+        s.HCFSPC = p.step;
+        opLog().clear();
+        ZGrPolygonComplex(p.x.data(), p.y.data(), int(p.x.size()), 1);
+        for (const LoggedOp& e : opsOf(2, GrOpLine)) {
+            ASSERT_EQ(e.RY[0], e.RY[1]);
+            if (rows[k].empty() || rows[k].back().pos != e.RY[0]) rows[k].push_back({e.RY[0], {}});
+            rows[k].back().ends.push_back(std::min(e.RX[0], e.RX[1]));
+            rows[k].back().ends.push_back(std::max(e.RX[0], e.RX[1]));
+        }
+        ask += "P";
+        for (float v : {s.CLIPX1, s.CLIPY1, s.CLIPX2, s.CLIPY2, s.VISX1, s.VISY1, s.VISX2, s.VISY2})
+            ask += " " + hexFloat(v);
+        for (std::size_t i = 0; i < p.x.size(); ++i) ask += " " + hexFloat(p.x[i]) + " " + hexFloat(p.y[i]);
+        ask += "\n";
+        for (const Row& r : rows[k]) ask += "R " + hexFloat(r.pos) + "\n";
+        // The rows an exact scan would have in the area: the lowest corner
+        // plus whole spacings.
+        const double lowest = *std::min_element(p.y.begin(), p.y.end());
+        const double highest = *std::max_element(p.y.begin(), p.y.end());
+        const double st = p.step, rem = std::fmod(lowest, st);
+        for (double pos = rem + st * std::ceil((std::max(lowest, double(s.VISY1)) - rem) / st);
+             pos <= std::min(highest, double(s.VISY2)); pos += st)
+            candidates[k].push_back(pos);
+        for (double c : candidates[k]) ask += "R " + hexFloat(c) + "\n";
+    }
+    const fs::path file = env.dir() / "scan_cases.txt";
+    writeFile(file, ask);
+    std::string out;
+    ASSERT_EQ(runCommand("/usr/bin/python3 " + shq(sourceDir() + "/tests/screenlib/graphics/scan_ref.py") +
+                             " " + shq(file.string()),
+                         &out),
+              0)
+        << out;
+    std::vector<std::vector<double>> answers;
+    {
+        std::istringstream in(out);
+        for (std::string l; std::getline(in, l);) {
+            std::istringstream a(l);
+            std::vector<double> v;
+            for (double d; a >> d;) v.push_back(d);
+            answers.push_back(v);
+        }
+    }
+    std::size_t next = 0;
+    int bad_spans = 0, bad_rows = 0;
+    for (std::size_t k = 0; k < polys.size(); ++k) {
+        const std::string what = "polygon " + std::to_string(k) + " (far corners " +
+                                 std::to_string(polys[k].x.size()) + " corners, spacing " +
+                                 std::to_string(polys[k].step) + ")";
+        for (const Row& r : rows[k]) {
+            ASSERT_LT(next, answers.size());
+            const std::vector<double>& want = answers[next++];
+            bool same = want.size() == r.ends.size();
+            for (std::size_t i = 0; same && i < want.size(); ++i)
+                same = std::fabs(want[i] - r.ends[i]) <= 2e-3;
+            if (!same && ++bad_spans <= 5) {
+                std::ostringstream o;
+                o.precision(10);
+                o << what << ": row " << r.pos << " spans";
+                for (double d : r.ends) o << " " << d;
+                o << ", exactly";
+                for (double d : want) o << " " << d;
+                ADD_FAILURE() << o.str();
+            }
+        }
+        // Every row of the exact scan that has a span has a line at its
+        // place (the lines' places are summed in single precision: within
+        // a twentieth of the spacing), and no line stands elsewhere.
+        const double st = polys[k].step;
+        std::vector<bool> used(rows[k].size(), false);
+        for (double c : candidates[k]) {
+            ASSERT_LT(next, answers.size());
+            const bool has = !answers[next++].empty();
+            bool found = false;
+            for (std::size_t i = 0; i < rows[k].size(); ++i)
+                if (std::fabs(rows[k][i].pos - c) <= 0.05 * st) found = used[i] = true;
+            if (has && !found && ++bad_rows <= 5)
+                ADD_FAILURE() << what << ": no line at row " << c;
+        }
+        for (std::size_t i = 0; i < rows[k].size(); ++i)
+            if (!used[i] && ++bad_rows <= 5)
+                ADD_FAILURE() << what << ": a line at " << rows[k][i].pos << ", out of step";
+    }
+    EXPECT_EQ(next, answers.size());
+    std::size_t lines = 0;
+    for (const auto& r : rows) lines += r.size();
+    EXPECT_GT(lines, 3000u);
+    EXPECT_EQ(bad_spans, 0);
+    EXPECT_EQ(bad_rows, 0);
+    ZGrSetHardcopyDispatch(nullptr);
+    IDEVSEL.IHCON = 0;
 }

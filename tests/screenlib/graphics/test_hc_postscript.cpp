@@ -352,3 +352,96 @@ TEST_F(PsTest, ResetWritesThePlotAsTheFirstOne) {
     ZGrPostScriptReset();
     EXPECT_EQ(draw("c.ps", false), first);
 }
+
+// Every printable byte of code page 1252 in the device's own characters, on
+// both kinds of page, read back by Ghostscript's text output: each shows the
+// character the code page gives it (Python's codec, independently), the
+// 0x80-0x9F range (dashes, quotes, euro...) included, which ISO Latin 1
+// alone printed as accents; the positions the code page leaves undefined
+// have no glyph (Ghostscript reports such a character by its code, a C1
+// control).  (0x27, 0x2D and 0x60 are left out: the page's encoding gives
+// them the typographic quotes and the minus sign.)
+TEST_F(PsTest, CodePage1252TextPrintsItsOwnCharacters) {
+    std::vector<int> bytes;
+    for (int b = 0x21; b <= 0xFF; ++b)
+        if (b != 0x7F && b != '|' && b != 0x27 && b != 0x2D && b != 0x60 && b != 0xA0 && b != 0xAD) bytes.push_back(b);
+    // The characters the code page gives them, as UTF-8, one a line (empty
+    // for undefined positions).
+    std::string list;
+    for (int b : bytes) list += std::to_string(b) + " ";
+    std::string want;
+    ASSERT_EQ(runCommand("/usr/bin/python3 -c " +
+                             shq("import sys\nfor w in sys.argv[1:]:\n"
+                                 "    print(bytes([int(w)]).decode('cp1252', errors='ignore'))") +
+                             " " + list,
+                         &want),
+              0)
+        << want;
+    std::vector<std::string> expect;
+    {
+        std::istringstream in(want);
+        for (std::string l; std::getline(in, l);) expect.push_back(l);
+    }
+    ASSERT_EQ(expect.size(), bytes.size());
+    for (int eps = 0; eps <= 1; ++eps) {
+        SCOPED_TRACE(eps ? "EPSF" : "page");
+        ZGrHardcopyOption(22, eps);
+        ZGrHardcopyOption(5, 0);
+        ZGrHardcopyOption(14, 1);  // the device's own characters
+        const fs::path f = plot(eps ? "cp1252.eps" : "cp1252.ps");
+        ZGrHardcopy(f.string());
+        ASSERT_EQ(IDEVSEL.IHCON, 1);
+        ZGrUserUnits(0, 0, 1, 1);
+        ZGrCharSet("H");
+        ZGrCharSize(0.5f, 0.5f);
+        // Rows of twelve, each character between bars.
+        const std::size_t per = 12;
+        for (std::size_t r = 0; r * per < bytes.size(); ++r) {
+            std::string row = "|";
+            for (std::size_t k = r * per; k < std::min(bytes.size(), (r + 1) * per); ++k) {
+                row += char(bytes[k]);
+                row += '|';
+            }
+            ZGrCharOut(0.05f, 0.95f - 0.045f * float(r), row);
+        }
+        ZGrHardcopy("S");
+        std::string out;
+        const fs::path txt = plot("cp1252.txt");
+        ASSERT_EQ(runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite " +
+                                 std::string(eps ? "-dEPSCrop" : "-sPAPERSIZE=letter") +
+                                 " -sOutputFile=" + shq(txt.string()) + " " + shq(f.string()),
+                             &out),
+                  0)
+            << out;
+        // The text between the bars, row by row.
+        std::vector<std::string> got;
+        std::istringstream in(readFile(txt));
+        for (std::string l; std::getline(in, l);) {
+            const std::size_t a = l.find('|'), z = l.rfind('|');
+            if (a == std::string::npos || z == a) continue;
+            std::string cell;
+            for (std::size_t i = a + 1; i <= z; ++i) {
+                if (l[i] == '|') {
+                    got.push_back(cell);
+                    cell.clear();
+                } else {
+                    cell += l[i];
+                }
+            }
+        }
+        ASSERT_EQ(got.size(), bytes.size()) << readFile(txt);
+        int wrong = 0;
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            const std::string& g = got[k];
+            const bool control = g.size() == 2 && (unsigned char)g[0] == 0xC2 &&
+                                 (unsigned char)g[1] >= 0x80 && (unsigned char)g[1] <= 0x9F;
+            if (expect[k].empty() ? !(g.empty() || control) : g != expect[k]) {
+                ++wrong;
+                if (wrong <= 8)
+                    ADD_FAILURE() << "byte 0x" << std::hex << bytes[k] << std::dec << ": \"" << got[k]
+                                  << "\" printed, \"" << expect[k] << "\" meant";
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
