@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/boundedfile.h"
 #include "runtime/recio_impl.h"
 #include "runtime/workfile.h"
 
@@ -31,8 +32,11 @@ struct Unit {
     std::FILE* fp = nullptr;
     std::string name;      // the file as named
     WorkFile work;         // kReplace: the work file written
-    char* line = nullptr;  // getline buffer
-    std::size_t cap = 0;
+    std::string line;      // the record last read
+    long long bound = -1;  // bytes a read may take since the open or rewind (-1: no bound)
+    long long taken = 0;   // bytes read since the open or rewind
+    long records = 0;      // records read since the open or rewind
+    bool unended = false;  // the record last read ended the file without a line end
     std::string out;    // record being built
     std::string bytes;  // direct-access record buffer
 };
@@ -83,25 +87,50 @@ int switchTo(Unit& u, bool write) {
     return Io::kOk;
 }
 
+// The next record of U into u.line (its line end and a CR before it
+// dropped), taking at most the unit's bound and kMaxRecord characters: a
+// longer record is not read on (Io::kRecordOverflow), nor is a file past its
+// bound (Io::kTooLarge).
+int readRecord(Unit& u, std::FILE* fp) {
+    u.line.clear();
+    bool any = false;
+    for (;;) {
+        const int c = getc_unlocked(fp);
+        if (c == EOF) break;
+        if (u.bound >= 0 && u.taken >= u.bound) return Io::kTooLarge;
+        ++u.taken;
+        any = true;
+        if (c == '\n') {
+            if (!u.line.empty() && u.line.back() == '\r') u.line.pop_back();
+            u.unended = false;
+            ++u.records;
+            return Io::kOk;
+        }
+        if (u.line.size() >= std::size_t(kMaxRecord)) return Io::kRecordOverflow;
+        u.line.push_back(char(c));
+    }
+    if (std::ferror(fp)) {
+        std::clearerr(fp);
+        return Io::kReadFail;
+    }
+    if (!any) return Io::kEof;
+    if (!u.line.empty() && u.line.back() == '\r') u.line.pop_back();
+    u.unended = true;
+    ++u.records;
+    return Io::kOk;
+}
+
 class UnitSource : public RecSource {
 public:
     explicit UnitSource(Unit& u) : u_(u) {}
     int next(std::string_view& rec) override {
         std::FILE* fp = u_.console ? stdin : u_.fp;
         switchTo(u_, false);
-        ssize_t n = ::getline(&u_.line, &u_.cap, fp);
-        if (n < 0) {
-            if (std::ferror(fp)) {
-                std::clearerr(fp);
-                return Io::kReadFail;
-            }
-            return Io::kEof;
-        }
-        if (n > 0 && u_.line[n - 1] == '\n') --n;
-        if (n > 0 && u_.line[n - 1] == '\r') --n;
-        rec = std::string_view(u_.line, std::size_t(n));
+        if (int st = readRecord(u_, fp)) return st;
+        rec = u_.line;
         return Io::kOk;
     }
+    bool unended() const override { return u_.unended; }
 
 private:
     Unit& u_;
@@ -230,9 +259,10 @@ int closeUnit(Unit& u, CloseMode mode) {
     } else if (mode == CloseMode::kDelete && u.status != FileStatus::kScratch) {
         if (std::remove(u.name.c_str()) != 0 && st == Io::kOk) st = Io::kCloseFail;
     }
-    std::free(u.line);
-    u.line = nullptr;
-    u.cap = 0;
+    u.line = std::string();
+    u.bound = -1;
+    u.taken = u.records = 0;
+    u.unended = false;
     u.open = u.canRead = u.canWrite = u.writeFailed = u.lastWrite = false;
     u.name.clear();
     return st;
@@ -339,7 +369,46 @@ int ioOpen(int unit, std::string_view nameIn, FileStatus status, FileAccess acce
     u.recl = direct ? recl : 0;
     u.fp = fp;
     u.name = name;
+    u.bound = -1;
+    u.taken = u.records = 0;
+    u.unended = false;
     return Io::kOk;
+}
+
+int ioOpenBounded(int unit, std::string_view nameIn, long long maxBytes) {
+    if (unit <= kIoConsole || unit > kIoMaxUnit) return Io::kBadUnit;
+    Unit& u = RECUNITS.U[unit];
+    if (u.open) closeUnit(u, CloseMode::kKeep);
+    const std::string name = trimName(nameIn);
+    std::string problem;
+    const int fd = openRegularFile(name, maxBytes, problem);
+    if (fd < 0) return problem.rfind("larger", 0) == 0 ? Io::kTooLarge : Io::kOpenFail;
+    std::FILE* fp = ::fdopen(fd, "rb");
+    if (!fp) {
+        ::close(fd);
+        return Io::kOpenFail;
+    }
+    u = Unit{};
+    u.open = true;
+    u.canRead = true;
+    u.status = FileStatus::kOld;
+    u.access = FileAccess::kSequential;
+    u.fp = fp;
+    u.name = name;
+    u.bound = maxBytes;
+    return Io::kOk;
+}
+
+long ioRecordsRead(int unit) {
+    int st;
+    const Unit* u = unitFor(unit, st);
+    return u ? u->records : 0;
+}
+
+bool ioRecordUnended(int unit) {
+    int st;
+    const Unit* u = unitFor(unit, st);
+    return u && u->unended;
 }
 
 int ioClose(int unit, CloseMode mode) {
@@ -354,7 +423,6 @@ void resetRecunits() {
     for (Unit& u : RECUNITS.U) {
         if (u.fp) std::fclose(u.fp);
         if (u.open && u.status == FileStatus::kReplace) workFileDiscard(u.work);
-        std::free(u.line);
         u = Unit{};
     }
 }
@@ -382,6 +450,8 @@ int ioRewind(int unit) {
     if (std::fflush(u->fp) != 0) u->writeFailed = true;
     std::rewind(u->fp);
     u->lastWrite = false;
+    u->taken = u->records = 0;
+    u->unended = false;
     return Io::kOk;
 }
 
