@@ -30,6 +30,7 @@
 #include "screenlib/text/zkey.h"
 #include "spectra/ascifr.h"
 #include "spectra/bioegg.h"
+#include "spectra/freescan.h"
 #include "spectra/readsp.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shellquote.h"
@@ -429,6 +430,25 @@ TEST_F(ReaderSweep, ValuesLeftEmptyInAFreeFormatListAreTold) {
     ASSERT_FALSE(script().errmsgs.empty());
     EXPECT_NE(script().errmsgs[0].find("slash.dat: 2 of the 4 values"), std::string::npos)
         << script().errmsgs[0];
+}
+
+// The free-format walker reads no more of a file than it held when opened:
+// lines a second writer appends meanwhile are not read.
+TEST_F(ReaderSweep, FreeFormatWalkStopsWhereTheFileEndedWhenOpened) {
+    preptest::Scratch work;
+    const std::string path = work.file("grow.txt");
+    spit(path, "1 2\n3 4\n");
+    FreeText t(path, 1000);
+    ASSERT_TRUE(t.readable());
+    {
+        std::ofstream f(path, std::ios::binary | std::ios::app);
+        f << "5 6\n" << std::string(5000, '7') << "\n";
+    }
+    std::vector<std::string> lines;
+    while (t.next()) lines.emplace_back(t.line());
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 2", "3 4"}));
+    spit(path, std::string(1001, ' '));
+    EXPECT_FALSE(FreeText(path, 1000).readable());
 }
 
 // Every reader given a sparse file of 4 GB: refused at once, the message
