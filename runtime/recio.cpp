@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,8 @@ struct Unit {
     std::FILE* fp = nullptr;
     std::string name;      // the file as named
     WorkFile work;         // kReplace: the work file written
-    std::string line;      // the record last read
+    char* line = nullptr;  // the record last read (line[0, len)), a buffer of cap bytes
+    std::size_t cap = 0, len = 0;
     long long bound = -1;  // bytes a read may take since the open or rewind (-1: no bound)
     long long taken = 0;   // bytes read since the open or rewind
     long records = 0;      // records read since the open or rewind
@@ -87,36 +89,54 @@ int switchTo(Unit& u, bool write) {
     return Io::kOk;
 }
 
-// The next record of U into u.line (its line end and a CR before it
-// dropped), taking at most the unit's bound and kMaxRecord characters: a
+// The next record of U into u.line[0, u.len) (its line end and a CR before
+// it dropped), taking at most the unit's bound and kMaxRecord characters: a
 // longer record is not read on (Io::kRecordOverflow), nor is a file past its
 // bound (Io::kTooLarge).
 int readRecord(Unit& u, std::FILE* fp) {
-    u.line.clear();
-    bool any = false;
+    const long long room = u.bound >= 0 ? u.bound - u.taken : LLONG_MAX;
+    // Characters this record may take before it is too long (its line end
+    // not counted) and bytes before the bound.
+    const std::size_t most = std::size_t(kMaxRecord);
+    std::size_t n = 0;
+    long long got = 0;
+    int c = EOF;
     for (;;) {
-        const int c = getc_unlocked(fp);
-        if (c == EOF) break;
-        if (u.bound >= 0 && u.taken >= u.bound) return Io::kTooLarge;
-        ++u.taken;
-        any = true;
-        if (c == '\n') {
-            if (!u.line.empty() && u.line.back() == '\r') u.line.pop_back();
-            u.unended = false;
-            ++u.records;
-            return Io::kOk;
+        c = getc_unlocked(fp);
+        if (c == EOF || c == '\n') break;
+        if (got >= room || n >= most) {
+            // Given up: what was taken counts against the bound all the same.
+            u.taken += got;
+            return got >= room ? Io::kTooLarge : Io::kRecordOverflow;
         }
-        if (u.line.size() >= std::size_t(kMaxRecord)) return Io::kRecordOverflow;
-        u.line.push_back(char(c));
+        ++got;
+        if (n == u.cap) {
+            const std::size_t cap = u.cap < 256 ? 256 : 2 * u.cap;
+            char* p = static_cast<char*>(std::realloc(u.line, cap));
+            if (!p) return Io::kReadFail;
+            u.line = p;
+            u.cap = cap;
+        }
+        u.line[n++] = char(c);
     }
-    if (std::ferror(fp)) {
-        std::clearerr(fp);
-        return Io::kReadFail;
+    if (c == '\n') {
+        if (got >= room) {
+            u.taken += got;
+            return Io::kTooLarge;
+        }
+        ++got;
+    } else {
+        if (std::ferror(fp)) {
+            std::clearerr(fp);
+            return Io::kReadFail;
+        }
+        if (got == 0) return Io::kEof;
     }
-    if (!any) return Io::kEof;
-    if (!u.line.empty() && u.line.back() == '\r') u.line.pop_back();
-    u.unended = true;
+    u.taken += got;
+    u.unended = c != '\n';
     ++u.records;
+    if (n > 0 && u.line[n - 1] == '\r') --n;
+    u.len = n;
     return Io::kOk;
 }
 
@@ -127,7 +147,7 @@ public:
         std::FILE* fp = u_.console ? stdin : u_.fp;
         switchTo(u_, false);
         if (int st = readRecord(u_, fp)) return st;
-        rec = u_.line;
+        rec = std::string_view(u_.line, u_.len);
         return Io::kOk;
     }
     bool unended() const override { return u_.unended; }
@@ -259,7 +279,9 @@ int closeUnit(Unit& u, CloseMode mode) {
     } else if (mode == CloseMode::kDelete && u.status != FileStatus::kScratch) {
         if (std::remove(u.name.c_str()) != 0 && st == Io::kOk) st = Io::kCloseFail;
     }
-    u.line = std::string();
+    std::free(u.line);
+    u.line = nullptr;
+    u.cap = u.len = 0;
     u.bound = -1;
     u.taken = u.records = 0;
     u.unended = false;
@@ -388,6 +410,7 @@ int ioOpenBounded(int unit, std::string_view nameIn, long long maxBytes) {
         ::close(fd);
         return Io::kOpenFail;
     }
+    std::free(u.line);
     u = Unit{};
     u.open = true;
     u.canRead = true;
@@ -423,6 +446,7 @@ void resetRecunits() {
     for (Unit& u : RECUNITS.U) {
         if (u.fp) std::fclose(u.fp);
         if (u.open && u.status == FileStatus::kReplace) workFileDiscard(u.work);
+        std::free(u.line);
         u = Unit{};
     }
 }
