@@ -23,8 +23,9 @@ Arr1<int4, 10> ihdr;
 Arr1<real, 10> rhdr;
 Arr1<real, kN> y;
 
-int readSpectrum(const std::string& name) {
-    int st = ioOpen(kUnit, name, FileStatus::kOld);
+// BOUND > 0: opened within that many bytes, as the data readers open.
+int readSpectrum(const std::string& name, long long bound = 0) {
+    int st = bound > 0 ? ioOpenBounded(kUnit, name, bound) : ioOpen(kUnit, name, FileStatus::kOld);
     if (st) return st;
     for (int i = 1; i <= 6 && !st; ++i) st = readFmt(kUnit, "(A)", comm(i));
     if (!st) st = readList(kUnit, ihdr);
@@ -78,7 +79,20 @@ int main() {
 
     constexpr int kReps = 300;
     timeIt("read 1024-value text spectrum (10 headers)", kReps, [&] { return readSpectrum(file); });
+    timeIt("the same, opened within a bound of 273 KB", kReps,
+           [&] { return readSpectrum(file, 273 << 10); });
     timeIt("write it back (temporary file + rename)", kReps, [&] { return writeSpectrum(file); });
+    // A sparse file of 4 GB: refused at the bounded open; opened without a
+    // bound, its first record is given up at 1 MiB.
+    const std::string huge = dir + "/huge.dat";
+    { std::FILE* f = std::fopen(huge.c_str(), "wb"); if (f) std::fclose(f); }
+    std::filesystem::resize_file(huge, 4ULL << 30);
+    timeIt("4 GB sparse file refused at a bounded open", 50, [&] {
+        return readSpectrum(huge, 273 << 10) == Io::kTooLarge ? 0 : 1;
+    });
+    timeIt("4 GB sparse file, unbounded open, first record", 20, [&] {
+        return readSpectrum(huge) == Io::kRecordOverflow ? 0 : 1;
+    });
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/boundedfile.h"
 #include "runtime/recio.h"
 #include "screenlib/graphics/zgraphics.h"
 #include "screenlib/graphics/zpgchart.h"
@@ -149,10 +150,16 @@ void mcHistograms(int nbin) {
            FView2<real>(m.HIST.data(), kMcBins, kMcMaxPars), m.XMIN, m.XMAX);
 }
 
+// The most bytes a Monte Carlo file may hold: a line and the names, and a
+// line of 1 + 21 x 13 columns for each of the most samples, at 1 KB a line.
+constexpr long long kMcFileMaxBytes = (kMcMaxSamples + 3) * 1024LL;
+
 int readMonteCarlo(std::string_view name) {
     McplotBlock& m = MCPLOT;
     const int u = IOUNIT.IUNIT;
-    if (ioOpen(u, name, FileStatus::kOld) != Io::kOk) return 1;
+    const int ost = ioOpenBounded(u, name, kMcFileMaxBytes);
+    if (ost == Io::kTooLarge) return 3;
+    if (ost != Io::kOk) return 1;
     auto fail = [&] {
         ioClose(u);
         return 2;
@@ -214,7 +221,10 @@ void SCAPLT() {
     const std::string name(trimRight(CFGPTH.MONTE.view()));
     const int st = readMonteCarlo(name);
     if (st != 0) {
-        plotErrmsg((st == 1 ? "Unable to open file " : "Error reading monte-carlo file ") + name);
+        plotErrmsg(st == 1   ? "Unable to open file " + name
+                   : st == 3 ? "Monte Carlo file not read (" + sizeBoundText(kMcFileMaxBytes) +
+                                   "): " + name
+                             : "Error reading monte-carlo file " + name);
         CLRALL();
         SHOACT(false);
         SHOLST();

@@ -34,6 +34,8 @@ extern McplotBlock MCPLOT;
 // 0 on success; 1 the file cannot be opened; 2 it cannot be read (a read
 // error, the end of the file inside the first three records, a sample or
 // parameter count out of range, or no sample at all).
+// 0 read, 1 the file cannot be opened, 2 not a Monte Carlo file, 3 larger
+// than a Monte Carlo file can be.
 int readMonteCarlo(std::string_view name);
 
 // The histograms of the samples through the fit's MAKHST: for each

@@ -63,11 +63,9 @@ int openRegularFile(const std::string& name, long long maxBytes, std::string& pr
     return fd;
 }
 
-std::string readRegularFile(const std::string& name, long long maxBytes, std::string& text) {
+std::string readOpenedFile(int fd, long long maxBytes, std::string& text) {
     text.clear();
     std::string problem;
-    const int fd = openRegularFile(name, maxBytes, problem);
-    if (fd < 0) return problem;
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -83,7 +81,16 @@ std::string readRegularFile(const std::string& name, long long maxBytes, std::st
         }
         text.append(buf, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     if (!problem.empty()) text.clear();
+    return problem;
+}
+
+std::string readRegularFile(const std::string& name, long long maxBytes, std::string& text) {
+    text.clear();
+    std::string problem;
+    const int fd = openRegularFile(name, maxBytes, problem);
+    if (fd < 0) return problem;
+    problem = readOpenedFile(fd, maxBytes, text);
+    ::close(fd);
     return problem;
 }

@@ -17,6 +17,11 @@ std::string regularFileProblem(const std::string& name, long long maxBytes);
 // Returns the descriptor (close-on-exec) or -1 with PROBLEM set as above.
 int openRegularFile(const std::string& name, long long maxBytes, std::string& problem);
 
+// Reads the descriptor FD (from openRegularFile) to its end into TEXT, never
+// more than MAXBYTES bytes: a file that has grown past the bound since it
+// was checked gives the bound's reason (TEXT then empty).  FD stays open.
+std::string readOpenedFile(int fd, long long maxBytes, std::string& text);
+
 // Reads the whole of NAME into TEXT under the same rule; a file that grows
 // past MAXBYTES while it is read is refused too.  Returns the reason it was
 // not read (TEXT then empty), or an empty string.

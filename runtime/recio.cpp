@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/boundedfile.h"
 #include "runtime/recio_impl.h"
 #include "runtime/workfile.h"
 
@@ -31,8 +33,12 @@ struct Unit {
     std::FILE* fp = nullptr;
     std::string name;      // the file as named
     WorkFile work;         // kReplace: the work file written
-    char* line = nullptr;  // getline buffer
-    std::size_t cap = 0;
+    char* line = nullptr;  // the record last read (line[0, len)), a buffer of cap bytes
+    std::size_t cap = 0, len = 0;
+    long long bound = -1;  // bytes a read may take since the open or rewind (-1: no bound)
+    long long taken = 0;   // bytes read since the open or rewind
+    long records = 0;      // records read since the open or rewind
+    bool unended = false;  // the record last read ended the file without a line end
     std::string out;    // record being built
     std::string bytes;  // direct-access record buffer
 };
@@ -83,25 +89,68 @@ int switchTo(Unit& u, bool write) {
     return Io::kOk;
 }
 
+// The next record of U into u.line[0, u.len) (its line end and a CR before
+// it dropped), taking at most the unit's bound and kMaxRecord characters: a
+// longer record is not read on (Io::kRecordOverflow), nor is a file past its
+// bound (Io::kTooLarge).
+int readRecord(Unit& u, std::FILE* fp) {
+    const long long room = u.bound >= 0 ? u.bound - u.taken : LLONG_MAX;
+    // Characters this record may take before it is too long (its line end
+    // not counted) and bytes before the bound.
+    const std::size_t most = std::size_t(kMaxRecord);
+    std::size_t n = 0;
+    long long got = 0;
+    int c = EOF;
+    for (;;) {
+        c = getc_unlocked(fp);
+        if (c == EOF || c == '\n') break;
+        if (got >= room || n >= most) {
+            // Given up: what was taken counts against the bound all the same.
+            u.taken += got;
+            return got >= room ? Io::kTooLarge : Io::kRecordOverflow;
+        }
+        ++got;
+        if (n == u.cap) {
+            const std::size_t cap = u.cap < 256 ? 256 : 2 * u.cap;
+            char* p = static_cast<char*>(std::realloc(u.line, cap));
+            if (!p) return Io::kReadFail;
+            u.line = p;
+            u.cap = cap;
+        }
+        u.line[n++] = char(c);
+    }
+    if (c == '\n') {
+        if (got >= room) {
+            u.taken += got;
+            return Io::kTooLarge;
+        }
+        ++got;
+    } else {
+        if (std::ferror(fp)) {
+            std::clearerr(fp);
+            return Io::kReadFail;
+        }
+        if (got == 0) return Io::kEof;
+    }
+    u.taken += got;
+    u.unended = c != '\n';
+    ++u.records;
+    if (n > 0 && u.line[n - 1] == '\r') --n;
+    u.len = n;
+    return Io::kOk;
+}
+
 class UnitSource : public RecSource {
 public:
     explicit UnitSource(Unit& u) : u_(u) {}
     int next(std::string_view& rec) override {
         std::FILE* fp = u_.console ? stdin : u_.fp;
         switchTo(u_, false);
-        ssize_t n = ::getline(&u_.line, &u_.cap, fp);
-        if (n < 0) {
-            if (std::ferror(fp)) {
-                std::clearerr(fp);
-                return Io::kReadFail;
-            }
-            return Io::kEof;
-        }
-        if (n > 0 && u_.line[n - 1] == '\n') --n;
-        if (n > 0 && u_.line[n - 1] == '\r') --n;
-        rec = std::string_view(u_.line, std::size_t(n));
+        if (int st = readRecord(u_, fp)) return st;
+        rec = std::string_view(u_.line, u_.len);
         return Io::kOk;
     }
+    bool unended() const override { return u_.unended; }
 
 private:
     Unit& u_;
@@ -232,7 +281,10 @@ int closeUnit(Unit& u, CloseMode mode) {
     }
     std::free(u.line);
     u.line = nullptr;
-    u.cap = 0;
+    u.cap = u.len = 0;
+    u.bound = -1;
+    u.taken = u.records = 0;
+    u.unended = false;
     u.open = u.canRead = u.canWrite = u.writeFailed = u.lastWrite = false;
     u.name.clear();
     return st;
@@ -339,7 +391,47 @@ int ioOpen(int unit, std::string_view nameIn, FileStatus status, FileAccess acce
     u.recl = direct ? recl : 0;
     u.fp = fp;
     u.name = name;
+    u.bound = -1;
+    u.taken = u.records = 0;
+    u.unended = false;
     return Io::kOk;
+}
+
+int ioOpenBounded(int unit, std::string_view nameIn, long long maxBytes) {
+    if (unit <= kIoConsole || unit > kIoMaxUnit) return Io::kBadUnit;
+    Unit& u = RECUNITS.U[unit];
+    if (u.open) closeUnit(u, CloseMode::kKeep);
+    const std::string name = trimName(nameIn);
+    std::string problem;
+    const int fd = openRegularFile(name, maxBytes, problem);
+    if (fd < 0) return problem.rfind("larger", 0) == 0 ? Io::kTooLarge : Io::kOpenFail;
+    std::FILE* fp = ::fdopen(fd, "rb");
+    if (!fp) {
+        ::close(fd);
+        return Io::kOpenFail;
+    }
+    std::free(u.line);
+    u = Unit{};
+    u.open = true;
+    u.canRead = true;
+    u.status = FileStatus::kOld;
+    u.access = FileAccess::kSequential;
+    u.fp = fp;
+    u.name = name;
+    u.bound = maxBytes;
+    return Io::kOk;
+}
+
+long ioRecordsRead(int unit) {
+    int st;
+    const Unit* u = unitFor(unit, st);
+    return u ? u->records : 0;
+}
+
+bool ioRecordUnended(int unit) {
+    int st;
+    const Unit* u = unitFor(unit, st);
+    return u && u->unended;
 }
 
 int ioClose(int unit, CloseMode mode) {
@@ -382,6 +474,8 @@ int ioRewind(int unit) {
     if (std::fflush(u->fp) != 0) u->writeFailed = true;
     std::rewind(u->fp);
     u->lastWrite = false;
+    u->taken = u->records = 0;
+    u->unended = false;
     return Io::kOk;
 }
 

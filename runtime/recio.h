@@ -22,6 +22,8 @@
 // asterisks; a non-finite real gives "Infinity", "Inf" or "NaN" right-justified
 // (asterisks when even those do not fit); blanks produced by a skip after the
 // last character of a record are not written.
+// Records: a text record longer than 1 MiB (2^20 characters) is not read:
+// Io::kRecordOverflow, whatever the unit (no read grows without end).
 // Input: a field is read by its width; a record shorter than the fields is
 // read as if padded with blanks; blanks inside a numeric field are ignored and
 // a blank field is zero; a real field takes an exponent with E, D or a bare
@@ -99,6 +101,28 @@ enum class CloseMode { kKeep, kDelete };
 // file, the old file stays).  Status: kOk, kNotConnected, kCloseFail, or
 // kWriteFail when a write on a kReplace unit had failed (the old file stays).
 int ioClose(int unit, CloseMode mode = CloseMode::kKeep);
+// Connects unit to NAME for reading text records when NAME is a regular file
+// of at most MAXBYTES bytes (opened without waiting, then checked: the file
+// checked is the file read).  Reads never take more than MAXBYTES bytes: a
+// file that grows past the bound while it is read fails the read that would
+// pass it.  Status: Io::kOk, kBadUnit, kOpenFail (missing, not a regular
+// file, not readable), kTooLarge (larger than MAXBYTES).
+[[nodiscard]] int ioOpenBounded(int unit, std::string_view name, long long maxBytes);
+// Records read on a text unit since it was opened or rewound.
+long ioRecordsRead(int unit);
+// The record last read on a text unit ended the file without a line end (a
+// file cut there ends so; so does a file written without a last line end).
+bool ioRecordUnended(int unit);
+// What the last list-directed read (readList) did with its items: how many
+// it left unchanged (null values, and the items after a slash), whether a
+// slash ended it, and whether the last value it took ran into the end of a
+// file without a line end (a value that may be cut).
+struct ListReadNote {
+    long unset = 0;
+    bool slash = false;
+    bool endCut = false;
+};
+ListReadNote ioLastListRead();
 // Closes every connected unit, keeping the files.
 void ioCloseAll();
 // Gives the unit table its start: every unit released without writing

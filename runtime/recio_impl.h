@@ -9,7 +9,7 @@
 
 namespace recio_detail {
 
-inline constexpr int kMaxRecord = 1 << 20;  // longest record written (characters)
+inline constexpr int kMaxRecord = 1 << 20;  // longest record written or read (characters)
 
 // Hands out records one after another.
 class RecSource {
@@ -18,6 +18,8 @@ public:
     // The next record into rec (valid until the next call): Io::kOk, Io::kEof
     // or a read failure.
     virtual int next(std::string_view& rec) = 0;
+    // The record last handed out ended the file without a line end.
+    virtual bool unended() const { return false; }
 };
 
 // Takes finished records.

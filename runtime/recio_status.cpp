@@ -15,6 +15,7 @@ const char* recioStatusText(int s) {
         case Io::kCloseFail: return "close error";
         case Io::kBadRecord: return "record number out of range";
         case Io::kRecordOverflow: return "record too long";
+        case Io::kTooLarge: return "file too large";
         default: return nullptr;
     }
 }

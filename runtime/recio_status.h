@@ -19,6 +19,8 @@ inline constexpr int kCloseFail = 40;     // close error
 inline constexpr int kBadRecord = 50;     // direct-access record number below 1
 inline constexpr int kRecordOverflow = 51;  // items longer than the record (direct access,
                                             // internal record, longest text record)
+inline constexpr int kTooLarge = 52;        // file larger than the bound it was opened with, or
+                                            // grown past it while read
 }  // namespace Io
 
 // Text for a record-file status, or nullptr when the code is not one of them.

@@ -4,6 +4,12 @@
 
 #include "runtime/recio_impl.h"
 
+namespace {
+ListReadNote gListNote;  // what the last list read did with its items
+}  // namespace
+
+ListReadNote ioLastListRead() { return gListNote; }
+
 namespace recio_detail {
 namespace {
 
@@ -73,6 +79,12 @@ public:
         }
         kind = kValue;
         return token();
+    }
+
+    // The last value taken ran to the end of a record that ended the file
+    // without a line end (an unquoted value the file may have cut).
+    bool valueAtUnendedEnd() const {
+        return !quoted && repeat_ == 0 && pos_ >= rec_.size() && src_.unended();
     }
 
     // The current value.
@@ -147,17 +159,31 @@ int assign(const ListReader& rd, const IoItem& it, int k) {
 }  // namespace
 
 int listRead(RecSource& src, const IoItem* items, int n) {
+    ListReadNote& note = gListNote;
+    note = ListReadNote{};
+    long total = 0;
+    for (int i = 0; i < n; ++i) total += items[i].count;
     ListReader rd(src);
     if (int st = rd.start()) return st;
+    long done = 0;
     for (int i = 0; i < n; ++i) {
         for (int k = 0; k < items[i].count; ++k) {
             ListReader::Kind kind;
             if (int st = rd.next(kind)) return st;
-            if (kind == ListReader::kSlash) return Io::kOk;
-            if (kind == ListReader::kNull) continue;
+            if (kind == ListReader::kSlash) {
+                note.slash = true;
+                note.unset += total - done;
+                return Io::kOk;
+            }
+            ++done;
+            if (kind == ListReader::kNull) {
+                ++note.unset;
+                continue;
+            }
             if (int st = assign(rd, items[i], k)) return st;
         }
     }
+    note.endCut = rd.valueAtUnendedEnd();
     return Io::kOk;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/boundedfile.h"
 #include "runtime/recio.h"
 #include "runtime/status.h"
 #include "shellkit/geti.h"
@@ -17,6 +18,35 @@
 #include "spectra/freescan.h"
 #include "screenlib/text/ztext.h"
 #include "spectra/plotcall.h"
+
+long long dataFileBound(int fmt) {
+    // What each format holds, as records of a fixed layout (room for twice
+    // as many, of up to 1 KB each) or values in free format (up to 256 bytes
+    // each, blanks and line ends included); header lines as records.
+    struct Holds {
+        int records, values;
+    };
+    static constexpr Holds kHolds[] = {
+        {6, 1044},  // 3: 6 comment lines, 10 + 10 header values, 1024 values
+        {0, 2048},  // 4: 2048 counts
+        {0, 4096},  // 5: 2048 channel and count pairs
+        {0, 2048},  // 6: 1024 velocity and absorption pairs
+        {0, 0},     // 7: binary (records read by number)
+        {512, 0},   // 8: 206 records and header lines (any number)
+        {512, 0},   // 9: 103 records and header lines
+        {69, 0},    // 10: 5 lines, 64 records
+        {269, 0},   // 11: 12 lines, 2048 counts in 256 records, one more to tell
+        {80, 0},    // 12: 16 lines, 64 records
+        {69, 0},    // 13: 4 lines and 64 records (raw), fewer folded
+        {3, 256},   // 14: 3 lines, 256 values
+        {36, 0},    // 15: 3 lines, a header line, 32 records
+        {7, 1024},  // 16: 7 lines, 1024 counts
+        {175, 0},   // 17: 4 lines, 171 records
+    };
+    if (fmt < 3 || fmt > 17) return 0;
+    const Holds h = kHolds[fmt - 3];
+    return (2LL * h.records + h.values / 4) * 1024;
+}
 
 namespace {
 
@@ -105,14 +135,79 @@ void commit(const Entry& e, bool withVel = false) {
 
 int unit() { return IOUNIT.IUNIT; }
 
-// Opens the data file; false with status set when it cannot be opened.
-bool openFile(std::string_view name, int4& status) {
-    status = ioOpen(unit(), name, FileStatus::kOld);
+std::string fileOf(std::string_view name) { return std::string(fileNamePart(name)); }
+
+// One try of a layout of format 13: its messages are held (the chain shows
+// the one of the layout it settles on), with where the read failed.
+struct Attempt {
+    int4 status = 0;
+    long records = 0;       // records read when it failed
+    bool firstData = false;  // failed on its first data record
+    bool atBoundary = false;  // the file ended between two data records
+    bool more = false;        // records followed the layout's last
+    bool inData = false;      // it reached its data records
+    std::string message;
+};
+Attempt* gAttempt = nullptr;  // the try under way, or null: messages shown
+bool said = false;            // the read under way showed why it failed
+long long gBound = 0;         // the bound of the file open
+
+void say(const std::string& msg) {
+    said = true;
+    if (!gAttempt) {
+        ERRMSG(msg);
+    } else if (gAttempt->message.empty()) {
+        gAttempt->message = msg;
+    }
+}
+
+// Opens the data file of format FMT within the format's bound; false with
+// status set (and the reason said) when it cannot be opened.
+bool openFile(std::string_view name, int fmt, int4& status) {
+    said = false;
+    gBound = dataFileBound(fmt);
+    status = ioOpenBounded(unit(), name, gBound);
+    if (status == Io::kTooLarge)
+        say("~Error~:  Data file not read (" + sizeBoundText(dataFileBound(fmt)) +
+            ", more than a format " + std::to_string(fmt) + " file holds): " + fileOf(name));
     return status == 0;
 }
 
-// Closes the data unit; the close status when nothing failed before.
-void closeFile(int4& status) {
+// Why a read failed, when the reader did not say: the file, the line and the
+// kind of failure (before the unit is closed).
+void explainFailure(std::string_view name, int4 status) {
+    if (status == 0 || said || status == St::kEscCancelled) return;
+    const long line = ioRecordsRead(unit());
+    const std::string file = fileOf(name);
+    switch (status) {
+        case Io::kEof:
+            say(line == 0 ? "~Error~:  " + file + " is empty."
+                          : "~Error~:  " + file + " ends at line " + std::to_string(line) +
+                                ", before its layout is complete.");
+            break;
+        case Io::kConvert:
+            say("~Error~:  " + file + ", line " + std::to_string(line) +
+                ": a value is not a number or out of range.");
+            break;
+        case Io::kRecordOverflow:
+            say("~Error~:  " + file + ", line " + std::to_string(line + 1) +
+                ": a line longer than 1 MB.");
+            break;
+        case Io::kTooLarge:
+            say("~Error~:  " + file + " grew while it was read: not read (" +
+                sizeBoundText(gBound) + ").");
+            break;
+        default:
+            say("~Error~:  " + file + ", line " + std::to_string(line) + ": " +
+                statusMessage(status) + ".");
+            break;
+    }
+}
+
+// Closes the data unit, saying first why the read failed; the close status
+// when nothing failed before.
+void closeFile(std::string_view name, int4& status) {
+    explainFailure(name, status);
     const int st = ioClose(unit());
     if (status == 0) status = st;
 }
@@ -133,23 +228,57 @@ int skipLines(int count) {
     return Io::kOk;
 }
 
-// The last record of a fixed layout, read into R.line: its fields of WIDTH
-// columns end at FIRST, FIRST + WIDTH, ... (COUNT of them, right-aligned).
-// A file that ends inside it (its text stops before the last field's end
-// column) held only the fields whose end it reaches: the file's name and
-// its channels (HELD before the record plus those fields) of TOTAL are said,
-// and the read ends with Io::kEof (the missing counts are not 0).
-bool lastRecordCut = false;  // the last check found a cut record
-int checkLastRecord(std::string_view name, int first, int width, int count, int held,
-                    int total) {
+// A data record of a fixed layout, read into R.line: its channel fields end
+// at the columns ENDS (the last one the layout's width; right-aligned fields
+// reach it).  A record of another length is refused, since a field read by
+// its columns would take a shifted or cut number for a whole one: a record
+// the file ends inside (no line end) says how many channels the file held
+// (HELD before it, of TOTAL; TOTAL 0 when the layout does not fix it) and
+// gives Io::kEof; any other (a value lost, cut short or too long) names the
+// line and gives Io::kConvert.
+int checkRecord(std::string_view name, std::initializer_list<int> ends, int held, int total) {
     const int len = lenTrim(R.line.view());
-    lastRecordCut = len < first + (count - 1) * width;
-    if (!lastRecordCut) return Io::kOk;
-    const int fields = len < first ? 0 : (len - first) / width + 1;
-    ERRMSG("~Error~:  " + std::string(fileNamePart(name)) +
-           " ends inside its last record: it holds " + std::to_string(held + fields) + " of the " +
-           std::to_string(total) + " channels.");
-    return Io::kEof;
+    const int width = *(ends.end() - 1);
+    if (len == width) return Io::kOk;
+    const std::string file = fileOf(name);
+    if (len < width && ioRecordUnended(unit())) {
+        int fields = 0;
+        for (int e : ends) fields += e <= len ? 1 : 0;
+        say("~Error~:  " + file + " ends inside its last record: it holds " +
+            std::to_string(held + fields) +
+            (total > 0 ? " of the " + std::to_string(total) : std::string()) + " channels.");
+        return Io::kEof;
+    }
+    say("~Error~:  " + file + ", line " + std::to_string(ioRecordsRead(unit())) + ": " +
+        std::to_string(len) + " columns where the layout has " + std::to_string(width) +
+        " (a value lost, cut short or too long).");
+    return Io::kConvert;
+}
+
+// The same for COUNT fields of WIDTH columns, the first ending at FIRST.
+int checkEven(std::string_view name, int first, int width, int count, int held, int total) {
+    switch (count) {
+        case 2:
+            return checkRecord(name, {first, first + width}, held, total);
+        case 8:
+            return checkRecord(name,
+                               {first, first + width, first + 2 * width, first + 3 * width,
+                                first + 4 * width, first + 5 * width, first + 6 * width,
+                                first + 7 * width},
+                               held, total);
+        case 5:
+            return checkRecord(name,
+                               {first, first + width, first + 2 * width, first + 3 * width,
+                                first + 4 * width},
+                               held, total);
+        default:  // 12
+            return checkRecord(name,
+                               {first, first + width, first + 2 * width, first + 3 * width,
+                                first + 4 * width, first + 5 * width, first + 6 * width,
+                                first + 7 * width, first + 8 * width, first + 9 * width,
+                                first + 10 * width, first + 11 * width},
+                               held, total);
+    }
 }
 
 // Draws the raw counts against x (channel numbers when x is null) with the
@@ -218,7 +347,7 @@ void explainFreeFailure(int kind, std::string_view name, int4 n, int per) {
     long item = 0;
     int lastLine = 0;
     std::string msg;
-    FreeText text(name);
+    FreeText text(name, dataFileBound(kind));
     walkFreeList(text, [&](int line, std::string_view tok, long reps) {
         lastLine = line;
         const long take = std::min(reps, want - item);
@@ -246,14 +375,14 @@ void explainFreeFailure(int kind, std::string_view name, int4 n, int per) {
         msg = "~Error~:  " + file + " ends at line " + std::to_string(lastLine) + " after " +
               std::to_string(item) + " of the " + std::to_string(want) + " values asked for.";
     }
-    if (!msg.empty()) ERRMSG(msg);
+    if (!msg.empty()) say(msg);
 }
 
 // A free-format file holding more values than the count read: how many more.
 void tellUnreadValues(std::string_view name, int4 n, int per) {
     const long read = long(n) * per;
     long item = 0;
-    FreeText text(name);
+    FreeText text(name, dataFileBound(per == 1 ? 4 : 5));
     walkFreeList(text, [&](int, std::string_view, long reps) {
         item = reps > LONG_MAX - item ? LONG_MAX : item + reps;
         return true;
@@ -264,6 +393,19 @@ void tellUnreadValues(std::string_view name, int4 n, int per) {
                       std::to_string(read) + " read";
     msg += per == 2 ? " (" + std::to_string(n) + " pairs)." : ".";
     ERRMSG(msg);
+}
+
+// What a free-format read of WANT values (N channels) left unsaid: values
+// left empty or after a "/" (they load as 0), a last value the file ends in.
+void tellListNote(std::string_view name, const ListReadNote& note, long want, int4 n) {
+    const std::string file = fileOf(name);
+    if (note.unset > 0)
+        ERRMSG("~Warning~:  " + file + ": " + std::to_string(note.unset) + " of the " +
+               std::to_string(want) + " values " +
+               (note.slash ? "were empty or after \"/\"" : "were empty") + "; they load as 0.");
+    if (note.endCut)
+        ERRMSG("~Warning~:  " + file + " ends inside its last value (no line end after it): " +
+               "it may be cut; " + std::to_string(n) + " channels loaded.");
 }
 
 // Shared body of formats 4, 5 and 6: n values (pairs) in free format.
@@ -283,7 +425,7 @@ void freeFormat(int kind, std::string_view name, int4 n, FView1<real> vel, const
     }
     begin(e, status);  // the entry was checked above
     zeroHeaders();
-    if (!openFile(name, status)) return;
+    if (!openFile(name, kind, status)) return;
     if (kind == 4) {
         status = readList(unit(), FView1<real>(R.raw.data(), n));
     } else {
@@ -297,13 +439,14 @@ void freeFormat(int kind, std::string_view name, int4 n, FView1<real> vel, const
         }
         status = readList(unit(), list);
     }
-    closeFile(status);
+    const ListReadNote note = ioLastListRead();
     const int per = kind == 4 ? 1 : 2;
-    if (status != 0) {
+    if (status != 0 && status != Io::kTooLarge && status != Io::kRecordOverflow)
         explainFreeFailure(kind, name, n, per);
-        return;
-    }
+    closeFile(name, status);
+    if (status != 0) return;
     tellUnreadValues(name, n, per);
+    tellListNote(name, note, long(n) * per, n);
     if (kind == 6) {
         showRaw(name, n, R.vel.data(), 60);
     } else {
@@ -343,6 +486,7 @@ int readCanberra(std::string_view name, int nrec, int ntail) {
     while (got < nrec) {
         if (int st = readLine()) return st;
         if (R.line(6) != ':') continue;
+        if (int st = checkEven(name, 17, 13, 5, k, nrec * 5 + ntail * 2)) return st;
         if (int st = readFmt(R.line.view(), "(6X,I11,4(2X,I11))", FView1<int4>(R.cnt.data(), 5)))
             return st;
         for (int j = 1; j <= 5; ++j) R.raw(++k) = real(R.cnt(j));
@@ -350,8 +494,7 @@ int readCanberra(std::string_view name, int nrec, int ntail) {
     }
     for (int t = 1; t <= ntail; ++t) {
         if (int st = readLine()) return st;
-        if (t == ntail)
-            if (int st = checkLastRecord(name, 17, 15, 2, k, k + 2)) return st;
+        if (int st = checkRecord(name, {17, 32}, k, nrec * 5 + ntail * 2)) return st;
         if (int st = readFmt(R.line.view(), "(6X,I11,2X,I13)", FView1<int4>(R.cnt.data(), 2)))
             return st;
         R.raw(++k) = real(R.cnt(1));
@@ -366,9 +509,9 @@ void CAN1024(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*
              FView1<int4> ihdr, FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
     if (!begin(e, status)) return;
-    if (!openFile(name, status)) return;
+    if (!openFile(name, 8, status)) return;
     status = readCanberra(name, 204, 2);
-    closeFile(status);
+    closeFile(name, status);
     if (status != 0) return;
     R.raw(1) = R.raw(2);
     status = prepare(name, 1024, Prep::kAsk);
@@ -383,9 +526,9 @@ void CAN512(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
     if (!begin(e, status)) return;
     for (int j = 1; j <= kHdrLen; ++j) R.ihdr(j) = 0;
     R.ihdr(2) = 1;
-    if (!openFile(name, status)) return;
+    if (!openFile(name, 9, status)) return;
     status = readCanberra(name, 102, 1);
-    closeFile(status);
+    closeFile(name, status);
     if (status != 0) return;
     R.raw(1) = R.raw(2);
     showRaw(name, 512, nullptr, 0);
@@ -399,7 +542,7 @@ void ASC35P(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
     const Entry e{y, comm, ihdr, rhdr, {}};
     if (!begin(e, status)) return;
     R.comm(1) = "Canberra 35P ASCII file";
-    if (!openFile(name, status)) return;
+    if (!openFile(name, 10, status)) return;
     status = skipLines(5);
     FText<5> label;
     for (int r = 1; r <= 64 && status == 0; ++r) {
@@ -409,8 +552,10 @@ void ASC35P(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
             status = st;
             break;
         }
-        status = readFmt(R.line.view(), "(1X,A5,I11,I8,I9,I8,I9,I8,I9,I8)", label,
-                         FView1<int4>(R.cnt.data(), 8));
+        status = checkRecord(name, {17, 25, 34, 42, 51, 59, 68, 76}, (r - 1) * 8, 512);
+        if (status == 0)
+            status = readFmt(R.line.view(), "(1X,A5,I11,I8,I9,I8,I9,I8,I9,I8)", label,
+                             FView1<int4>(R.cnt.data(), 8));
         if (status != 0) break;
         if (r == 1 && label != "    0") {
             status = St::kNoChannelLabel;
@@ -418,7 +563,7 @@ void ASC35P(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
         }
         for (int j = 1; j <= 8; ++j) R.raw((r - 1) * 8 + j) = real(R.cnt(j));
     }
-    closeFile(status);
+    closeFile(name, status);
     if (status != 0) return;
     R.raw(1) = R.raw(3);
     R.raw(2) = R.raw(3);
@@ -466,7 +611,7 @@ void RGRASC(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
     if (!begin(e, status)) return;
     zeroHeaders();
     R.comm(1) = "Ranger ASCII file.";
-    if (!openFile(name, status)) return;
+    if (!openFile(name, 11, status)) return;
     status = skipLines(12);
     std::int64_t nraw = 0;
     FText<4> label;
@@ -477,7 +622,9 @@ void RGRASC(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
             status = st;
             break;
         }
-        status = readFmt(R.line.view(), "(A4,8I8)", label, FView1<int4>(R.cnt.data(), 8));
+        status = checkEven(name, 12, 8, 8, int(std::min<std::int64_t>(nraw, kMaxRaw)), 0);
+        if (status == 0)
+            status = readFmt(R.line.view(), "(A4,8I8)", label, FView1<int4>(R.cnt.data(), 8));
         if (status != 0) break;
         if (r == 1 && R.line.sub(1, 4) != std::string_view("   0")) {
             status = St::kNoChannelLabel;
@@ -488,7 +635,7 @@ void RGRASC(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
             if (nraw <= kMaxRaw) R.raw(int(nraw)) = real(R.cnt(j));
         }
     }
-    closeFile(status);
+    closeFile(name, status);
     if (status != 0) return;
     if (nraw > kMaxRaw) {
         status = nraw > 2147483647 ? -2147483647 : statusTooManyChannels(int(nraw));
@@ -513,18 +660,18 @@ void ASCELS(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
     const Entry e{y, comm, ihdr, rhdr, {}};
     if (!begin(e, status)) return;
     R.comm(2) = "Varadell, SUNY , Elscint format";
-    if (!openFile(name, status)) return;
+    if (!openFile(name, 12, status)) return;
     status = skipLines(16);
     zeroHeaders();
     R.ihdr(1) = 512;
     for (int r = 1; r <= 64 && status == 0; ++r) {
         status = readLine();
-        if (status == 0 && r == 64) status = checkLastRecord(name, 16, 9, 8, 8 * 63, 512);
+        if (status == 0) status = checkEven(name, 16, 9, 8, 8 * (r - 1), 512);
         if (status == 0) status = readFmt(R.line.view(), "(7X,8I9)", FView1<int4>(R.cnt.data(), 8));
         if (status == 0)
             for (int j = 1; j <= 8; ++j) R.raw((r - 1) * 8 + j) = real(R.cnt(j));
     }
-    closeFile(status);
+    closeFile(name, status);
     if (status != 0) return;
     R.raw(1) = R.raw(2);
     status = prepare(name, R.ihdr(1), Prep::kSawtooth);
@@ -534,28 +681,49 @@ void ASCELS(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
 
 namespace {
 
-// Format 13: nrec records of 8 reals of 9 columns into dst; a file that
-// ends inside the last of them says so.
+// Format 13: nrec records of 8 reals of 9 columns into dst.  Where a failure
+// falls is noted in the layout's try (when the chain tries layouts).
 int readCmu(std::string_view name, int nrec, real* dst) {
-    lastRecordCut = false;
+    if (gAttempt) gAttempt->inData = true;
     for (int r = 0; r < nrec; ++r) {
-        if (int st = readLine()) return st;
-        if (r == nrec - 1)
-            if (int st = checkLastRecord(name, 9, 9, 8, 8 * r, 8 * nrec)) return st;
-        if (int st = readFmt(R.line.view(), "(8F9.0)", FView1<real>(dst + 8 * r, 8))) return st;
+        int st = readLine();
+        if (st == Io::kEof && gAttempt) gAttempt->atBoundary = true;
+        if (st == 0) st = checkEven(name, 9, 9, 8, 8 * r, 8 * nrec);
+        if (st == 0) st = readFmt(R.line.view(), "(8F9.0)", FView1<real>(dst + 8 * r, 8));
+        if (st != 0) {
+            if (gAttempt) gAttempt->firstData = r == 0;
+            return st;
+        }
     }
     return Io::kOk;
+}
+
+// A folded layout ends the file: a record that is not blank after its last
+// one (a raw file's further records) refuses the layout.
+int checkFileEnd(std::string_view name) {
+    for (;;) {
+        const int st = readLine();
+        if (st == Io::kEof) return Io::kOk;
+        if (st != 0) return st;
+        if (lenTrim(R.line.view()) > 0) break;
+    }
+    if (gAttempt) gAttempt->more = true;
+    say("~Error~:  " + fileOf(name) + ", line " + std::to_string(ioRecordsRead(unit())) +
+        ": records follow the last of the folded layout.");
+    return Io::kConvert;
 }
 
 bool beginCmu(const Entry& e, std::string_view name, int4& status) {
     if (!begin(e, status)) return false;
     zeroHeaders();
-    return openFile(name, status);
+    return openFile(name, 13, status);
 }
 
-}  // namespace
-
-namespace {
+// The unit is closed and where the read stopped noted in the try.
+void closeCmu(std::string_view name, int4& status) {
+    if (gAttempt) gAttempt->records = ioRecordsRead(unit());
+    closeFile(name, status);
+}
 
 // The raw layout of format 13; read false when the file could not be read
 // as that layout (then another layout may be tried), true once the counts
@@ -568,13 +736,32 @@ void asccmrRead(std::string_view name, FView1<real> y, CommView comm, FView1<int
     status = readComments(1, 4);
     if (status == 0) status = readCmu(name, 64, R.raw.data());
     int4 cst = 0;
-    closeFile(cst);
+    if (gAttempt) gAttempt->records = ioRecordsRead(unit());
+    explainFailure(name, status);
+    closeFile(name, cst);
     if (status != 0) return;
     read = true;
     status = prepare(name, 512, Prep::kFold);
     if (cst != 0) status = cst;
     if (status != 0) return;
     commit(e);
+}
+
+// Runs one layout of the chain as a try: its messages held in A.
+template <class Read>
+void tryLayout(Attempt& a, Read read) {
+    gAttempt = &a;
+    read();
+    gAttempt = nullptr;
+}
+
+// How far a failed try got, for the message the chain shows: one that
+// failed on a value or a record beyond its first (2) before one the file
+// ended between records (1) before one that failed before its data (0);
+// then the one that read more records.
+long tryRank(const Attempt& a) {
+    const int kind = !a.inData || a.firstData ? 0 : a.atBoundary ? 1 : 2;
+    return long(kind) * 1000000L + a.records;
 }
 
 }  // namespace
@@ -587,13 +774,46 @@ void ASCCMR(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
 
 void readCmuLayouts(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
                     FView1<real> rhdr, int4& status) {
+    // The raw layout first.  A folded file fails it on its first data record
+    // (the folded layout's fifth comment line), or, with the calibrated
+    // layout, by ending between two records; only then is another layout
+    // tried.  A raw file damaged or cut anywhere else is refused as raw.
+    Attempt raw, fold, cal;
     bool read = false;
-    lastRecordCut = false;
-    asccmrRead(name, y, comm, ihdr, rhdr, status, read);
-    // A file that ends inside the last record of a layout is that layout's.
-    if (status == 0 || read || lastRecordCut) return;
-    ASCCMP(name, y, comm, ihdr, rhdr, status);
-    if (status != 0 && !lastRecordCut) ASCCMF(name, y, comm, ihdr, rhdr, status);
+    tryLayout(raw, [&] { asccmrRead(name, y, comm, ihdr, rhdr, raw.status, read); });
+    status = raw.status;
+    if (raw.status == 0 || read || (!raw.firstData && !raw.atBoundary)) {
+        if (!raw.message.empty()) ERRMSG(raw.message);
+        return;
+    }
+    const Attempt* tried[3] = {&raw, nullptr, nullptr};
+    if (raw.firstData) {
+        tryLayout(fold, [&] { ASCCMP(name, y, comm, ihdr, rhdr, fold.status); });
+        tried[1] = &fold;
+        if (fold.status == 0) {
+            status = 0;
+            return;
+        }
+        if (!fold.firstData && !fold.atBoundary) {
+            // More records than the folded layout holds: a raw file
+            // damaged in its first data record, refused as raw.
+            const Attempt& why = fold.more ? raw : fold;
+            if (!why.message.empty()) ERRMSG(why.message);
+            status = why.status;
+            return;
+        }
+    }
+    tryLayout(cal, [&] { ASCCMF(name, y, comm, ihdr, rhdr, cal.status); });
+    tried[2] = &cal;
+    if (cal.status == 0) {
+        status = 0;
+        return;
+    }
+    const Attempt* best = &raw;
+    for (const Attempt* a : tried)
+        if (a && !a->more && tryRank(*a) > tryRank(*best)) best = a;
+    if (!best->message.empty()) ERRMSG(best->message);
+    status = best->status;
 }
 
 void ASCCMP(std::string_view name, FView1<real> y, CommView comm, FView1<int4> ihdr,
@@ -602,7 +822,8 @@ void ASCCMP(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
     if (!beginCmu(e, name, status)) return;
     status = readComments(1, 5);
     if (status == 0) status = readCmu(name, 32, R.y.data());
-    closeFile(status);
+    if (status == 0) status = checkFileEnd(name);
+    closeCmu(name, status);
     if (status != 0) return;
     R.ihdr(1) = 256;
     commit(e);
@@ -616,7 +837,8 @@ void ASCCMF(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
     int4 nfile = 0;
     if (status == 0) status = readList(unit(), nfile, R.rhdr(5), R.rhdr(6), R.rhdr(7));
     if (status == 0) status = readCmu(name, 32, R.y.data());
-    closeFile(status);
+    if (status == 0) status = checkFileEnd(name);
+    closeCmu(name, status);
     if (status != 0) return;
     R.ihdr(1) = 256;
     commit(e);
@@ -626,12 +848,14 @@ void ASCEMU(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
             FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
     if (!begin(e, status)) return;
-    if (!openFile(name, status)) return;
+    if (!openFile(name, 14, status)) return;
     status = readComments(3, 1);
     if (status == 0) status = readComments(1, 2);
     if (status == 0) status = readList(unit(), FView1<real>(R.y.data(), 256));
-    closeFile(status);
+    const bool endCut = status == 0 && ioLastListRead().endCut;
+    closeFile(name, status);
     if (status != 0) return;
+    if (endCut) tellListNote(name, ListReadNote{0, false, true}, 256, 256);
     R.ihdr(1) = 256;
     commit(e);
 }
@@ -640,7 +864,7 @@ void VRMASC(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
             FView1<int4> ihdr, FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
     if (!begin(e, status)) return;
-    if (!openFile(name, status)) return;
+    if (!openFile(name, 15, status)) return;
     status = readComments(1, 2);
     real a = 0.0f, b = 0.0f, c = 0.0f;
     if (status == 0) status = readList(unit(), a, b, c);
@@ -658,7 +882,10 @@ void VRMASC(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
     Arr1<std::int64_t, 256> cnt;
     for (int r = 1; r <= 32 && status == 0; ++r) {
         int4 label = 0;
-        status = readFmt(unit(), "(I6,8I7)", label, FView1<int4>(R.cnt.data(), 8));
+        status = readLine();
+        if (status == 0) status = checkEven(name, 13, 7, 8, 8 * (r - 1), 256);
+        if (status == 0)
+            status = readFmt(R.line.view(), "(I6,8I7)", label, FView1<int4>(R.cnt.data(), 8));
         if (status != 0) break;
         if (r == 1 && label != 0) {
             status = St::kSawtoothLabel;
@@ -666,7 +893,7 @@ void VRMASC(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
         }
         for (int j = 1; j <= 8; ++j) cnt((r - 1) * 8 + j) = R.cnt(j);
     }
-    closeFile(status);
+    closeFile(name, status);
     if (status != 0) return;
     cnt(1) = cnt(2);
     cnt(256) = cnt(255);
@@ -685,12 +912,12 @@ void MONASI(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
             FView1<real> rhdr, int4& status) {
     const Entry e{y, comm, ihdr, rhdr, {}};
     if (!begin(e, status)) return;
-    if (!openFile(name, status)) return;
+    if (!openFile(name, 16, status)) return;
     status = readComments(1, 4);
     int4 nraw = 0;
     if (status == 0) status = readList(unit(), nraw);
     if (status == 0 && (nraw < 1 || nraw > kMaxChan)) {
-        ERRMSG("Impoper value for Nchan in Monash file.");
+        say("Impoper value for Nchan in Monash file.");
         status = St::kBadArg1;
     }
     if (status == 0) status = readComments(5, 2);
@@ -698,9 +925,12 @@ void MONASI(std::string_view name, FView1<real> y, CommView comm, FView1<int4> i
         status = readList(unit(), FView1<real>(R.raw.data() + 8 * l, 8));
     if (status == 0 && nraw % 8 != 0)
         status = readList(unit(), FView1<real>(R.raw.data() + 8 * (nraw / 8), nraw % 8));
+    const bool endCut = status == 0 && ioLastListRead().endCut;
+    explainFailure(name, status);
     int4 cst = 0;
-    closeFile(cst);
+    closeFile(name, cst);
     if (status != 0) return;
+    if (endCut) tellListNote(name, ListReadNote{0, false, true}, nraw, nraw);
     status = prepare(name, nraw, Prep::kFold);
     if (cst != 0) status = cst;
     if (status != 0) return;
@@ -713,10 +943,13 @@ void ASCMAA(std::string_view name, int4 /*unused1*/, int4 /*nmax*/, int4 /*unuse
     const Entry e{y, comm, ihdr, rhdr, {}};
     if (!begin(e, status)) return;
     zeroHeaders();
-    if (!openFile(name, status)) return;
+    if (!openFile(name, 17, status)) return;
     status = skipLines(1);
     if (status == 0) status = readComments(1, 2);
-    if (status == 0 && R.comm(1).sub(1, 7) != std::string_view("Maestro")) status = St::kBadArg1;
+    if (status == 0 && R.comm(1).sub(1, 7) != std::string_view("Maestro")) {
+        say("~Error~:  " + fileOf(name) + ", line 2: no \"Maestro\"; not a pulse-height file.");
+        status = St::kBadArg1;
+    }
     int4 taq = 0;
     if (status == 0) {
         const int st = readList(unit(), taq);
@@ -730,10 +963,12 @@ void ASCMAA(std::string_view name, int4 /*unused1*/, int4 /*nmax*/, int4 /*unuse
     Arr1<std::int64_t, kMaxRaw> cnt;
     for (int r = 0; r < 171 && status == 0; ++r) {
         const int m = r < 170 ? 12 : 8;
-        status = readFmt(unit(), "(7X,12I10)", FView1<int4>(R.cnt.data(), m));
+        status = readLine();
+        if (status == 0) status = checkEven(name, 17, 10, m, 12 * r, kMaxRaw);
+        if (status == 0) status = readFmt(R.line.view(), "(7X,12I10)", FView1<int4>(R.cnt.data(), m));
         for (int j = 1; j <= m && status == 0; ++j) cnt(12 * r + j) = R.cnt(j);
     }
-    closeFile(status);
+    closeFile(name, status);
     if (status != 0) return;
     for (int i = 1; i <= kMaxChan; ++i) R.y(i) = real(cnt(2 * i - 1) + cnt(2 * i)) / real(taq);
     R.ihdr(1) = 1024;

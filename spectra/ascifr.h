@@ -31,6 +31,12 @@
 
 using CommView = FView1<FText<kCommLen>>;
 
+// The most bytes a data file of input format FMT (3..17; 0 for others) may
+// hold: twice the records of its layout at 1 KB each, and 256 bytes for each
+// value a free-format list holds.  A larger file is refused unread, with the
+// bound and the file's name, and no read takes more of a file that grows.
+long long dataFileBound(int fmt);
+
 // Format 4: n counts in free format; shown, "Fold data ?".  ihdr/rhdr zeroed.
 void ASCIFR(std::string_view name, int4 n, FView1<real> y, int4 ncomm, CommView comm, int4 nih,
             FView1<int4> ihdr, int4 nrh, FView1<real> rhdr, int4& status);

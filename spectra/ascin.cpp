@@ -4,7 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "runtime/boundedfile.h"
 #include "runtime/recio.h"
+#include "shellkit/message.h"
+#include "spectra/ascifr.h"
 #include "shellkit/fipath.h"
 #include "spectra/freescan.h"
 #include "runtime/status.h"
@@ -112,12 +115,13 @@ void ASCIN(std::string_view name, int4 nmax, FView1<real> y, int4 ncomm,
     for (int j = 1; j <= nrh; ++j) rhdr(j) = 0.0f;
     for (int j = 1; j <= ncomm; ++j) comm(j) = "";
     const int u = IOUNIT.IUNIT;
-    int st = ioOpen(u, name, FileStatus::kOld);
+    int st = ioOpenBounded(u, name, dataFileBound(3));
     if (st != Io::kOk) {
         status = st;
         return;
     }
     for (int j = 1; j <= ncomm && st == Io::kOk; ++j) st = readFmt(u, "(A72)", comm(j));
+    ListReadNote note;
     if (st == Io::kOk) st = readList(u, FView1<int4>(ihdr.data(), nih));
     if (st == Io::kOk && nrh > 0) st = readList(u, FView1<real>(rhdr.data(), nrh));
     if (st == Io::kOk) {
@@ -127,10 +131,22 @@ void ASCIN(std::string_view name, int4 nmax, FView1<real> y, int4 ncomm,
         } else if (n > 0) {
             for (int i = 1; i <= n; ++i) y(i) = 0.0f;
             st = readList(u, FView1<real>(y.data(), n));
+            if (st == Io::kOk) note = ioLastListRead();
         }
     }
     const int cst = ioClose(u);
     status = st != Io::kOk ? st : cst;
+    if (status != St::kOk) return;
+    // Values a list left unset load as 0; a last value the file ends in may
+    // be cut: both are said.
+    const std::string file(fileNamePart(name));
+    if (note.unset > 0)
+        ERRMSG("~Warning~:  " + file + ": " + std::to_string(note.unset) + " of the " +
+               std::to_string(ihdr(1)) + " values " +
+               (note.slash ? "were empty or after \"/\"" : "were empty") + "; they load as 0.");
+    if (note.endCut)
+        ERRMSG("~Warning~:  " + file + " ends inside its last value (no line end after it): " +
+               "it may be cut; " + std::to_string(ihdr(1)) + " channels loaded.");
 }
 
 void ASCOW(std::string_view name, int4, FView1<const real> vel, FView1<const real> y, int4 ncomm,
@@ -162,7 +178,9 @@ namespace {
 // The reason of a refusal, found by walking the file as ASCIN reads it.
 std::string textFileProblem(std::string_view name, int4 status) {
     if (status == Io::kOpenFail) return "it cannot be opened";
-    FreeText t(name);
+    if (status == Io::kTooLarge) return sizeBoundText(dataFileBound(3));
+    if (status == Io::kRecordOverflow) return "a line longer than 1 MB";
+    FreeText t(name, dataFileBound(3));
     if (!t.readable()) return statusMessage(status);
     for (int l = 1; l <= 6; ++l) {
         if (t.next()) continue;

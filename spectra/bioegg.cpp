@@ -5,6 +5,7 @@
 
 #include "runtime/recio.h"
 #include "runtime/status.h"
+#include "shellkit/fipath.h"
 #include "shellkit/geti.h"
 #include "shellkit/message.h"
 #include "shellkit/screens.h"
@@ -110,12 +111,19 @@ void BIOEGG(std::string_view name, int4 iunit, int4 mode, int4 room, FView1<FTex
             status = St::kTooLong;
         }
     }
+    const bool headerRead = status == 0;
+    int4 got = 0;
     for (int k = 1; k <= n && status == 0; ++k) {
         int4 c = 0;
         status = readRec(iunit, 64 + k, c);
         E.raw(k) = real(c);
+        if (status == 0) got = k;
     }
     const int cst = ioClose(iunit);
+    if (headerRead && status != 0)
+        ERRMSG("~Error~:  " + std::string(fileNamePart(name)) +
+               " ends inside its counts: it holds " + std::to_string(got) + " of the " +
+               std::to_string(n) + " channels.");
     if (status != 0) return;
     if (n >= 2) E.raw(1) = E.raw(2);
     showRaw(name, n);

@@ -7,14 +7,16 @@
 
 #include <cstdlib>
 
-FreeText::FreeText(std::string_view name) {
+#include "runtime/boundedfile.h"
+
+FreeText::FreeText(std::string_view name, long long maxBytes) {
     std::string n(name);
     while (!n.empty() && n.back() == ' ') n.pop_back();
-    // Non-blocking: a FIFO is never waited on (and not read).
-    const int fd = ::open(n.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string problem;
+    const int fd = openRegularFile(n, maxBytes, problem);
     if (fd < 0) return;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return;
     }
@@ -34,11 +36,26 @@ FreeText::~FreeText() {
 bool FreeText::next() {
     line_ = {};
     if (!f_ || left_ <= 0) return false;
-    const ssize_t n = ::getline(&buf_, &cap_, f_);
-    if (n < 0) return false;
-    left_ -= n;
-    std::size_t len = std::size_t(n);
-    if (len > 0 && buf_[len - 1] == '\n') --len;
+    // One line, never past the bytes the file held when it was opened (a
+    // file that grows is not read on).
+    std::size_t len = 0;
+    bool any = false;
+    while (left_ > 0) {
+        const int c = getc_unlocked(f_);
+        if (c == EOF) break;
+        --left_;
+        any = true;
+        if (c == '\n') break;
+        if (len + 1 > cap_) {
+            const std::size_t cap = cap_ < 256 ? 256 : 2 * cap_;
+            char* b = static_cast<char*>(std::realloc(buf_, cap));
+            if (!b) return false;
+            buf_ = b;
+            cap_ = cap;
+        }
+        buf_[len++] = char(c);
+    }
+    if (!any) return false;
     if (len > 0 && buf_[len - 1] == '\r') --len;
     line_ = std::string_view(buf_, len);
     ++number_;

@@ -12,10 +12,11 @@
 
 class FreeText {
 public:
-    // Opens NAME for reading without waiting: a name that is not a regular
-    // file (a FIFO, a device, a directory) or cannot be opened gives a text
-    // without lines (readable() false).
-    explicit FreeText(std::string_view name);
+    // Opens NAME as runtime/boundedfile.h opens a file (without waiting, a
+    // regular file of at most MAXBYTES bytes): a name that is not one, is
+    // larger or cannot be opened gives a text without lines (readable()
+    // false); no more than MAXBYTES bytes are read of a file that grows.
+    FreeText(std::string_view name, long long maxBytes);
     ~FreeText();
     FreeText(const FreeText&) = delete;
     FreeText& operator=(const FreeText&) = delete;

@@ -1,8 +1,7 @@
 #include "spectra/selcal.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "runtime/boundedfile.h"
 #include "runtime/recio.h"
 #include "runtime/status.h"
 #include "screenlib/text/zlibinit.h"
@@ -59,11 +59,9 @@ constexpr long long kCalLogMaxBytes = 16LL << 20;
 // "not a regular file", "larger than 16 MB" when read); empty when it can.
 // Never opens PATH.
 std::string calFileProblem(const std::string& path, bool mustExist, bool read) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return mustExist ? "not found" : "";
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (read && st.st_size > kCalLogMaxBytes) return "larger than 16 MB";
-    return {};
+    std::string why = regularFileProblem(path, read ? kCalLogMaxBytes : LLONG_MAX);
+    if (why == "not found" && !mustExist) why.clear();
+    return why;
 }
 
 // True when the file's last line has no newline (a record cut short on a
@@ -284,16 +282,18 @@ void SELCAL(real& fp, real& zero, real& step, FView1<real> lines, int4& status) 
         status = Io::kOpenFail;
         return;
     }
-    status = ioOpen(unit, log, FileStatus::kOld);
+    // Opened as checked: a log that grows past the bound while it is read
+    // fails the read.
+    status = ioOpenBounded(unit, log, kCalLogMaxBytes);
     if (status != Io::kOk) {
-        refuse("it cannot be opened");
+        refuse(status == Io::kTooLarge ? sizeBoundText(kCalLogMaxBytes) : "it cannot be opened");
         return;
     }
     int4 count = 0, skipped = 0;
     status = readCalLog(unit, FView1<CalRecord>(cal.data(), kCalMax), count, &skipped);
     (void)ioClose(unit);
     if (status != 0) {
-        refuse(statusMessage(status));
+        refuse(status == Io::kTooLarge ? sizeBoundText(kCalLogMaxBytes) : statusMessage(status));
         return;
     }
     if (count < 1) {

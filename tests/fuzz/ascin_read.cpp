@@ -8,6 +8,7 @@
 
 #include "runtime/recio.h"
 #include "blocks/shellblk.h"
+#include "shellkit/message.h"
 #include "spectra/ascin.h"
 
 namespace {
@@ -25,6 +26,9 @@ std::string tempName() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = tempName();
     IOUNIT.IUNIT = 3;
+    // The reader's warnings (values left empty, a last value that may be
+    // cut) go to a tap: no screen here.
+    MSGTAP.errmsg = [](std::string_view) {};
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     if (size) std::fwrite(data, 1, size, f);

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int4 st = 0;
     const int4 n = 1 + data[1] * 9;
     prepfuzz::run([&] {
-        switch (data[0] % 15) {
+        switch (data[0] % 16) {
             case 0:
                 ASCIFR(path, n, y, 6, comm, 10, ih, 10, rh, st);
                 break;
@@ -70,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 13:
                 MONASI(path, y, comm, ih, rh, st);
+                break;
+            case 15:
+                readCmuLayouts(path, y, comm, ih, rh, st);  // the three CMU layouts in turn
                 break;
             default:
                 ASCMAA(path, 0, 1024, 0, y, 3, comm, 3, ih, 0, rh, st);

@@ -76,11 +76,12 @@ expect("f8.can", e)
 text("f8short.can", lines[:lines.index(can_records(c, 205)[204 - 1]) + 1] if False else
      ["SPECTRUM FILE"] + can_records(c, 204)[:204] + [f"01020:{c[1020]:11d}  {c[1021]:13d}"])
 
-# A header line with ":" in column 6 is taken as a data record.
+# A header line with ":" in column 6 is taken as a data record (a record of
+# the layout's width; the file then holds one data record less).
 c8 = counts(1024)
-text("f8colon.can", ["TIME :         11          12          13          14          15"] +
-     can_records(c8, 204) + [f"01020:{c8[1020]:11d}  {c8[1021]:13d}", f"01022:{c8[1022]:11d}  {c8[1023]:13d}"])
-expect("f8colon.can", [12, 12, 13, 14, 15] + c8[:1015] + [c8[1015], c8[1016], c8[1020], c8[1021]])
+text("f8colon.can", ["TIME :" + "  ".join(f"{v:11d}" for v in (11, 12, 13, 14, 15))] +
+     can_records(c8, 203) + [f"01020:{c8[1020]:11d}  {c8[1021]:13d}", f"01022:{c8[1022]:11d}  {c8[1023]:13d}"])
+expect("f8colon.can", [12, 12, 13, 14, 15] + c8[:1015] + [c8[1020], c8[1021], c8[1022], c8[1023]])
 
 # Format 9: FMS card, 512 channels.
 c = counts(512)

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -268,6 +269,41 @@ TEST_F(Fold, FoldChoicesGiveTheirCodesAndCounts) {
         // The three questions, each answered no, and the message row left blank.
         EXPECT_EQ(messages(), (std::vector<std::string>{kExchangeQ, kPrevCalQ, kBaselineQ}));
         EXPECT_EQ(trimmed(row(1)), "");
+    }
+}
+
+// First and Second Half of an odd count keep n / 2 channels from the start
+// or from channel n / 2 + 1; the warning names the channel left out, the
+// last one, for odd counts from 3 to 2047 (the ends and drawn ones).
+TEST_F(Fold, HalvesOfAnOddCountNameTheLastChannelLeftOut) {
+    std::vector<int> counts = {3, 5, 7, 511, 1023, 2047};
+    std::mt19937 rng(7103);
+    std::uniform_int_distribution<int> odd(1, 1023);
+    for (int k = 0; k < 10; ++k) counts.push_back(2 * odd(rng) + 1);
+    for (const int n : counts) {
+        for (const int choice : {3, 4}) {
+            SCOPED_TRACE("n " + std::to_string(n) + " choice " + std::to_string(choice));
+            clearMessages();
+            pressAll(preptest::foldKeys(choice));
+            Spec s;
+            s.n = n;
+            real fp = 0.0f, zero = 0.0f, step = 0.0f;
+            int4 nout = 0, st = 1;
+            runToEnd([&] {
+                FALT("x", s.n, FView1<real>(s.raw.data(), s.n), nout, s.out, fp, zero, step, st);
+            });
+            ASSERT_EQ(st, 0);
+            ASSERT_EQ(nout, n / 2);
+            const int first = choice == 3 ? 1 : n / 2 + 1;
+            EXPECT_EQ(s.out(1), real(first));
+            EXPECT_EQ(s.out(nout), real(first + nout - 1));
+            // The halves are 1..n/2 and n/2+1..n-1: the last channel is in neither.
+            const int left = n;
+            EXPECT_EQ(errors(), std::vector<std::string>{
+                                    "~Warning~:  Odd channel count " + std::to_string(n) +
+                                    ": folded into " + std::to_string(n / 2) + "; channel " +
+                                    std::to_string(left) + " left out."});
+        }
     }
 }
 

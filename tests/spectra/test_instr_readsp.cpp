@@ -132,14 +132,16 @@ TEST_F(InstrReadsp, FormatThirteenTriesItsLayouts) {
         ++slot;
     }
     EXPECT_EQ(SPCLST.RHDR(7, 3), 0.0421f);
-    // A file none of the three reads: one failure message.
+    // A file none of the three reads: why (of the layout read furthest,
+    // naming the file), then the failure message.
     spectest::hookLog().errmsgs.clear();
     SWITCH.INFTYP = 13;
     int4 ilast = 0, st = 0;
     READSP("f4.txt", 4, ilast, st);
     EXPECT_NE(st, 0);
-    ASSERT_EQ(spectest::hookLog().errmsgs.size(), 1u);
-    EXPECT_EQ(spectest::hookLog().errmsgs[0], "Error loading CMU file. INFTYP=13");
+    ASSERT_EQ(spectest::hookLog().errmsgs.size(), 2u);
+    EXPECT_NE(spectest::hookLog().errmsgs[0].find("f4.txt"), std::string::npos);
+    EXPECT_EQ(spectest::hookLog().errmsgs[1], "Error loading CMU file. INFTYP=13");
     EXPECT_TRUE(SPCLST.SPNAME(4).isBlank());
 }
 

@@ -426,11 +426,15 @@ TEST_F(ReadSp, RefusedArguments) {
         READSP("plain1.b", 3, ilast, status);
         EXPECT_EQ(status, St::kBadArg1);
     }
-    ASSERT_EQ(log().errmsgs.size(), 7u);
+    // Each reader's refusal says why, naming the file, before its format's
+    // failure message.
+    ASSERT_EQ(log().errmsgs.size(), 9u);
     EXPECT_EQ(log().errmsgs[0], "~Error~:  File name longer than 40 characters!");
-    EXPECT_EQ(log().errmsgs[3], "Error loading CMU file. INFTYP=13");
-    EXPECT_EQ(log().errmsgs[4], "Error: EG&G ASCII Pulse Height Spectrum. INFTYP=17");
-    EXPECT_EQ(log().errmsgs[5], "Bad value for Data Load Format switch.");
+    EXPECT_NE(log().errmsgs[3].find("plain1.b"), std::string::npos);
+    EXPECT_EQ(log().errmsgs[4], "Error loading CMU file. INFTYP=13");
+    EXPECT_NE(log().errmsgs[5].find("plain1.b"), std::string::npos);
+    EXPECT_EQ(log().errmsgs[6], "Error: EG&G ASCII Pulse Height Spectrum. INFTYP=17");
+    EXPECT_EQ(log().errmsgs[7], "Bad value for Data Load Format switch.");
     EXPECT_TRUE(SPCLST.SPNAME(3).isBlank());
     // a name of exactly 40 characters is taken
     SWITCH.INFTYP = 1;
