@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,13 +20,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The folder's names, each with the size and a hash of its contents.
 std::map<std::string, std::string> listing(const fs::path& dir) {
     std::map<std::string, std::string> t;
     for (const auto& e : fs::directory_iterator(dir)) {
         std::ifstream f(e.path(), std::ios::binary);
         std::ostringstream s;
         if (e.is_regular_file()) s << f.rdbuf();
-        t[e.path().filename().string()] = s.str();
+        const std::string c = s.str();
+        t[e.path().filename().string()] =
+            std::to_string(c.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(c));
     }
     return t;
 }

@@ -95,8 +95,10 @@ TEST(PlotFilePipes, APipeIsRefusedWithAMessageWhateverItsReader) {
             if (fd >= 0) ::close(fd);
             ::waitpid(reader, nullptr, 0);
         }
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_EQ(WEXITSTATUS(status), kRefused | kSaid | kNotPipe);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), kRefused | kSaid | kNotPipe);
+        }
         struct stat st {};
         ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode));  // the name left as it was
