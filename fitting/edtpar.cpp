@@ -9,6 +9,7 @@
 #include "blocks/partab.h"
 #include "screenlib/text/ztext.h"
 #include "screenlib/text/zwin.h"
+#include "shellkit/fipath.h"
 #include "shellkit/geti.h"
 #include "shellkit/message.h"
 #include "blocks/shellblk.h"
@@ -30,6 +31,23 @@ void emptySite(int j) {
     for (int k = 1; k <= kMaxLocPar; ++k) p.LOCPAR.KON(k, j) = 0;
     p.AFRPAR.KON(1, j) = 0;
     p.AFRPAR.SCALE(1, j) = 1.0f;
+}
+
+// A file name of the page edited at column IX, row IY: it passes the gate of
+// typed names (as typed, a leading "~" expanded) or is refused with a
+// message and NAME keeps what it held.
+void fileNameField(int ix, int iy, FText<kParFileLen>& name, int& key) {
+    const FText<kParFileLen> before = name;
+    GETS(ix, iy, name, kParFileLen, key, true);
+    const TypedName t = typedFileName(name.view(), kParFileLen);
+    if (t.why.empty())
+        name = t.name;
+    else
+        name = before;
+    // The name kept stands in the field while a refusal is said.
+    ZTextFieldClear(ix, iy, kParFileLen);
+    ZTextWriteAt(ix, iy, name.view());
+    if (!t.why.empty()) ERRMSG("~Error~:  " + t.why);
 }
 
 }  // namespace
@@ -94,9 +112,9 @@ int EDTFIT() {
         if (f <= n) {
             GETI(kColInt, f + 3, fc.CTL(f), key, true);
         } else if (f == n + 1) {
-            GETS(25, n + 5, p.PARIN, kParFileLen, key, true);
+            fileNameField(25, n + 5, p.PARIN, key);
         } else if (f == n + 2) {
-            GETS(25, n + 6, p.PAROUT, kParFileLen, key, true);
+            fileNameField(25, n + 6, p.PAROUT, key);
         } else {
             const int t = f - n - 2;
             GETS(7, n + 7 + t, p.PARTTL(t), kTitleLen, key, true);

@@ -18,5 +18,8 @@ void EDTPAR();
 // the names PARIN and PAROUT (GETS, 40 columns) and title lines 1 and 2
 // (GETS, 57 columns); title lines 3 and 4 are shown only.  Up and Down step
 // through the fields without wrapping; Page Up -1, Page Down +1, Esc 0 at
-// once.  Nothing is checked.
+// once.  The two names pass the gate of typed names (shellkit/fipath.h
+// typedFileName: as typed, a leading "~" expanded); a refused one is said
+// with ERRMSG ("~Error~:  " and the reason) and the name stays as it was.
+// The numbers are not checked.
 int EDTFIT();

@@ -11,6 +11,12 @@
 extern const std::uint16_t kCp437Unicode[256];
 extern const std::uint16_t kCp1252Unicode[256];
 
+// The byte a typed character that code page 1252 has no place for stands
+// in as: one of the page's unassigned bytes, which no character maps to.  It
+// is never dropped (a file name typed with it would be another name); the
+// text fields take ASCII only, so they refuse it like any character outside.
+inline constexpr int kCp1252Unrepresentable = 0x81;
+
 // The code page 1252 byte of a Unicode code point, or -1 when it has none.
 // Control characters 1-31 and 127 map to themselves.
 int unicodeToCp1252(std::uint32_t cp);

@@ -1,5 +1,7 @@
 #include "runtime/boundedfile.h"
 
+#include "runtime/nowaitopen.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +18,7 @@ std::string sizeBoundText(long long maxBytes) {
 namespace {
 
 std::string statProblem(const struct stat& st, long long maxBytes) {
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (!S_ISREG(st.st_mode)) return kNotRegularText;
     if (static_cast<long long>(st.st_size) > maxBytes) return sizeBoundText(maxBytes);
     return {};
 }
@@ -39,11 +41,13 @@ int openRegularFile(const std::string& name, long long maxBytes, std::string& pr
         problem = "not found";
         return -1;
     }
-    // O_NONBLOCK: opening a FIFO does not wait for a writer, a terminal or a
-    // device is not made the controlling one; the check below refuses them.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Opened without waiting (a FIFO never holds the program up), kept only
+    // when a regular file; then the size of the file opened is checked, so
+    // the file checked is the file read.
+    int err = 0;
+    const int fd = openNoWait(name, O_RDONLY, false, err);
     if (fd < 0) {
-        problem = openProblem(errno);
+        problem = err != 0 ? openProblem(err) : kNotRegularText;
         return -1;
     }
     struct stat st {};
@@ -56,10 +60,6 @@ int openRegularFile(const std::string& name, long long maxBytes, std::string& pr
         ::close(fd);
         return -1;
     }
-    // A regular file reads the same either way; clear the flag for callers
-    // that hand the descriptor on.
-    const int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     return fd;
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "runtime/boundedfile.h"
+#include "runtime/nowaitopen.h"
 #include "runtime/recio_impl.h"
 #include "runtime/workfile.h"
 
@@ -309,15 +310,11 @@ std::FILE* openWork(const std::string& name, WorkFile& w) {
 // contents of a device such as /dev/zero have no end).  Null, with nothing
 // changed, when refused or when the open fails.
 std::FILE* openNoWait(const std::string& name, int flags, const char* mode) {
-    const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st {};
     const bool appendsOnly = (flags & O_ACCMODE) == O_WRONLY && (flags & O_APPEND) != 0;
-    const bool kind = ::fstat(fd, &st) == 0 &&
-                      (S_ISREG(st.st_mode) || (appendsOnly && S_ISCHR(st.st_mode)));
-    const int fl = kind ? ::fcntl(fd, F_GETFL) : -1;
-    std::FILE* fp = fl != -1 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != -1 ? ::fdopen(fd, mode)
-                                                                           : nullptr;
+    int err = 0;
+    const int fd = ::openNoWait(name, flags, appendsOnly, err);
+    if (fd < 0) return nullptr;
+    std::FILE* fp = ::fdopen(fd, mode);
     if (!fp) ::close(fd);
     return fp;
 }

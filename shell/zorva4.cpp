@@ -18,6 +18,7 @@
 #include "physics/physmsg.h"
 #include "runtime/fftpack.h"
 #include "runtime/livefiles.h"
+#include "runtime/nowaitopen.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/text/zkey.h"
 #include "screenlib/text/zlibinit.h"
@@ -249,6 +250,7 @@ void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int ZORVA4() {
     ignoreFileSizeSignal();
+    ignoreBrokenPipes();
     liveFilesOnEndSignals();
     installShellHooks();
     clearStartupNotices();

@@ -127,6 +127,7 @@ void TextField::begin(std::string_view initial, int capacity, int fieldWidth, bo
     key = 0;
     scrolled = false;
     foreign = 0;
+    beyond = 0;
     started = text.empty();
 }
 
@@ -160,6 +161,7 @@ bool TextField::feed(int k) {
             } else {
                 text.clear();
                 cur = 0;
+                ++beyond;
             }
         } else if (k == ' ') {
             started = true;
@@ -173,6 +175,8 @@ bool TextField::feed(int k) {
             text = text.substr(0, static_cast<std::size_t>(cur)) + static_cast<char>(k);
             ++cur;
             scrolled = cur >= width - 1;
+        } else {
+            ++beyond;
         }
     } else if (k == kBackspace || k == kDelete) {
         if (cur > 0) {

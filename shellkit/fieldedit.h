@@ -59,6 +59,7 @@ struct TextField {
     bool started = false;   // first-key decision made
     bool scrolled = false;  // the shown part moved: clear the field before showing it
     int foreign = 0;        // characters outside ASCII typed (codes 384-511), not taken
+    int beyond = 0;         // characters typed with the text at its capacity, not taken
     // Sets up the state for an initial text; returns true when editing starts at once (blank text).
     void begin(std::string_view initial, int capacity, int fieldWidth, bool withArrows);
     bool feed(int k);

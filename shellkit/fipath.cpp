@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "blocks/shellblk.h"
+#include "shellkit/geti.h"
 
 namespace {
 char pathSep() {
@@ -64,4 +66,31 @@ std::string expandHome(std::string_view name) {
     while (!home.empty() && home.back() == '/') home.pop_back();
     const std::string full = home + rest;
     return full.empty() ? std::string("/") : full;
+}
+
+TypedName typedFileName(std::string_view typed, int outside, int beyond, int capacity,
+                        int room) {
+    TypedName t;
+    const std::string_view s = trimRight(typed);
+    bool ascii = outside <= 0;
+    for (char c : s) ascii = ascii && c >= 32 && c <= 126;
+    if (!ascii) {
+        t.why = "File names take ASCII characters only; name not used.";
+        return t;
+    }
+    if (beyond > 0) {
+        t.why = "Name longer than " + std::to_string(capacity) + " characters; name not used.";
+        return t;
+    }
+    const std::string full = expandHome(s);
+    if (int(full.size()) > (room < 0 ? capacity : room)) {
+        t.why = "Name too long: " + full;
+        return t;
+    }
+    t.name = full;
+    return t;
+}
+
+TypedName typedFileName(std::string_view typed, int capacity, int room) {
+    return typedFileName(typed, getsDroppedChars(), getsCutChars(), capacity, room);
 }

@@ -23,3 +23,25 @@ std::string_view fileNamePart(std::string_view full);
 // other name, and "~user" of a user the system does not know, comes back as
 // it is.  Trailing blanks are dropped.
 std::string expandHome(std::string_view name);
+
+// The one gate of every file name a person types (the file dialogs, the
+// directory change, Edit Param's file names, the custom plot's output): a
+// name reaches the file system exactly as typed, a leading "~" expanded
+// (expandHome), or is refused.  TYPED is the field's text; OUTSIDE counts the
+// characters typed into it that it could not take (outside ASCII, or outside
+// the code page: getsDroppedChars), BEYOND those typed with the field full
+// (getsCutChars); CAPACITY is the field's capacity and ROOM the most
+// characters the expanded name may have (-1: CAPACITY, the name goes back
+// into the field).
+struct TypedName {
+    std::string name;  // the name to use (trailing blanks dropped)
+    std::string why;   // blank when taken; otherwise the refusal, a sentence
+};
+// Refusals: "File names take ASCII characters only; name not used." (a
+// character left out, or a byte outside 32-126 in TYPED), "Name longer than
+// N characters; name not used." (a character typed beyond the field), "Name
+// too long: " and the expanded name (longer than ROOM).
+TypedName typedFileName(std::string_view typed, int outside, int beyond, int capacity,
+                        int room = -1);
+// The gate on the last GETS field (shellkit/geti.h) that edited TYPED.
+TypedName typedFileName(std::string_view typed, int capacity, int room = -1);

@@ -88,9 +88,12 @@ namespace {
 // Characters outside ASCII typed into the last GETS field (kept for the
 // caller's question after the field ends).
 int gGetsDropped = 0;
+// Characters typed into it with its text full.
+int gGetsCut = 0;
 }  // namespace
 
 int getsDroppedChars() { return gGetsDropped; }
+int getsCutChars() { return gGetsCut; }
 
 void GETS(int IX, int IY, FTextRef STR, int WIDTH, int& KEY, bool ARROWS) {
     fieldPlace(IX, IY);
@@ -129,6 +132,7 @@ void GETS(int IX, int IY, FTextRef STR, int WIDTH, int& KEY, bool ARROWS) {
     STR = f.text;
     KEY = f.key;
     gGetsDropped = f.foreign;
+    gGetsCut = f.beyond;
     RSTCOL();
     ZTextWriteAt(IX, IY, STR.view().substr(0, static_cast<std::size_t>(std::min(ls, width))));
 }

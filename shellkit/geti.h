@@ -22,6 +22,10 @@ void GETS(int IX, int IY, FTextRef STR, int WIDTH, int& KEY, bool ARROWS);
 // into the last GETS field and not taken; a caller for which a text with
 // characters left out is another text (a file name) refuses it.
 int getsDroppedChars();
+// How many characters were typed into the last GETS field while its text
+// was at its capacity (not taken): a caller for which a shortened text is
+// another text (a file name) refuses it.
+int getsCutChars();
 // GETL: L shown as YESTXT or NOTXT ("Yes"/"No" when blank); y/n set it.
 void GETL(int IX, int IY, bool& L, std::string_view YESTXT, std::string_view NOTXT, int& KEY,
           bool ARROWS);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -415,13 +416,16 @@ void dialogAndFile() {
     int key = 0;
     GETS(0, 0, P.NAME, 40, key, false);
     if (key == kEsc || typedName().empty()) return;
-    if (getsDroppedChars() > 0) {  // a name without them would be another file's
-        plotErrmsg("File names take ASCII characters only; nothing written.");
+    // The gate of typed names: as typed (a leading "~" as the shells read
+    // it) or refused, nothing written.
+    const TypedName t = typedFileName(P.NAME.view(), P.NAME.len(), PATH_MAX - 1);
+    if (!t.why.empty()) {
+        plotErrmsg(t.why);
         return;
     }
     PSDLG.PRINTER = isPrinterPort(typedName());
     if (!PSDLG.PRINTER)  // the printer's file is made with the plot
-        PSDLG.TARGET = expandHome(typedName());  // a leading "~" as the shells read it
+        PSDLG.TARGET = t.name;
     P.RESET = true;
     askL("Reset printer before & after plot (Y/N) ? ", P.RESET);
     P.STANDARD = true;

@@ -57,6 +57,7 @@ bool isPattern(std::string_view name) {
 
 void GETFIL(std::string_view PROMPT, bool WRITE, FTextRef FNAME, int4& LENGTH) {
     FTextRef field(FNAME.data(), std::min(FNAME.len(), kNameLen));
+    const std::string proposal(field.view());
     for (;;) {
         MESSAGE(PROMPT);
         int key = 0;
@@ -66,24 +67,17 @@ void GETFIL(std::string_view PROMPT, bool WRITE, FTextRef FNAME, int4& LENGTH) {
             LENGTH = 0;
             break;
         }
-        // The field takes ASCII only: a name that lost characters is another
-        // file's name.
-        if (getsDroppedChars() > 0) {
-            untilKey("~Error~:  File names take ASCII characters only; name not used.");
+        // The name passes the gate of typed names: as typed (a leading "~"
+        // expanded, in the field so that the name used is the name shown)
+        // or refused, the proposal back in the field.
+        const TypedName t = typedFileName(field.view(), field.len());
+        if (!t.why.empty()) {
+            field = proposal;
+            untilKey("~Error~:  " + t.why);
             continue;
         }
-        // A leading "~" as the shells read it, in the field so that the name
-        // used is the name shown.
-        const std::string typed(trimRight(field.view()));
-        const std::string full = expandHome(typed);
-        if (full != typed) {
-            if (int(full.size()) > field.len()) {
-                untilKey("~Error~:  Name too long: " + full);
-                continue;
-            }
-            field = full;
-            LENGTH = field.lenTrim();
-        }
+        field = t.name;
+        LENGTH = field.lenTrim();
         if (isPattern(field.view())) {
             if (!WRITE) break;
             FText<kNameLen> chosen;
@@ -219,6 +213,14 @@ void CHGDIR() {
     GETS(ZTextCursorQuery(1), ZTextCursorQuery(2), name, kDirNameLen, key, false);
     MESSAGE(" ");
     if (key == 27) return;
+    if (name.lenTrim() > 0 && !(name(1) == '*' && name.lenTrim() < 2)) {
+        const TypedName t = typedFileName(name.view(), name.len());
+        if (!t.why.empty()) {
+            ERRMSG("~Error~:  " + t.why);
+            return;
+        }
+        name = t.name;
+    }
     if (name(1) == '*' && name.lenTrim() < 2) {
         ZOsDirFilter("D");
         for (;;) {

@@ -12,13 +12,16 @@
 // 40-column field on FNAME (its proposal shown) right of the prompt.
 //   LENGTH out: the significant length of FNAME; 0 when cancelled (Esc, an
 //   empty field, or overwriting refused).
-//   A leading "~" or "~user" is expanded as the shells do (fipath.h) and the
-//   expanded name stands in the field; one longer than the field is refused
+//   The name passes the gate of typed names (fipath.h typedFileName): a
+//   leading "~" or "~user" is expanded as the shells do and the expanded
+//   name stands in the field; one longer than the field is refused
 //   ("~Error~:  Name too long: " and the name).  The field takes ASCII only:
 //   a name typed with other characters is refused ("~Error~:  File names
-//   take ASCII characters only; name not used."), never used without them.
-//   Each refusal stays on the message row with a bell until a key is
-//   pressed, then the prompt comes again.
+//   take ASCII characters only; name not used."), never used without them,
+//   and so is one typed longer than the field ("~Error~:  Name longer than
+//   40 characters; name not used."), never cut.  Each refusal stays on the
+//   message row with a bell until a key is pressed, then the prompt comes
+//   again with the proposal.
 //   Read mode (WRITE false): a name with "*" or "?" comes back as typed (the
 //   caller lists it); another must name an existing file, else "~Error~:  No
 //   such file exists: " and the name, and the prompt again.
@@ -46,7 +49,9 @@ void GETFIL(std::string_view PROMPT, bool WRITE, FTextRef FNAME, int4& LENGTH);
 void FILLST(std::string_view PATTERN, ZTextArray NAMES, int4& N, bool PARAMS);
 
 // CHGDIR: "New Directory: " on the message row and a field proposing "*".
-// A typed name (a leading "~" expanded) becomes the current directory; "*" opens the browser, a menu
+// A typed name (through the gate of typed names, fipath.h: a leading "~"
+// expanded; a refused one is said with ERRMSG and nothing changes) becomes
+// the current directory; "*" opens the browser, a menu
 // of the current directory's subdirectories with ".." first, in which each
 // chosen directory becomes current and the menu opens again on it until it
 // is left otherwise.  Esc at the field changes nothing.  Ends by showing

@@ -110,7 +110,9 @@ bool sdlAltGrText(const SDL_Keysym& ks, const char* text) {
     std::size_t i = 0;
     const std::uint32_t u = decodeUtf8(t, i);
     const int b = unicodeToCp1252(u);
-    if (b < 32 || b == 127) return false;
+    // A control character types nothing; a character outside the code page
+    // is typed all the same (it comes as kCp1252Unrepresentable).
+    if (b >= 0 ? b < 32 || b == 127 : u < 0xA0) return false;
     // The key's own character, in either case, is what Alt with it types.
     if (ks.sym >= 32 && ks.sym < 127) {
         const std::uint32_t own = std::uint32_t(ks.sym);
@@ -174,7 +176,7 @@ int translateSdlEvent(const SDL_Event& e, const SdlTranslateContext& ctx, HostEv
             std::size_t i = 0;
             while (i < text.size()) {
                 int b = unicodeToCp1252(decodeUtf8(text, i));
-                if (b <= 0) continue;
+                if (b < 0) b = kCp1252Unrepresentable;  // never dropped: the field refuses it
                 HostEvent c = base(HostEvent::Char, e.text.timestamp, mods);
                 c.ch = b;
                 c.system = alt;

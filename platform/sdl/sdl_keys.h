@@ -21,8 +21,8 @@ struct SdlTranslateContext {
 };
 
 // Whether a key-down held with AltGr (right Alt or Mode switch) or with Ctrl
-// and Alt together typed TEXT, a character of code page 1252 that is not the
-// key's own character (AltGr+Q typing "@" on a German layout, not right
+// and Alt together typed TEXT, a character (of code page 1252 or not, no
+// control character) that is not the key's own character (AltGr+Q typing "@" on a German layout, not right
 // Alt+Q typing "q" on a US one).
 bool sdlAltGrText(const SDL_Keysym& ks, const char* text);
 
@@ -45,8 +45,9 @@ unsigned sdlHostMods(Uint16 mod);
 //                    Ctrl, its character coming from the text; Ctrl+Alt
 //                    without such text is Ctrl alone (Ctrl+Alt+A gives 1)
 //   key up        -> KeyUp
-//   text input    -> one Char per character that code page 1252 holds
-//                    (others are dropped, a Char is never 0); text typed with
+//   text input    -> one Char per character: its code page 1252 byte, or
+//                    kCp1252Unrepresentable for one the page does not hold
+//                    (never dropped, a Char is never 0); text typed with
 //                    Ctrl held and no Alt is dropped, Ctrl+letter already
 //                    made its control character; text typed with AltGr
 //                    (ctx.altgr_text) is plain text without Alt and Ctrl

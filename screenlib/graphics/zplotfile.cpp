@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "runtime/ftext.h"
+#include "runtime/nowaitopen.h"
 #include "runtime/ownfile.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "screenlib/text/zosdirlist.h"
@@ -141,6 +142,7 @@ void ZPlotFileOpen(int unit) {
     gZPlotIo.failure.clear();
     std::string name(trimRight(buf));
     int made = -1;  // a file of this run, made new: written as it is
+    bool device = false;  // an existing name that is not a regular file
     if (!gZPlotIo.madeName.empty() && name == gZPlotIo.madeName) {
         made = gZPlotIo.madeFd;
         gZPlotIo.madeName.clear();
@@ -170,13 +172,28 @@ void ZPlotFileOpen(int unit) {
             gZPlotIo.handle[idx] = -1;
             fail(1, err);
             return;
+        } else {
+            device = true;
         }
     }
     int handle = -1, err = 0;
-    if (made >= 0)
+    if (made >= 0) {
         handle = openMade(name, made, err);
-    else
+    } else if (device) {
+        // Only a character device (a printer): a FIFO or a socket would hold
+        // the program until another program reads it, and end it should that
+        // program stop reading.
+        ZSysFileOpen(name, 3, handle, err);
+        if (handle < 0 && err == 0) {
+            describe("Could not write the plot file " + name + ": " +
+                     std::string(kNotRegularText) + " (a pipe or socket is not written)");
+            gZPlotIo.handle[idx] = -1;
+            fail(1, EINVAL);
+            return;
+        }
+    } else {
         ZSysFileOpen(name, 1, handle, err);
+    }
     if (made >= 0) {
         // A file of this run that could not be opened is deleted, while the
         // name still leads to it.

@@ -12,8 +12,9 @@
 // missing or fails.  Every other name is a file: the plot is written to a
 // temporary file beside it and renamed over it when the unit is closed
 // after every write succeeded; a failed write or rename deletes the
-// temporary file and leaves the old file as it was.  An existing name that
-// is not a regular file (a device) is written directly.
+// temporary file and leaves the old file as it was.  An existing character
+// device (a printer) is written directly; a FIFO, a socket or another kind is
+// refused ("not a regular file"), never waited on or written.
 //
 // Status: gZPlotIo.status 0 after a good open, -1 after a failed open,
 // write, rename or print (library errors 1 "Error opening file or device",

@@ -105,15 +105,16 @@ std::string_view message(int n) { return n >= 1 && n <= kZErrCount ? kErrText[n 
 
 // Opens the debug log NAME in the current folder for writing from its start.
 // The name is the program's own, so it is never opened through a symbolic
-// link, and only a regular file of one name is emptied (a FIFO there would
-// hold the program, a second name would empty someone else's file): null
-// otherwise, with nothing changed.
+// link, and only a regular file of one name that the user owns is emptied (a
+// FIFO there would hold the program, a second name or another user's file in
+// a shared folder would empty someone else's file): null otherwise, with
+// nothing changed.
 std::FILE* openDebugLog(const char* name) {
     const int fd = ::open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
-        ::ftruncate(fd, 0) != 0) {
+        st.st_uid != ::geteuid() || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return nullptr;
     }

@@ -41,7 +41,8 @@ std::string ZLibErrorLine(int n);
 // Appends one line (at most 511 characters of TEXT, trailing blanks dropped)
 // to the debug log "debug" in the current directory, or "debug.txt", or
 // "debug.dat" when the first cannot be created or is not a regular file of
-// one name (a symbolic link at the name is never followed).  The log is
+// one name that the user owns (a symbolic link at the name is never
+// followed; another user's file is left as it is).  The log is
 // created (emptied) at the first line and stays open; when none can be
 // created lines are lost.
 void ZLibDebugLogWrite(std::string_view text);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "runtime/nowaitopen.h"
 #include "screenlib/text/zhost.h"
 #include "screenlib/text/zstate.h"
 #include "screenlib/text/zstr.h"
@@ -140,8 +142,18 @@ int runAndWait(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    // The program ignores broken pipes (runtime/nowaitopen.h); the started
+    // one gets the usual disposition.
+    posix_spawnattr_t at;
+    posix_spawnattr_init(&at);
+    sigset_t def;
+    sigemptyset(&def);
+    sigaddset(&def, SIGPIPE);
+    posix_spawnattr_setsigdefault(&at, &def);
+    posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &fa, &at, argv.data(), environ);
+    posix_spawnattr_destroy(&at);
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return rc;
     // Wait in slices of 100 ms, keeping the window painted in between.
@@ -468,14 +480,17 @@ void ZSysFileOpen(std::string_view name, int mode, int& handle, int& error) {
         case 2:
             flags = O_RDWR;
             break;
+        case 3:
+            flags = O_WRONLY;
+            break;
         default:
             error = EINVAL;
             return;
     }
     std::string s(n);
-    int fd = ::open(s.c_str(), flags | O_CLOEXEC, 0666);
+    int fd = mode == 3 ? openNoWait(s, flags, true, error) : ::open(s.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = errno;
+        if (mode != 3) error = errno;
         return;
     }
     openHandles().insert(fd);

@@ -88,7 +88,10 @@ int ZOsSystemValue(int k);
 int ZOsCommandArgs(int k, FTextRef text);
 
 // Byte-stream files.  MODE 0 read, 1 create (an existing file is emptied)
-// and write, 2 read and write.  HANDLE -1 and ERROR = errno on failure.
+// and write, 2 read and write, 3 write an existing regular file or character
+// device as it is, never waiting (runtime/nowaitopen.h: a FIFO, a socket or
+// another kind is refused with ERROR 0).  HANDLE -1 and ERROR = errno on
+// failure.
 // Only handles opened here are accepted; any other gives EBADF.  COUNT is
 // limited to the buffer's size; a failed read or write gives DONE = 0.
 void ZSysFileOpen(std::string_view name, int mode, int& handle, int& error);

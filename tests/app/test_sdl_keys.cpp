@@ -170,10 +170,14 @@ TEST(SdlTranslate, TextBecomesCodePage1252) {
         {"\xE2\x82\xAC", 0, {128}, false},              // €
         {"\xC5\x92\xE2\x80\x94", 0, {140, 151}, false}, // Œ —
         {"a\xC3\xBC" "b", kModShift, {97, 252, 98}, false},
-        {"\xC5\xBF", 0, {}, false},                     // ſ: not in the code page
-        {"\xE4\xB8\xAD", 0, {}, false},                 // a CJK character
-        {"\xF0\x9F\x98\x80x", 0, {120}, false},         // emoji dropped, x kept
-        {"\xFF" "a", 0, {97}, false},                   // malformed byte dropped
+        // Characters the code page has no place for come as its unassigned
+        // byte 0x81, never dropped: a field refuses them, a name is not cut.
+        {"\xC5\xBF", 0, {0x81}, false},                 // ſ: not in the code page
+        {"\xE4\xB8\xAD", 0, {0x81}, false},             // a CJK character
+        {"\xF0\x9F\x98\x80x", 0, {0x81, 120}, false},   // emoji, then x
+        {"\xFF" "a", 0, {0x81, 97}, false},             // a malformed byte
+        {"Fe\xE2\x82\x82O\xE2\x82\x83", 0, {70, 101, 0x81, 79, 0x81}, false},  // Fe₂O₃
+        {"\xD0\xB6\xD1\x83\xD0\xBA.b", 0, {0x81, 0x81, 0x81, 46, 98}, false},  // жук.b
         {"r", kModAlt, {114}, true},                    // Alt+R's character: a system character
         {"a", kModCtrl, {}, false},                     // Ctrl+A already made 1
         {"@", kModCtrl | kModAlt, {64}, true},          // Ctrl+Alt text not marked as AltGr's
@@ -211,6 +215,8 @@ TEST(SdlTranslate, AltGrTypesItsCharacter) {
         {"German AltGr+7", SDLK_7, SDL_SCANCODE_7, KMOD_RALT, "{", false, 0, '{'},
         {"German AltGr+0", SDLK_0, SDL_SCANCODE_0, KMOD_RALT, "}", false, 0, '}'},
         {"German AltGr+E", SDLK_e, SDL_SCANCODE_E, KMOD_RALT, "\xE2\x82\xAC", false, 0, 128},
+        {"Polish AltGr+A typing a-ogonek (outside the code page)", SDLK_a, SDL_SCANCODE_A, KMOD_RALT,
+         "\xC4\x85", false, 0, 0x81},
         {"German AltGr+sharp s", 0xDF, SDL_SCANCODE_MINUS, KMOD_RALT, "\\", false, 0, '\\'},
         {"French AltGr+Shift on 4", SDLK_4, SDL_SCANCODE_4, KMOD_RALT | KMOD_LSHIFT, "~", false, kModShift, '~'},
         {"Mode switch", SDLK_8, SDL_SCANCODE_8, KMOD_MODE, "[", false, 0, '['},

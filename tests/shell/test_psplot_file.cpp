@@ -548,7 +548,7 @@ TEST_F(PsDialog, OutputNameTildeAndCharactersOutsideAscii) {
     host().typeText("\xfc" "ber plot.ps");
     press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});
     PLOT(2);
-    EXPECT_EQ(gMsgs, std::vector<std::string>{"File names take ASCII characters only; nothing written."});
+    EXPECT_EQ(gMsgs, std::vector<std::string>{"File names take ASCII characters only; name not used."});
     EXPECT_FALSE(fs::exists(dir / "ber plot.ps"));
     EXPECT_EQ(views(), before);
     EXPECT_TRUE(tmpFiles().empty());

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../plantlink.h"
 #include "platform/headless.h"
@@ -384,4 +385,56 @@ TEST_F(ZErrTest, AbnormalExit) {
         EXPECT_EQ(e.code, -12);
     }
     EXPECT_EQ(hh.host.message_boxes[1], "ZSCREEN Text window: Abnormal exit (code -12) : x");
+}
+
+// In a shared current folder the log's names may belong to another user's
+// files, writable by all: such a file is neither emptied nor written (the
+// log goes to the next name), its owner and contents as they were; a file
+// of the user's own is reused.  Files of another owner need root to make.
+TEST_F(ZErrTest, TheDebugLogLeavesAnotherUsersFileAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making another user's file needs root";
+    const uid_t other = 4321;
+    struct Case {
+        std::vector<const char*> theirs;  // log names held by another user's files
+        const char* log;                  // where the log goes; null: nowhere
+    };
+    const Case cases[] = {
+        {{"debug"}, "debug.txt"},
+        {{"debug", "debug.txt"}, "debug.dat"},
+        {{"debug", "debug.txt", "debug.dat"}, nullptr},
+        {{"debug.txt"}, "debug"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.theirs.front()) + " and " + std::to_string(c.theirs.size() - 1) +
+                     " more");
+        ZLibDebugLogClose();
+        for (const char* n : c.theirs) {
+            std::ofstream(dir / n) << "their notes\n";
+            ASSERT_EQ(::chown((dir / n).c_str(), other, other), 0);
+            ASSERT_EQ(::chmod((dir / n).c_str(), 0666), 0);
+        }
+        ZLibErrorMode(2);
+        ZLibErrorReport(10);
+        ZLibDebugLogWrite("more");
+        for (const char* n : c.theirs) {
+            struct stat st {};
+            ASSERT_EQ(::stat((dir / n).c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, other) << n;
+            EXPECT_EQ(st.st_mode & 07777, 0666u) << n;
+            EXPECT_EQ(slurp(dir / n), "their notes\n") << n;
+        }
+        if (c.log) {
+            EXPECT_EQ(slurp(dir / c.log), "Error=  10:No substring found\nmore\n");
+            struct stat st {};
+            ASSERT_EQ(::stat((dir / c.log).c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, ::geteuid());
+        }
+        ZLibDebugLogClose();
+        for (const char* n : {"debug", "debug.txt", "debug.dat"}) fs::remove(dir / n);
+    }
+    // The user's own earlier log is reused, emptied first.
+    std::ofstream(dir / "debug") << "an earlier run\n";
+    ZLibErrorMode(2);
+    ZLibDebugLogWrite("this run");
+    EXPECT_EQ(slurp(dir / "debug"), "this run\n");
 }
