@@ -841,11 +841,13 @@ bool outermostLevel(int LEVEL) {
 // there.  At most kEndRounds runs: a descent still gaining after them is
 // short of its minimum.
 // The descent runs within what is left of the level's evaluation limit,
-// but never with fewer than endConfirm(N) evaluations, the cost of one
-// run that starts at a minimum: so a method stopped by its limit (or just
-// before it) at a minimum is found there, and no end is judged without its
-// descent.  A descent that cannot finish within that is stopped by the
-// limit.
+// but never with fewer than endConfirm(N) evaluations, two iterations of
+// the driver (a value, a Jacobian and a trial point each): no end is judged
+// without a descent.  A descent the limit stops keeps its lower end,
+// labelled.  One that went beyond the limit (the method stopped by it, or
+// just short of it) only judges: the method's result stands, labelled
+// where the descent gained more than kLimitGain.  Method 5's own run, where
+// it converged, is the descent's first.
 // Returns the level's end: 0 where the descent stands (whatever the method
 // said), kFitEndLimit where the limit stops it, kFitEndShort where it still
 // gains after kEndRounds runs.  Where the whole descent gains no more than
@@ -853,9 +855,9 @@ bool outermostLevel(int LEVEL) {
 // taken).
 constexpr double kEndGain = 0.01;  // chi-squared units: a descent gaining less stands
 constexpr int kEndRounds = 4;
-// A method's end that the descent, run beyond the limit, finds within this
-// of its minimum is at its minimum: no label (a label says the result is
-// not at its minimum; 0.05 is a fit's own resolution).
+// A method's end from which the descent, run beyond the limit, gains less
+// than this is at its minimum: no label (a label says the result is not at
+// its minimum; 0.05 is a fit's own resolution).
 constexpr double kLimitGain = 0.2;
 constexpr double kEndPromise = 0.1;  // the probe's gain worth a further run
 constexpr double kStuckPromise = 1.0;  // promised where no run gains: not a minimum
@@ -864,7 +866,7 @@ constexpr double kStuckPromise = 1.0;  // promised where no run gains: not a min
 // 0.95 along it): there the negative-curvature probe tries a standing end.
 constexpr double kNarrowValley = 0.05;
 
-int endConfirm(int N) { return 6 * N + 12; }
+int endConfirm(int N) { return 2 * N + 4; }
 
 int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : PARWRK.NEVGA; }
 
@@ -899,6 +901,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     const int budget = std::max(left, endConfirm(N));
     const int base = limit + (LEVEL == 1 ? 1 : 0) - budget;
     count = base;
+    const bool own = METHOD == 5 && end == 0 && FITSTA.FITSTA == kFsRunning;
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     int result = kFitEndShort;
     bool probed = false;  // the round starts at the probe's point
@@ -906,8 +909,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     for (int round = 1; round <= kEndRounds; ++round) {
         const real before = levelBest(LEVEL);
         for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
-        const int e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT,
-                                      LEVEL, F1, F5, XWORK);
+        // Method 5's own run that converged is the descent's first run.
+        const int e = round == 1 && own ? 0
+                                        : libraryOptimize(N, 5, FView1<const real>(xs.data(), N),
+                                                          lv, uv, M, MAXIT, LEVEL, F1, F5, XWORK);
         if (FITSTA.FITSTA >= 2) {
             count = counted + (count - base);
             return end;
@@ -968,6 +973,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     const int used = count - base;
     count = counted + used;
     const double gain = double(start) - double(levelBest(LEVEL));
+    // A descent the limit stopped after gaining no more than kLimitGain
+    // found the end at its minimum, as one beyond the limit does.
+    if (result == kFitEndLimit && !(gain > kLimitGain)) result = 0;
     if (used > left) {
         // The descent went beyond the limit.  Where it gained more than
         // kLimitGain the method's end was not at its minimum: the limit
