@@ -3,17 +3,21 @@
 // chi-squared above the independent reference minimum (numpy model, scipy
 // least_squares), how many fits said they stopped short (NOT CONVERGED) or
 // at the evaluation limit (LIMIT REACHED) or that chi-squared lies beyond
-// what the noise allows (chi2, C with -v), how many ended more than 1 unit
-// above the minimum without saying so where a plain descent from the end
-// point goes on down (>1 unsaid) and where it stays, the end being another
-// local minimum (other min), or where the program's own chi-squared at its
-// end is no more than 1 above its own at the reference minimum, the two
-// models differing there (model differs), how many within 0.05 of the
-// minimum said so, the median processor time per fit (DOFIT alone, ms/fit), and the mean
-// and largest |pull| of each free nonlinear parameter; then Monte Carlo
-// standard deviations beside the reference's
-// covariance errors on the hematite-like case.  Needs /usr/bin/python3 with
-// numpy and scipy.
+// what the noise allows (chi2, C with -v: a note, no label), how many ended
+// with no label more than 1 unit above the point a plain descent from the
+// end reaches (>1 unsaid: scipy's descent, bounded like the method, gains
+// over a unit in the reference's model and the program's own chi-squared
+// at the descent's end is over a unit below its own at the fit's end), where
+// the reference's descent gains but the program's own chi-squared does not
+// (model differs), and where the end is more than 1 above the reference
+// minimum but the descent gains less than a unit (other min: another local
+// minimum), how many labelled fits lie within 0.05 of the minimum their
+// descent reaches (<0.05 said), the median processor time per fit (DOFIT
+// alone, ms/fit), and the mean and largest |pull| of each free nonlinear
+// parameter; then the totals over all cases, and Monte Carlo standard
+// deviations beside the reference's covariance errors on the
+// hematite-like case.  Needs /usr/bin/python3 with numpy and scipy.
+// The case "rand" draws a new fit problem from every seed (see fitacc.py).
 // usage: bench_fitacc [realisations=20] [-m method,method,...] [-s first seed] [-v] [cases...]
 // (-v prints dchi2 of every realisation, and where it is above 1 dchi2
 // after the reference's descent from the end point; with FITACC_ENDS=1 in
@@ -89,6 +93,10 @@ int main(int argc, char** argv) {
     std::printf("%d noise realisations per case; dchi2 = chi-squared at our result minus the "
                 "reference minimum\n",
                 nreal);
+    struct {
+        int fits = 0, silent = 0, falseLabel = 0;
+        std::vector<double> times;
+    } all;
     for (const std::string& name : cases) {
         std::map<int, std::vector<double>> d;
         std::map<int, std::vector<std::vector<double>>> pulls;
@@ -105,7 +113,6 @@ int main(int argc, char** argv) {
             std::vector<double> secs, own, ref;
             const auto v =
                 fitacc::judge(name, seed, methods, &status, &label, timed, &secs, &own, &ref);
-            double ownAtRef = std::nan("");  // the program's chi-squared at the reference minimum
             for (std::size_t m = 0; m < secs.size() && m < methods.size(); ++m)
                 times[methods[m]].push_back(secs[m]);
             if (verbose) {
@@ -139,23 +146,32 @@ int main(int argc, char** argv) {
                 // than 1 above its own at the reference minimum, the end is
                 // a minimum of the program's model, which differs from the
                 // reference's there (widths outside the box without bounds).
-                if (lab == 0 && v[m].dchi2 > 1.0) {
-                    if (v[m].descent > 1.0 && v[m].dchi2 - v[m].descent < 1.0) {
-                        ++otherMin[meth];
-                    } else {
-                        if (std::isnan(ownAtRef) && !ref.empty())
-                            ownAtRef = fitacc::ownChiAt(name, seed, ref);
-                        if (m < own.size() && own[m] <= ownAtRef + 1.0)
-                            ++modelDiffers[meth];
-                        else
-                            ++silent[meth];
-                        if (verbose)
-                            std::printf("    m%d own chi2 %.4f at its end, %.4f at the reference\n",
-                                        meth, m < own.size() ? own[m] : 0.0, ownAtRef);
-                    }
+                // The chi-squared note changes no title: it is no label here.
+                const bool said = lab == fitacc::kLabelShort || lab == fitacc::kLabelLimit;
+                const double gain = v[m].dchi2 - v[m].descent;  // the descent's from our end
+                if (!said && gain > 1.0) {
+                    // The descent from our end gains over a unit in the
+                    // reference's model: a fault unless the program's own
+                    // chi-squared at the descent's end is no more than a
+                    // unit below its own at our end (the models differ).
+                    const double ownAtDesc = v[m].descentEnd.empty()
+                                                 ? -1.0e30
+                                                 : fitacc::ownChiAt(name, seed, v[m].descentEnd);
+                    if (m < own.size() && own[m] - ownAtDesc <= 1.0)
+                        ++modelDiffers[meth];
+                    else
+                        ++silent[meth];
+                    if (verbose)
+                        std::printf("    m%d own chi2 %.4f at its end, %.4f at the descent's end\n",
+                                    meth, m < own.size() ? own[m] : 0.0, ownAtDesc);
+                } else if (!said && v[m].dchi2 > 1.0) {
+                    ++otherMin[meth];
                 }
-                if (lab == 0) worstSilent[meth] = std::max(worstSilent[meth], v[m].dchi2);
-                if (lab != 0 && v[m].dchi2 < 0.05) ++falseLabel[meth];
+                if (!said) worstSilent[meth] = std::max(worstSilent[meth], v[m].dchi2);
+                // within 0.05 of the minimum its descent reaches, yet labelled
+                if (said && gain < 0.05) ++falseLabel[meth];
+                ++all.fits;
+                all.times.push_back(m < secs.size() ? secs[m] : 0.0);
             }
         }
         std::printf("\ncase %s\n  METHOD  median dchi2  worst dchi2  worst unlabelled  short  "
@@ -176,7 +192,8 @@ int main(int argc, char** argv) {
             const auto& p = pulls[m];
             for (std::size_t j = 0; j < p[0].size(); ++j) {
                 double s = 0.0, mx = 0.0;
-                for (const auto& r : p) {
+                for (const auto& r : p) {  // (drawn problems differ in their parameters)
+                    if (j >= r.size()) continue;
                     s += r[j];
                     mx = std::max(mx, std::fabs(r[j]));
                 }
@@ -185,7 +202,17 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
         std::fflush(stdout);
+        for (int m : methods) {
+            all.silent += silent[m];
+            all.falseLabel += falseLabel[m];
+        }
     }
+    std::sort(all.times.begin(), all.times.end());
+    std::printf("\nall cases: %d fits, %d more than 1 above what a descent from the end reaches "
+                "without a label, %d labelled within 0.05 of the minimum a descent reaches, "
+                "median %.2f ms per fit\n",
+                all.fits, all.silent, all.falseLabel,
+                all.times.empty() ? 0.0 : 1000.0 * all.times[all.times.size() / 2]);
     // Monte Carlo errors against the reference's covariance errors.
     if (monteCarlo) {
         fitacc::Setup su = fitacc::load("hem", 1);

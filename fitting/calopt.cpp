@@ -402,14 +402,6 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
 // line from it while a descent along the bend still gains units.  No local
 // quadratic estimate sees that; the finishing run started from the end
 // point does (see checkEnd).
-constexpr double kEndPromise = 0.1;  // chi-squared units: a fit at its minimum promises less
-constexpr int kEndRounds = 3;        // checks, each after a finishing run but the first
-constexpr double kStuckPromise = 1.0;  // promised where no finishing step gains: not a minimum
-// The smallest eigenvalue of H scaled to a unit diagonal below which the
-// valley is narrow (correlations beyond about 0.95 along it): a method's
-// end promising little there is tried by one finishing run.
-constexpr double kNarrowValley = 0.05;
-
 struct EndCheckWork {
     std::vector<real> r0, r1, r2;
     std::vector<double> J;  // column-major, M x N
@@ -780,14 +772,12 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
             std::vector<double> dx(dir);
             for (double& v : dx) v *= sign;
             const double reach = room(dx);
-            double last = f0;
             for (double s = 1.0; s <= 16.0; s *= 2.0) {
                 const double st = std::min(s, reach);
                 if (!(st > 0.0)) break;
                 for (std::size_t j = 0; j < nN; ++j) sum[j] = st * dx[j];
                 const double f = at(sum);
                 if (!std::isfinite(f) || st < s) break;
-                last = std::min(last, f);
             }
         }
     }
@@ -837,19 +827,49 @@ bool outermostLevel(int LEVEL) {
     return true;
 }
 
-// The end check of the level's optimisation (see promisedDecrease): while
-// the end point XWORK promises more than kEndPromise, the bounded
-// least-squares driver goes on from it within the level's evaluation limit.
-// Where the method's end promises less but the valley is narrow (see
-// kNarrowValley), one finishing run tries it: a run that gains more than
-// kEndPromise goes on to the checks, one that gains less leaves the
-// method's end as the result.
-// Returns the level's end: 0 where the promise falls below kEndPromise
-// (whatever the method said), kFitEndLimit where the limit stops it first,
-// kFitEndShort where a finishing run no longer gains or kEndRounds checks
-// still promise more.  Without an estimate (a point that cannot be
-// evaluated) the method's own end stands.  Method -2 keeps no bounds: its
-// box is widened to hold the end point.
+// The end check of the level's optimisation: the test an expert makes of
+// a fit's end, a descent from it in the program's own chi-squared.  The
+// bounded least-squares driver (a trust-region Gauss-Newton method with
+// difference Jacobians, method 5's optimizer) runs from the method's end
+// within the level's box (method -2 keeps no bounds: its box is widened to
+// hold the end point) until a run no longer gains more than kEndGain; the
+// lower end is kept.  A run that stops in singular or false convergence is
+// started again from its end (libraryOptimize).  Where the runs stand, the
+// valley is narrow (kNarrowValley) and chi-squared bends down along it
+// (saddleDescent finds a lower point along a direction of negative
+// curvature, which a Gauss-Newton run cannot see), the runs go on from
+// there.  At most kEndRounds runs: a descent still gaining after them is
+// short of its minimum.
+// The descent runs within what is left of the level's evaluation limit,
+// but never with fewer than endConfirm(N) evaluations, two iterations of
+// the driver (a value, a Jacobian and a trial point each): no end is judged
+// without a descent.  A descent the limit stops keeps its lower end,
+// labelled.  One that went beyond the limit (the method stopped by it, or
+// just short of it) only judges: the method's result stands, labelled
+// where the descent gained more than kLimitGain.  Method 5's own run, where
+// it converged, is the descent's first.
+// Returns the level's end: 0 where the descent stands (whatever the method
+// said), kFitEndLimit where the limit stops it, kFitEndShort where it still
+// gains after kEndRounds runs.  Where the whole descent gains no more than
+// kEndGain the method's own result stands (a point a hair lower is not
+// taken).
+constexpr double kEndGain = 0.01;  // chi-squared units: a descent gaining less stands
+constexpr int kEndRounds = 4;
+// A method's end from which the descent, run beyond the limit, gains less
+// than this is at its minimum: no label (a label says the result is not at
+// its minimum; 0.05 is a fit's own resolution).
+constexpr double kLimitGain = 0.2;
+constexpr double kEndPromise = 0.1;  // the probe's gain worth a further run
+constexpr double kStuckPromise = 1.0;  // promised where no run gains: not a minimum
+// The smallest eigenvalue of the Gauss-Newton Hessian scaled to a unit
+// diagonal below which the valley is narrow (correlations beyond about
+// 0.95 along it): there the negative-curvature probe tries a standing end.
+constexpr double kNarrowValley = 0.05;
+
+int endConfirm(int N) { return 2 * N + 4; }
+
+int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : PARWRK.NEVGA; }
+
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
              int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
     static Arr1<real, kMaxFree> lo[kLevels], hi[kLevels], x0[kLevels], x1[kLevels];
@@ -858,84 +878,126 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     Arr1<real, kMaxFree>& u = hi[LEVEL - 1];
     Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
     Arr1<real, kMaxFree>& xm = x1[LEVEL - 1];
+    // Stopped by the limit, an optimizer may hold a trial or a difference
+    // point: the level's best point (kept by its objective) is its result.
+    if ((FITSTA.FITSTA == kFsLimit || (end & kFitEndLimit)) && levelBest(LEVEL) < 1.7e38f)
+        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    for (int i = 1; i <= N; ++i) {
+        l(i) = METHOD == -2 ? std::min(XL(i), XWORK(i)) : XL(i);
+        u(i) = METHOD == -2 ? std::max(XU(i), XWORK(i)) : XU(i);
+        xm(i) = XWORK(i);
+    }
+    const FView1<const real> lv(l.data(), N), uv(u.data(), N);
+    kept.save(LEVEL);
+    const real start = levelBest(LEVEL);
+    // The evaluations the descent may make: what the limit leaves, at least
+    // endConfirm(N).  The level's count is set back so that the objective
+    // stops the descent there, and moved on by what it used afterwards.
+    int& count = levelCount(LEVEL);
+    const int limit = MAXIT;
+    const int counted = count;
+    // level 1 stops above its limit, levels 2 and 3 at it
+    const int left = limit - counted + (LEVEL == 1 ? 1 : 0);
+    const int budget = std::max(left, endConfirm(N));
+    const int base = limit + (LEVEL == 1 ? 1 : 0) - budget;
+    count = base;
+    const bool own = METHOD == 5 && end == 0 && FITSTA.FITSTA == kFsRunning;
+    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    int result = kFitEndShort;
+    bool probed = false;  // the round starts at the probe's point
+    real probedFrom = 0.0f;
     for (int round = 1; round <= kEndRounds; ++round) {
-        // Stopped by the limit, an optimizer may hold a trial or a
-        // difference point: the level's best point (kept by its objective)
-        // is its result.
-        if (round == 1 && (FITSTA.FITSTA == kFsLimit || (end & kFitEndLimit)) &&
-            levelBest(LEVEL) < 1.7e38f)
-            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-        for (int i = 1; i <= N; ++i) {
-            l(i) = METHOD == -2 ? std::min(XL(i), XWORK(i)) : XL(i);
-            u(i) = METHOD == -2 ? std::max(XU(i), XWORK(i)) : XU(i);
-        }
-        const FView1<const real> lv(l.data(), N), uv(u.data(), N);
-        double promise = 0.0, narrowest = 1.0;
-        const int keep = FITSTA.FITSTA;
-        if (round == 1) {
-            kept.save(LEVEL);
-            for (int i = 1; i <= N; ++i) xm(i) = XWORK(i);
-        }
-        if (!promisedDecrease(N, M, FView1<const real>(XWORK.data(), N), lv, uv, F5, LEVEL,
-                              promise, narrowest))
-            return end;
-        const bool limited = keep == kFsLimit || (end & kFitEndLimit) || FITSTA.FITSTA == kFsLimit;
-        // A narrow valley that bends: the quadratic model holds over less
-        // than the valley's width, and a point where it promises little may
-        // lie units above the valley's floor further along.  There the
-        // method's end is tried once by the finishing run, within the limit.
-        const bool probe = promise <= kEndPromise && round == 1 && !limited &&
-                           narrowest < kNarrowValley;
-        if (promise <= kEndPromise && !probe) {
-            // At the minimum: the result stays the method's (a difference
-            // point a hair lower is not taken).
-            if (round == 1) kept.restore(LEVEL);
-            return 0;
-        }
-        if (limited) return end | kFitEndLimit;
-        if (round == kEndRounds) break;
-        const real before = probe ? kept.best : levelBest(LEVEL);
+        const real before = levelBest(LEVEL);
         for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
-        const int e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT,
-                                      LEVEL, F1, F5, XWORK);
-        if (FITSTA.FITSTA >= 2) return end;
-        real now = levelBest(LEVEL);
-        int e2 = e;
-        if (probe && !(double(before) - double(now) > kEndPromise) &&
-            saddleDescent(N, M, FView1<const real>(xm.data(), N), lv, uv, F5, LEVEL, xs)) {
-            // Chi-squared bends down from the method's end: the finishing run
-            // goes on from the lower point the negative-curvature probe found.
-            for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
-            e2 = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT, LEVEL,
-                                 F1, F5, XWORK);
-            if (FITSTA.FITSTA >= 2) return end;
-            now = levelBest(LEVEL);
+        // Method 5's own run that converged is the descent's first run.
+        const int e = round == 1 && own ? 0
+                                        : libraryOptimize(N, 5, FView1<const real>(xs.data(), N),
+                                                          lv, uv, M, MAXIT, LEVEL, F1, F5, XWORK);
+        if (FITSTA.FITSTA >= 2) {
+            count = counted + (count - base);
+            return end;
         }
-        if (probe && !(double(before) - double(now) > kEndPromise)) {
-            // The probe gains nothing worth a check: the method's end stands.
+        if (e & kFitEndLimit) {
+            result = kFitEndLimit;
+            break;
+        }
+        // the run's end: the level's best point
+        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        // gained from the round's start, or from where the probe set out
+        const double from = probed ? double(probedFrom) : double(before);
+        probed = false;
+        if (from - double(levelBest(LEVEL)) > kEndPromise) continue;
+        if (from != double(before)) {  // the probe's way led nowhere: the end stands
+            result = 0;
+            break;
+        }
+        // The run stands.  In a narrow valley chi-squared may bend down
+        // along a direction the Gauss-Newton model cannot see: the probe
+        // looks from the point the run started from (the method's end in
+        // the first round; the run moved it no more than kEndGain).
+        double promise = 0.0, narrowest = 1.0;
+        bool lower = false;
+        if (N > 1 && promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                      promise, narrowest) &&
+            narrowest < kNarrowValley &&
+            saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
+            // the next run goes on from the probe's lowest point
+            for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
+            lower = probed = true;
+            probedFrom = before;
+        }
+        if (FITSTA.FITSTA >= 2) {
+            count = counted + (count - base);
+            return end;
+        }
+        if (FITSTA.FITSTA == kFsLimit) {
+            result = kFitEndLimit;
+            break;
+        }
+        // A Gauss-Newton step that promises units where no run keeps a
+        // step: the end is not a minimum (a valley too narrow for the
+        // runs' differences), and it is said.  The promise is scaled by
+        // the misfit's chi-squared per residual where that is above 1.
+        if (!lower) {
+            const double noise =
+                std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
+            if (promise > kStuckPromise * noise) {
+                result = kFitEndShort;
+                break;
+            }
+        }
+        if (lower) continue;  // the next run goes on from the probe's point
+        result = 0;
+        break;
+    }
+    const int used = count - base;
+    count = counted + used;
+    const double gain = double(start) - double(levelBest(LEVEL));
+    // A descent the limit stopped after gaining no more than kLimitGain
+    // found the end at its minimum, as one beyond the limit does.
+    if (result == kFitEndLimit && !(gain > kLimitGain)) result = 0;
+    if (used > left) {
+        // The descent went beyond the limit.  Where it gained more than
+        // kLimitGain the method's end was not at its minimum: the limit
+        // holds, the method's result stands, labelled.  Where it gained
+        // less, the end was at its minimum: no label, the descent's point
+        // kept where it gained more than kEndGain.
+        result = gain > kLimitGain ? kFitEndLimit : 0;
+        if (gain > kLimitGain || !(gain > kEndGain)) {
             kept.restore(LEVEL);
             for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
-            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = keep;
-            return 0;
+        } else {
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         }
-        if (e2 & kFitEndLimit) return end | kFitEndLimit;
-        // A finishing run that gains nothing: where less than a unit (of
-        // the fit's own noise: a misfit's chi-squared per channel above 1
-        // scales what its bends promise) is promised, or where an inner
-        // level's own optimisation makes every value carry its tolerance,
-        // the end point stands as the minimum (chi-squared bends there, a
-        // line crossing a channel boundary, and its quadratic model
-        // promises what no step finds); a promise of units that no step
-        // keeps is said.
-        if (!(before - now > simplexRestartGain(now))) {
-            const double noise = std::max(1.0, double(now) / double(std::max(M, 1)));
-            bool inner = false;
-            for (int c = LEVEL + 1; c <= kLevels; ++c) inner = inner || OPTVEC(c).NFREE > 0;
-            return !inner && promise > kStuckPromise * noise ? kFitEndShort : 0;
-        }
-        end = e2;
+    } else if (result == 0 && !(gain > kEndGain)) {
+        // At the method's end: its result stands.
+        kept.restore(LEVEL);
+        for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
+    } else if (levelBest(LEVEL) < 1.7e38f) {
+        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     }
-    return end | kFitEndShort;
+    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    return result;
 }
 
 // Judges the inner optimisation behind the best point of LEVEL, whose own
@@ -1171,6 +1233,13 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
         IERR = St::kFitError;
         return;
     }
+    // Stopped by the limit, an optimizer may hold a trial point (the
+    // simplex a vertex outside the bounds): the level's best point, kept
+    // by its objective, is its result at every level, and the next
+    // evaluation of the level above starts an inner level from there.
+    if (N >= 1 && MAXIT > 0 && (FITSTA.FITSTA == kFsLimit || (end & kFitEndLimit)) &&
+        levelBest(LEVEL) < 1.7e38f)
+        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     const bool checked = N >= 1 && MAXIT > 0 && METHOD != 4 && FITSTA.FITSTA < 2 && judged;
     if (checked) end = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
     // A level's end includes that of the inner optimisation behind its best

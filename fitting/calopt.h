@@ -85,9 +85,13 @@ void CALGA5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> 
 
 // How the last optimisation of a level (1..3) ended: 0 at a minimum,
 // kFitEndShort a library run that kept ending in singular or false
-// convergence while its restarts still gained, kFitEndLimit stopped by the
-// evaluation limit (FITSTA 1, the simplex's or the library's own limit, or a
-// limit of 0 or below with free variables).  Levels 1 and 2 include the end
+// convergence while its restarts still gained (or, on a level the end check
+// judges, a descent from the end still gaining after its runs),
+// kFitEndLimit stopped by the evaluation limit short of the minimum (FITSTA
+// 1, the simplex's or the library's own limit, or a limit of 0 or below with
+// free variables).  On a level the end check judges (the outermost, or an
+// inner one judged at the best point) the end is the check's: a descent
+// from the method's end (fitting/calopt.cpp, checkEnd).  Levels 1 and 2 include the end
 // of the inner optimisation behind their best point (caloptNoteBest, called
 // by the global and local objectives at every new best); where the end
 // check of the fit's outermost level finds its minimum, that inner end is

@@ -5,6 +5,7 @@
 // scipy and judges our results (chi-squared above its minimum, pulls).
 // Shared by the accuracy test and bench/fitacc.cpp; needs the shell blocks
 // set up by the caller (headless screen, start values).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +164,9 @@ inline Setup load(const std::string& name, int seed) {
             PARTAB.GARPAR.LOW(1, k) = lo;
             PARTAB.GARPAR.UPP(1, k) = hi;
             su.starts.push_back({2, k, 1, v, kon == 100 * k + 1});
+        } else if (key == "limits") {
+            // the evaluation limits of the global, local and global-area levels
+            in >> FITCTL(kFcEvalGlo) >> FITCTL(kFcEvalLoc) >> FITCTL(kFcEvalArea);
         } else if (key == "end") {
             su.ok = true;
         }
@@ -204,6 +208,8 @@ struct Verdict {
     // above 1; else dchi2): above 1, our result is another local minimum
     double descent = 0.0;
     std::vector<double> pulls;
+    // where the descent gains more than a unit: its end point
+    std::vector<double> descentEnd;
 };
 
 // Fits the case with each method, writes the results and has the script
@@ -268,6 +274,7 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
             f << '\n';
         }
     }
+    std::vector<std::pair<int, std::vector<double>>> ends;
     for (const std::string& l : runLines("judge " + name + " " + std::to_string(seed) + " " + file)) {
         std::istringstream in(l);
         if (l.rfind("ref ", 0) == 0) {
@@ -275,6 +282,16 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
             in >> key;
             double x = 0.0;
             while (ref && in >> x) ref->push_back(x);
+            continue;
+        }
+        if (l.rfind("desc ", 0) == 0) {
+            std::string key;
+            int m = 0;
+            in >> key >> m;
+            std::vector<double> x;
+            double y = 0.0;
+            while (in >> y) x.push_back(y);
+            ends.emplace_back(m, x);
             continue;
         }
         Verdict v;
@@ -286,6 +303,9 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
         v.fmin = rest.back();
         rest.pop_back();
         v.pulls = rest;
+        for (const auto& e : ends)
+            if (e.first == v.method) v.descentEnd = e.second;
+        ends.clear();
         out.push_back(v);
     }
     return out;
@@ -303,10 +323,17 @@ inline double ownChiAt(const std::string& name, int seed, const std::vector<doub
     for (const Start& s : su.starts) {
         if (!s.free || j >= x.size()) continue;
         const real v = static_cast<real>(x[j++]);
-        if (s.kind == 1)
+        // the bounds widened to hold the point (an end of METHOD -2 may lie
+        // outside them): the value there, not a penalty
+        if (s.kind == 1) {
             PARTAB.LOCPAR.VAL(s.i, s.s) = v;
-        else
+            PARTAB.LOCPAR.LOW(s.i, s.s) = std::min(PARTAB.LOCPAR.LOW(s.i, s.s), v);
+            PARTAB.LOCPAR.UPP(s.i, s.s) = std::max(PARTAB.LOCPAR.UPP(s.i, s.s), v);
+        } else {
             PARTAB.GARPAR.VAL(1, s.s) = v;
+            PARTAB.GARPAR.LOW(1, s.s) = std::min(PARTAB.GARPAR.LOW(1, s.s), v);
+            PARTAB.GARPAR.UPP(1, s.s) = std::max(PARTAB.GARPAR.UPP(1, s.s), v);
+        }
     }
     FITCTL.METHOD() = -2;
     FITCTL(kFcEvalGlo) = 0;

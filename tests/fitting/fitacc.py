@@ -9,13 +9,17 @@ usage: fitacc.py setup CASE SEED       writes acc_data_K.dat (counts, sigma per
                                        "METHOD dchi2 descent pull1 pull2 ...
                                        fmin" (descent: dchi2 after a plain
                                        descent from our result, where dchi2
-                                       is above 1; else dchi2), after a line
-                                       "ref x1 x2 ...": the reference minimum
+                                       is above 0.05; else dchi2), after a
+                                       line "ref x1 x2 ...": the reference
+                                       minimum; "desc METHOD x1 x2 ..." the
+                                       descent's end where it gains over 1
        fitacc.py refsd CASE SEED       the reference's standard errors
 
+CASE "rand" draws a new fit problem from every SEED; "NAME@L" is the case
+NAME with a local evaluation limit of L.
 Set-up lines: "model M", "spectrum K N Z0 D", "site S NP", "par S I VALUE KON LO
 HI" (VALUE is the start value), "area S", "base K KON", "garea K VALUE KON LO
-HI", "end".  The nonlinear free parameters are the "par" and "garea" lines
+HI", "limits GLOBAL LOCAL AREA" (evaluation limits), "end".  The nonlinear free parameters are the "par" and "garea" lines
 whose KON is their own position code, in order.
 
 The model is built here from the line positions and intensities alone:
@@ -111,12 +115,19 @@ def lorentz_curve(n, z0, d, p):
 
 
 class Case:
-    def __init__(self, name):
+    def __init__(self, name, seed=1):
         self.name = name
         self.specs = [(1, 512, 256.5, 0.04)]
         self.tied_base = {}
         self.garea = {}  # k: [value, free, lo, hi]
-        if name == "fe":
+        self.limits = None  # evaluation limits (global, local, area) or the defaults
+        if "@" in name:
+            # NAME@L: the named case with a local evaluation limit of L
+            name, lim = name.split("@")
+            self.limits = (10, int(lim), 10)
+        if name == "rand":
+            self.draw(seed)
+        elif name == "fe":
             self.model = 7
             self.sites = [self.sextet(0.25, 330, 0.0, 0.0, 6.0e5, start=(0.3, 325, 0.0, 0.0))]
         elif name == "hem":
@@ -223,6 +234,123 @@ class Case:
             raise SystemExit("unknown case " + name)
         if not hasattr(self, "base"):
             self.base = 1.0e5
+
+    def draw(self, seed):
+        """A fit problem drawn at random from SEED: the model kind (singlets,
+        doublets, sextets, a field or splitting distribution, several spectra
+        with a tied baseline and a free global area), 1-4 sites, overlapping
+        lines (strongly correlated parameters), every free nonlinear
+        parameter started up to 50 % off, a minimum on a bound, and an
+        evaluation limit of the local level (mostly the default)."""
+        rng = np.random.default_rng(1000003 + seed)
+        kind = rng.choice(["singlet", "doublet", "sextet", "fdist", "qsd", "multi"],
+                          p=[0.15, 0.3, 0.15, 0.1, 0.1, 0.2])
+        self.kind = str(kind)
+        off = float(rng.choice([0.05, 0.2, 0.5]))  # relative start offset
+        close = rng.random() < 0.4  # lines overlapping: correlated parameters
+        onbound = rng.random() < 0.25
+
+        def start(v, scale, lo, hi):
+            x = v + off * rng.uniform(-1, 1) * max(abs(v), scale)
+            return float(np.clip(x, lo + 0.02 * (hi - lo), hi - 0.02 * (hi - lo)))
+
+        def lorentz_site(c, q, w, area, free_q=True):
+            lo = [c - 1.0, 0.0 if not free_q else 0.05, 0.15, 0.15]
+            hi = [c + 1.0, 3.0, 1.0, 1.0]
+            if onbound and rng.random() < 0.5:
+                # the width's minimum on its lower bound
+                lo[2] = lo[3] = round(w + rng.uniform(0.0, 0.06), 3)
+            elif onbound and free_q:
+                hi[1] = round(max(q - rng.uniform(0.0, 0.1), 0.2), 3)  # the splitting on its upper bound
+            st = [start(c, 0.3, lo[0], hi[0]), start(q, 0.5, lo[1], hi[1]) if free_q else 0.0,
+                  start(w, 0.2, lo[2], hi[2]), 0.0]
+            st[3] = st[2]
+            return dict(truth=[c, q, w, w], start=st, free=[1, 1 if free_q else 0, 1, 0],
+                        tie={}, lo=lo, hi=hi, area=area)
+
+        nsite = int(rng.integers(1, 5))
+        if kind in ("singlet", "doublet", "multi"):
+            self.model = 3
+            if kind == "multi":
+                nsite = int(rng.integers(1, 3))
+            c0 = rng.uniform(-0.3, 0.8)
+            sites = []
+            for s in range(nsite):
+                if kind == "singlet":
+                    c = c0 + (s * rng.uniform(0.15, 0.4) if close else rng.uniform(-1.2, 1.2))
+                    sites.append(lorentz_site(c, 0.0, rng.uniform(0.22, 0.45),
+                                              rng.uniform(0.5e5, 3e5), free_q=False))
+                else:
+                    c = c0 + (rng.uniform(-0.1, 0.1) if close else rng.uniform(-0.4, 0.6))
+                    q = (0.5 + 0.5 * s + rng.uniform(0, 0.2)) if close else rng.uniform(0.3, 2.5)
+                    sites.append(lorentz_site(c, q, rng.uniform(0.22, 0.45),
+                                              rng.uniform(0.5e5, 3e5)))
+            for s, st in enumerate(sites, 1):
+                st["tie"] = {4: 100 * s + 3}
+            if kind == "multi" or (kind == "doublet" and rng.random() < 0.2):
+                ns = int(rng.integers(2, 4))
+                self.specs = [(k, 256, 128.5 + rng.integers(-10, 10), 0.04 + 0.005 * (k - 2))
+                              for k in range(1, ns + 1)]
+                self.tied_base = {k: 201 for k in range(3, ns + 1)}
+                g = rng.uniform(0.6, 1.2)
+                self.garea = {2: [g, True, 0.3, 1.5, start(g, 0.3, 0.3, 1.5)]}
+                if len(sites) == 2 and rng.random() < 0.5:
+                    # the second site's width tied to the first's
+                    sites[1]["tie"] = {3: 103, 4: 103}
+                    sites[1]["free"][2] = 0
+            self.sites = sites
+        elif kind == "sextet":
+            self.model = 7
+            nsite = min(nsite, 2)
+            sites = []
+            f0 = rng.uniform(300, 520)
+            for s in range(nsite):
+                f = f0 - s * (rng.uniform(15, 40) if close else rng.uniform(100, 200))
+                w, isom, qs = rng.uniform(0.25, 0.4), rng.uniform(-0.1, 0.7), rng.uniform(-0.2, 0.2)
+                st = self.sextet(w, f, isom, qs, rng.uniform(2e5, 6e5),
+                                 start=(w, f, isom, qs))
+                z = f * KAPPA
+                for i, (v, sc) in enumerate(((w, 0.2), (z, 0.1 * z), (0, 0), (isom, 0.3), (0, 0),
+                                             (qs, 0.2)), 1):
+                    if st["free"][i - 1]:
+                        st["start"][i - 1] = start(v, sc, st["lo"][i - 1], st["hi"][i - 1])
+                if onbound:
+                    st["lo"][0] = round(w + rng.uniform(0.0, 0.05), 3)
+                    st["start"][0] = max(st["start"][0], st["lo"][0] + 0.01)
+                st["start"][7], st["start"][8] = 2.0, 3.0
+                sites.append(st)
+            self.sites = sites
+        elif kind == "fdist":
+            self.model = 7
+            f = rng.uniform(250, 480)
+            fw = rng.uniform(0.1, 0.4)
+            st = self.sextet(rng.uniform(0.25, 0.32), f, rng.uniform(0.0, 0.5), 0.0, 6.0e5,
+                             start=(0.3, f, 0.1, 0.0))
+            st["truth"][2] = fw
+            st["truth"][4] = rng.uniform(-0.004, 0.004)
+            st["free"] = [1, 1, 1, 1, 1, 1, 0, 1, 1]
+            st["lo"][2], st["hi"][2] = 0.0, 0.6
+            st["lo"][4], st["hi"][4] = -0.05, 0.05
+            for i, sc in ((1, 0.2), (2, 0.1 * st["truth"][1]), (3, 0.2), (4, 0.3), (5, 0.01),
+                          (6, 0.2)):
+                st["start"][i - 1] = start(st["truth"][i - 1], sc, st["lo"][i - 1],
+                                           st["hi"][i - 1])
+            self.sites = [st]
+        else:  # qsd
+            self.model = 6
+            tr = [rng.uniform(0.22, 0.35), rng.uniform(0.4, 1.5), rng.uniform(0.2, 1.0),
+                  rng.uniform(-0.1, 0.6), 0.0, 1.0]
+            lo, hi = [0.1, 0.1, 0.1, -0.5, -1, 0], [0.6, 2.5, 1.5, 1.0, 1, 3]
+            if onbound:
+                lo[0] = round(tr[0] + rng.uniform(0.0, 0.05), 3)
+            st = [start(tr[0], 0.2, lo[0], hi[0]), start(tr[1], 0.5, lo[1], hi[1]),
+                  start(tr[2], 0.4, lo[2], hi[2]), start(tr[3], 0.3, lo[3], hi[3]), 0.0, 1.0]
+            self.sites = [dict(truth=tr, start=st, free=[1, 1, 1, 1, 0, 0], tie={}, lo=lo, hi=hi,
+                               area=3.0e5)]
+        # the local level's evaluation limit: mostly the default
+        u = rng.random()
+        loc = 20000 if u < 0.7 else int(rng.choice([2, 10, 50, 200]))
+        self.limits = (10, loc, 10)
 
     @staticmethod
     def sextet(w, field, isom, qs, area, start, p8=(2.0, 2.0), p9=(3.0, 3.0)):
@@ -358,7 +486,7 @@ def reference(case, seed, extra_starts=()):
 
 def main():
     cmd, name, seed = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    case = Case(name)
+    case = Case(name, seed)
     if cmd == "setup":
         ys, sig = data_files(case, seed)
         print("model", case.model)
@@ -375,6 +503,8 @@ def main():
             print("base", k, case.tied_base.get(k, 100 * k + 1))
         for k, g in sorted(case.garea.items()):
             print("garea", k, g[4], 100 * k + 1 if g[1] else 0, g[2], g[3])
+        if case.limits:
+            print("limits", *case.limits)
         print("end")
     elif cmd == "judge":
         rows = [l.split() for l in open(sys.argv[4]) if l.strip()]
@@ -387,17 +517,25 @@ def main():
         for m, x in ours:
             r = res(x)
             d = float(r @ r) - fmin
-            # a plain descent from our end point: where it stays more than a
-            # unit above the minimum, our end is another local minimum
+            # a plain descent from our end point, bounded like the method
+            # (METHOD -2 keeps no bounds: its box is widened to hold the
+            # end), where our end is more than 0.05 above the minimum: it
+            # tells an end short of its minimum (the descent gains) from
+            # another local minimum (it does not)
             dd = d
-            if d > 1.0:
-                x0 = np.clip(x, lo, hi)
-                e = least_squares(res, x0, bounds=(lo, hi), x_scale="jac", xtol=1e-12,
-                                  ftol=1e-12, gtol=1e-12, diff_step=1e-6, max_nfev=2000)
-                dd = 2 * e.cost - fmin
-                if os.environ.get("FITACC_ENDS"):
-                    print("end", name, seed, m, d, dd, "x", *x, "descent", *e.x, "ref",
-                          *best.x, file=sys.stderr)
+            if d > 0.05:
+                blo, bhi = (np.minimum(lo, x), np.maximum(hi, x)) if m == "-2" else (lo, hi)
+                x0 = np.clip(x, blo, bhi)
+                try:
+                    e = least_squares(res, x0, bounds=(blo, bhi), x_scale="jac", xtol=1e-12,
+                                      ftol=1e-12, gtol=1e-12, diff_step=1e-6, max_nfev=2000)
+                    dd = min(d, 2 * e.cost - fmin)
+                    if d - dd > 1.0:
+                        print("desc", m, *e.x)
+                except ValueError:
+                    pass
+                if os.environ.get("FITACC_ENDS") and d > 1.0:
+                    print("end", name, seed, m, d, dd, "x", *x, "ref", *best.x, file=sys.stderr)
             pulls = (x - truth) / err
             print(m, d, dd, *pulls, fmin)
     elif cmd == "refsd":

@@ -211,11 +211,12 @@ TEST_F(FitLabels, MonteCarloPassesNeverLabelTheResult) {
 TEST_F(FitLabels, MonteCarloPassesStoppedShortLeaveTheResultUnlabelled) {
     // An alpha-iron sextet (model 7, lines shared between neighbouring
     // channels, so chi-squared bends where a line crosses a channel
-    // boundary) fitted by the bounded least-squares driver with twenty Monte
+    // boundary) fitted by the bounded least-squares driver with a hundred Monte
     // Carlo passes at a fixed seed.  Pass 0 ends at its minimum within the
-    // local limit; some passes are stopped by it short of theirs (the end
-    // check clears those the limit stopped at their minimum, hence the
-    // tighter limit and more passes).  The result is pass 0's and says
+    // local limit; a few passes are stopped by it short of theirs (the end
+    // check clears those the limit stopped at or near their minimum, which
+    // most passes, started from pass 0's result, reach: hence a hundred
+    // passes).  The result is pass 0's and says
     // nothing of theirs (the label once came from any pass that ended so);
     // the fit log counts the passes that stopped short or at the limit.
     freshTables();
@@ -239,7 +240,7 @@ TEST_F(FitLabels, MonteCarloPassesStoppedShortLeaveTheResultUnlabelled) {
     FITCTL.METHOD() = 5;
     FITCTL(kFcEvalLoc) = 34;
     FITCTL(kFcMonte) = 1;
-    FITCTL(kFcPasses) = 20;
+    FITCTL(kFcPasses) = 100;
     FITCTL(kFcLog) = 1;
     CFGPTH.TEXT = "mclog.txt";
     CFGPTH.MONTE = "monte.out";
