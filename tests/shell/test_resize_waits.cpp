@@ -123,9 +123,11 @@ protected:
         };
     }
     // How many pixels of SHOWN differ from the main screen drawn afresh.
-    std::size_t differingFromFresh(const std::vector<std::uint32_t>& shown) {
+    // Both are copies of their own: the fresh drawing overwrites the
+    // framebuffer that SHOWN may have been read from.
+    std::size_t differingFromFresh(std::vector<std::uint32_t> shown) {
         redrawMainScreen();
-        const std::vector<std::uint32_t>& fresh = host().framebuffer().px;
+        const std::vector<std::uint32_t> fresh = host().framebuffer().px;
         if (shown.size() != fresh.size()) return std::max(shown.size(), fresh.size());
         std::size_t n = 0;
         for (std::size_t i = 0; i < fresh.size(); ++i) n += shown[i] != fresh[i];
@@ -451,7 +453,8 @@ protected:
         for (std::uint32_t& p : px) p &= 0xFFFFFFu;
         return px;
     }
-    static double sameShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    // (copies of their own: neither is the framebuffer drawn on meanwhile)
+    static double sameShare(std::vector<std::uint32_t> a, std::vector<std::uint32_t> b) {
         if (a.size() != b.size() || a.empty()) return 0.0;
         std::size_t n = 0;
         for (std::size_t i = 0; i < a.size(); ++i) n += a[i] == b[i];
