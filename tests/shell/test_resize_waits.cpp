@@ -468,11 +468,12 @@ std::vector<PictureScreen> pictureScreens() {
         // The Monte Carlo plot's matrix of scatter plots and histograms.
         {"Monte Carlo plot", {},
          [] {
-             if (!std::filesystem::exists("monte.out"))
+             if (!std::filesystem::exists("monte.out") &&
                  std::system(("/usr/bin/python3 " +
                               shq(plotscreen::sourceDir() + "/tests/shell/ref_monte.py") +
                               " monte.out 200 500 4 7 > monte.ref")
-                                 .c_str());
+                                 .c_str()) != 0)
+                 ADD_FAILURE() << "the Monte Carlo file was not written";
              CFGPTH.MONTE = "monte.out";
              SCAPLT();
          }},
@@ -491,11 +492,11 @@ protected:
         std::vector<std::uint32_t> px;  // a copy of its own, colours only
         std::vector<std::string> rows;
     };
-    // The screen run on its keys, with WHILE (a resize, Alt+R) queued after
-    // them, so that it comes while the screen waits; Alt+R damages the
-    // picture as it is taken.  What the screen shows at its wait: when the
-    // keys are used up, or, for a screen that polls, as it takes the pointer
-    // move queued after WHILE.
+    // The screen run on its keys, with what WHILEWAITING queues (a resize,
+    // Alt+R) after them, so that it comes while the screen waits; Alt+R
+    // damages the picture as it is taken.  What the screen shows at its
+    // wait: when the keys are used up, or, for a screen that polls, as it
+    // takes the pointer move queued after those.
     Seen atWait(const PictureScreen& s, const std::function<void()>& whileWaiting) {
         for (int k : s.keys) pressCode(k);
         if (whileWaiting) whileWaiting();
