@@ -436,6 +436,8 @@ std::vector<PictureScreen> pictureScreens() {
                     FView1<int4>(ih), kHdrLen, FView1<real>(rh), gPrep.status);
          }},
         {"line subtraction's store question", {13, 13, 13, 13, 27}, [] { LSUB(); }, 0.993, true},
+        // The line being adjusted (the subtraction polls for its keys).
+        {"line subtraction's line", {13, 13, 13, 13}, [] { LSUB(); }, 0.999, true, {27, 27}},
         // The calibration's residual plot: the velocity errors at the six
         // lines of iron found a little off their places.
         {"calibration residuals", {},
