@@ -15,6 +15,10 @@
 # routine or the start-up written out), so both programs run the same fits.
 # Only the earlier library and the benchmark are compiled (a few minutes
 # without a compiler cache).  The temporary directory is removed at the end.
+# A figure that one program cannot measure is printed as "not measured": the
+# progress panel's share is measured only by a build that counts its panels
+# and drew none with the window hidden (the earlier trees count none; some
+# drew the panel whether the window was shown or not).
 # CORE=N pins both programs to processor N (taskset), as single-threaded
 # figures should be taken on a shared machine.
 set -eu

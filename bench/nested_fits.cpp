@@ -473,9 +473,14 @@ void sextetFits(BenchHost& host) {
 // fit (the sextet above, METHOD 2, a new spectrum each round) with the window
 // shown, where the panel draws at most once a display frame of the real
 // clock, and hidden, where nothing draws; the share is the difference of the
-// medians over the shown fit's median.
+// medians over the shown fit's median.  That difference measures the panel
+// only where a hidden window is seen to draw no panel: a build that counts
+// its panels and counted none while hidden.  Elsewhere (earlier trees count
+// nothing, and some drew their panel whether the window was shown or not)
+// no share is printed.
 void monteCarloPanel(BenchHost& host) {
     std::vector<double> shown, hidden, draws;
+    int hiddenDraws = 0;
     for (int rep = 0; rep < 5; ++rep)
         for (const bool show : {true, false}) {
             sextetTable(host, 1 + rep);
@@ -490,13 +495,20 @@ void monteCarloPanel(BenchHost& host) {
             DOFIT(3);
             (show ? shown : hidden).push_back(cpuMs() - t0);
             if (show && reportDrawCount) draws.push_back(reportDrawCount());
+            if (!show && reportDrawCount) hiddenDraws += reportDrawCount();
             host.showWindow();
         }
     const double a = median(shown), b = median(hidden);
     figure("sextet, 100 Monte Carlo passes, panel shown ms", a);
     figure("sextet, 100 Monte Carlo passes, window hidden ms", b);
     if (!draws.empty()) figure("sextet, 100 Monte Carlo passes: panels drawn", median(draws));
-    figure("sextet, 100 Monte Carlo passes: panel share %", a > 0.0 ? 100.0 * (a - b) / a : 0.0);
+    if (reportDrawCount && hiddenDraws == 0)
+        figure("sextet, 100 Monte Carlo passes: panel share %", a > 0.0 ? 100.0 * (a - b) / a : 0.0);
+    else
+        std::printf("panel share: not measured (%s)\n",
+                    reportDrawCount ? "the hidden window drew panels"
+                                    : "this build does not count its panels, so a hidden window "
+                                      "drawing none is not seen");
 }
 
 void nestedFit(BenchHost& host, bool four) {
@@ -627,7 +639,7 @@ void measure() {
 }
 
 // Runs CMD --raw and adds its figures to OUT.
-bool runChild(const std::string& cmd, std::map<std::string, std::vector<double>>& out,
+bool runChild(const std::string& cmd, const char* label, std::map<std::string, std::vector<double>>& out,
               std::vector<std::string>& order) {
     FILE* p = popen((cmd + " --raw").c_str(), "r");
     if (!p) return false;
@@ -636,7 +648,7 @@ bool runChild(const std::string& cmd, std::map<std::string, std::vector<double>>
         std::string s(line);
         const auto tab = s.find('\t');
         if (tab == std::string::npos) {
-            std::fputs(line, stdout);  // a message of the child
+            std::printf("%s: %s", label, line);  // a message of the child
             continue;
         }
         const std::string name = s.substr(0, tab);
@@ -664,8 +676,8 @@ int main(int argc, char** argv) {
     std::map<std::string, std::vector<double>> now, then;
     std::vector<std::string> order, order2;
     for (int r = 0; r < rounds; ++r) {
-        if (!runChild("'" + self + "'", now, order)) std::printf("this build's run failed\n");
-        if (!runChild("'" + earlier + "'", then, order2)) std::printf("the earlier run failed\n");
+        if (!runChild("'" + self + "'", "this build", now, order)) std::printf("this build's run failed\n");
+        if (!runChild("'" + earlier + "'", "earlier", then, order2)) std::printf("the earlier run failed\n");
     }
     auto median = [](std::vector<double> v) {
         if (v.empty()) return std::nan("");
@@ -680,10 +692,20 @@ int main(int argc, char** argv) {
     std::printf("%d rounds each, alternating; medians, and the spread (largest - smallest) of the rounds\n",
                 rounds);
     std::printf("  %-52s %21s %21s %8s\n", "", "this build", "earlier", "ratio");
+    for (const std::string& n : order2)
+        if (!now.count(n)) order.push_back(n);
     for (const auto& n : order) {
         const double a = median(now[n]), b = median(then[n]);
         const bool time = n.size() > 3 && (n.compare(n.size() - 3, 3, " ms") == 0);
-        if (time)
+        // A figure one of the builds did not measure is printed as such.
+        auto value = [](double v) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.6g", v);
+            return std::isnan(v) ? std::string("not measured") : std::string(buf);
+        };
+        if (std::isnan(a) || std::isnan(b))
+            std::printf("  %-52s %21s %21s\n", n.c_str(), value(a).c_str(), value(b).c_str());
+        else if (time)
             std::printf("  %-52s %10.1f +- %-7.1f %10.1f +- %-7.1f %7.2fx\n", n.c_str(), a,
                         spread(now[n]) / 2, b, spread(then[n]) / 2, b / a);
         else

@@ -148,7 +148,11 @@ void SSUB(int4 K1, int4 K2) {
     int counter = 0;
     bool restart = true;
     bool full = true;
-    const ScreenPicture picture([&] { drawData(s, false); });
+    // A resize or Alt+R draws the data and the curves shown over them again.
+    const ScreenPicture picture([&] {
+        drawData(s, false);
+        drawCurves(s, false);
+    });
     for (;;) {
         if (restart) {
             title(s);

@@ -54,8 +54,8 @@ protected:
         for (std::uint32_t& p : px) p &= 0xFFFFFFu;
         return px;
     }
-    static double sameShare(const std::vector<std::uint32_t>& a,
-                            const std::vector<std::uint32_t>& b) {
+    // (copies of their own: neither is the framebuffer drawn on meanwhile)
+    static double sameShare(std::vector<std::uint32_t> a, std::vector<std::uint32_t> b) {
         if (a.size() != b.size() || a.empty()) return 0.0;
         std::size_t n = 0;
         for (std::size_t i = 0; i < a.size(); ++i) n += a[i] == b[i];

@@ -1,6 +1,7 @@
 // The Flash explorer on the headless host: a synthetic doublet as list
 // entry 1, explored through Analysis/Flash with scripted keys.
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -384,3 +385,63 @@ TEST_F(CalserTest, TheTrueValueReproducesTheDataAndCodesComeBack) {
     EXPECT_EQ(PARTAB.AFRPAR.KON(1, 1), 101);
 }
 }  // namespace
+
+// A resize or Alt+R while the explorer waits for a value draws its screen
+// again: after Alt+R (the picture damaged as the key is taken) the picture
+// as it was; after a resize, what the explorer draws when it starts at the
+// new size (not the old picture scaled, not the main screen).
+TEST_F(FlashTest, AltRAndAResizeDrawTheExplorerAgain) {
+    constexpr std::uint32_t kJunk = 0x123456u;
+    constexpr int kAltR = -1, kResize = -2;
+    const int w = 1000, h = 600;
+    // The explorer run until it waits with its keys used up; STAGE (Alt+R
+    // or the resize) handed out at its first wait; the picture then, a copy
+    // with colours only.
+    auto seen = [&](std::vector<int> stage, bool resizedFirst) {
+        prepare();
+        staged.pressCode = [&](int c) {
+            if (c == kAltR) {
+                staged.pressKey('R', 0, kModAlt);
+            } else if (c == kResize) {
+                HostEvent r;
+                r.kind = HostEvent::Resize;
+                r.x = w;
+                r.y = h;
+                staged.push(r);
+            } else {
+                stagedPress(c);
+            }
+        };
+        if (resizedFirst) {
+            staged.pressCode(kResize);
+            EXPECT_TRUE(runDry([] { ZKeyRead(); }));
+        }
+        staged.on_take = [&](const HostEvent& ev) {
+            if (ev.kind == HostEvent::KeyDown && ev.vk == 'R')
+                for (std::uint32_t& p : staged.framebuffer().px) p = kJunk;
+        };
+        staged.stages.clear();
+        staged.stages.push_back(stage);
+        EXPECT_TRUE(runDry([] { ANALYZE(1); }));
+        staged.on_take = nullptr;
+        std::vector<std::uint32_t> px = pixels();
+        for (std::uint32_t& p : px) p &= 0xFFFFFFu;
+        return px;
+    };
+    auto sameShare = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        if (a.size() != b.size() || a.empty()) return 0.0;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += a[i] == b[i];
+        return double(n) / double(a.size());
+    };
+    const std::vector<std::uint32_t> plain = seen({}, false);
+    const std::vector<std::uint32_t> altR = seen({kAltR}, false);
+    EXPECT_GT(sameShare(plain, altR), 0.995) << "Alt+R";
+    const std::vector<std::uint32_t> fresh = seen({}, true);
+    const std::vector<std::uint32_t> resized = seen({kResize}, false);
+    // (the explorer's windows and its input row keep the rows they were
+    // opened in, where a fresh start puts them under the new bottom row: the
+    // lowest rows differ, 3 % of the pixels; the main screen drawn instead
+    // of the explorer's picture differs in 10 %)
+    EXPECT_GT(sameShare(fresh, resized), 0.95) << "resize";
+}

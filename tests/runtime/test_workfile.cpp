@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "../linkcase.h"
+#include "../signalset.h"
 #include "recio_testutil.h"
 #include "runtime/livefiles.h"
 #include "runtime/recio.h"
@@ -153,6 +154,9 @@ TEST(WorkFile, TemporaryDirectoryRule) {
 // gone, the old file is whole, and the child ended by that signal.  A signal
 // that was ignored before the handlers were installed stays ignored.
 TEST(WorkFile, ASignalDuringASaveLeavesNoWorkFile) {
+    // The ending signals at their defaults, as a program started plainly has
+    // them (the children inherit them; one ignored would never end them).
+    const SignalDispositions plain({SIGTERM, SIGHUP, SIGINT});
     rt::ScratchDir d;
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         rt::writeFile(d.file("data.txt"), "old data\n");

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -137,6 +138,9 @@ template <class F>
 int inChild(F body) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // the ending signals at their defaults, whatever this program
+        // started with (one ignored would stay ignored)
+        for (int sig : {SIGTERM, SIGHUP, SIGINT}) std::signal(sig, SIG_DFL);
         liveFilesOnEndSignals();
         body();
         ::_exit(0);

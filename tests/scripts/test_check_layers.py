@@ -100,17 +100,46 @@ class LayerCheck(unittest.TestCase):
             ('low/x.cpp', '#include <side/s.h>\n', 'low/x.cpp -> <side/s.h>'),
             # a header that does not exist still names its folder
             ('mid/x.cpp', '#include <top/gone.h>\n', 'mid/x.cpp -> <top/gone.h>'),
+            # the name from a macro of the file or of another file of the tree
+            ('low/up.cpp', '#define UP_HEADER "top/t.h"\n#include UP_HEADER\n', 'low/up.cpp -> "top/t.h"'),
+            ('low/up.cpp', '#include "low/l.h"\n#include MID_HEADER\n', 'low/up.cpp -> <mid/m.h>'),
+            # a macro the check cannot read is refused
+            ('low/up.cpp', '#include SOME_HEADER\n', 'low/up.cpp -> SOME_HEADER (a macro the check cannot read)'),
+            # the digraph, comments between # and include, lines split
+            ('low/up.cpp', '%:include "top/t.h"\n', 'low/up.cpp -> "top/t.h"'),
+            ('low/up.cpp', '  %: include <top/t.h>\n', 'low/up.cpp -> <top/t.h>'),
+            ('low/up.cpp', '#/* a comment */include "top/t.h"\n', 'low/up.cpp -> "top/t.h"'),
+            ('low/up.cpp', '/* a comment\n over lines */ # /* and\n another */ include "top/t.h"\n',
+             'low/up.cpp -> "top/t.h"'),
+            ('low/up.cpp', '#include \\\n"top/t.h"\n', 'low/up.cpp -> "top/t.h"'),
+            ('low/up.cpp', '#inc\\\nlude <top/t.h>\n', 'low/up.cpp -> <top/t.h>'),
+            ('low/up.cpp', '#include_next <top/t.h>\n', 'low/up.cpp -> <top/t.h>'),
+            # a header of the tests or the benchmarks, from a production folder
+            ('base/x.cpp', '#include "tests/fix.h"\n', 'base/x.cpp -> "tests/fix.h"'),
+            ('base/x.cpp', '#include "../bench/b.h"\n', 'base/x.cpp -> "../bench/b.h"'),
+            ('base/x.cpp', '#include <tests/gone.h>\n', 'base/x.cpp -> <tests/gone.h>'),
+            # headers of any ending, or none
+            ('base/up.hh', '#pragma once\n#include "top/t.h"\n', 'base/up.hh -> "top/t.h"'),
+            ('base/up', '#include <top/t.h>\n', 'base/up -> <top/t.h>'),
+            ('base/up.ipp', '#include <top/t.h>\n', 'base/up.ipp -> <top/t.h>'),
         ]
+        around = {'tests/fix.h': '#pragma once\n', 'bench/b.h': '#pragma once\n',
+                  'mid/names.h': '#pragma once\n#define MID_HEADER <mid/m.h>\n'}
         for rel, text, named in cases:
             with self.subTest(file=rel, include=named):
-                code, out = self.tree({rel: text})
+                code, out = self.tree({rel: text, **around})
                 self.assertEqual(code, 1, out)
                 self.assertIn(named, out)
                 self.assertIn('broken: order 1, link 0', out)
 
     def test_system_headers_and_comments_are_not_edges(self):
         code, out = self.tree({'base/x.cpp': '#include <vector>\n#include <sys/stat.h>\n'
-                                             '// #include "top/t.h"\n'})
+                                             '// #include "top/t.h"\n'
+                                             '/* #include "top/t.h"\n#include "mid/m.h" */\n'
+                                             '// a comment going on \\\n#include "top/t.h"\n'
+                                             'const char* s = "#include \\"top/t.h\\"";\n'
+                                             '#include <ft2build.h>\n#include FT_FREETYPE_H\n',
+                               'base/notes.md': '#include "top/t.h"\n'})
         self.assertEqual(code, 0, out)
 
     def test_routine_defined_above_and_called_below_fails(self):
@@ -133,6 +162,36 @@ class LayerCheck(unittest.TestCase):
         code, out = self.tree(files, compile_objects=True)
         self.assertEqual(code, 1, out)
         self.assertIn('base/reader.cpp uses gState (defined in mid/state.cpp)', out)
+        # A weak definition above, or an explicit instantiation above of a
+        # template declared below, is the same breach.
+        files = {
+            'low/hook.h': '#pragma once\nbool lowHook();\n',
+            'low/user.cpp': '#include "low/hook.h"\nint lowUser() { return lowHook() ? 1 : 2; }\n',
+            'top/hookdef.cpp': '#include "low/hook.h"\n__attribute__((weak)) bool lowHook() { return true; }\n',
+        }
+        code, out = self.tree(files, compile_objects=True)
+        self.assertEqual(code, 1, out)
+        self.assertIn('link   low -> top  low/user.cpp uses lowHook() (defined in top/hookdef.cpp)', out)
+        files = {
+            'low/twice.h': '#pragma once\ntemplate <class T> T lowTwice(T t);\n'
+                           'extern template int lowTwice<int>(int);\n',
+            'low/user.cpp': '#include "low/twice.h"\nint lowUser() { return lowTwice(3); }\n',
+            'top/inst.cpp': '#include "low/twice.h"\ntemplate <class T> T lowTwice(T t) { return t + t; }\n'
+                            'template int lowTwice<int>(int);\n',
+        }
+        code, out = self.tree(files, compile_objects=True)
+        self.assertEqual(code, 1, out)
+        self.assertIn('low/user.cpp uses int lowTwice<int>(int) (defined in top/inst.cpp)', out)
+        self.assertIn('broken: order 0, link 1', out)
+        # An inline routine of a header below, emitted in objects above and
+        # below, passes.
+        files = {
+            'low/inl.h': '#pragma once\ninline int __attribute__((noinline)) lowInl(int x) { return x + 1; }\n',
+            'low/inluse.cpp': '#include "low/inl.h"\nint lowInlUse() { return lowInl(1); }\n',
+            'top/inluse.cpp': '#include "low/inl.h"\nint topInlUse() { return lowInl(2); }\n',
+        }
+        code, out = self.tree(files, compile_objects=True)
+        self.assertEqual(code, 0, out)
         # The same routine installed through a setter below passes.
         files = {
             'low/hook.h': '#pragma once\nvoid setLowHook(bool (*h)());\nbool lowAsk();\n',

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -251,9 +252,14 @@ protected:
     }
     Framebuffer& fb() { return host.framebuffer(); }
     std::vector<std::uint32_t> pixels() { return fb().px; }
-    int differing(const std::vector<std::uint32_t>& a) {
-        int n = 0;
-        for (std::size_t i = 0; i < a.size() && i < fb().px.size(); ++i) n += a[i] != fb().px[i];
+    // Pixels of the framebuffer that differ from A, a copy of its own (the
+    // framebuffer itself passed would differ from nothing); a framebuffer of
+    // another size differs in every pixel one of them lacks.
+    int differing(std::vector<std::uint32_t> a) {
+        const std::vector<std::uint32_t>& now = fb().px;
+        const std::size_t common = std::min(a.size(), now.size());
+        int n = int(std::max(a.size(), now.size()) - common);
+        for (std::size_t i = 0; i < common; ++i) n += a[i] != now[i];
         return n;
     }
     HeadlessHost host;

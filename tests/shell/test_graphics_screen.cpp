@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <utility>
 
 #include "screenlib/text/zscreenmode.h"
@@ -7,6 +8,7 @@
 #include "plotscreen.h"
 #include "screenlib/text/zstate.h"
 #include "shell_fixture.h"
+#include "tests/signalset.h"
 
 class GraphicsShellTest : public ShellKeys {
 protected:
@@ -85,6 +87,7 @@ TEST_F(GraphicsShellTest, LineUnderTheBarAndOutlineOfADropDown) {
 }
 
 TEST_F(GraphicsShellTest, WholeRunWithGraphics) {
+    const SignalDispositions plain({SIGTERM, SIGHUP, SIGINT, SIGXFSZ});  // set by the start-up
     enter();
     type("fxy");
     EXPECT_EQ(ZORVA4(), 0);

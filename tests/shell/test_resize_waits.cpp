@@ -3,6 +3,8 @@
 // black, never the damaged picture), what it showed is shown again, and the
 // keys typed afterwards go where they went before.
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -12,14 +14,18 @@
 #include "blocks/fitdata.h"
 #include "blocks/partab.h"
 #include "fitting/qsdplt.h"
+#include "fitting/scaplt.h"
 #include "spectra/ascifr.h"
 #include "spectra/falt.h"
 #include "spectra/fixbl.h"
 #include "spectra/lsub.h"
+#include "spectra/nlapp.h"
+#include "spectra/ssub.h"
 #include "screenlib/text/zstate.h"
 #include "shellkit/geti.h"
 #include "shellkit/menubar.h"
 #include "shellkit/options41.h"
+#include "shellkit/repplt.h"
 #include "shellkit/screens.h"
 #include "shellkit/shodat.h"
 #include "shellkit/sholst.h"
@@ -30,6 +36,7 @@
 #include "plotscreen.h"
 #include "shell/topmnu.h"
 #include "shell_fixture.h"
+#include "tests/shellquote.h"
 
 namespace {
 
@@ -123,9 +130,11 @@ protected:
         };
     }
     // How many pixels of SHOWN differ from the main screen drawn afresh.
-    std::size_t differingFromFresh(const std::vector<std::uint32_t>& shown) {
+    // Both are copies of their own: the fresh drawing overwrites the
+    // framebuffer that SHOWN may have been read from.
+    std::size_t differingFromFresh(std::vector<std::uint32_t> shown) {
         redrawMainScreen();
-        const std::vector<std::uint32_t>& fresh = host().framebuffer().px;
+        const std::vector<std::uint32_t> fresh = host().framebuffer().px;
         if (shown.size() != fresh.size()) return std::max(shown.size(), fresh.size());
         std::size_t n = 0;
         for (std::size_t i = 0; i < fresh.size(); ++i) n += shown[i] != fresh[i];
@@ -370,6 +379,10 @@ struct PictureScreen {
     // new size (a centred pop-up keeps its cells after a resize).
     double same = 0.995;
     bool overMain = false;  // drawn over the main screen's plot and list
+    // A screen that polls for keys (it draws on while none comes) is seen
+    // as it takes a pointer move queued after the keys, then ended by these.
+    std::vector<int> finish = {};
+    bool polls() const { return !finish.empty(); }
 };
 
 std::vector<PictureScreen> pictureScreens() {
@@ -422,7 +435,50 @@ std::vector<PictureScreen> pictureScreens() {
              ASCIFR("raw4.txt", gPrep.n, FView1<real>(y), kCommLines, CommView(comm), kHdrLen,
                     FView1<int4>(ih), kHdrLen, FView1<real>(rh), gPrep.status);
          }},
-        {"line subtraction's store question", {13, 13, 13, 13, 27}, [] { LSUB(); }, 0.98, true},
+        {"line subtraction's store question", {13, 13, 13, 13, 27}, [] { LSUB(); }, 0.993, true},
+        // The line being adjusted (the subtraction polls for its keys).
+        {"line subtraction's line", {13, 13, 13, 13}, [] { LSUB(); }, 0.999, true, {27, 27}},
+        // The calibration's residual plot: the velocity errors at the six
+        // lines of iron found a little off their places.
+        {"calibration residuals", {},
+         [] {
+             Arr1<real, 12> L;
+             for (int i = 1; i <= 6; ++i) L(i) = 256.0f + feVel(i) / 0.04f + 0.3f * real(i % 3 - 1);
+             static Arr1<real, kMaxChan> y;
+             real fp = 0, zero = 0, step = 0;
+             NLAPP(1, 512, FView1<real>(y.data(), 512), 6, FView1<const real>(L.data(), 12), fp,
+                   zero, step, true);
+         }},
+        // The fit paused over its plot: the fit's data, model, residual and
+        // sites as the fit report draws them.
+        {"Paused menu over the fit's plot", {},
+         [] {
+             plotscreen::fillFit(1, 1, 2);
+             REPPLT(false);
+             SIMPLT(0, false);
+             REPMNU(0, 0.0f);
+         }},
+        // The difference of two spectra while its scale is adjusted.
+        {"spectrum subtraction", {},
+         [] {
+             plotscreen::fillEntry(2, 512, 0, 9);
+             SPCLST.SPNAME(2) = "two.b";
+             SPCLST.NSPEC = 2;
+             SSUB(1, 2);
+         },
+         0.995, false, {27, 27}},
+        // The Monte Carlo plot's matrix of scatter plots and histograms.
+        {"Monte Carlo plot", {},
+         [] {
+             if (!std::filesystem::exists("monte.out") &&
+                 std::system(("/usr/bin/python3 " +
+                              shq(plotscreen::sourceDir() + "/tests/shell/ref_monte.py") +
+                              " monte.out 200 500 4 7 > monte.ref")
+                                 .c_str()) != 0)
+                 ADD_FAILURE() << "the Monte Carlo file was not written";
+             CFGPTH.MONTE = "monte.out";
+             SCAPLT();
+         }},
     };
 }
 
@@ -434,8 +490,50 @@ protected:
         ResizeWaitTest::SetUp();
         resetFitctl();
     }
-    // The screen run on its keys until they are used up, the window resized
-    // to w x h first (on the main screen) or while the screen waits.
+    struct Seen {
+        std::vector<std::uint32_t> px;  // a copy of its own, colours only
+        std::vector<std::string> rows;
+    };
+    // The screen run on its keys, with what WHILEWAITING queues (a resize,
+    // Alt+R) after them, so that it comes while the screen waits; Alt+R
+    // damages the picture as it is taken.  What the screen shows at its
+    // wait: when the keys are used up, or, for a screen that polls, as it
+    // takes the pointer move queued after those.
+    Seen atWait(const PictureScreen& s, const std::function<void()>& whileWaiting) {
+        for (int k : s.keys) pressCode(k);
+        if (whileWaiting) whileWaiting();
+        Seen seen;
+        bool taken = false;
+        host().on_take = [&](const HostEvent& ev) {
+            if (ev.kind == HostEvent::KeyDown && ev.vk == 'R' && (ev.mods & kModAlt))
+                for (std::uint32_t& p : host().framebuffer().px) p = kJunk;
+            if (s.polls() && ev.kind == HostEvent::MouseMove && !taken) {
+                taken = true;
+                seen.px = host().framebuffer().px;
+                seen.rows = rows();
+            }
+        };
+        if (s.polls()) {
+            HostEvent m;
+            m.kind = HostEvent::MouseMove;
+            m.x = m.y = 5;
+            host().push(m);
+            for (int k : s.finish) pressCode(k);
+        }
+        const bool starved = runDry(s.run);
+        host().on_take = nullptr;
+        if (s.polls()) {
+            EXPECT_TRUE(taken) << "the screen polled";
+        } else {
+            EXPECT_TRUE(starved) << "the screen waited";
+            seen.px = host().framebuffer().px;
+            seen.rows = rows();
+        }
+        for (std::uint32_t& p : seen.px) p &= 0xFFFFFFu;
+        return seen;
+    }
+    // The screen run at w x h: resized first (on the main screen) or while
+    // the screen waits.
     std::vector<std::uint32_t> shot(const PictureScreen& s, int w, int h, bool whileWaiting) {
         mainScreen();
         if (!whileWaiting) {
@@ -444,14 +542,12 @@ protected:
         }
         // (nothing of the main screen left beside the screen's own picture)
         if (!s.overMain) CLRALL();
-        for (int k : s.keys) pressCode(k);
-        if (whileWaiting) resize(w, h);
-        EXPECT_TRUE(runDry(s.run));
-        std::vector<std::uint32_t> px = host().framebuffer().px;
-        for (std::uint32_t& p : px) p &= 0xFFFFFFu;
-        return px;
+        return atWait(s, [&] {
+                   if (whileWaiting) resize(w, h);
+               }).px;
     }
-    static double sameShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    // (copies of their own: neither is the framebuffer drawn on meanwhile)
+    static double sameShare(std::vector<std::uint32_t> a, std::vector<std::uint32_t> b) {
         if (a.size() != b.size() || a.empty()) return 0.0;
         std::size_t n = 0;
         for (std::size_t i = 0; i < a.size(); ++i) n += a[i] == b[i];
@@ -474,23 +570,21 @@ TEST_F(ResizePictureTest, ResizeDrawsThePictureAtTheNewSize) {
 }
 
 // Alt+R while the screen waits draws its picture again: a picture damaged
-// meanwhile is replaced, the text stays.
+// meanwhile is replaced by the same picture, the text stays.
 TEST_F(ResizePictureTest, AltRDrawsThePictureAgain) {
     for (const PictureScreen& s : pictureScreens()) {
         SCOPED_TRACE(s.name);
         mainScreen();
-        for (int k : s.keys) pressCode(k);
-        EXPECT_TRUE(runDry(s.run));
-        const std::vector<std::string> before = rows();
-        const std::vector<std::uint32_t> drawn = host().framebuffer().px;
+        if (!s.overMain) CLRALL();
+        const Seen drawn = atWait(s, nullptr);
         mainScreen();
-        for (int k : s.keys) pressCode(k);
-        altRDamaging();
-        EXPECT_TRUE(runDry(s.run));
-        host().on_take = nullptr;
-        EXPECT_LT(share(kJunk), 0.02) << "the damaged picture stays";
-        EXPECT_EQ(rows(), before);
-        EXPECT_GT(sameShare(drawn, host().framebuffer().px), 0.995);
+        if (!s.overMain) CLRALL();
+        const Seen again = atWait(s, [this] { key('R', 0, kModAlt); });
+        std::size_t junk = 0;
+        for (std::uint32_t p : again.px) junk += p == kJunk;
+        EXPECT_LT(double(junk), 0.02 * double(again.px.size())) << "the damaged picture stays";
+        EXPECT_EQ(again.rows, drawn.rows);
+        EXPECT_GT(sameShare(drawn.px, again.px), 0.995);
     }
 }
 

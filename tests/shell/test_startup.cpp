@@ -20,8 +20,10 @@
 #include "screenlib/graphics/zgrchannel.h"
 #include "screenlib/graphics/zgrstate.h"
 #include "tests/shellquote.h"
+#include "tests/signalset.h"
 
 TEST_F(ShellTest, WholeRunThroughBannerAndExit) {
+    const SignalDispositions plain({SIGTERM, SIGHUP, SIGINT, SIGXFSZ});  // set by the start-up
     enter();    // banner
     type("f");  // Files
     type("x");  // Exit
@@ -33,6 +35,7 @@ TEST_F(ShellTest, WholeRunThroughBannerAndExit) {
 }
 
 TEST_F(ShellTest, BannerWaitsForEnter) {
+    const SignalDispositions plain({SIGTERM, SIGHUP, SIGINT, SIGXFSZ});  // set by the start-up
     EXPECT_TRUE(runDry([] { ZORVA4(); }));
     EXPECT_EQ(trimmed(row(1)), std::string(29, ' ') + "Program ZORVA4 ver.F");
     EXPECT_EQ(trimmed(row(2)), std::string(34, ' ') + "Feb 25, 2013");
@@ -42,6 +45,7 @@ TEST_F(ShellTest, BannerWaitsForEnter) {
 }
 
 TEST_F(ShellTest, ExitAnsweredNoKeepsRunning) {
+    const SignalDispositions plain({SIGTERM, SIGHUP, SIGINT, SIGXFSZ});  // set by the start-up
     enter();
     type("fx");
     key(VK::Return, 13);  // Enter and Esc do not answer the question
@@ -53,6 +57,7 @@ TEST_F(ShellTest, ExitAnsweredNoKeepsRunning) {
 }
 
 TEST_F(ShellTest, ExitAfterNoThenYes) {
+    const SignalDispositions plain({SIGTERM, SIGHUP, SIGINT, SIGXFSZ});  // set by the start-up
     enter();
     type("fx");
     esc();
@@ -79,6 +84,7 @@ TEST_F(ShellTest, ListGeometryFromTheScreen) {
 }
 
 TEST_F(ShellTest, SpectraRoutinesTalkThroughTheShell) {
+    const SignalDispositions plain({SIGTERM, SIGHUP, SIGINT, SIGXFSZ});  // set by the start-up
     EXPECT_TRUE(runDry([] { ZORVA4(); }));  // stops at the banner, hooks installed
     MESSAGE("Data saved to ~disk~.");
     EXPECT_EQ(trimmed(row(1)), "Data saved to disk.");
@@ -95,6 +101,7 @@ TEST_F(ShellTest, SpectraRoutinesTalkThroughTheShell) {
 // state, and the hard-copy channel reaches a driver.  Every other test
 // installs them through the test start-up, so here they are taken away first.
 TEST_F(ShellTest, StartUpInstallsTheLibraryHooks) {
+    const SignalDispositions plain({SIGTERM, SIGHUP, SIGINT, SIGXFSZ});  // set by the start-up
     optSetInterruptHook(nullptr);
     ZGrSetHardcopyDispatch(nullptr);
     EXPECT_TRUE(runDry([] { ZORVA4(); }));  // stops at the banner
@@ -109,6 +116,7 @@ TEST_F(ShellTest, StartUpInstallsTheLibraryHooks) {
 }
 
 TEST_F(ShellTest, StartsFromLongHomeAndFolderWithTheInstalledConfiguration) {
+    const SignalDispositions plain({SIGTERM, SIGHUP, SIGINT, SIGXFSZ});  // set by the start-up
     // HOME and the current directory under a path of well over 150
     // characters; the supplied files installed there by the install script;
     // the start-up reads the configuration and the screen layout and has
@@ -160,6 +168,7 @@ TEST_F(ShellTest, StartsFromLongHomeAndFolderWithTheInstalledConfiguration) {
 // A screen settings file ~/TAV/zscreen.ini that no real one grows to (or a
 // FIFO there) is not read: the start-up goes on and says which file it left.
 TEST_F(ShellTest, AnOverlongScreenSettingsFileIsLeftWithANotice) {
+    const SignalDispositions plain({SIGTERM, SIGHUP, SIGINT, SIGXFSZ});  // set by the start-up
     namespace fs = std::filesystem;
     const fs::path home = dir / "home";
     fs::create_directories(home);
@@ -184,6 +193,7 @@ TEST_F(ShellTest, AnOverlongScreenSettingsFileIsLeftWithANotice) {
 }
 
 TEST_F(ShellTest, StartedInAnyFolderFindsTheFontsAndLayoutOfTheDataDirectory) {
+    const SignalDispositions plain({SIGTERM, SIGHUP, SIGINT, SIGXFSZ});  // set by the start-up
     // The program started in a folder that is not the data directory (under
     // a home longer than the screen library's directory field) letters its
     // plots with the stroke font of the data directory and reads the layout

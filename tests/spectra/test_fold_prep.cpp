@@ -1083,7 +1083,8 @@ TEST_F(FoldRules, MarkArrowsSitOnThePlottedPoints) {
     };
     expectArrowGone(3, frames[2], frames[7]);
     expectArrowGone(6, frames[6], frames[7]);
-    expectArrowGone(6, frames[7], fb);
+    const std::vector<std::uint32_t> last = fb;  // the final frame, a copy of its own
+    expectArrowGone(6, frames[7], last);
     SWITCH.XSCALE = 0;
     SWITCH.YSCALE = 0;
 }
