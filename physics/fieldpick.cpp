@@ -24,7 +24,9 @@ std::vector<C> project(int N, int m, const std::vector<C>& A, const C* Q) {
             const C q = Q[size_t(c) * N + k];
             if (q == 0.0) continue;
             const C* ak = &A[size_t(k) * N];
-            for (int r = 0; r < N; ++r) AQ[size_t(c) * N + r] += ak[r] * q;
+            C* out = &AQ[size_t(c) * N];
+            for (int r = 0; r < N; ++r)
+                if (ak[r] != 0.0) out[r] += ak[r] * q;
         }
     for (int j = 0; j < m; ++j)
         for (int i = 0; i < m; ++i) {
@@ -82,13 +84,12 @@ bool pickFieldStates(int4 N, const real* W, const std::vector<C>& H, double SCAL
         }
     for (int c = 0; c < N; ++c) {
         C* qc = &Q[size_t(c) * n];
-        for (int pass = 0; pass < 2; ++pass)
-            for (int k = 0; k < c; ++k) {
-                const C* qk = &Q[size_t(k) * n];
-                C d = 0.0;
-                for (int r = 0; r < N; ++r) d += std::conj(qk[r]) * qc[r];
-                for (int r = 0; r < N; ++r) qc[r] -= d * qk[r];
-            }
+        for (int k = 0; k < c; ++k) {
+            const C* qk = &Q[size_t(k) * n];
+            C d = 0.0;
+            for (int r = 0; r < N; ++r) d += std::conj(qk[r]) * qc[r];
+            for (int r = 0; r < N; ++r) qc[r] -= d * qk[r];
+        }
         double nn = 0.0;
         for (int r = 0; r < N; ++r) nn += std::norm(qc[r]);
         nn = std::sqrt(nn);
@@ -97,9 +98,11 @@ bool pickFieldStates(int4 N, const real* W, const std::vector<C>& H, double SCAL
     }
     // H in that basis is diagonal but for the solver's rounding; the
     // rotations finish it in double.
+    // (Rotations by less than 1e-12 are left out: the vectors need no more,
+    // and their effect on the close levels is of its square.)
     std::vector<C> M = project(N, N, H, Q.data()), X;
     std::vector<double> L;
-    jacobiHermitian(N, M, L, X);
+    jacobiHermitian(N, M, L, X, 1e-12);
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),

@@ -17,7 +17,7 @@ double realOf(std::complex<double> v) { return v.real(); }
 // or std::complex<double>.  A(p, q) = r·e with r = |A(p, q)| and |e| = 1;
 // the rotation U on columns p, q is (c, -s·conj(e)), (s, c·conj(e)).
 template <class T>
-void rotate(int n, std::vector<T>& A, std::vector<T>& X) {
+void rotate(int n, std::vector<T>& A, std::vector<T>& X, double minAngle) {
     auto a = [&](int i, int j) -> T& { return A[std::size_t(j) * std::size_t(n) + std::size_t(i)]; };
     auto x = [&](int i, int j) -> T& { return X[std::size_t(j) * std::size_t(n) + std::size_t(i)]; };
     X.assign(std::size_t(n) * std::size_t(n), T(0.0));
@@ -49,6 +49,10 @@ void rotate(int n, std::vector<T>& A, std::vector<T>& X) {
                     a(q, p) = T(0.0);
                     continue;
                 }
+                // A rotation by less than MINANGLE changes the vectors by that
+                // and the eigenvalues by its square times the gap: left out
+                // when the caller allows (the element stays).
+                if (r < minAngle * std::fabs(realOf(a(q, q)) - realOf(a(p, p)))) continue;
                 rotated = true;
                 const T e = b / r;
                 const double app = realOf(a(p, p)), aqq = realOf(a(q, q));
@@ -81,15 +85,15 @@ void rotate(int n, std::vector<T>& A, std::vector<T>& X) {
 }  // namespace
 
 void jacobiHermitian(int n, std::vector<std::complex<double>>& A, std::vector<double>& L,
-                     std::vector<std::complex<double>>& X) {
-    rotate(n, A, X);
+                     std::vector<std::complex<double>>& X, double minAngle) {
+    rotate(n, A, X, minAngle);
     L.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) L[std::size_t(i)] = A[std::size_t(i) * std::size_t(n) + std::size_t(i)].real();
 }
 
 void jacobiSymmetric(int n, std::vector<double>& A, std::vector<double>& V) {
     std::vector<double> X;
-    rotate(n, A, X);
+    rotate(n, A, X, 0.0);
     V.assign(std::size_t(n) * std::size_t(n), 0.0);
     for (int e = 0; e < n; ++e)
         for (int a = 0; a < n; ++a)

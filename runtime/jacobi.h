@@ -11,9 +11,13 @@
 // triangles are read.  On return L holds the eigenvalues (the diagonal the
 // rotations leave, in no particular order) and X the eigenvectors by columns
 // (component i of vector j at X[j·n + i]), A(X(:, j)) = L[j]·X(:, j).  A is
-// overwritten (its diagonal is L).
+// overwritten (its diagonal is L).  MINANGLE > 0 leaves out rotations by
+// less than that angle (|A(p, q)| < MINANGLE·|A(q, q) - A(p, p)|): the
+// vectors are then accurate to MINANGLE, the eigenvalues to its square times
+// the gaps, and a nearly diagonal matrix finishes in one sweep but for its
+// close pairs; 0 rotates to the rounding of the diagonal.
 void jacobiHermitian(int n, std::vector<std::complex<double>>& A, std::vector<double>& L,
-                     std::vector<std::complex<double>>& X);
+                     std::vector<std::complex<double>>& X, double minAngle = 0.0);
 
 // Real symmetric, in place: A is n x n (either layout: it is symmetric).  On
 // return the eigenvalues are A's diagonal, A[i·n + i] (in no particular

@@ -349,3 +349,71 @@ TEST_F(WeakField, NonFiniteSiteSpectraStopTheEvaluationWithAMessage) {
         }
     }
 }
+
+// The states a vanishing field picks follow the applied field's direction for
+// each orientation: at fields too weak for double precision (1e-13 kG), at
+// zero (the limit B -> 0+ along the direction) and at resolved weak fields,
+// the per-state spin values of the ground Kramers doublet (S = 5/2) and of
+// the two-spin ground triplet, slot by slot, are numpy's at 1e-6 kG of the
+// same sign along the same direction (a field against the direction lowers
+// the other state of the level).  Both solvers.
+TEST_F(WeakField, PickedStatesFollowTheFieldsDirectionAndSign) {
+    const std::vector<std::array<float, 3>> dirs = {
+        {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, {0.6f, 0.0f, -0.8f}, {-0.48f, 0.6f, 0.64f},
+        {0.267261f, -0.534522f, 0.801784f}, {-0.707107f, -0.707107f, 0.0f}};
+    struct Sys {
+        bool two;
+        int n1, n2, nslots;
+    } systems[] = {{false, 6, 1, 2}, {true, 2, 2, 3}};
+    for (const Sys& sy : systems) {
+        Draw d;
+        d.model = sy.two ? 4 : 1;
+        d.n1 = sy.n1;
+        d.n2 = sy.n2;
+        if (sy.two)
+            d.p = {0, 0, 2.0f, 2.0f, 2.0f, 0, 0, 2.1f, 2.1f, 2.1f, 0, 0, 0, -0.3f, -0.3f, -0.3f};
+        else
+            d.p = {1.0f, 0.1f, 0, 2.0f, 2.1f, 1.9f};
+        d.t = 0.0f;
+        d.site = {0.8f, 0.3f, 0, 0, 0, -220, -220, -220, 0, 0, 0, 0.4f, 0.3f, 0};
+        for (const auto& v : dirs) d.dirs.push_back({v[0], v[1], v[2], 1.0f / float(dirs.size())});
+        // numpy at +-1e-6 kG along each direction: per-state spin values.
+        std::string in;
+        for (float sgn : {1.0f, -1.0f})
+            for (const auto& v : dirs) {
+                std::ostringstream s;
+                s.precision(9);
+                if (sy.two) {
+                    s << "twostates " << d.n1 << ' ' << d.n2;
+                    for (float x : d.p) s << ' ' << x;
+                } else {
+                    s << "one " << d.n1 << ' ' << d.p[0] << ' ' << d.p[1] << ' ' << d.p[3] << ' '
+                      << d.p[4] << ' ' << d.p[5];
+                }
+                s << ' ' << sgn * 1e-6f << " 0 " << v[0] << ' ' << v[1] << ' ' << v[2] << '\n';
+                in += s.str();
+            }
+        const auto rows = physfix::runPython("ref_spin.py", in);
+        const size_t per = sy.two ? 8 : 6;  // rows per command
+        ASSERT_EQ(rows.size(), 2 * dirs.size() * per);
+        for (float b : {1e-13f, -1e-13f, 0.0f, 1e-9f, -1e-9f, 1e-4f, -1e-4f})
+            for (int diag : {1, 2}) {
+                d.b = b;
+                int4 ierr = 0;
+                run(d, diag, ierr);
+                ASSERT_EQ(ierr, 0);
+                for (size_t k = 0; k < dirs.size(); ++k) {
+                    const size_t at = ((b < 0.0f ? 1 : 0) * dirs.size() + k) * per;
+                    const int dd = int(k) + 1;
+                    for (int i = 1; i <= sy.nslots; ++i) {
+                        SCOPED_TRACE("field " + std::to_string(b) + " solver " + std::to_string(diag) +
+                                     " direction " + std::to_string(dd) + " state " + std::to_string(i) +
+                                     (sy.two ? " two spins" : " one spin"));
+                        const float got[3] = {ELSTAT.SX1(i, dd, 1), ELSTAT.SY1(i, dd, 1), ELSTAT.SZ1(i, dd, 1)};
+                        for (int c = 0; c < 3; ++c)
+                            EXPECT_NEAR(got[c], rows[at + 2 + size_t(c)][size_t(i - 1)], 2e-3) << c;
+                    }
+                }
+            }
+    }
+}
