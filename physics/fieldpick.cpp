@@ -12,7 +12,7 @@ using C = std::complex<double>;
 
 double levelTol(int N, const real* W) {
     const double scale = std::max(std::fabs(double(W[0])), std::fabs(double(W[N - 1])));
-    return kLevelTol * scale;
+    return (N <= kSmallOrder ? kLevelTolSmall : kLevelTol) * scale;
 }
 
 // Q^H·A·Q of the N x N matrix A (by columns) and the N x m columns Q, made

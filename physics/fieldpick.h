@@ -24,14 +24,20 @@
 #include "runtime/real.h"
 
 // Neighbouring levels closer than this, relative to the largest |W|, have
-// their states refined in double.
+// their states refined in double: up to kSmallOrder states 2e-3 (the
+// single-precision states of levels further apart are accurate to about
+// 1e-4, spectra to a few 1e-3 of their depth); above it 2e-4, as the
+// refinement costs some N^3 operations per direction (60 states at 40 kG
+// have levels closer than 2e-3 in most directions).
+inline constexpr int kSmallOrder = 16;
+inline constexpr double kLevelTolSmall = 2e-3;
 inline constexpr double kLevelTol = 2e-4;
 // Levels of the refined Hamiltonian closer than this times N·epsilon·SCALE
 // are one degenerate level (SCALE: the size of the Hamiltonian's terms before
 // they cancel, so that a Hamiltonian that is rounding alone is one level).
 inline constexpr double kDegenerateTol = 16.0;
 
-// True when two neighbours of W(1..N) (ascending) lie within kLevelTol.
+// True when two neighbours of W(1..N) (ascending) lie within the tolerance above.
 bool levelsCoincide(int4 N, const real* W);
 
 // Eigenvectors as a solver leaves them: component r (0-based) of vector c at
