@@ -103,13 +103,15 @@ bool pickFieldStates(int4 N, const real* W, const std::vector<C>& H, double SCAL
     std::vector<C> M = project(N, N, H, Q.data()), X;
     std::vector<double> L;
     jacobiHermitian(N, M, L, X, 1e-12);
+    for (double l : L)
+        if (!std::isfinite(l)) return false;  // a Hamiltonian that is not finite: the solver's
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return L[size_t(a)] < L[size_t(b)]; });
     rotateColumns(N, N, Q.data(), X, order);
     std::sort(L.begin(), L.end());
-    if (!std::isfinite(SCALE) || !std::isfinite(L[0]) || !std::isfinite(L[n - 1])) return false;
+    if (!std::isfinite(SCALE)) return false;
     const double tol =
         kDegenerateTol * double(N) * std::numeric_limits<double>::epsilon() * std::fabs(SCALE);
     // Levels that coincide to rounding: the states a vanishing field picks.
