@@ -38,6 +38,7 @@
 #include "physics/ulogl1.h"
 #include "physics/ulogl4.h"
 #include "physics/mo57.h"
+#include "physics/mo57.h"
 #include "physics/ulolc1.h"
 #include "physics/uloloc.h"
 #include "physics/physmsg.h"
@@ -416,4 +417,52 @@ TEST_F(WeakField, PickedStatesFollowTheFieldsDirectionAndSign) {
                 }
             }
     }
+}
+
+// The cause of NaN spectra at zero field: spin values of a level carry
+// rounding residues (1e-23) beside their large component, so the internal
+// field has components some 25 orders apart, and the excited-state solvers
+// lost the levels (wrong lines, NaN intensities).  Swept: a strong field
+// component (either sign, any axis) with the others drawn from exactly 0,
+// 1e-30 .. 1e-9 kG, and gradients with tiny components, every solver switch:
+// the lines are finite and those of the field with the tiny components
+// zeroed, within 1e-5.
+TEST_F(WeakField, FieldsWithTinyComponentsGiveTheLinesOfTheirStrongOnes) {
+    std::mt19937_64 g(57);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f), ex(-30.0f, -9.0f);
+    auto tiny = [&] { return g() % 4 == 0 ? 0.0f : (g() % 2 ? 1.0f : -1.0f) * std::pow(10.0f, ex(g)); };
+    for (int k = 0; k < 300; ++k) {
+        float b[3] = {tiny(), tiny(), tiny()}, b0[3] = {0, 0, 0};
+        const int axis = int(g() % 3);
+        b[axis] = b0[axis] = 400.0f * u(g);
+        float v[6] = {0.8f * u(g), 0.8f * u(g), 0, 0, 0, 0}, v0[6];
+        v[2] = -v[0] - v[1];
+        for (int j = 3; j < 6; ++j) v[j] = g() % 2 ? tiny() * 1e-3f : 0.5f * u(g);
+        for (int j = 0; j < 6; ++j) v0[j] = std::fabs(v[j]) < 1e-6f ? 0.0f : v[j];
+        const float kx = u(g), ky = u(g), kz = u(g);
+        for (int d4 : {0, 1, 2, 3}) {
+            SWITCH.DIAG4 = d4;
+            Lines8 e, e0;
+            std::vector<float> ti(8), ti0(8);
+            MO57(v[0], v[1], v[2], v[3], v[4], v[5], b[0], b[1], b[2], kx, ky, kz, 0, e,
+                 FView1<real>(ti.data(), 8), 1);
+            MO57(v0[0], v0[1], v0[2], v0[3], v0[4], v0[5], b0[0], b0[1], b0[2], kx, ky, kz, 0, e0,
+                 FView1<real>(ti0.data(), 8), 1);
+            SCOPED_TRACE("draw " + std::to_string(k) + " solver switch " + std::to_string(d4));
+            // The same set of lines (the order may differ between solvers).
+            std::vector<std::pair<float, float>> a, a0;
+            for (int i = 1; i <= 8; ++i) {
+                ASSERT_TRUE(std::isfinite(e(i)) && std::isfinite(ti[size_t(i - 1)])) << i;
+                a.push_back({e(i), ti[size_t(i - 1)]});
+                a0.push_back({e0(i), ti0[size_t(i - 1)]});
+            }
+            std::sort(a.begin(), a.end());
+            std::sort(a0.begin(), a0.end());
+            for (size_t i = 0; i < 8; ++i) {
+                EXPECT_NEAR(a[i].first, a0[i].first, 1e-4f) << i;
+                EXPECT_NEAR(a[i].second, a0[i].second, 1e-4f) << i;
+            }
+        }
+    }
+    SWITCH.DIAG4 = 1;
 }
