@@ -117,9 +117,29 @@ void ULOGL4(int4& IERR) {
     // single-precision rounding), for the refinement of close levels.
     using Cd = std::complex<double>;
     std::vector<Cd> s1[3], s2[3], h1z, h2z;  // spin matrices; zero-field parts
+    // Spin 2's g and zero-field tensors turned in double (in single
+    // precision the turn splits an axial tensor's equal values by 1e-7,
+    // which would split levels that coincide).
+    double g2d[3][3] = {}, t2d[3][3] = {};
     auto fieldOperator = [&](int dd, double hd, std::vector<Cd>& V, std::vector<Cd>& H) {
         const size_t m1 = size_t(n1), m2 = size_t(n2);
         if (h1z.empty()) {
+            const double rad = 3.14159265358979323846 / 180.0;
+            const double A = double(P(11)) * rad, B = double(P(12)) * rad, G = double(P(13)) * rad;
+            const double ca = std::cos(A), sa = std::sin(A), cb = std::cos(B), sb = std::sin(B),
+                         cg = std::cos(G), sg = std::sin(G);
+            const double R[3][3] = {{ca * cg - sa * cb * sg, -ca * sg - sa * cb * cg, sa * sb},
+                                    {ca * cb * sg + sa * cg, ca * cb * cg - sa * sg, -ca * sb},
+                                    {sb * sg, sb * cg, cb}};
+            const double dd2 = double(d2), e2 = double(ed2);
+            const double gd[3] = {double(P(8)), double(P(9)), double(P(10))};
+            const double td[3] = {dd2 * (e2 - 1.0 / 3.0), dd2 * (-e2 - 1.0 / 3.0), dd2 * (2.0 / 3.0)};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    for (int k = 0; k < 3; ++k) {
+                        g2d[i][j] += R[i][k] * gd[k] * R[j][k];
+                        t2d[i][j] += R[i][k] * td[k] * R[j][k];
+                    }
             spinMatricesD(n1, s1[0], s1[1], s1[2]);
             spinMatricesD(n2, s2[0], s2[1], s2[2]);
             auto prod = [](const std::vector<Cd>& A, const std::vector<Cd>& B, size_t m, size_t i,
@@ -144,14 +164,14 @@ void ULOGL4(int4& IERR) {
                     for (int a = 0; a < 3; ++a)
                         for (int c = 0; c < 3; ++c) {
                             const int lo = std::min(a, c), hi = std::max(a, c);
-                            v += double(t2(lo + 1, hi + 1)) * prod(s2[a], s2[c], m2, i, j);
+                            v += t2d[lo][hi] * prod(s2[a], s2[c], m2, i, j);
                         }
                     h2z[j * m2 + i] = v;
                 }
         }
         const double lx = double(g.DX(dd)), ly = double(g.DY(dd)), lz = double(g.DZ(dd));
         const double f[3] = {double(g1x) * lx, double(g1y) * ly, double(g1z) * lz};
-        auto G = [&](int i, int j) { return double(g2(i, j)); };
+        auto G = [&](int i, int j) { return g2d[i - 1][j - 1]; };
         const double u[3] = {G(1, 1) * lx + G(2, 1) * ly + G(3, 1) * lz,
                              G(1, 2) * lx + G(2, 2) * ly + G(3, 2) * lz,
                              G(1, 3) * lx + G(2, 3) * ly + G(3, 3) * lz};
