@@ -1,26 +1,43 @@
 #pragma once
-// States of degenerate electronic levels in the limit of a vanishing field.
+// States of close and coinciding electronic levels.
 //
-// Where levels of a spin Hamiltonian coincide (Kramers doublets at zero
-// field, the whole multiplet when nothing splits it), an eigen-solver returns
-// any orthonormal basis of each level, and two solvers return different
-// ones.  Per-state expectation values (slow relaxation) must not depend on
-// that: a field along the grid direction, however weak, picks the states
-// that diagonalise the Zeeman operator V inside the level (first-order
-// degenerate perturbation), and these are what the limit of a vanishing
-// field gives.  Levels count as one where neighbouring energies lie within
-// kLevelTol times the largest |energy| (well above the solvers' rounding,
-// below any splitting they resolve), so the branch is taken only for fields
-// too weak to be resolved and costs one pass over the energies otherwise.
+// The solvers work in single precision: where levels of a spin Hamiltonian
+// lie close together (Kramers doublets and the doublets of a small
+// rhombicity at weak fields, the multiplet without zero-field splitting),
+// their states are uncertain within the group and differ between XCH and
+// CHEEVX.  For a direction where neighbouring levels lie within kLevelTol
+// times the largest |energy| (one pass over the energies; no other work
+// otherwise), the states are refined in double: the Hamiltonian, built in
+// double, is brought to the solver's basis and diagonalised by Jacobi
+// rotations.  Every split that double precision resolves is kept: the states
+// of a level split by the crystal field, however slightly, are its own, and
+// where a weak field competes with such a split the states are those of the
+// whole Hamiltonian, as a direct diagonalisation gives them.  Only levels
+// that coincide to the rounding of double precision (relative
+// kDegenerateTol·N·epsilon of the size of the Hamiltonian's terms) are one level: its
+// states are those a vanishing field along the direction picks, the
+// eigenvectors of the Zeeman operator restricted to the level (first-order
+// degenerate perturbation), the limit B -> 0 of the finite-field states.
 #include <complex>
 #include <vector>
 
 #include "runtime/real.h"
 
-// Neighbouring levels closer than this, relative to the largest |W|, are one level.
+// Neighbouring levels closer than this, relative to the largest |W|, have
+// their states refined in double: up to kSmallOrder states 2e-3 (the
+// single-precision states of levels further apart are accurate to about
+// 1e-4, spectra to a few 1e-3 of their depth); above it 2e-4, as the
+// refinement costs some N^3 operations per direction (60 states at 40 kG
+// have levels closer than 2e-3 in most directions).
+inline constexpr int kSmallOrder = 16;
+inline constexpr double kLevelTolSmall = 2e-3;
 inline constexpr double kLevelTol = 2e-4;
+// Levels of the refined Hamiltonian closer than this times N·epsilon·SCALE
+// are one degenerate level (SCALE: the size of the Hamiltonian's terms before
+// they cancel, so that a Hamiltonian that is rounding alone is one level).
+inline constexpr double kDegenerateTol = 16.0;
 
-// True when two neighbours of W(1..N) (ascending) count as one level.
+// True when two neighbours of W(1..N) (ascending) lie within the tolerance above.
 bool levelsCoincide(int4 N, const real* W);
 
 // Eigenvectors as a solver leaves them: component r (0-based) of vector c at
@@ -33,11 +50,21 @@ struct StateVecs {
     int stride;
 };
 
-// Within every group of coinciding levels of W(1..N), the group's vectors in
-// Z are replaced by the eigenvectors of V restricted to the group (V complex
-// N x N by columns, Hermitian), in ascending order of V's eigenvalues
-// (descending when DESCEND: a field against the direction lowers the states
-// of large eigenvalue).  Energies are left as they are.  False when no
-// group exists (Z untouched).
-bool pickFieldStates(int4 N, const real* W, const std::vector<std::complex<double>>& V,
-                     bool DESCEND, StateVecs Z);
+// Where levelsCoincide(N, W): the vectors in Z are refined against H (the
+// direction's Hamiltonian in double, N x N by columns, Hermitian; SCALE the
+// size of its terms: sum of |coefficient| times the spin powers) and the
+// vectors of every level within kLevelTol of a neighbour are replaced by the
+// refined ones, in ascending order of energy; within a level that coincides
+// to rounding, the eigenvectors of V (the Zeeman operator without the
+// field's size, N x N by columns) restricted to it, in ascending order of V's
+// eigenvalues (descending when DESCEND: a field against the direction lowers
+// the states of large eigenvalue).  Energies are left as they are.  False
+// when no level is close to another (Z untouched).
+bool pickFieldStates(int4 N, const real* W, const std::vector<std::complex<double>>& H,
+                     double SCALE, const std::vector<std::complex<double>>& V, bool DESCEND,
+                     StateVecs Z);
+
+// Spin matrices Sx, Sy, Sz of N states (m = S, S-1, .., -S) in double, by
+// columns: the operators the models use, without single-precision rounding.
+void spinMatricesD(int N, std::vector<std::complex<double>>& SX,
+                   std::vector<std::complex<double>>& SY, std::vector<std::complex<double>>& SZ);

@@ -13,11 +13,21 @@ constexpr real kGroundSplit = 0.0059146f;  // mm/s per kG, half the ground Zeema
 constexpr real kExc = 0.00676207f;         // excited Zeeman factor, mm/s per kG per unit m
 constexpr real kExc32 = 0.0101431f;        // kExc · 3/2
 constexpr real kExcOff = 0.00585612f;      // kExc · sqrt(3)/2
-// A field whose components are all below this is no field (kG): its squares
-// would underflow and the ground state's normalisation overflow.
+// A field component below this is none (kG): its square would underflow
+// (beside a strong component the solvers then lose the levels; alone, the
+// ground state's normalisation would overflow).
 constexpr real kNoField = 1e-10f;
 
 }  // namespace
+
+void flushGradient(real& VXX, real& VYY, real& VZZ, real& VXY, real& VXZ, real& VYZ) {
+    real* v[6] = {&VXX, &VYY, &VZZ, &VXY, &VXZ, &VYZ};
+    real m = 0.0f;
+    for (real* p : v) m = std::fmax(m, std::fabs(*p));
+    const real floor = std::fmax(1e-10f * m, 1e-20f);
+    for (real* p : v)
+        if (std::fabs(*p) < floor) *p = 0.0f;
+}
 
 // |re + i·im| <= t decided from the squared magnitude where that lies clear
 // of t² (LO and HI bound the rounding band about it); within the band by
@@ -95,8 +105,12 @@ bool eigvecsSound(const Ham4& h, const Vec4& ev, const CMat4& z) {
 }
 
 void N57G(real BX, real BY, real BZ, real& EG, real& U1, real& U2R, real& U2I) {
-    // A field too weak to split anything is no field.
-    if (std::fabs(BX) < kNoField && std::fabs(BY) < kNoField && std::fabs(BZ) < kNoField) {
+    // A component too weak to split anything is none (see MO57); a field
+    // with none is no field.
+    if (std::fabs(BX) < kNoField) BX = 0.0f;
+    if (std::fabs(BY) < kNoField) BY = 0.0f;
+    if (std::fabs(BZ) < kNoField) BZ = 0.0f;
+    if (BX == 0.0f && BY == 0.0f && BZ == 0.0f) {
         EG = 0.0f;
         U1 = 1.0f;
         U2R = 0.0f;
@@ -288,10 +302,15 @@ void MO57(real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, real BX, r
     Mat4 ar, ai, zr, zi;
     Tau4 fm1;
     Ham4 h;
-    // A field too weak to split anything is no field, for the excited state
-    // as for the ground state (see N57G).
-    if (std::fabs(BX) < kNoField && std::fabs(BY) < kNoField && std::fabs(BZ) < kNoField)
-        BX = BY = BZ = 0.0f;
+    // A field component too weak to split anything is none, for the excited
+    // state as for the ground state (see N57G): beside a strong component its
+    // square underflows and the solvers lose the levels (NaN intensities).
+    // Gradient components below 1e-10 of the largest (or below 1e-20 mm/s)
+    // are none for the same reason.
+    if (std::fabs(BX) < kNoField) BX = 0.0f;
+    if (std::fabs(BY) < kNoField) BY = 0.0f;
+    if (std::fabs(BZ) < kNoField) BZ = 0.0f;
+    flushGradient(VXX, VYY, VZZ, VXY, VXZ, VYZ);
     real eg, u1, u2r, u2i;
     N57G(BX, BY, BZ, eg, u1, u2r, u2i);
     const int4 diag4 = SWITCH.DIAG4;

@@ -66,5 +66,10 @@ bool eigvecsSound(const Ham4& H, const Vec4& EV, const CMat4& Z);
 // error shows "WARNING: Nonzero error code from local CH!" (once per
 // evaluation run, see physics/physmsg.h) and the lines are computed from what the
 // solver left.  The intensities of one call add up to 1 for codes -2..2.
+// Gradient components below 1e-10 of the largest, or below 1e-20 mm/s, set
+// to zero (MO57 and MO57N do it first: the solvers lose the levels beside
+// components whose squares underflow).
+void flushGradient(real& VXX, real& VYY, real& VZZ, real& VXY, real& VXZ, real& VYZ);
+
 void MO57(real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, real BX, real BY, real BZ,
           real KX, real KY, real KZ, int4 GEO, Lines8& E, FView1<real> TI, int4 MODEL);

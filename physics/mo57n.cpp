@@ -31,6 +31,7 @@ bool MO57N(int N, real VXX, real VYY, real VZZ, real VXY, real VXZ, real VYZ, co
     static_assert(L == 16);
     if (N < 1) return true;
     if (N > L) N = L;
+    flushGradient(VXX, VYY, VZZ, VXY, VXZ, VYZ);
     const int4 diag4 = SWITCH.DIAG4;
     if (diag4 == 0 || diag4 == 2 || GEO < kGeoPowder || GEO > kGeoLinear) {
         for (int n = 0; n < N; ++n)

@@ -39,7 +39,9 @@ struct Work {
     // states the field picks.  Filled only when such a direction occurs.
     std::vector<char> picked;
     std::vector<real> ownX, ownY, ownZ;  // state i of direction d at (d - 1)·kLd + i - 1
-    std::vector<std::complex<double>> zee;
+    // In double for the refinement: spin matrices, D times the zero-field
+    // part, and a direction's Zeeman operator and Hamiltonian.
+    std::vector<std::complex<double>> sx, sy, sz, zfs, zee, ham;
 };
 }  // namespace
 
@@ -113,19 +115,40 @@ void ULOGL1(int4& IERR) {
                     exs1Apply(tx, gZ.data(), n, kLd, &wk.ownX[at]);
                     exs1Apply(ty, gZ.data(), n, kLd, &wk.ownY[at]);
                     exs1Apply(tz, gZ.data(), n, kLd, &wk.ownZ[at]);
+                    if (wk.zfs.empty()) {
+                        // Built once per evaluation, when first needed.
+                        spinMatricesD(n, wk.sx, wk.sy, wk.sz);
+                        const size_t nn = size_t(n) * size_t(n);
+                        wk.zfs.assign(nn, {});
+                        const double dd0 = double(d), ed0 = double(ed), cc0 = double(s) * (double(s) + 1.0) / 3.0;
+                        for (int j = 0; j < n; ++j)
+                            for (int i = 0; i < n; ++i) {
+                                std::complex<double> zz = 0.0, xx = 0.0, yy = 0.0;
+                                for (int q = 0; q < n; ++q) {
+                                    zz += wk.sz[size_t(q) * n + i] * wk.sz[size_t(j) * n + q];
+                                    xx += wk.sx[size_t(q) * n + i] * wk.sx[size_t(j) * n + q];
+                                    yy += wk.sy[size_t(q) * n + i] * wk.sy[size_t(j) * n + q];
+                                }
+                                std::complex<double> v = zz + ed0 * (xx - yy);
+                                if (i == j) v -= cc0;
+                                wk.zfs[size_t(j) * n + i] = dd0 * v;
+                            }
+                    }
                     const double fx = double(gx) * double(g.DX(dd)),
                                  fy = double(gy) * double(g.DY(dd)),
                                  fz = double(gz) * double(g.DZ(dd));
-                    wk.zee.assign(size_t(n) * n, {});
-                    for (int cc = 1; cc <= n; ++cc)
-                        for (int r = 1; r <= n; ++r) {
-                            auto dc = [](cplx v) { return std::complex<double>(double(v.real()), double(v.imag())); };
-                            wk.zee[size_t(cc - 1) * n + size_t(r - 1)] = fx * dc(o.OPX1(r, cc)) +
-                                                                         fy * dc(o.OPY1(r, cc)) +
-                                                                         fz * dc(o.OPZ1(r, cc));
-                        }
+                    const size_t nn = size_t(n) * size_t(n);
+                    wk.zee.resize(nn);
+                    wk.ham.resize(nn);
+                    for (size_t q = 0; q < nn; ++q) {
+                        wk.zee[q] = fx * wk.sx[q] + fy * wk.sy[q] + fz * wk.sz[q];
+                        wk.ham[q] = wk.zfs[q] + double(h) * wk.zee[q];
+                    }
                     real* re = reinterpret_cast<real*>(gZ.data());
-                    pickFieldStates(n, w, wk.zee, h < 0.0f, StateVecs{re, re + 1, 2 * kLd, 2});
+                    const double sd = double(s),
+                                 scale = std::fabs(double(d)) * (1.0 + std::fabs(double(ed))) * sd * (sd + 1.0) +
+                                         std::fabs(double(h)) * (std::fabs(double(gx)) + std::fabs(double(gy)) + std::fabs(double(gz))) * sd;
+                    pickFieldStates(n, w, wk.ham, scale, wk.zee, h < 0.0f, StateVecs{re, re + 1, 2 * kLd, 2});
                 }
                 exs1Apply(tx, gZ.data(), n, kLd, &el.SX1(1, dd, k));
                 exs1Apply(ty, gZ.data(), n, kLd, &el.SY1(1, dd, k));

@@ -36,7 +36,7 @@ struct Work {
     std::vector<char> picked;
     std::vector<real> own[6];  // state i of direction d at (d - 1)·kLd + i - 1
     Arr2<real, kLd, kLd> pR, pI;
-    std::vector<std::complex<double>> zee;
+    std::vector<std::complex<double>> zee, ham;
 };
 }  // namespace
 
@@ -81,8 +81,8 @@ void ULOGL4(int4& IERR) {
     const real d1 = P(1), ed1 = P(2), g1x = P(3), g1y = P(4), g1z = P(5);
     const real d2 = P(6), ed2 = P(7);
     const real jx = P(14), jy = P(15), jz = P(16);
-    const real s1 = real(n1 - 1) / 2.0f;
-    const real c1 = s1 * (s1 + 1.0f) / 3.0f;
+    const real s1v = real(n1 - 1) / 2.0f;
+    const real c1 = s1v * (s1v + 1.0f) / 3.0f;
     // Spin-2 tensors in the molecular frame.
     Mat3 r, dg, g2, t2;
     const real dr = PHYCON.DEGRAD;
@@ -111,32 +111,93 @@ void ULOGL4(int4& IERR) {
                           t2(2, 3) * (o.OPYZ2(q, c) + o.OPZY2(q, c));
     const int ntab = FITTAB.NTAB < 0 ? 0 : (FITTAB.NTAB > kMaxTab ? kMaxTab : FITTAB.NTAB);
     const int nor = g.NOR;
-    // The Zeeman operator of direction dd without the field's size (both
-    // spins, their g tensors as above) on the product space, in double.
-    auto fieldOperator = [&](int dd, std::vector<std::complex<double>>& V) {
-        using Cd = std::complex<double>;
-        auto dc = [](cplx v) { return Cd(double(v.real()), double(v.imag())); };
+    // The Zeeman operator V of direction dd without the field's size (both
+    // spins, their g tensors as above) and the Hamiltonian H at the field
+    // step h, on the product space in double (spin matrices without
+    // single-precision rounding), for the refinement of close levels.
+    using Cd = std::complex<double>;
+    std::vector<Cd> s1[3], s2[3], h1z, h2z;  // spin matrices; zero-field parts
+    // Spin 2's g and zero-field tensors turned in double (in single
+    // precision the turn splits an axial tensor's equal values by 1e-7,
+    // which would split levels that coincide).
+    double g2d[3][3] = {}, t2d[3][3] = {};
+    auto fieldOperator = [&](int dd, double hd, std::vector<Cd>& V, std::vector<Cd>& H) {
+        const size_t m1 = size_t(n1), m2 = size_t(n2);
+        if (h1z.empty()) {
+            const double rad = 3.14159265358979323846 / 180.0;
+            const double A = double(P(11)) * rad, B = double(P(12)) * rad, G = double(P(13)) * rad;
+            const double ca = std::cos(A), sa = std::sin(A), cb = std::cos(B), sb = std::sin(B),
+                         cg = std::cos(G), sg = std::sin(G);
+            const double R[3][3] = {{ca * cg - sa * cb * sg, -ca * sg - sa * cb * cg, sa * sb},
+                                    {ca * cb * sg + sa * cg, ca * cb * cg - sa * sg, -ca * sb},
+                                    {sb * sg, sb * cg, cb}};
+            const double dd2 = double(d2), e2 = double(ed2);
+            const double gd[3] = {double(P(8)), double(P(9)), double(P(10))};
+            const double td[3] = {dd2 * (e2 - 1.0 / 3.0), dd2 * (-e2 - 1.0 / 3.0), dd2 * (2.0 / 3.0)};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    for (int k = 0; k < 3; ++k) {
+                        g2d[i][j] += R[i][k] * gd[k] * R[j][k];
+                        t2d[i][j] += R[i][k] * td[k] * R[j][k];
+                    }
+            spinMatricesD(n1, s1[0], s1[1], s1[2]);
+            spinMatricesD(n2, s2[0], s2[1], s2[2]);
+            auto prod = [](const std::vector<Cd>& A, const std::vector<Cd>& B, size_t m, size_t i,
+                           size_t j) {
+                Cd v = 0.0;
+                for (size_t q = 0; q < m; ++q) v += A[q * m + i] * B[j * m + q];
+                return v;
+            };
+            const double cc1 = double(s1v) * (double(s1v) + 1.0) / 3.0;
+            h1z.assign(m1 * m1, Cd(0.0, 0.0));
+            for (size_t j = 0; j < m1; ++j)
+                for (size_t i = 0; i < m1; ++i) {
+                    Cd v = prod(s1[2], s1[2], m1, i, j) +
+                           double(ed1) * (prod(s1[0], s1[0], m1, i, j) - prod(s1[1], s1[1], m1, i, j));
+                    if (i == j) v -= cc1;
+                    h1z[j * m1 + i] = double(d1) * v;
+                }
+            h2z.assign(m2 * m2, Cd(0.0, 0.0));
+            for (size_t j = 0; j < m2; ++j)
+                for (size_t i = 0; i < m2; ++i) {
+                    Cd v = 0.0;
+                    for (int a = 0; a < 3; ++a)
+                        for (int c = 0; c < 3; ++c) {
+                            const int lo = std::min(a, c), hi = std::max(a, c);
+                            v += t2d[lo][hi] * prod(s2[a], s2[c], m2, i, j);
+                        }
+                    h2z[j * m2 + i] = v;
+                }
+        }
         const double lx = double(g.DX(dd)), ly = double(g.DY(dd)), lz = double(g.DZ(dd));
-        const double fx = double(g1x) * lx, fy = double(g1y) * ly, fz = double(g1z) * lz;
-        auto G = [&](int i, int j) { return double(g2(i, j)); };
-        const double u1 = G(1, 1) * lx + G(2, 1) * ly + G(3, 1) * lz;
-        const double u2 = G(1, 2) * lx + G(2, 2) * ly + G(3, 2) * lz;
-        const double u3 = G(1, 3) * lx + G(2, 3) * ly + G(3, 3) * lz;
-        V.assign(size_t(n12) * n12, Cd(0.0, 0.0));
-        for (int lq = 1; lq <= n2; ++lq)
-            for (int mq = 1; mq <= n1; ++mq) {
-                const int q = (lq - 1) * n1 + mq;
-                for (int lp = 1; lp <= n2; ++lp)
-                    for (int mp = 1; mp <= n1; ++mp) {
-                        const int p = (lp - 1) * n1 + mp;
-                        Cd v(0.0, 0.0);
-                        if (lp == lq)
-                            v += fx * dc(o.OPX1(mp, mq)) + fy * dc(o.OPY1(mp, mq)) +
-                                 fz * dc(o.OPZ1(mp, mq));
-                        if (mp == mq)
-                            v += u1 * dc(o.OPX2(lp, lq)) + u2 * dc(o.OPY2(lp, lq)) +
-                                 u3 * dc(o.OPZ2(lp, lq));
-                        V[size_t(q - 1) * n12 + size_t(p - 1)] = v;
+        const double f[3] = {double(g1x) * lx, double(g1y) * ly, double(g1z) * lz};
+        auto G = [&](int i, int j) { return g2d[i - 1][j - 1]; };
+        const double u[3] = {G(1, 1) * lx + G(2, 1) * ly + G(3, 1) * lz,
+                             G(1, 2) * lx + G(2, 2) * ly + G(3, 2) * lz,
+                             G(1, 3) * lx + G(2, 3) * ly + G(3, 3) * lz};
+        const double jj[3] = {double(jx), double(jy), double(jz)};
+        const size_t nn = size_t(n12);
+        V.assign(nn * nn, Cd(0.0, 0.0));
+        H.assign(nn * nn, Cd(0.0, 0.0));
+        for (size_t lq = 0; lq < m2; ++lq)
+            for (size_t mq = 0; mq < m1; ++mq) {
+                const size_t q = lq * m1 + mq;
+                for (size_t lp = 0; lp < m2; ++lp)
+                    for (size_t mp = 0; mp < m1; ++mp) {
+                        const size_t p = lp * m1 + mp;
+                        Cd v(0.0, 0.0), z0(0.0, 0.0);
+                        if (lp == lq) {
+                            for (int a = 0; a < 3; ++a) v += f[a] * s1[a][mq * m1 + mp];
+                            z0 += h1z[mq * m1 + mp];
+                        }
+                        if (mp == mq) {
+                            for (int a = 0; a < 3; ++a) v += u[a] * s2[a][lq * m2 + lp];
+                            z0 += h2z[lq * m2 + lp];
+                        }
+                        for (int a = 0; a < 3; ++a)
+                            z0 += jj[a] * s1[a][mq * m1 + mp] * s2[a][lq * m2 + lp];
+                        V[q * nn + p] = v;
+                        H[q * nn + p] = z0 + hd * v;
                     }
             }
     };
@@ -230,8 +291,14 @@ void ULOGL4(int4& IERR) {
                         for (int c = 0; c < 6; ++c) exsuApplyLaid(terms[c], lay, &wk->own[c][at]);
                         wk->pR = wk->lZR[lane];
                         wk->pI = wk->lZI[lane];
-                        fieldOperator(dd, wk->zee);
-                        pickFieldStates(n12, &el.E(1, dd, k), wk->zee, h < 0.0f,
+                        fieldOperator(dd, double(h), wk->zee, wk->ham);
+                        const double a1 = double(s1v), a2 = double(n2 - 1) / 2.0;
+                        auto A = [](real v) { return std::fabs(double(v)); };
+                        const double scale =
+                            A(d1) * (1.0 + A(ed1)) * a1 * (a1 + 1.0) + A(d2) * (1.0 + A(ed2)) * a2 * (a2 + 1.0) +
+                            (A(jx) + A(jy) + A(jz)) * a1 * a2 +
+                            A(h) * ((A(g1x) + A(g1y) + A(g1z)) * a1 + (A(P(8)) + A(P(9)) + A(P(10))) * a2);
+                        pickFieldStates(n12, &el.E(1, dd, k), wk->ham, scale, wk->zee, h < 0.0f,
                                         StateVecs{wk->pR.data(), wk->pI.data(), kLd, 1});
                         zr = wk->pR.data();
                         zi = wk->pI.data();

@@ -1,6 +1,8 @@
 #include "physics/uloloc.h"
 
 #include <cmath>
+#include <limits>
+#include <map>
 #include <string>
 
 #include "blocks/fitdata.h"
@@ -32,6 +34,35 @@ const char* notFiniteText(int j, int s) {
         t = "~ERROR~: parameter " + std::to_string(j) + " of site " + std::to_string(s) +
             " is not a finite number.";
     return t.c_str();
+}
+
+// The message naming a site whose subspectrum is not finite (kept for the run
+// like the texts above).
+const char* notFiniteSiteText(int model, int s) {
+    static std::map<int, std::string> texts;  // cache: made once per model and site, never cleared
+    std::string& t = texts[model * (kMaxSites + 1) + s];
+    if (t.empty())
+        t = "~ERROR~: model " + std::to_string(model) + ", site " + std::to_string(s) +
+            ": the subspectrum is not a finite number; evaluation stopped.";
+    return t.c_str();
+}
+
+// True when every channel of site s's subspectra is finite; otherwise the
+// columns are set to zero (no NaN reaches a plot, a fit or a file).
+bool siteFinite(int s) {
+    bool ok = true;
+    const int ntab = siteTableCount();
+    for (int k = 1; k <= ntab; ++k) {
+        const int n = siteChannels(k);
+        for (int i = 1; i <= n; ++i)
+            if (!std::isfinite(FITTAB.SUBSP(i, k, s))) ok = false;
+    }
+    if (!ok)
+        for (int k = 1; k <= ntab; ++k) {
+            const int n = siteChannels(k);
+            for (int i = 1; i <= n; ++i) FITTAB.SUBSP(i, k, s) = 0.0f;
+        }
+    return ok;
 }
 }  // namespace
 
@@ -92,7 +123,16 @@ void ULOLOC() {
             default:
                 physMessageOnce("Invalid model specified in ULOLOC.");
                 FITSTA.FITSTA = kFsError;
-                break;
+                continue;
+        }
+        // A subspectrum that is not finite stops the evaluation: the site's
+        // columns are zero, the parameters are forgotten (the next
+        // evaluation computes the site again) and the fit sees an error.
+        if (!siteFinite(s)) {
+            physMessageOnce(notFiniteSiteText(model, s));
+            for (int j = 1; j <= n; ++j) FITTAB.PLOCSV(j, s) = std::numeric_limits<real>::quiet_NaN();
+            FITSTA.FITSTA = kFsError;
+            return;
         }
     }
 }

@@ -579,12 +579,13 @@ TEST_F(Sites, NonFiniteParametersAreNamed) {
     struct Case {
         int model, npar, site, par;
         float bad;
+        bool stops;  // the subspectrum is not finite
     } cases[] = {
-        {2, 2, 1, 2, kNaN},  // width of a single line
-        {3, 4, 2, 4, inf},   // width of the second doublet line
-        {6, 6, 1, 6, -inf},  // area of the second line of the distribution
-        {7, 9, 3, 8, kNaN},  // area ratio of the sextet
-        {2, 2, 1, 0, 0.0f},  // nothing wrong
+        {2, 2, 1, 2, kNaN, true},   // width of a single line
+        {3, 4, 2, 4, inf, false},   // width of the second doublet line (that line vanishes)
+        {6, 6, 1, 6, -inf, true},   // area of the second line of the distribution
+        {7, 9, 3, 8, kNaN, true},   // area ratio of the sextet
+        {2, 2, 1, 0, 0.0f, false},  // nothing wrong
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.model) + " " + std::to_string(c.par));
@@ -602,6 +603,7 @@ TEST_F(Sites, NonFiniteParametersAreNamed) {
         if (c.par > 0) PARWRK.PLOC(c.par, c.site) = c.bad;
         physfix::messages().clear();
         physRearmMessages();
+        resetFitsta();
         ULOLOC();
         PARWRK.PLOC(1, c.site) = 0.2f;  // computed again in the same run: no repeat
         ULOLOC();
@@ -609,10 +611,23 @@ TEST_F(Sites, NonFiniteParametersAreNamed) {
             EXPECT_TRUE(physfix::messages().empty());
             continue;
         }
-        ASSERT_EQ(physfix::messages().size(), 1u);
+        // The parameter is named, and the subspectrum it spoils stops the
+        // evaluation (once per run): zero columns, fit status error.
+        for (int i = 1; i <= 256; ++i) ASSERT_TRUE(std::isfinite(FITTAB.SUBSP(i, 1, c.site))) << i;
+        ASSERT_EQ(physfix::messages().size(), c.stops ? 2u : 1u);
         EXPECT_EQ(physfix::messages()[0], "~ERROR~: parameter " + std::to_string(c.par) +
                                               " of site " + std::to_string(c.site) +
                                               " is not a finite number.");
+        if (!c.stops) {
+            EXPECT_EQ(FITSTA.FITSTA, kFsRunning);
+            continue;
+        }
+        EXPECT_EQ(physfix::messages()[1], "~ERROR~: model " + std::to_string(c.model) + ", site " +
+                                              std::to_string(c.site) +
+                                              ": the subspectrum is not a finite number; "
+                                              "evaluation stopped.");
+        EXPECT_EQ(FITSTA.FITSTA, kFsError);
+        for (int i = 1; i <= 256; ++i) ASSERT_EQ(FITTAB.SUBSP(i, 1, c.site), 0.0f) << i;
     }
 }
 
@@ -738,8 +753,8 @@ TEST_F(Sites, StaticFieldModelWithAVanishingHeaderField) {
 
 // Parameters and headers that are not numbers run through every model
 // without reaching an integer conversion or an index (run under the
-// sanitizers); a subspectrum may come out as NaN, which the fit counts as a
-// failed evaluation.
+// sanitizers); a subspectrum that would come out as NaN is zero and stops the
+// evaluation (fit status error).
 TEST_F(Sites, NonFiniteValuesFlowThroughEveryModel) {
     const float inf = std::numeric_limits<float>::infinity();
     FITTAB.NTAB = 2;
@@ -767,8 +782,15 @@ TEST_F(Sites, NonFiniteValuesFlowThroughEveryModel) {
             ULOGLO(ierr);
             EXPECT_TRUE(ierr == 0 || ierr == 702) << c.model;
             FITTAB.SUBSP(257, 1, 1) = 5.0f;
+            resetFitsta();
             ULOLOC();
             EXPECT_EQ(FITTAB.SUBSP(257, 1, 1), 5.0f);  // nothing beyond the channel count
+            // No value that is not finite is left in a subspectrum: such a
+            // site stops the evaluation (fit status error).
+            bool finite = true;
+            for (int k = 1; k <= 2; ++k)
+                for (int i = 1; i <= 256; ++i) finite = finite && std::isfinite(FITTAB.SUBSP(i, k, 1));
+            EXPECT_TRUE(finite) << c.model;
         }
 }
 
