@@ -66,6 +66,17 @@ void storeCurve(FTextRef NAME, real x, real chi2, int isel) {
 void CALSER(int NSER, FTextRef NAME, real VAL, real XLOW, real XUPP, int KIND, int ID, int ISEL,
             int& LEVEL, int& IERR) {
     IERR = 0;
+    // A site spectrum that is not a number stops the series (the site
+    // evaluation says so, with the model and the site): no such curve is
+    // stored.  The fit status word is the evaluation's to set; what a fit
+    // left there comes back at the end.
+    const int keptStatus = FITSTA.FITSTA;
+    FITSTA.FITSTA = kFsRunning;
+    const auto failed = [&IERR] {
+        if (FITSTA.FITSTA != kFsError) return false;
+        IERR = 1;
+        return true;
+    };
     PartabBlock& p = PARTAB;
     const int nsub = std::clamp<int>(p.NSUB(), 0, kMaxSites);
     const int ntab = std::clamp<int>(FITTAB.NTAB, 0, kMaxTab);
@@ -99,6 +110,7 @@ void CALSER(int NSER, FTextRef NAME, real VAL, real XLOW, real XUPP, int KIND, i
         }
         int st = 0;
         recompute(LEVEL, KIND, st);
+        if (failed()) return;
         const int b = pvBlock(ID), j = pvIndex(ID);
         const ChanCounts nch = fitChannelCounts();
         for (int k = 1; k <= NSER; ++k) {
@@ -136,6 +148,7 @@ void CALSER(int NSER, FTextRef NAME, real VAL, real XLOW, real XUPP, int KIND, i
             if (LEVEL <= 2) ULOGLO(st);
             if (LEVEL <= 3) ULOLOC();
             if (LEVEL <= 4) ULOGAR();
+            if (failed()) return;
             real chi2 = 0.0f;
             LINFIT(OPTVEC(4).NFREE, OPTVEC(4).XWORK, OPTVEC(5).NFREE, OPTVEC(5).XWORK, nch,
                    FITTAB.TDATA, FITTAB.SUBSC, FITTAB.TSIG, CALBAS, chi2, FITTAB.TMODEL);
@@ -147,4 +160,5 @@ void CALSER(int NSER, FTextRef NAME, real VAL, real XLOW, real XUPP, int KIND, i
     ZKeyFlush();
     for (int s = 1; s <= nsub; ++s) p.AFRPAR.KON(1, s) = keptAfr(1, s);
     for (int t = 1; t <= ntab; ++t) p.BASPAR.KON(1, t) = 100 * t + 1;
+    FITSTA.FITSTA = keptStatus;
 }

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "fitting/calser.h"
 #include "fitting/flasher.h"
 #include "fitting/makvec.h"
+#include "physics/physmsg.h"
 #include "spectra/analyze.h"
 #include "blocks/parvec.h"
 #include "fit_fixture.h"
@@ -383,6 +385,46 @@ TEST_F(CalserTest, TheTrueValueReproducesTheDataAndCodesComeBack) {
     PARTAB.AFRPAR.KON(1, 1) = 101;
     ASSERT_EQ(series(1, 0.3f, 0.0f, 1.0f, level), 0);
     EXPECT_EQ(PARTAB.AFRPAR.KON(1, 1), 101);
+}
+
+// A series whose site spectrum is not a number stores no curve: the series
+// stops with the site evaluation's message (model and site named), the list
+// and the fit status word as they were.  Values that are not numbers, and
+// bounds that make one, for one curve and for a series (a value out of the
+// window, infinite, is a flat spectrum and is stored).
+std::vector<std::string> gPhys;
+void recordPhys(const char* text) { gPhys.emplace_back(text); }
+
+TEST_F(CalserTest, ACurveThatIsNotANumberIsNotStored) {
+    const real nan = std::numeric_limits<real>::quiet_NaN();
+    const real inf = std::numeric_limits<real>::infinity();
+    struct Case {
+        int nser;
+        real val, lo, hi;
+    };
+    const Case cases[] = {{1, nan, 0.0f, 1.0f}, {3, 0.3f, nan, 1.0f}, {3, 0.3f, 0.0f, inf},
+                          {3, 0.3f, -inf, inf}, {2, 0.3f, inf, 0.0f}};
+    physSetMessageHandler(recordPhys);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.nser << ' ' << c.val << ' ' << c.lo << ' ' << c.hi);
+        gPhys.clear();
+        physRearmMessages();
+        FITSTA.FITSTA = kFsLimit;  // what an earlier fit left
+        const int nspec = SPCLST.NSPEC;
+        int level = 0;
+        EXPECT_NE(series(c.nser, c.val, c.lo, c.hi, level), 0);
+        EXPECT_EQ(FLSTAT.FLLAST, nspec);  // no curve after the list's own entries
+        EXPECT_EQ(SPCLST.NSPEC, nspec);
+        EXPECT_EQ(FITSTA.FITSTA, kFsLimit);
+        bool named = false;
+        for (const std::string& m : gPhys) named = named || m.find("site 1") != std::string::npos;
+        EXPECT_TRUE(named);
+        // The next good series computes the site again and stores its curve.
+        ASSERT_EQ(series(1, 0.3f, 0.0f, 1.0f, level), 0);
+        ASSERT_EQ(FLSTAT.FLLAST, nspec + 1);
+        for (int i = 1; i <= 256; ++i) ASSERT_TRUE(std::isfinite(SPCLST.Y(i, nspec + 1))) << i;
+    }
+    physSetMessageHandler(nullptr);
 }
 }  // namespace
 
