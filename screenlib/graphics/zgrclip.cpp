@@ -58,81 +58,77 @@ bool ZGrPointOnSegment(real x, real y, real x1, real y1, real x2, real y2) {
 namespace {
 // The co-ordinate V of the segment (u1, v1)-(u2, v2) where it meets U = u,
 // interpolated from the end nearer that crossing, so that a far end (1e30)
-// costs the near part no precision.
+// costs the near part no precision; in extended precision, so that a
+// segment with both ends far out still crosses where it does.
 double nearCrossing(double u1, double v1, double u2, double v2, double u) {
-    const double slope = (v2 - v1) / (u2 - u1);
-    return std::fabs(u - u1) <= std::fabs(u2 - u) ? v1 + (u - u1) * slope : v2 + (u - u2) * slope;
+    using L = long double;
+    const L slope = (L(v2) - L(v1)) / (L(u2) - L(u1));
+    const L v = std::fabs(u - u1) <= std::fabs(u2 - u) ? L(v1) + (L(u) - L(u1)) * slope
+                                                        : L(v2) + (L(u) - L(u2)) * slope;
+    return std::clamp(double(v), std::min(v1, v2), std::max(v1, v2));
+}
+
+// The segment (ax, ay)-(bx, by) clipped in place against the visibility
+// rectangle (the clip rectangle widened by 0.001): a segment with any part
+// in it, an end or a point lying on its edge included, is visible.  An end
+// inside is kept as it is.  An end outside is moved along the segment to
+// the clip rectangle's edge on the side it lies beyond, one edge at a time, the crossing worked out from
+// the end nearer it (never from a parameter along the whole segment, which
+// loses the near part of a segment whose other end is far out), and at last
+// held within the clip rectangle itself.
+bool clipSegment(double& ax, double& ay, double& bx, double& by) {
+    const GrState& s = IGRSTAT;
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
+        return false;
+    const double x1 = s.VISX1, y1 = s.VISY1, x2 = s.VISX2, y2 = s.VISY2;
+    auto code = [&](double x, double y) {
+        return (x < x1 ? 1 : x > x2 ? 2 : 0) | (y < y1 ? 4 : y > y2 ? 8 : 0);
+    };
+    int c1 = code(ax, ay), c2 = code(bx, by);
+    const bool out1 = c1 != 0, out2 = c2 != 0;
+    // Each move puts an end on an edge it lay beyond: at most four each.
+    for (int moves = 0; (c1 | c2) != 0; ++moves) {
+        if ((c1 & c2) != 0 || moves >= 8) return false;
+        const bool first = c1 != 0;
+        const int c = first ? c1 : c2;
+        // To the clip rectangle's own edge, within the segment.
+        double x, y;
+        if (c & 3) {
+            x = std::clamp(double((c & 1) ? s.CLIPX1 : s.CLIPX2), std::min(ax, bx), std::max(ax, bx));
+            y = nearCrossing(ax, ay, bx, by, x);
+        } else {
+            y = std::clamp(double((c & 4) ? s.CLIPY1 : s.CLIPY2), std::min(ay, by), std::max(ay, by));
+            x = nearCrossing(ay, ax, by, bx, y);
+        }
+        if (first) {
+            ax = x, ay = y, c1 = code(x, y);
+        } else {
+            bx = x, by = y, c2 = code(x, y);
+        }
+    }
+    auto hold = [&](double& x, double& y) {
+        x = std::clamp(x, double(s.CLIPX1), double(s.CLIPX2));
+        y = std::clamp(y, double(s.CLIPY1), double(s.CLIPY2));
+    };
+    if (out1) hold(ax, ay);
+    if (out2) hold(bx, by);
+    return true;
 }
 }  // namespace
 
-// The segment is clipped in double precision against the visibility
-// rectangle (the clip rectangle widened by 0.001), parametrically: a
-// segment with any part in it, an end or a point lying on its edge
-// included, is visible.  A visible end is kept as it is; an end outside is
-// moved to where the segment enters the rectangle, on the clip rectangle's
-// own edge, the other co-ordinate worked out there from the nearer end and
-// held within the segment's own range and the clip rectangle.
 void ZGrClipLine(real& x1, real& y1, real& x2, real& y2, bool& visible) {
-    const GrState& s = IGRSTAT;
-    visible = false;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-        return;
-    const double ax = x1, ay = y1, bx = x2, by = y2, dx = bx - ax, dy = by - ay;
-    // Entering and leaving parameters, and the edge that set each (0 none,
-    // 1 left, 2 right, 3 bottom, 4 top).
-    double t0 = 0, t1 = 1;
-    int e0 = 0, e1 = 0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {ax - double(s.VISX1), double(s.VISX2) - ax, ay - double(s.VISY1),
-                         double(s.VISY2) - ay};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return;
-            continue;
-        }
-        const double r = q[i] / p[i];
-        if (p[i] < 0) {
-            if (r > t1) return;
-            if (r > t0) {
-                t0 = r;
-                e0 = i + 1;
-            }
-        } else {
-            if (r < t0) return;
-            if (r < t1) {
-                t1 = r;
-                e1 = i + 1;
-            }
-        }
-    }
-    visible = true;
-    // The point where the segment meets edge E, inside the clip rectangle.
-    auto onEdge = [&](int e, real& x, real& y) {
-        double cx, cy;
-        if (e <= 2) {
-            cx = e == 1 ? double(s.CLIPX1) : double(s.CLIPX2);
-            cy = std::clamp(nearCrossing(ax, ay, bx, by, cx), std::min(ay, by), std::max(ay, by));
-        } else {
-            cy = e == 3 ? double(s.CLIPY1) : double(s.CLIPY2);
-            cx = std::clamp(nearCrossing(ay, ax, by, bx, cy), std::min(ax, bx), std::max(ax, bx));
-        }
-        x = std::clamp(real(cx), s.CLIPX1, s.CLIPX2);
-        y = std::clamp(real(cy), s.CLIPY1, s.CLIPY2);
-    };
-    real nx1 = x1, ny1 = y1, nx2 = x2, ny2 = y2;
-    if (e0 != 0) onEdge(e0, nx1, ny1);
-    if (e1 != 0) onEdge(e1, nx2, ny2);
-    x1 = nx1;
-    y1 = ny1;
-    x2 = nx2;
-    y2 = ny2;
+    double ax = x1, ay = y1, bx = x2, by = y2;
+    visible = clipSegment(ax, ay, bx, by);
+    if (!visible) return;
+    x1 = real(ax);
+    y1 = real(ay);
+    x2 = real(bx);
+    y2 = real(by);
 }
 
 namespace {
-void lineFromOperands() {
-    bool visible = false;
-    ZGrClipLine(IGROPND.RX(1), IGROPND.RY(1), IGROPND.RX(2), IGROPND.RY(2), visible);
-    if (!visible) return;
+// The clipped segment of the operands drawn on the devices that are on.
+void drawClipped() {
     IGROPND.I1 = 0;
     if (IDEVSEL.ISCRON > 0) {
         IGROPND.IX(1) = ZGrTrunc(IGROPND.RX(1));
@@ -142,6 +138,12 @@ void lineFromOperands() {
         ZGrScreenDriverCall(GrOpLine);
     }
     if (IDEVSEL.IHCON > 0) ZGrHardcopyDriverCall(GrOpLine);
+}
+
+void lineFromOperands() {
+    bool visible = false;
+    ZGrClipLine(IGROPND.RX(1), IGROPND.RY(1), IGROPND.RX(2), IGROPND.RY(2), visible);
+    if (visible) drawClipped();
 }
 }  // namespace
 
@@ -156,7 +158,29 @@ void ZGrLineDevice(real x1, real y1, real x2, real y2) {
 void ZGrLineUser(real x1, real y1, real x2, real y2) {
     ZGrUnitsToDevice(x1, y1, IGROPND.RX(1), IGROPND.RY(1));
     ZGrUnitsToDevice(x2, y2, IGROPND.RX(2), IGROPND.RY(2));
-    lineFromOperands();
+    const real far = 1048576.0f;
+    bool near = true;
+    for (real v : {IGROPND.RX(1), IGROPND.RY(1), IGROPND.RX(2), IGROPND.RY(2)})
+        near = near && std::fabs(v) < far;
+    if (near) {
+        lineFromOperands();
+        return;
+    }
+    // An end far out (or beyond the reals in single precision, where the
+    // device co-ordinates are held): mapped and clipped in double
+    // precision, so that the part inside keeps the segment's own course.
+    const GrState& s = IGRSTAT;
+    auto dev = [](real u, real umin, real scale, real origin) {
+        return (double(u) - double(umin)) * double(scale) + double(origin);
+    };
+    double ax = dev(x1, s.UXMIN, s.UXSCAL, s.CLIPX1), ay = dev(y1, s.UYMIN, s.UYSCAL, s.CLIPY1),
+           bx = dev(x2, s.UXMIN, s.UXSCAL, s.CLIPX1), by = dev(y2, s.UYMIN, s.UYSCAL, s.CLIPY1);
+    if (!clipSegment(ax, ay, bx, by)) return;
+    IGROPND.RX(1) = real(ax);
+    IGROPND.RY(1) = real(ay);
+    IGROPND.RX(2) = real(bx);
+    IGROPND.RY(2) = real(by);
+    drawClipped();
 }
 
 namespace {
