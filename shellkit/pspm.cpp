@@ -411,14 +411,21 @@ void dialogAndFile() {
     P = PsPlot{};
     NORMAL();
     ZTextWriteAt(1, 1, "Mossbauer PostScript Plot");
-    P.NAME = CFGPTH.POSTSCRIPT.view().substr(0, 40);
+    const std::string_view configured = trimRight(CFGPTH.POSTSCRIPT.view());
+    P.NAME = configured.substr(0, 40);
     question("Output to:  ");
     int key = 0;
     GETS(0, 0, P.NAME, 40, key, false);
     if (key == kEsc || typedName().empty()) return;
     // The gate of typed names: as typed (a leading "~" as the shells read
-    // it) or refused, nothing written.
-    const TypedName t = typedFileName(P.NAME.view(), P.NAME.len(), PATH_MAX - 1);
+    // it) or refused, nothing written.  A configured name longer than the
+    // field is proposed cut: kept so, it would name another file, and it
+    // counts as typed past the field.
+    const int cut = int(configured.size()) - 40;
+    const bool keptCut = cut > 0 && typedName() == trimRight(configured.substr(0, 40));
+    const TypedName t = typedFileName(P.NAME.view(), getsDroppedChars(),
+                                      getsCutChars() + (keptCut ? cut : 0), P.NAME.len(),
+                                      PATH_MAX - 1);
     if (!t.why.empty()) {
         plotErrmsg(t.why);
         return;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "blocks/parvec.h"
@@ -552,6 +553,39 @@ TEST_F(PsDialog, OutputNameTildeAndCharactersOutsideAscii) {
     EXPECT_FALSE(fs::exists(dir / "ber plot.ps"));
     EXPECT_EQ(views(), before);
     EXPECT_TRUE(tmpFiles().empty());
+}
+
+// The proposed output name is the configured one's first 40 characters.
+// Taken as it stands, a configured name longer than that would name
+// another file: it is refused with the dialogs' message, nothing written
+// under either name; a name that fits is used as configured.  Lengths
+// drawn around the field's width, the boundaries included.
+TEST_F(PsDialog, AConfiguredNameLongerThanTheFieldIsNeverCutIntoAnother) {
+    start();
+    std::mt19937 rng(20261213u);
+    std::vector<int> lengths = {39, 40, 41, 80};
+    for (int k = 0; k < 3; ++k) lengths.push_back(std::uniform_int_distribution<int>(30, 80)(rng));
+    for (int len : lengths) {
+        SCOPED_TRACE("configured name of " + std::to_string(len) + " characters");
+        const std::string name = std::string(std::size_t(len - 3), 'q') + ".ps";
+        CFGPTH.POSTSCRIPT = name.c_str();
+        gMsgs.clear();
+        ZKeyFlush();
+        const int before = views();
+        press({13, 13, 13, 13, 13, 13, 13, 13, 13, 13});
+        PLOT(2);
+        if (len <= 40) {
+            EXPECT_TRUE(gMsgs.empty()) << gMsgs.front();
+            EXPECT_NE(slurp(dir / name).find("%%Trailer"), std::string::npos);
+            fs::remove(dir / name);
+        } else {
+            EXPECT_EQ(gMsgs, std::vector<std::string>{"Name longer than 40 characters; name not used."});
+            EXPECT_FALSE(fs::exists(dir / name.substr(0, 40)));
+            EXPECT_FALSE(fs::exists(dir / name));
+            EXPECT_EQ(views(), before);
+        }
+        EXPECT_TRUE(tmpFiles().empty());
+    }
 }
 
 TEST_F(PsDialog, MissingViewerIsReportedAndThePlotWritten) {
