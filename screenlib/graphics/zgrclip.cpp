@@ -106,9 +106,11 @@ bool clipSegment(double& ax, double& ay, double& bx, double& by) {
             bx = x, by = y, c2 = code(x, y);
         }
     }
+    // (A clip rectangle narrower than nothing, its edges crossed by less
+    // than the margin, holds to its far edge.)
     auto hold = [&](double& x, double& y) {
-        x = std::clamp(x, double(s.CLIPX1), double(s.CLIPX2));
-        y = std::clamp(y, double(s.CLIPY1), double(s.CLIPY2));
+        x = std::min(std::max(x, double(s.CLIPX1)), double(s.CLIPX2));
+        y = std::min(std::max(y, double(s.CLIPY1)), double(s.CLIPY2));
     };
     if (out1) hold(ax, ay);
     if (out2) hold(bx, by);
