@@ -414,6 +414,7 @@ struct EndCheckWork {
     int n = 0;
     std::vector<int> idx;
     std::vector<double> sc, lam, V;
+    std::vector<double> dx;  // the promised step (cut to the box), per parameter
 };
 EndCheckWork gEnd[kLevels];
 
@@ -487,6 +488,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
     narrowest = 1.0;
     EndCheckWork& w = gEnd[LEVEL - 1];
     w.n = 0;
+    w.dx.assign(std::size_t(N), 0.0);
     const std::size_t m = std::size_t(std::max(M, 1));
     w.r0.assign(m, 0.0f);
     w.r1.assign(m, 0.0f);
@@ -638,6 +640,9 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         w.lam.assign(nn, 0.0);
         for (int e = 0; e < n; ++e) w.lam[std::size_t(e)] = H[std::size_t(e) * std::size_t(n) + std::size_t(e)];
         alpha = std::max(alpha, 0.0);
+        w.dx.assign(std::size_t(N), 0.0);
+        for (int a = 0; a < n; ++a)
+            w.dx[std::size_t(idx[std::size_t(a)])] = alpha * step[std::size_t(a)] * sc[std::size_t(a)];
         promise = dec * alpha * (2.0 - alpha);
         return std::isfinite(promise);
     }
@@ -882,7 +887,7 @@ int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : 
 // scaled by the misfit's chi-squared per residual where that is above 1.
 // Returns kFitEndLimit above kLimitGain, 0 below, -1 on a stop request.
 int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
-                   FView1<const real> uv) {
+                   FView1<const real> uv, bool trial = false) {
     static Arr1<real, kMaxFree> x0[kLevels];
     Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
@@ -892,7 +897,18 @@ int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     if (FITSTA.FITSTA >= 2) return -1;
     if (!ok) return kFitEndLimit;
     const double noise = std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
-    return promise > kLimitGain * noise ? kFitEndLimit : 0;
+    if (promise > kLimitGain * noise) return kFitEndLimit;
+    if (!trial) return 0;
+    // the step itself: a point more than kLimitGain lower says the end is
+    // not at its minimum
+    EndCheckWork& w = gEnd[LEVEL - 1];
+    const real from = levelBest(LEVEL);
+    for (int i = 1; i <= N; ++i)
+        xs(i) = static_cast<real>(std::clamp(double(xs(i)) + w.dx[std::size_t(i - 1)],
+                                             double(lv(i)), double(uv(i))));
+    endResiduals(F5, M, N, FView1<real>(xs.data(), N), w.r1);
+    if (FITSTA.FITSTA >= 2) return -1;
+    return double(from) - double(levelBest(LEVEL)) > kLimitGain ? kFitEndLimit : 0;
 }
 
 // The judgement, made beyond the limit, of the lowest point of a descent
@@ -973,6 +989,22 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     const int counted = count;
     // level 1 stops above its limit, levels 2 and 3 at it
     const int left = limit - counted + (LEVEL == 1 ? 1 : 0);
+    if (left <= 0) {
+        // The method used its whole limit: there is no room for a descent,
+        // and the end is only judged, by the Gauss-Newton step from it (its
+        // promise, then the step itself).  The method's result stands.
+        const int verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, true);
+        if (verdict < 0) return end;
+        if (verdict != 0 || !(double(start) - double(levelBest(LEVEL)) > kEndGain)) {
+            kept.restore(LEVEL);
+            for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
+        } else {
+            // at the minimum, and the step's point lower: it is kept
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        }
+        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        return verdict;
+    }
     const int budget = std::max(left, endConfirm(N));
     const int base = limit + (LEVEL == 1 ? 1 : 0) - budget;
     count = base;
