@@ -339,7 +339,7 @@ void gradientMinimise(int N, int M, FView1<real> X, FView2<real> b, Adapter5 F5,
 // kFitEndShort or kFitEndLimit when the run did not end at a minimum.
 int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> XL,
                     FView1<const real> XU, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
-                    FView1<real> XWORK) {
+                    FView1<real> XWORK, const real* span = nullptr) {
     LibraryWork& w = gLib[LEVEL - 1];
     for (int i = 1; i <= N; ++i) {
         w.B(1, i) = XL(i);
@@ -364,7 +364,10 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
         w.IV(ITLIM) = lim;
         w.IV(PUNIT) = 0;
         w.V(XCTOL) = METHOD == 3 ? kXctol3 : kXctol5;
-        for (int i = 1; i <= N; ++i) w.D(i) = XU(i) <= XL(i) ? 1.0f : 1.0f / (XU(i) - XL(i));
+        for (int i = 1; i <= N; ++i) {
+            const real d = span != nullptr ? span[i - 1] : XU(i) - XL(i);
+            w.D(i) = d > 0.0f ? 1.0f / d : 1.0f;
+        }
         if (METHOD == 3)
             gradientMinimise(N, M, FView1<real>(XWORK.data(), N), b, F5, uf, w);
         else
@@ -411,6 +414,7 @@ struct EndCheckWork {
     int n = 0;
     std::vector<int> idx;
     std::vector<double> sc, lam, V;
+    std::vector<double> dx;  // the promised step (cut to the box), per parameter
 };
 EndCheckWork gEnd[kLevels];
 
@@ -484,6 +488,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
     narrowest = 1.0;
     EndCheckWork& w = gEnd[LEVEL - 1];
     w.n = 0;
+    w.dx.assign(std::size_t(N), 0.0);
     const std::size_t m = std::size_t(std::max(M, 1));
     w.r0.assign(m, 0.0f);
     w.r1.assign(m, 0.0f);
@@ -635,6 +640,9 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         w.lam.assign(nn, 0.0);
         for (int e = 0; e < n; ++e) w.lam[std::size_t(e)] = H[std::size_t(e) * std::size_t(n) + std::size_t(e)];
         alpha = std::max(alpha, 0.0);
+        w.dx.assign(std::size_t(N), 0.0);
+        for (int a = 0; a < n; ++a)
+            w.dx[std::size_t(idx[std::size_t(a)])] = alpha * step[std::size_t(a)] * sc[std::size_t(a)];
         promise = dec * alpha * (2.0 - alpha);
         return std::isfinite(promise);
     }
@@ -831,8 +839,8 @@ bool outermostLevel(int LEVEL) {
 // a fit's end, a descent from it in the program's own chi-squared.  The
 // bounded least-squares driver (a trust-region Gauss-Newton method with
 // difference Jacobians, method 5's optimizer) runs from the method's end
-// within the level's box (method -2 keeps no bounds: its box is widened to
-// hold the end point) until a run no longer gains more than kEndGain; the
+// within the level's box (method -2 keeps no bounds: its box is a hundred
+// spans wider than the bounds and the end point on either side) until a run no longer gains more than kEndGain; the
 // lower end is kept.  A run that stops in singular or false convergence is
 // started again from its end (libraryOptimize).  Where the runs stand, the
 // valley is narrow (kNarrowValley) and chi-squared bends down along it
@@ -843,10 +851,13 @@ bool outermostLevel(int LEVEL) {
 // The descent runs within what is left of the level's evaluation limit,
 // but never with fewer than endConfirm(N) evaluations, two iterations of
 // the driver (a value, a Jacobian and a trial point each): no end is judged
-// without a descent.  A descent the limit stops keeps its lower end,
-// labelled.  One that went beyond the limit (the method stopped by it, or
-// just short of it) only judges: the method's result stands, labelled
-// where the descent gained more than kLimitGain.  Method 5's own run, where
+// without a descent.  A descent the limit stops keeps its lower end, which
+// is judged beyond the limit (judgeLimitEnd): labelled only where it is not
+// at its minimum.  One that went beyond the limit (the method stopped by
+// it, or just short of it) only judges: the method's result stands,
+// labelled where the descent gained more than kLimitGain or, stopped
+// having gained less, where a Gauss-Newton step from its end promises more
+// (promiseVerdict).  Method 5's own run, where
 // it converged, is the descent's first.
 // Returns the level's end: 0 where the descent stands (whatever the method
 // said), kFitEndLimit where the limit stops it, kFitEndShort where it still
@@ -870,6 +881,77 @@ int endConfirm(int N) { return 2 * N + 4; }
 
 int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : PARWRK.NEVGA; }
 
+// The verdict on a point the descent reached when the limit stopped it:
+// the decrease a Gauss-Newton step promises from it (a narrow valley a
+// short run crawls along promises units; a minimum promises nothing),
+// scaled by the misfit's chi-squared per residual where that is above 1.
+// Returns kFitEndLimit above kLimitGain, 0 below, -1 on a stop request.
+int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                   FView1<const real> uv, bool trial = false) {
+    static Arr1<real, kMaxFree> x0[kLevels];
+    Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
+    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    double promise = 0.0, narrowest = 1.0;
+    const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                     promise, narrowest);
+    if (FITSTA.FITSTA >= 2) return -1;
+    if (!ok) return kFitEndLimit;
+    const double noise = std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
+    if (promise > kLimitGain * noise) return kFitEndLimit;
+    if (!trial) return 0;
+    // the step itself: a point more than kLimitGain lower says the end is
+    // not at its minimum
+    EndCheckWork& w = gEnd[LEVEL - 1];
+    const real from = levelBest(LEVEL);
+    for (int i = 1; i <= N; ++i)
+        xs(i) = static_cast<real>(std::clamp(double(xs(i)) + w.dx[std::size_t(i - 1)],
+                                             double(lv(i)), double(uv(i))));
+    endResiduals(F5, M, N, FView1<real>(xs.data(), N), w.r1);
+    if (FITSTA.FITSTA >= 2) return -1;
+    return double(from) - double(levelBest(LEVEL)) > kLimitGain ? kFitEndLimit : 0;
+}
+
+// The judgement, made beyond the limit, of the lowest point of a descent
+// the limit stopped within it: a run of the driver with endConfirm(N)
+// evaluations from it (converged having gained no more than kLimitGain:
+// the point is at its minimum; gaining more: it is not), and where that
+// run is stopped having gained less, promiseVerdict at its end.  The run
+// only judges: the level's result stays the descent's point.  Returns
+// kFitEndLimit where the point is not at its minimum, 0 where it is, -1 on
+// a stop request.  The level's count moves on by what the judgement used.
+LevelResult gJudged[kLevels];
+int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
+                  FView1<const real> lv, FView1<const real> uv, const real* span,
+                  FView1<real> XWORK) {
+    static Arr1<real, kMaxFree> x0[kLevels];
+    Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
+    LevelResult& held = gJudged[LEVEL - 1];
+    held.save(LEVEL);
+    int& count = levelCount(LEVEL);
+    const int counted = count;
+    const int base = MAXIT + (LEVEL == 1 ? 1 : 0) - endConfirm(N);
+    const real from = levelBest(LEVEL);
+    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    count = base;
+    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    const int e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT, LEVEL,
+                                  F1, F5, XWORK, span);
+    count = counted + (count - base);
+    int verdict = 0;
+    if (FITSTA.FITSTA >= 2) {
+        verdict = -1;
+    } else {
+        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        if (double(from) - double(levelBest(LEVEL)) > kLimitGain)
+            verdict = kFitEndLimit;
+        else if (e != 0)
+            verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv);
+    }
+    held.restore(LEVEL);
+    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    return verdict;
+}
+
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
              int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
     static Arr1<real, kMaxFree> lo[kLevels], hi[kLevels], x0[kLevels], x1[kLevels];
@@ -882,9 +964,18 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // point: the level's best point (kept by its objective) is its result.
     if ((FITSTA.FITSTA == kFsLimit || (end & kFitEndLimit)) && levelBest(LEVEL) < 1.7e38f)
         for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    // Method -2 keeps no bounds: its descent runs in a box a hundred times
+    // the bounds' span (or the end point's size) on either side of the
+    // bounds and the end point, scaled as the bounds widened to hold the
+    // end point.
+    static Arr1<real, kMaxFree> spans[kLevels];
+    Arr1<real, kMaxFree>& sp = spans[LEVEL - 1];
     for (int i = 1; i <= N; ++i) {
-        l(i) = METHOD == -2 ? std::min(XL(i), XWORK(i)) : XL(i);
-        u(i) = METHOD == -2 ? std::max(XU(i), XWORK(i)) : XU(i);
+        const real a = std::min(XL(i), XWORK(i)), b = std::max(XU(i), XWORK(i));
+        sp(i) = METHOD == -2 ? b - a : XU(i) - XL(i);
+        const real wide = METHOD == -2 ? 100.0f * std::max(b - a, std::max(std::abs(XWORK(i)), 1.0f)) : 0.0f;
+        l(i) = METHOD == -2 ? a - wide : XL(i);
+        u(i) = METHOD == -2 ? b + wide : XU(i);
         xm(i) = XWORK(i);
     }
     const FView1<const real> lv(l.data(), N), uv(u.data(), N);
@@ -898,6 +989,22 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     const int counted = count;
     // level 1 stops above its limit, levels 2 and 3 at it
     const int left = limit - counted + (LEVEL == 1 ? 1 : 0);
+    if (left <= 0) {
+        // The method used its whole limit: there is no room for a descent,
+        // and the end is only judged, by the Gauss-Newton step from it (its
+        // promise, then the step itself).  The method's result stands.
+        const int verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, true);
+        if (verdict < 0) return end;
+        if (verdict != 0 || !(double(start) - double(levelBest(LEVEL)) > kEndGain)) {
+            kept.restore(LEVEL);
+            for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
+        } else {
+            // at the minimum, and the step's point lower: it is kept
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        }
+        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        return verdict;
+    }
     const int budget = std::max(left, endConfirm(N));
     const int base = limit + (LEVEL == 1 ? 1 : 0) - budget;
     count = base;
@@ -912,7 +1019,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // Method 5's own run that converged is the descent's first run.
         const int e = round == 1 && own ? 0
                                         : libraryOptimize(N, 5, FView1<const real>(xs.data(), N),
-                                                          lv, uv, M, MAXIT, LEVEL, F1, F5, XWORK);
+                                                          lv, uv, M, MAXIT, LEVEL, F1, F5, XWORK,
+                                                          sp.data());
         if (FITSTA.FITSTA >= 2) {
             count = counted + (count - base);
             return end;
@@ -973,21 +1081,37 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     const int used = count - base;
     count = counted + used;
     const double gain = double(start) - double(levelBest(LEVEL));
-    // A descent the limit stopped after gaining no more than kLimitGain
-    // found the end at its minimum, as one beyond the limit does.
-    if (result == kFitEndLimit && !(gain > kLimitGain)) result = 0;
     if (used > left) {
-        // The descent went beyond the limit.  Where it gained more than
-        // kLimitGain the method's end was not at its minimum: the limit
-        // holds, the method's result stands, labelled.  Where it gained
-        // less, the end was at its minimum: no label, the descent's point
-        // kept where it gained more than kEndGain.
-        result = gain > kLimitGain ? kFitEndLimit : 0;
-        if (gain > kLimitGain || !(gain > kEndGain)) {
+        // The descent went beyond the limit: it only judges the method's
+        // end.  Where it gained more than kLimitGain that end was not at its
+        // minimum.  Where it gained less and stands, the end was at its
+        // minimum; where the limit stopped it there, the Gauss-Newton
+        // promise from its end judges (a narrow valley is crawled along in
+        // steps of tenths while units lie ahead).
+        if (gain > kLimitGain) {
+            result = kFitEndLimit;
+        } else if (result == kFitEndLimit) {
+            result = promiseVerdict(N, M, LEVEL, F5, lv, uv);
+            if (result < 0) return end;
+        } else {
+            result = 0;
+        }
+        // The method's result stands, or where the descent gained more than
+        // kEndGain and its end is at the minimum, the descent's point.
+        if (result != 0 || !(gain > kEndGain)) {
             kept.restore(LEVEL);
             for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
         } else {
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        }
+    } else if (result == kFitEndLimit) {
+        // Stopped by the limit within it: its lowest point is the result,
+        // judged beyond the limit (judgeLimitEnd).
+        result = judgeLimitEnd(N, M, MAXIT, LEVEL, F1, F5, lv, uv, sp.data(), XWORK);
+        if (result < 0) return end;
+        if (result == 0 && !(gain > kEndGain)) {
+            kept.restore(LEVEL);
+            for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
         }
     } else if (result == 0 && !(gain > kEndGain)) {
         // At the method's end: its result stands.

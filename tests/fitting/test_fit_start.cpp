@@ -719,3 +719,63 @@ TEST_F(FitBounds, AValleyFitStoppedByItsLimitOnTheWaySaysSo) {
             }
     EXPECT_GT(said, 20);
 }
+
+TEST_F(FitBounds, AValleyFitCarriesALabelExactlyWhenItIsNotAtItsMinimum) {
+    // The narrow valley of every width, with its minimum inside the box or
+    // beyond the bound x1 <= 0.8, drawn starts along the floor and off it
+    // and drawn limits from a few evaluations to room to converge: an end
+    // without a label lies within a unit of the minimum (method -2, which
+    // keeps no bounds, of the valley's own), a labelled one more than 0.05
+    // above it.
+    std::mt19937 rng(20261213);
+    std::uniform_real_distribution<> u(0.0, 1.0);
+    const real fixedStarts[][2] = {{-1.2f, 1.0f}, {-1.2f, 1.44f}, {0.0f, 2.0f}, {0.79f, 0.0f}};
+    const int fixedLimits[] = {4, 8, 12, 20, 40, 80, 160, 240};
+    int labelled = 0, bare = 0;
+    for (int bounded : {1, 0})
+        for (real scale : {10.0f, 30.0f, 100.0f, 300.0f})
+            for (int method : {3, 5, -2})
+                for (int draw = 0; draw < 8; ++draw) {
+                    real s1, s2;
+                    if (draw < 4) {
+                        s1 = fixedStarts[draw][0];
+                        s2 = fixedStarts[draw][1];
+                    } else {
+                        s1 = real(-2.0 + 2.79 * u(rng));
+                        s2 = real(-1.0 + 4.0 * u(rng));
+                    }
+                    const int limit = draw % 2 == 0 ? fixedLimits[std::size_t(u(rng) * 8.0) % 8]
+                                                    : 4 + int(u(rng) * 200.0);
+                    SCOPED_TRACE(::testing::Message()
+                                 << "bounded " << bounded << " scale " << scale << " method "
+                                 << method << " start " << s1 << ' ' << s2 << " limit " << limit);
+                    gScale = scale;
+                    Arr1<real, 2> x, lo, hi, xw;
+                    Arr1<real, kValM> fvec;
+                    x(1) = s1;
+                    x(2) = s2;
+                    lo.fill(-3.0f);
+                    hi(1) = bounded ? 0.8f : 3.0f;
+                    hi(2) = 3.0f;
+                    real f = 0.0f;
+                    int ierr = 0;
+                    FITSTA.FITSTA = 0;
+                    FITCTL(kFcEvalArea) = limit;
+                    CALOPT(2, FView1<const real>(x), FView1<const real>(lo), FView1<const real>(hi),
+                           kValM, limit, 3, method, val1, val2, nullptr, nullptr, val5,
+                           FView1<real>(xw), f, FView1<real>(fvec), ierr);
+                    EXPECT_EQ(ierr, 0);
+                    const double floor = bounded && method != -2 ? 1000.04 : 1000.0;
+                    const double above = double(PARWRK.BSTGA) - floor;
+                    const int end = caloptLevelEnd(3);
+                    if (end == 0) {
+                        ++bare;
+                        EXPECT_LT(above, 1.0);
+                    } else {
+                        ++labelled;
+                        EXPECT_GT(above, 0.05);
+                    }
+                }
+    EXPECT_GT(labelled, 20);
+    EXPECT_GT(bare, 20);
+}
