@@ -95,6 +95,10 @@ void ULOGL1(int4& IERR) {
                 }
         } else {
             const real h = PHYCON.BOHRM * b;
+            // The field the solvers see: none where it is below their rounding.
+            const real hs = solverField(
+                h, std::fabs(double(h)) * (std::fabs(double(gx)) + std::fabs(double(gy)) + std::fabs(double(gz))) * double(s),
+                std::fabs(double(d)) * (1.0 + std::fabs(double(ed))) * double(s) * (double(s) + 1.0));
             if (!wk.picked.empty()) std::fill(wk.picked.begin(), wk.picked.end(), char(0));
             // Per-state spin values of direction dd from the vectors in gZ.
             // Where levels coincide (fields too weak to split them), the
@@ -102,7 +106,7 @@ void ULOGL1(int4& IERR) {
             // per-state values are those of the states a vanishing field
             // along the direction picks.
             auto spinValues = [&](int dd) {
-                const real* w = &el.E(1, dd, k);
+                real* w = &el.E(1, dd, k);
                 if (levelsCoincide(n, w)) {
                     if (wk.picked.empty()) {
                         wk.picked.assign(size_t(nor), char(0));
@@ -167,7 +171,7 @@ void ULOGL1(int4& IERR) {
                             for (int r = 1; r <= n; ++r) {
                                 const cplx zee =
                                     fx * o.OPX1(r, cc) + fy * o.OPY1(r, cc) + fz * o.OPZ1(r, cc);
-                                const cplx hv = h * zee + wk.dZfs(r, cc);
+                                const cplx hv = hs * zee + wk.dZfs(r, cc);
                                 wk.lAR[q](r, cc) = hv.real();
                                 wk.lAI[q](r, cc) = hv.imag();
                             }
@@ -197,7 +201,7 @@ void ULOGL1(int4& IERR) {
                     for (int r = 1; r <= n; ++r) {
                         const cplx zee =
                             fx * o.OPX1(r, cc) + fy * o.OPY1(r, cc) + fz * o.OPZ1(r, cc);
-                        gH(r, cc) = h * zee + wk.dZfs(r, cc);
+                        gH(r, cc) = hs * zee + wk.dZfs(r, cc);
                     }
                 real* w = &el.E(1, dd, k);
                 int m = 0, info = 0;
