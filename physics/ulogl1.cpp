@@ -81,6 +81,10 @@ void ULOGL1(int4& IERR) {
             if (r == cc) zfs -= c;
             wk.dZfs(r, cc) = d * zfs;
         }
+    // The size of the field-free matrix the solvers see (its largest element).
+    double zfsSize = 0.0;
+    for (int cc = 1; cc <= n; ++cc)
+        for (int r = 1; r <= n; ++r) zfsSize = std::max(zfsSize, double(std::abs(wk.dZfs(r, cc))));
     bool havePrev = false;
     real bprev = 0.0f;
     for (int k = 1; k <= ntab; ++k) {
@@ -98,7 +102,7 @@ void ULOGL1(int4& IERR) {
             // The field the solvers see: none where it is below their rounding.
             const real hs = solverField(
                 h, std::fabs(double(h)) * (std::fabs(double(gx)) + std::fabs(double(gy)) + std::fabs(double(gz))) * double(s),
-                std::fabs(double(d)) * (1.0 + std::fabs(double(ed))) * double(s) * (double(s) + 1.0));
+                zfsSize);
             if (!wk.picked.empty()) std::fill(wk.picked.begin(), wk.picked.end(), char(0));
             // Per-state spin values of direction dd from the vectors in gZ.
             // Where levels coincide (fields too weak to split them), the
