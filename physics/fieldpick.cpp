@@ -60,6 +60,10 @@ void rotateColumns(int N, int m, C* Q, const std::vector<C>& X, const std::vecto
 }
 }  // namespace
 
+float solverField(float H, double ZEE, double ZFS) {
+    return ZFS > 0.0 && std::fabs(ZEE) <= kSolverFieldFloor * ZFS ? 0.0f : H;
+}
+
 bool levelsCoincide(int4 N, const real* W) {
     if (N < 2) return false;
     const double tol = levelTol(N, W);
@@ -68,7 +72,7 @@ bool levelsCoincide(int4 N, const real* W) {
     return false;
 }
 
-bool pickFieldStates(int4 N, const real* W, const std::vector<C>& H, double SCALE,
+bool pickFieldStates(int4 N, real* W, const std::vector<C>& H, double SCALE,
                      const std::vector<C>& V, bool DESCEND, StateVecs Z) {
     if (N < 2 || V.size() < size_t(N) * size_t(N) || H.size() < size_t(N) * size_t(N))
         return false;
@@ -132,18 +136,30 @@ bool pickFieldStates(int4 N, const real* W, const std::vector<C>& H, double SCAL
         }
         f = e;
     }
-    // The vectors of the close levels written back.
+    // The vectors and energies of the close levels written back: close in the
+    // solver's energies or in the refined ones.  The solver's energies of a
+    // level that coincides (or nearly) may be off by far more than their
+    // single-precision rounding (its iteration ends early in a degenerate
+    // block), so that a state of the level is no longer within the tolerance
+    // of its neighbours by the solver's energy and would keep the solver's
+    // vector, a mixture of levels.
     const double ltol = levelTol(N, W);
+    std::vector<char> close(n, 0);
     for (int c = 0; c < N; ++c) {
-        const bool close = (c > 0 && double(W[c]) - double(W[c - 1]) <= ltol) ||
-                           (c + 1 < N && double(W[c + 1]) - double(W[c]) <= ltol);
-        if (!close) continue;
+        auto near = [&](int a, int b) {
+            return double(W[b]) - double(W[a]) <= ltol || L[size_t(b)] - L[size_t(a)] <= ltol;
+        };
+        close[size_t(c)] = (c > 0 && near(c - 1, c)) || (c + 1 < N && near(c, c + 1));
+    }
+    for (int c = 0; c < N; ++c) {
+        if (!close[size_t(c)]) continue;
         for (int r = 0; r < N; ++r) {
             const C v = Q[size_t(c) * n + r];
             const size_t at = size_t(c) * size_t(Z.ldc) + size_t(r) * size_t(Z.stride);
             Z.re[at] = real(v.real());
             Z.im[at] = real(v.imag());
         }
+        W[c] = real(L[size_t(c)]);
     }
     return true;
 }

@@ -5,7 +5,8 @@
 // lie close together (Kramers doublets and the doublets of a small
 // rhombicity at weak fields, the multiplet without zero-field splitting),
 // their states are uncertain within the group and differ between XCH and
-// CHEEVX.  For a direction where neighbouring levels lie within kLevelTol
+// CHEEVX, and a solver's energies of such a group may be off by 1e-2 of
+// their size.  For a direction where neighbouring levels lie within kLevelTol
 // times the largest |energy| (one pass over the energies; no other work
 // otherwise), the states are refined in double: the Hamiltonian, built in
 // double, is brought to the solver's basis and diagonalised by Jacobi
@@ -37,6 +38,18 @@ inline constexpr double kLevelTol = 2e-4;
 // they cancel, so that a Hamiltonian that is rounding alone is one level).
 inline constexpr double kDegenerateTol = 16.0;
 
+// A field whose Zeeman terms are at most this times the size of the
+// zero-field and exchange terms is left out of the single-precision matrix
+// the solvers see (it is below their rounding, and terms 1e-8 to 1e-30 of
+// the others made XCH's energies of a degenerate multiplet wrong by up to a
+// third of their size); the refinement in double keeps it.
+inline constexpr double kSolverFieldFloor = 1e-8;
+
+// The field step the solvers see: H, or 0 where ZEE (the size of the Zeeman
+// terms at H) is at most kSolverFieldFloor times ZFS (the size of the other
+// terms) and ZFS is not 0.
+float solverField(float H, double ZEE, double ZFS);
+
 // True when two neighbours of W(1..N) (ascending) lie within the tolerance above.
 bool levelsCoincide(int4 N, const real* W);
 
@@ -53,14 +66,16 @@ struct StateVecs {
 // Where levelsCoincide(N, W): the vectors in Z are refined against H (the
 // direction's Hamiltonian in double, N x N by columns, Hermitian; SCALE the
 // size of its terms: sum of |coefficient| times the spin powers) and the
-// vectors of every level within kLevelTol of a neighbour are replaced by the
-// refined ones, in ascending order of energy; within a level that coincides
-// to rounding, the eigenvectors of V (the Zeeman operator without the
-// field's size, N x N by columns) restricted to it, in ascending order of V's
+// vectors and energies of every level within kLevelTol of a neighbour (by the
+// solver's energies or by the refined ones: the solver's energies of a nearly
+// degenerate level may be off by far more than single-precision rounding)
+// are replaced by the refined ones, in ascending order of energy; within a level that coincides to
+// rounding, the eigenvectors of V (the Zeeman operator without the field's
+// size, N x N by columns) restricted to it, in ascending order of V's
 // eigenvalues (descending when DESCEND: a field against the direction lowers
-// the states of large eigenvalue).  Energies are left as they are.  False
-// when no level is close to another (Z untouched).
-bool pickFieldStates(int4 N, const real* W, const std::vector<std::complex<double>>& H,
+// the states of large eigenvalue).  False when no level is close to another
+// (Z and W untouched).
+bool pickFieldStates(int4 N, real* W, const std::vector<std::complex<double>>& H,
                      double SCALE, const std::vector<std::complex<double>>& V, bool DESCEND,
                      StateVecs Z);
 

@@ -81,6 +81,10 @@ void ULOGL1(int4& IERR) {
             if (r == cc) zfs -= c;
             wk.dZfs(r, cc) = d * zfs;
         }
+    // The size of the field-free matrix the solvers see (its largest element).
+    double zfsSize = 0.0;
+    for (int cc = 1; cc <= n; ++cc)
+        for (int r = 1; r <= n; ++r) zfsSize = std::max(zfsSize, double(std::abs(wk.dZfs(r, cc))));
     bool havePrev = false;
     real bprev = 0.0f;
     for (int k = 1; k <= ntab; ++k) {
@@ -95,6 +99,10 @@ void ULOGL1(int4& IERR) {
                 }
         } else {
             const real h = PHYCON.BOHRM * b;
+            // The field the solvers see: none where it is below their rounding.
+            const real hs = solverField(
+                h, std::fabs(double(h)) * (std::fabs(double(gx)) + std::fabs(double(gy)) + std::fabs(double(gz))) * double(s),
+                zfsSize);
             if (!wk.picked.empty()) std::fill(wk.picked.begin(), wk.picked.end(), char(0));
             // Per-state spin values of direction dd from the vectors in gZ.
             // Where levels coincide (fields too weak to split them), the
@@ -102,7 +110,7 @@ void ULOGL1(int4& IERR) {
             // per-state values are those of the states a vanishing field
             // along the direction picks.
             auto spinValues = [&](int dd) {
-                const real* w = &el.E(1, dd, k);
+                real* w = &el.E(1, dd, k);
                 if (levelsCoincide(n, w)) {
                     if (wk.picked.empty()) {
                         wk.picked.assign(size_t(nor), char(0));
@@ -167,7 +175,7 @@ void ULOGL1(int4& IERR) {
                             for (int r = 1; r <= n; ++r) {
                                 const cplx zee =
                                     fx * o.OPX1(r, cc) + fy * o.OPY1(r, cc) + fz * o.OPZ1(r, cc);
-                                const cplx hv = h * zee + wk.dZfs(r, cc);
+                                const cplx hv = hs * zee + wk.dZfs(r, cc);
                                 wk.lAR[q](r, cc) = hv.real();
                                 wk.lAI[q](r, cc) = hv.imag();
                             }
@@ -197,7 +205,7 @@ void ULOGL1(int4& IERR) {
                     for (int r = 1; r <= n; ++r) {
                         const cplx zee =
                             fx * o.OPX1(r, cc) + fy * o.OPY1(r, cc) + fz * o.OPZ1(r, cc);
-                        gH(r, cc) = h * zee + wk.dZfs(r, cc);
+                        gH(r, cc) = hs * zee + wk.dZfs(r, cc);
                     }
                 real* w = &el.E(1, dd, k);
                 int m = 0, info = 0;

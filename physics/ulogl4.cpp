@@ -109,6 +109,15 @@ void ULOGL4(int4& IERR) {
                           t2(3, 3) * o.OPZZ2(q, c) + t2(1, 2) * (o.OPXY2(q, c) + o.OPYX2(q, c)) +
                           t2(1, 3) * (o.OPXZ2(q, c) + o.OPZX2(q, c)) +
                           t2(2, 3) * (o.OPYZ2(q, c) + o.OPZY2(q, c));
+    // The size of the field-free matrix the solver sees (its largest
+    // elements; a zero-field term of spin 1/2 is none).
+    double zfsSize = 0.0, zfs2Size = 0.0;
+    for (int c = 1; c <= n1; ++c)
+        for (int q = 1; q <= n1; ++q) zfsSize = std::max(zfsSize, double(std::abs(gZfs1(q, c))));
+    for (int c = 1; c <= n2; ++c)
+        for (int q = 1; q <= n2; ++q) zfs2Size = std::max(zfs2Size, double(std::abs(gZfs2(q, c))));
+    zfsSize += zfs2Size + (std::fabs(double(jx)) + std::fabs(double(jy)) + std::fabs(double(jz))) *
+                              double(s1v) * (double(n2 - 1) / 2.0);
     const int ntab = FITTAB.NTAB < 0 ? 0 : (FITTAB.NTAB > kMaxTab ? kMaxTab : FITTAB.NTAB);
     const int nor = g.NOR;
     // The Zeeman operator V of direction dd without the field's size (both
@@ -218,6 +227,12 @@ void ULOGL4(int4& IERR) {
                 }
         } else {
             const real h = PHYCON.BOHRM * b;
+            // The field the solver sees: none where it is below its rounding.
+            const double a1s = double(s1v), a2s = double(n2 - 1) / 2.0;
+            auto F = [](real v) { return std::fabs(double(v)); };
+            const real hs = solverField(
+                h, F(h) * ((F(g1x) + F(g1y) + F(g1z)) * a1s + (F(P(8)) + F(P(9)) + F(P(10))) * a2s),
+                zfsSize);
             if (!wk->picked.empty()) std::fill(wk->picked.begin(), wk->picked.end(), char(0));
             // XCH on kXchLanes directions at once (the same bits as one at a time).
             for (int d0 = 1; d0 <= nor; d0 += kXchLanes) {
@@ -232,7 +247,7 @@ void ULOGL4(int4& IERR) {
                     const real fx = g1x * lx, fy = g1y * ly, fz = g1z * lz;
                     for (int c = 1; c <= n1; ++c)
                         for (int q = 1; q <= n1; ++q)
-                            gH1(q, c) = gZfs1(q, c) + h * (fx * o.OPX1(q, c) + fy * o.OPY1(q, c) +
+                            gH1(q, c) = gZfs1(q, c) + hs * (fx * o.OPX1(q, c) + fy * o.OPY1(q, c) +
                                                            fz * o.OPZ1(q, c));
                     // (G2ᵀ·l)(a)
                     const real u1 = g2(1, 1) * lx + g2(2, 1) * ly + g2(3, 1) * lz;
@@ -240,7 +255,7 @@ void ULOGL4(int4& IERR) {
                     const real u3 = g2(1, 3) * lx + g2(2, 3) * ly + g2(3, 3) * lz;
                     for (int c = 1; c <= n2; ++c)
                         for (int q = 1; q <= n2; ++q)
-                            gH2(q, c) = gZfs2(q, c) + h * (u1 * o.OPX2(q, c) + u2 * o.OPY2(q, c) +
+                            gH2(q, c) = gZfs2(q, c) + hs * (u1 * o.OPX2(q, c) + u2 * o.OPY2(q, c) +
                                                            u3 * o.OPZ2(q, c));
                     for (int lq = 1; lq <= n2; ++lq)
                         for (int mq = 1; mq <= n1; ++mq) {

@@ -466,3 +466,98 @@ TEST_F(WeakField, FieldsWithTinyComponentsGiveTheLinesOfTheirStrongOnes) {
     }
     SWITCH.DIAG4 = 1;
 }
+
+// Multiplets that coincide exactly (isotropic spins coupled by J, a spin
+// without zero-field splitting) at zero and at fields far below the rounding
+// of double precision: the single-precision solvers leave such a level's
+// energies spread by up to 1e-2 of their size, so that one state of the
+// multiplet lay outside the tolerance of its neighbours and kept the
+// solver's vector, a mixture of the multiplets.  Swept over spins, coupling,
+// site spin, direction and fields from 0 to 1e-11 kG, against the states of
+// the Hamiltonian in 40-digit arithmetic at the applied field (at zero,
+// 1e-30 kG along the direction): within 0.01 of the depth, both solvers.
+// Among them two spins 1/2 coupled by J near the Zeeman energy (1e-9 kG):
+// a field small beside the parameters but not beside the matrix the solver
+// sees must stay in it.
+TEST_F(WeakField, DegenerateMultipletsAtVanishingFieldsMatchExtendedPrecision) {
+    std::mt19937_64 g(2026);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    const float bv[] = {0.0f, 1e-13f, -1e-13f, 1e-12f, 1e-11f};
+    const float jv[] = {-2.0f, -0.3f, 1.0f, 0.7f};
+    const float gv[] = {2.0f, 2.1f, 1.9f};
+    std::vector<Draw> draws;
+    std::string in;
+    // Fixed first: S = 2 without D coupled by J = -2 to S = 1/2, at 1e-14
+    // and 1e-13 kG, where XCH's energies of the multiplets were wrong.
+    for (float b : {1e-14f, 1e-13f, -1e-14f}) {
+        Draw d;
+        d.model = 41;
+        d.n1 = 5;
+        d.n2 = 2;
+        d.spin = 2;
+        d.p = {0, 1e-4f, 2.1f, 2.1f, 2.1f, 1, 0, 2, 2, 2, 90, 30, 0, -2, -2, -2};
+        d.b = b;
+        d.t = 4.2f;
+        d.site = {0.8f, 0.3f, 0, 0, 0, -220, -220, -200, 0, 0, 0, 0.4f, 0.3f, 1.0f};
+        d.dirs.push_back({-0.275892198f, -0.512371242f, 0.78826344f, 0.5f});
+        d.dirs.push_back({0.6f, 0.0f, 0.8f, 0.5f});
+        draws.push_back(d);
+        in += refInput(d);
+    }
+    for (int k = 0; k < 40; ++k) {
+        Draw d;
+        const bool two = k % 4 != 3;
+        if (two) {
+            d.model = k % 2 ? 41 : 4;
+            d.n1 = 2 + int(g() % 4);
+            d.n2 = 2 + int(g() % 2);
+            d.spin = 1 + int(g() % 2);
+            const float g1 = pick(g, gv), g2 = pick(g, gv), j = pick(g, jv);
+            const float d2 = d.n2 == 2 ? 1.0f : 0.0f;  // no splitting of its own for S2 = 1/2
+            d.p = {0, 1e-4f, g1, g1, g1, d2, 0.0f, g2, g2, g2, 90, 30, 0, j, j, j};
+            if (k % 8 == 5) {  // two spins 1/2 (whose D splits nothing) coupled as weakly as the field
+                const float jw[] = {1e-9f, 1e-8f, -3e-9f};
+                d.n1 = d.n2 = 2;
+                d.p[0] = -0.7f;
+                d.p[5] = -3.0f;
+                d.p[6] = 1.0f / 3.0f;
+                d.p[13] = d.p[14] = d.p[15] = pick(g, jw);
+                d.p[2] = d.p[3] = d.p[4] = 2.3f;  // g unequal: the field mixes singlet and triplet
+            }
+        } else {
+            d.model = k % 8 == 3 ? 1 : 11;
+            d.n1 = 3 + int(g() % 5);
+            const float g1 = pick(g, gv);
+            d.p = {0, 0, 0, g1, g1, g1};
+        }
+        d.b = pick(g, bv);
+        if (k % 8 == 5) d.b = (g() % 2) ? 1e-9f : 1e-8f;
+        d.t = (g() % 2) ? 4.2f : 20.0f;
+        if (k % 8 == 5) d.t = 0.0f;
+        d.site = {0.8f, 0.3f, 0, 0, 0, -220, -220, -200, 0, 0, 0, 0.4f, 0.3f, 1.0f};
+        for (int q = 0; q < 3; ++q) {
+            float x = u(g), y = u(g), z = u(g);
+            const float r = std::sqrt(x * x + y * y + z * z) + 1e-3f;
+            d.dirs.push_back({x / r, y / r, z / r, 0.25f});
+        }
+        d.dirs.push_back({-0.275892198f, -0.512371242f, 0.78826344f, 0.25f});
+        draws.push_back(d);
+        in += refInput(d);
+    }
+    const auto rows = physfix::runPython("ref_limit.py", in);
+    ASSERT_EQ(rows.size(), 2 * draws.size());
+    for (size_t k = 0; k < draws.size(); ++k) {
+        const auto& ref = rows[2 * k];
+        const double depth = std::max(-*std::min_element(ref.begin(), ref.end()), 1e-30);
+        for (int diag : {1, 2}) {
+            int4 ierr = 0;
+            const std::vector<double> y = run(draws[k], diag, ierr);
+            ASSERT_EQ(ierr, 0);
+            bool finite = true;
+            for (double v : y) finite = finite && std::isfinite(v);
+            EXPECT_TRUE(finite && maxDiff(y, ref) <= 0.01 * depth)
+                << "draw " << k << " solver " << diag << " " << describe(draws[k]) << "\n |prog-ref| "
+                << maxDiff(y, ref) / depth << " of the depth";
+        }
+    }
+}
