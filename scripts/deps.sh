@@ -6,7 +6,7 @@ mode=${1:-test}
 run_pkgs=(g++ cmake ninja-build pkg-config liblapack-dev libblas-dev libfftw3-dev
           libcminpack-dev libsdl2-dev fonts-dejavu-core libfreetype-dev hershey-fonts-data gv)
 test_pkgs=(libgtest-dev libgmock-dev clang libclang-rt-14-dev gfortran xvfb xauth x11-utils xdotool openbox
-           python3 python3-numpy python3-scipy ghostscript imagemagick hp2xx)
+           python3 python3-numpy python3-scipy python3-mpmath ghostscript imagemagick hp2xx)
 pkgs=("${run_pkgs[@]}")
 [ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")
 
