@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "blocks/shellblk.h"
 #include "platform/sdl/sdl_keys.h"
 #include "shell/shell_fixture.h"
 #include "shell/topmnu.h"
@@ -317,6 +318,11 @@ TEST_F(TypedNames, EveryNamePromptTakesANameAsTypedOrRefusesIt) {
             startScreens();
             installShellHooks();
             fs::current_path(dir);
+            // The custom plot proposes the configured name: one that fits
+            // the field (a longer one is refused as proposed, cut), so that
+            // the Enters after a plot, which start the dialogue again,
+            // write the proposal in this folder.
+            CFGPTH.POSTSCRIPT = "hardcopy.ps";
             for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
             writeText("t.dat");
             writeText("t2.dat");
