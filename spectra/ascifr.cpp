@@ -279,9 +279,12 @@ int checkRecord(std::string_view name, std::initializer_list<int> ends, int held
     const int len = textLength(line);
     const int width = *(ends.end() - 1);
     if (len == width) return Io::kOk;
-    // Text after the last field, set off by a blank column, is not read (a
-    // value that grew would reach into that column).
-    if (len > width && isSpace(line[std::size_t(width)]) && !isSpace(line[std::size_t(width - 1)]))
+    // Text after the last field, set off by a blank column and holding no
+    // digit, is not read (fields shifted by a value that grew would carry
+    // the last field's digits past the layout's width).
+    if (len > width && isSpace(line[std::size_t(width)]) && !isSpace(line[std::size_t(width - 1)]) &&
+        line.substr(std::size_t(width), std::size_t(len - width)).find_first_of("0123456789") ==
+            std::string_view::npos)
         return Io::kOk;
     const std::string file = fileOf(name);
     if (len < width && ioRecordUnended(unit())) {

@@ -394,7 +394,7 @@ TEST_F(ReaderSweep, WholeFilesAsOtherProgramsWriteThemLoadAsWritten) {
     preptest::Scratch work;
     int draws = 0;
     const char* spaces[] = {"\t", " \t", "   ", "\t\t ", " "};
-    const char* texts[] = {" x", "  # 12", "\tend", " 7"};
+    const char* texts[] = {" x", "  # end", "\tend", " ;"};
     for (const Sample& s : kSamples) {
         if (s.freeForm || s.fmt <= 2 || s.fmt == 7) continue;
         SCOPED_TRACE("format " + std::to_string(s.fmt) + " " + s.file);
@@ -454,12 +454,18 @@ TEST_F(ReaderSweep, WholeFilesAsOtherProgramsWriteThemLoadAsWritten) {
             for (std::size_t i = 0; i < lines.size(); ++i) t += (i == b ? "\n" : "") + lines[i] + "\n";
             check(t, "a blank line before data line " + std::to_string(b), s.fmt == 8 || s.fmt == 9);
         }
-        // A value of the last record grown by a digit into the next column.
+        // A value of the last record grown by a digit, or by as many as
+        // its field holds (the fields shifted by a whole field).
         std::string t = head;
         for (std::size_t i = 0; i + 1 < lines.size(); ++i) t += lines[i] + "\n";
-        std::string last = lines.back();
-        last.insert(last.size() - 2, 1, '7');
-        check(t + last + " x\n", "the last value grown by a digit", false);
+        for (std::size_t grow : {std::size_t(1), std::size_t(7), std::size_t(10)}) {
+            std::string last = lines.back();
+            last.insert(last.size() - 2, grow, '7');
+            check(t + last + " x\n", "the last value grown by " + std::to_string(grow), false);
+            last = lines.back();
+            last.insert(std::min<std::size_t>(8, last.size() - 2), grow, '9');
+            check(t + last + "\n", "an early value grown by " + std::to_string(grow), false);
+        }
     }
     EXPECT_GT(draws, 100);
 }
