@@ -255,8 +255,9 @@ bool onlyBlankRecordsLeft() {
     }
 }
 
-// A blank record read (into R.line) where a data record of a fixed layout
-// belongs: Io::kEof when only blank records follow to the file's end, else
+// A blank record read (into R.line, with its line end: blanks the file ends
+// in are a record cut short) where a data record of a fixed layout belongs:
+// Io::kEof when only blank records follow to the file's end, else
 // Io::kConvert with the blank line named.
 int blankRecord(std::string_view name) {
     const long line = ioRecordsRead(unit());
@@ -668,7 +669,7 @@ void RGRASC(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
             status = st;
             break;
         }
-        if (r > 1 && textLength(R.line.view()) == 0) {
+        if (r > 1 && textLength(R.line.view()) == 0 && !ioRecordUnended(unit())) {
             if (const int bst = blankRecord(name); bst != Io::kEof) status = bst;
             break;
         }
@@ -739,7 +740,7 @@ int readCmu(std::string_view name, int nrec, real* dst) {
         int st = readLine();
         // Blank lines after a record, to the end of the file: the file
         // ended there.
-        if (st == 0 && r > 0 && textLength(R.line.view()) == 0) {
+        if (st == 0 && r > 0 && textLength(R.line.view()) == 0 && !ioRecordUnended(unit())) {
             st = blankRecord(name);
             if (st != Io::kEof) {
                 if (gAttempt) gAttempt->firstData = false;

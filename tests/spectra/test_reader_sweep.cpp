@@ -454,6 +454,28 @@ TEST_F(ReaderSweep, WholeFilesAsOtherProgramsWriteThemLoadAsWritten) {
             for (std::size_t i = 0; i < lines.size(); ++i) t += (i == b ? "\n" : "") + lines[i] + "\n";
             check(t, "a blank line before data line " + std::to_string(b), s.fmt == 8 || s.fmt == 9);
         }
+        // Cut after the blanks a record begins with (here a last record
+        // whose label or first value is made to begin with blanks): cut,
+        // not an end between records.
+        if (s.fmt != 8 && s.fmt != 9) {
+            std::string t = head;
+            for (std::size_t i = 0; i + 1 < lines.size(); ++i) t += lines[i] + "\n";
+            for (std::size_t k = 1; k <= 3; ++k) {
+                SCOPED_TRACE("cut after " + std::to_string(k) + " blanks");
+                const std::string path = work.file("blankcut.txt");
+                spit(path, t + std::string(k, ' '));
+                Entry e;
+                int4 rst = 0;
+                EXPECT_TRUE(read(s, path, e, rst));
+                ++draws;
+                if (rst == 0) {
+                    EXPECT_TRUE(saysCut(script().errmsgs)) << "loaded without saying it is cut";
+                } else {
+                    EXPECT_FALSE(script().errmsgs.empty());
+                    EXPECT_TRUE(e.untouched());
+                }
+            }
+        }
         // A value of the last record grown by a digit, or by as many as
         // its field holds (the fields shifted by a whole field).
         std::string t = head;
