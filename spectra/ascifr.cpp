@@ -170,6 +170,11 @@ bool openFile(std::string_view name, int fmt, int4& status) {
     if (status == Io::kTooLarge)
         say("~Error~:  Data file not read (" + sizeBoundText(dataFileBound(fmt)) +
             ", more than a format " + std::to_string(fmt) + " file holds): " + fileOf(name));
+    else if (status != 0) {
+        std::string why = regularFileProblem(std::string(trimRight(name)), gBound);
+        if (why.empty()) why = "it cannot be opened";
+        say("~Error~:  Data file not read (" + why + "): " + fileOf(name));
+    }
     return status == 0;
 }
 
@@ -228,6 +233,40 @@ int skipLines(int count) {
     return Io::kOk;
 }
 
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Columns of LINE up to its last character that is not a blank, a tab or a
+// carriage return (tabs and a carriage return after the last field end a
+// record as blanks do).
+int textLength(std::string_view line) {
+    std::size_t n = line.size();
+    while (n > 0 && isSpace(line[n - 1])) --n;
+    return int(n);
+}
+
+// Reads on to the end of the file when every record left is blank (blank
+// lines after the last record end a file of records); false, with the
+// records read, when one is not.
+bool onlyBlankRecordsLeft() {
+    for (;;) {
+        const int st = readLine();
+        if (st == Io::kEof) return true;
+        if (st != 0 || textLength(R.line.view()) > 0) return false;
+    }
+}
+
+// A blank record read (into R.line, with its line end: blanks the file ends
+// in are a record cut short) where a data record of a fixed layout belongs:
+// Io::kEof when only blank records follow to the file's end, else
+// Io::kConvert with the blank line named.
+int blankRecord(std::string_view name) {
+    const long line = ioRecordsRead(unit());
+    if (onlyBlankRecordsLeft()) return Io::kEof;
+    say("~Error~:  " + fileOf(name) + ", line " + std::to_string(line) +
+        ": a blank line where the layout has a record (a record lost).");
+    return Io::kConvert;
+}
+
 // A data record of a fixed layout, read into R.line: its channel fields end
 // at the columns ENDS (the last one the layout's width; right-aligned fields
 // reach it).  A record of another length is refused, since a field read by
@@ -237,9 +276,17 @@ int skipLines(int count) {
 // gives Io::kEof; any other (a value lost, cut short or too long) names the
 // line and gives Io::kConvert.
 int checkRecord(std::string_view name, std::initializer_list<int> ends, int held, int total) {
-    const int len = lenTrim(R.line.view());
+    const std::string_view line = R.line.view();
+    const int len = textLength(line);
     const int width = *(ends.end() - 1);
     if (len == width) return Io::kOk;
+    // Text after the last field, set off by a blank column and holding no
+    // digit, is not read (fields shifted by a value that grew would carry
+    // the last field's digits past the layout's width).
+    if (len > width && isSpace(line[std::size_t(width)]) && !isSpace(line[std::size_t(width - 1)]) &&
+        line.substr(std::size_t(width), std::size_t(len - width)).find_first_of("0123456789") ==
+            std::string_view::npos)
+        return Io::kOk;
     const std::string file = fileOf(name);
     if (len < width && ioRecordUnended(unit())) {
         int fields = 0;
@@ -622,6 +669,10 @@ void RGRASC(std::string_view name, int4 /*nmax*/, FView1<real> y, int4 /*ncomm*/
             status = st;
             break;
         }
+        if (r > 1 && textLength(R.line.view()) == 0 && !ioRecordUnended(unit())) {
+            if (const int bst = blankRecord(name); bst != Io::kEof) status = bst;
+            break;
+        }
         status = checkEven(name, 12, 8, 8, int(std::min<std::int64_t>(nraw, kMaxRaw)), 0);
         if (status == 0)
             status = readFmt(R.line.view(), "(A4,8I8)", label, FView1<int4>(R.cnt.data(), 8));
@@ -687,6 +738,15 @@ int readCmu(std::string_view name, int nrec, real* dst) {
     if (gAttempt) gAttempt->inData = true;
     for (int r = 0; r < nrec; ++r) {
         int st = readLine();
+        // Blank lines after a record, to the end of the file: the file
+        // ended there.
+        if (st == 0 && r > 0 && textLength(R.line.view()) == 0 && !ioRecordUnended(unit())) {
+            st = blankRecord(name);
+            if (st != Io::kEof) {
+                if (gAttempt) gAttempt->firstData = false;
+                return st;
+            }
+        }
         if (st == Io::kEof && gAttempt) gAttempt->atBoundary = true;
         if (st == 0) st = checkEven(name, 9, 9, 8, 8 * r, 8 * nrec);
         if (st == 0) st = readFmt(R.line.view(), "(8F9.0)", FView1<real>(dst + 8 * r, 8));

@@ -6,6 +6,7 @@
 // without reading it.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -380,6 +381,151 @@ TEST_F(ReaderSweep, CutOrDamagedFilesLoadWhatTheyHoldOrAreRefused) {
         }
     }
     EXPECT_GT(draws, 1000);
+}
+
+// A whole sample of a fixed layout written as other programs and editors
+// write text: line ends with a carriage return, tabs or blanks after the
+// last field, text after it set off by a blank column, blank lines after
+// the last record.  Each loads as the sample does; a blank line between two
+// records, or a value grown into the column after the layout, is refused
+// with a message and leaves the caller's entry as it was.
+TEST_F(ReaderSweep, WholeFilesAsOtherProgramsWriteThemLoadAsWritten) {
+    std::mt19937 rng(20261214);
+    preptest::Scratch work;
+    int draws = 0;
+    const char* spaces[] = {"\t", " \t", "   ", "\t\t ", " "};
+    const char* texts[] = {" x", "  # end", "\tend", " ;"};
+    for (const Sample& s : kSamples) {
+        if (s.freeForm || s.fmt <= 2 || s.fmt == 7) continue;
+        SCOPED_TRACE("format " + std::to_string(s.fmt) + " " + s.file);
+        const std::string whole = slurp(file(s.file));
+        Entry ref;
+        int4 st = 0;
+        ASSERT_TRUE(read(s, file(s.file), ref, st));
+        ASSERT_EQ(st, 0);
+        const int n = ref.ihdr(1);
+        const std::size_t from = dataStart(s.fmt, whole);
+        std::vector<std::string> lines;  // the data lines, each with its line end
+        for (std::size_t p = from; p < whole.size();) {
+            const std::size_t e = whole.find('\n', p);
+            lines.push_back(whole.substr(p, e - p));
+            p = e + 1;
+        }
+        const std::string head = whole.substr(0, from);
+        auto check = [&](const std::string& bytes, const std::string& what, bool loads) {
+            SCOPED_TRACE(what);
+            const std::string path = work.file("other.txt");
+            spit(path, bytes);
+            Entry e;
+            int4 rst = 0;
+            EXPECT_TRUE(read(s, path, e, rst));
+            ++draws;
+            if (loads) {
+                EXPECT_EQ(rst, 0) << (script().errmsgs.empty() ? "" : script().errmsgs[0]);
+                EXPECT_TRUE(e.same(ref, n)) << e.differing(ref, n) << " channels differ";
+            } else {
+                EXPECT_NE(rst, 0);
+                EXPECT_FALSE(script().errmsgs.empty());
+                EXPECT_TRUE(e.untouched());
+            }
+        };
+        std::uniform_int_distribution<int> pickSpace(0, 4), pickText(0, 3), pickBlank(1, 4);
+        for (int k = 0; k < 6; ++k) {
+            // Every data line with blanks and tabs after it, some line ends
+            // with a carriage return; blank lines (or blanks) at the end.
+            const bool crlf = k % 2 == 1;
+            std::string t = head;
+            for (const std::string& l : lines) t += l + spaces[pickSpace(rng)] + (crlf ? "\r\n" : "\n");
+            for (int b = pickBlank(rng); b > 0; --b) t += (b % 2 ? "\n" : "   \n");
+            check(t, "blanks after the fields, blank lines after the records", true);
+            // Text after the last field, set off by a blank column.
+            t = head;
+            for (const std::string& l : lines) {
+                const bool data = l.size() > 6 && (s.fmt != 8 || l[5] == ':');
+                t += l + (data ? texts[pickText(rng)] : "") + "\n";
+            }
+            check(t, "text after the fields", true);
+        }
+        // A blank line between two data records.
+        std::uniform_int_distribution<std::size_t> at(1, lines.size() - 1);
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t b = at(rng);
+            std::string t = head;
+            for (std::size_t i = 0; i < lines.size(); ++i) t += (i == b ? "\n" : "") + lines[i] + "\n";
+            check(t, "a blank line before data line " + std::to_string(b), s.fmt == 8 || s.fmt == 9);
+        }
+        // Cut after the blanks a record begins with (here a last record
+        // whose label or first value is made to begin with blanks): cut,
+        // not an end between records.
+        if (s.fmt != 8 && s.fmt != 9) {
+            std::string t = head;
+            for (std::size_t i = 0; i + 1 < lines.size(); ++i) t += lines[i] + "\n";
+            for (std::size_t k = 1; k <= 3; ++k) {
+                SCOPED_TRACE("cut after " + std::to_string(k) + " blanks");
+                const std::string path = work.file("blankcut.txt");
+                spit(path, t + std::string(k, ' '));
+                Entry e;
+                int4 rst = 0;
+                EXPECT_TRUE(read(s, path, e, rst));
+                ++draws;
+                if (rst == 0) {
+                    EXPECT_TRUE(saysCut(script().errmsgs)) << "loaded without saying it is cut";
+                } else {
+                    EXPECT_FALSE(script().errmsgs.empty());
+                    EXPECT_TRUE(e.untouched());
+                }
+            }
+        }
+        // A value of the last record grown by a digit, or by as many as
+        // its field holds (the fields shifted by a whole field).
+        std::string t = head;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) t += lines[i] + "\n";
+        for (std::size_t grow : {std::size_t(1), std::size_t(7), std::size_t(10)}) {
+            std::string last = lines.back();
+            last.insert(last.size() - 2, grow, '7');
+            check(t + last + " x\n", "the last value grown by " + std::to_string(grow), false);
+            last = lines.back();
+            last.insert(std::min<std::size_t>(8, last.size() - 2), grow, '9');
+            check(t + last + "\n", "an early value grown by " + std::to_string(grow), false);
+        }
+    }
+    EXPECT_GT(draws, 100);
+}
+
+// A data file that is a FIFO, a directory, a device or missing: every
+// reader refuses it at once with the reason and the file's name.
+TEST_F(ReaderSweep, DataFileNotARegularFileIsRefusedByName) {
+    preptest::Scratch work;
+    const std::string fifo = work.file("pipe.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dir = work.file("folder.dat");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    const struct {
+        std::string path, name, why;
+    } cases[] = {{fifo, "pipe.dat", "not a regular file"},
+                 {dir, "folder.dat", "not a regular file"},
+                 {"/dev/zero", "zero", "not a regular file"},
+                 {work.file("gone.dat"), "gone.dat", "not found"}};
+    for (const Sample& s : kSamples) {
+        if (s.fmt <= 2 || s.fmt == 7) continue;
+        for (const auto& c : cases) {
+            SCOPED_TRACE("format " + std::to_string(s.fmt) + " " + c.path);
+            Entry e;
+            int4 st = 0;
+            EXPECT_TRUE(read(s, c.path, e, st));
+            EXPECT_NE(st, 0);
+            if (s.fmt > 3) {
+                EXPECT_TRUE(e.untouched());
+            }
+            // (Format 3 words each of these "it cannot be opened".)
+            const std::string why = s.fmt == 3 ? "it cannot be opened" : c.why;
+            bool named = false;
+            for (const auto& m : script().errmsgs)
+                named = named || (m.find(c.name) != std::string::npos &&
+                                  m.find(why) != std::string::npos);
+            EXPECT_TRUE(named) << (script().errmsgs.empty() ? "no message" : script().errmsgs[0]);
+        }
+    }
 }
 
 // Items a free-format list leaves empty or cuts short with "/" load as 0:
