@@ -18,7 +18,6 @@
 #include "fitting/report.h"
 #include "fitting/soptmz.h"
 #include "fitting/store.h"
-#include "runtime/jacobi.h"
 #include "runtime/status.h"
 #include "shellkit/message.h"
 
@@ -438,6 +437,47 @@ bool endResiduals(Adapter5 F5, int M, int N, FView1<real> X, std::vector<real>& 
     return true;
 }
 
+// Eigen-decomposition of the symmetric N x N matrix A (row-major, in place:
+// the eigenvalues end on the diagonal) with the eigenvectors in V, by cyclic
+// Jacobi rotations.
+void jacobiEigen(int N, std::vector<double>& A, std::vector<double>& V) {
+    auto a = [&](int i, int j) -> double& { return A[std::size_t(i) * std::size_t(N) + std::size_t(j)]; };
+    auto v = [&](int i, int j) -> double& { return V[std::size_t(i) * std::size_t(N) + std::size_t(j)]; };
+    V.assign(std::size_t(N) * std::size_t(N), 0.0);
+    for (int i = 0; i < N; ++i) v(i, i) = 1.0;
+    for (int sweep = 0; sweep < 60; ++sweep) {
+        double off = 0.0, diag = 0.0;
+        for (int i = 0; i < N; ++i) {
+            diag += a(i, i) * a(i, i);
+            for (int j = i + 1; j < N; ++j) off += a(i, j) * a(i, j);
+        }
+        if (!(off > 1.0e-30 * diag)) return;
+        for (int p = 0; p < N; ++p)
+            for (int q = p + 1; q < N; ++q) {
+                if (a(p, q) == 0.0) continue;
+                const double theta = (a(q, q) - a(p, p)) / (2.0 * a(p, q));
+                const double t = (theta >= 0.0 ? 1.0 : -1.0) /
+                                 (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0), sn = t * c;
+                for (int k = 0; k < N; ++k) {
+                    const double akp = a(k, p), akq = a(k, q);
+                    a(k, p) = c * akp - sn * akq;
+                    a(k, q) = sn * akp + c * akq;
+                }
+                for (int k = 0; k < N; ++k) {
+                    const double apk = a(p, k), aqk = a(q, k);
+                    a(p, k) = c * apk - sn * aqk;
+                    a(q, k) = sn * apk + c * aqk;
+                }
+                for (int k = 0; k < N; ++k) {
+                    const double vkp = v(k, p), vkq = v(k, q);
+                    v(k, p) = c * vkp - sn * vkq;
+                    v(k, q) = sn * vkp + c * vkq;
+                }
+            }
+    }
+}
+
 // The decrease of chi-squared a Gauss-Newton step from X promises (see
 // above), over the box lo..hi; false when it cannot be estimated (a point
 // that cannot be evaluated, a stop request).
@@ -557,7 +597,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
             for (int b = 0; b < n; ++b)
                 H[std::size_t(a) * std::size_t(n) + std::size_t(b)] *= sc[std::size_t(a)] * sc[std::size_t(b)];
         std::vector<double> V;
-        jacobiSymmetric(n, H, V);
+        jacobiEigen(n, H, V);
         double lmax = 0.0, lmin = 1.0;
         for (int a = 0; a < n; ++a) {
             lmax = std::max(lmax, H[std::size_t(a) * std::size_t(n) + std::size_t(a)]);
@@ -726,7 +766,7 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
             P[std::size_t(c) * kk + std::size_t(i)] = pic;
         }
     std::vector<double> U;
-    jacobiSymmetric(k, P, U);
+    jacobiEigen(k, P, U);
     int neg = -1;
     for (int e = 0; e < k; ++e)
         if (P[std::size_t(e) * kk + std::size_t(e)] < 0.0 &&
