@@ -413,7 +413,11 @@ TEST_F(Fixspc, RealFitOfNarrowMediumAndBroadLines) {
         std::ifstream out(dir / "cal_out.txt");
         double c1, c2, rstep, rfp, rzero;
         ASSERT_TRUE(out >> c1 >> c2 >> rstep >> rfp >> rzero);
-        EXPECT_NEAR(step, rstep, 2e-5 * rstep);
+        // The positions agree with the reference to a few hundredths of a
+        // channel (single-precision model against double); over the ~430
+        // channels between the outer lines that moves the step by up to
+        // about 4e-5 of itself.
+        EXPECT_NEAR(step, rstep, 5e-5 * rstep);
         EXPECT_NEAR(fp, rfp, 0.01);
         EXPECT_NEAR(zero, rzero, 0.01);
     }
