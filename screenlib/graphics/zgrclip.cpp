@@ -80,7 +80,7 @@ bool clipSegment(double& ax, double& ay, double& bx, double& by) {
     const GrState& s = IGRSTAT;
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
         return false;
-    const double x1 = s.VISX1, y1 = s.VISY1, x2 = s.VISX2, y2 = s.VISY2;
+    const double x1 = double(s.VISX1), y1 = double(s.VISY1), x2 = double(s.VISX2), y2 = double(s.VISY2);
     auto code = [&](double x, double y) {
         return (x < x1 ? 1 : x > x2 ? 2 : 0) | (y < y1 ? 4 : y > y2 ? 8 : 0);
     };
@@ -119,7 +119,7 @@ bool clipSegment(double& ax, double& ay, double& bx, double& by) {
 }  // namespace
 
 void ZGrClipLine(real& x1, real& y1, real& x2, real& y2, bool& visible) {
-    double ax = x1, ay = y1, bx = x2, by = y2;
+    double ax = double(x1), ay = double(y1), bx = double(x2), by = double(y2);
     visible = clipSegment(ax, ay, bx, by);
     if (!visible) return;
     x1 = real(ax);
