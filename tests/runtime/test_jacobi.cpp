@@ -3,12 +3,14 @@
 // entries drawn from zeros, repeated eigenvalues, tiny and huge scales and
 // typical values; the vectors by their residual and orthonormality.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -27,9 +29,11 @@ std::string sourceDir() {
 }
 
 std::vector<std::vector<double>> eigvalsh(const std::string& input) {
-    char dir[] = "/tmp/zorva_jacobi_XXXXXX";
-    if (!mkdtemp(dir)) return {};
-    const std::string in = std::string(dir) + "/in.txt", out = std::string(dir) + "/out.txt";
+    // A folder of this run's own in the temporary directory, removed after.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("zorva_jacobi_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string in = (dir / "in.txt").string(), out = (dir / "out.txt").string();
     {
         std::ofstream f(in);
         f << input;
@@ -48,9 +52,8 @@ std::vector<std::vector<double>> eigvalsh(const std::string& input) {
             rows.push_back(r);
         }
     }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    std::remove(dir);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     return rows;
 }
 

@@ -522,10 +522,10 @@ protected:
         }
         const bool starved = runDry(s.run);
         host().on_take = nullptr;
+        EXPECT_TRUE(starved) << "the run ended waiting for keys";
         if (s.polls()) {
             EXPECT_TRUE(taken) << "the screen polled";
         } else {
-            EXPECT_TRUE(starved) << "the screen waited";
             seen.px = host().framebuffer().px;
             seen.rows = rows();
         }

@@ -10,29 +10,12 @@ the clip rectangle; 1: only the visibility rectangle's margin; 0: neither,
 or an end is not a number or infinite) and the part inside the visibility
 rectangle as four decimals (zeros where there is none)."""
 import math
+import os
 import sys
 from fractions import Fraction as F
 
-
-def clip(r, s):
-    x1, y1, x2, y2 = s
-    dx, dy = x2 - x1, y2 - y1
-    t0, t1 = F(0), F(1)
-    for p, q in ((-dx, x1 - r[0]), (dx, r[2] - x1), (-dy, y1 - r[1]), (dy, r[3] - y1)):
-        if p == 0:
-            if q < 0:
-                return None
-            continue
-        t = q / p
-        if p < 0:
-            if t > t1:
-                return None
-            t0 = max(t0, t)
-        else:
-            if t < t0:
-                return None
-            t1 = min(t1, t)
-    return (x1 + t0 * dx, y1 + t0 * dy, x1 + t1 * dx, y1 + t1 * dy)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from clip_ref import clip  # noqa: E402
 
 
 def main():
