@@ -170,6 +170,8 @@ int main(int argc, char** argv) {
                 if (!said) worstSilent[meth] = std::max(worstSilent[meth], v[m].dchi2);
                 // within 0.05 of the minimum its descent reaches, yet labelled
                 if (said && gain < 0.05) ++falseLabel[meth];
+                if (verbose && said && gain < 0.05)
+                    std::printf("    m%d labelled, its descent gains %.4f\n", meth, gain);
                 ++all.fits;
                 all.times.push_back(m < secs.size() ? secs[m] : 0.0);
             }

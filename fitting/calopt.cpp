@@ -18,6 +18,7 @@
 #include "fitting/report.h"
 #include "fitting/soptmz.h"
 #include "fitting/store.h"
+#include "runtime/jacobi.h"
 #include "runtime/status.h"
 #include "shellkit/message.h"
 
@@ -415,6 +416,10 @@ struct EndCheckWork {
     std::vector<int> idx;
     std::vector<double> sc, lam, V;
     std::vector<double> dx;  // the promised step (cut to the box), per parameter
+    // The negative-curvature probe's smallest eigenvalue over the 2
+    // kSaddleRise a quadratic valley gives (saddleDescent); 0 where the
+    // probe could not finish.
+    double flattest = 0.0;
 };
 EndCheckWork gEnd[kLevels];
 
@@ -437,45 +442,30 @@ bool endResiduals(Adapter5 F5, int M, int N, FView1<real> X, std::vector<real>& 
     return true;
 }
 
-// Eigen-decomposition of the symmetric N x N matrix A (row-major, in place:
-// the eigenvalues end on the diagonal) with the eigenvectors in V, by cyclic
-// Jacobi rotations.
-void jacobiEigen(int N, std::vector<double>& A, std::vector<double>& V) {
-    auto a = [&](int i, int j) -> double& { return A[std::size_t(i) * std::size_t(N) + std::size_t(j)]; };
-    auto v = [&](int i, int j) -> double& { return V[std::size_t(i) * std::size_t(N) + std::size_t(j)]; };
-    V.assign(std::size_t(N) * std::size_t(N), 0.0);
-    for (int i = 0; i < N; ++i) v(i, i) = 1.0;
-    for (int sweep = 0; sweep < 60; ++sweep) {
-        double off = 0.0, diag = 0.0;
-        for (int i = 0; i < N; ++i) {
-            diag += a(i, i) * a(i, i);
-            for (int j = i + 1; j < N; ++j) off += a(i, j) * a(i, j);
-        }
-        if (!(off > 1.0e-30 * diag)) return;
-        for (int p = 0; p < N; ++p)
-            for (int q = p + 1; q < N; ++q) {
-                if (a(p, q) == 0.0) continue;
-                const double theta = (a(q, q) - a(p, p)) / (2.0 * a(p, q));
-                const double t = (theta >= 0.0 ? 1.0 : -1.0) /
-                                 (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-                const double c = 1.0 / std::sqrt(t * t + 1.0), sn = t * c;
-                for (int k = 0; k < N; ++k) {
-                    const double akp = a(k, p), akq = a(k, q);
-                    a(k, p) = c * akp - sn * akq;
-                    a(k, q) = sn * akp + c * akq;
-                }
-                for (int k = 0; k < N; ++k) {
-                    const double apk = a(p, k), aqk = a(q, k);
-                    a(p, k) = c * apk - sn * aqk;
-                    a(q, k) = sn * apk + c * aqk;
-                }
-                for (int k = 0; k < N; ++k) {
-                    const double vkp = v(k, p), vkq = v(k, q);
-                    v(k, p) = c * vkp - sn * vkq;
-                    v(k, q) = sn * vkp + c * vkq;
-                }
+// Gives each eigenvector in V (component a of vector e at V[a n + e]) the
+// sign that makes its largest component (the first of equal ones) positive:
+// the probes below step along them, and which way is taken first must not
+// hang on the rotations' conventions.
+void orientEigenvectors(int n, std::vector<double>& V) {
+    for (int e = 0; e < n; ++e) {
+        int big = 0;
+        for (int a = 1; a < n; ++a)
+            if (std::fabs(V[std::size_t(a) * std::size_t(n) + std::size_t(e)]) >
+                std::fabs(V[std::size_t(big) * std::size_t(n) + std::size_t(e)]))
+                big = a;
+        if (V[std::size_t(big) * std::size_t(n) + std::size_t(e)] < 0.0)
+            for (int a = 0; a < n; ++a) {
+                double& v = V[std::size_t(a) * std::size_t(n) + std::size_t(e)];
+                v = -v;
             }
     }
+}
+
+// The eigen-decomposition of the probes: jacobiSymmetric, the eigenvectors
+// oriented.
+void symmetricEigen(int n, std::vector<double>& A, std::vector<double>& V) {
+    jacobiSymmetric(n, A, V);
+    orientEigenvectors(n, V);
 }
 
 // The decrease of chi-squared a Gauss-Newton step from X promises (see
@@ -597,7 +587,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
             for (int b = 0; b < n; ++b)
                 H[std::size_t(a) * std::size_t(n) + std::size_t(b)] *= sc[std::size_t(a)] * sc[std::size_t(b)];
         std::vector<double> V;
-        jacobiEigen(n, H, V);
+        symmetricEigen(n, H, V);
         double lmax = 0.0, lmin = 1.0;
         for (int a = 0; a < n; ++a) {
             lmax = std::max(lmax, H[std::size_t(a) * std::size_t(n) + std::size_t(a)]);
@@ -668,12 +658,18 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
 // 1, 2, 4, 8 and 16 steps within the box.  Returns true with the lowest
 // point seen in XBEST where there is negative curvature and a point below
 // X: the finishing run goes on from it, and the caller keeps its result
-// only where it gains more than kEndPromise.
+// only where it gains more than kEndPromise (else the restart probe,
+// kickDescent, has its turn).  The off-diagonal differences are one-sided
+// (f(di + dc) beside f(di) and f(dc)): their cubic terms change with the
+// sign of an eigenvector, which can turn a small eigenvalue's sign, so the
+// eigenvectors are oriented (orientEigenvectors) and no verdict rests on
+// this probe alone.
 constexpr int kSaddleDirs = 6;
 constexpr double kSaddleRise = 0.1;
 bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
                    FView1<const real> hi, Adapter5 F5, int LEVEL, FView1<real> XBEST) {
     EndCheckWork& w = gEnd[LEVEL - 1];
+    w.flattest = 0.0;
     const int n = w.n;
     if (n < 1) return false;
     const std::size_t m = std::size_t(std::max(M, 1));
@@ -716,8 +712,8 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
     for (int e = 0; e < n; ++e) lmax = std::max(lmax, w.lam[std::size_t(e)]);
     std::vector<int> order(static_cast<std::size_t>(n));
     for (int e = 0; e < n; ++e) order[std::size_t(e)] = e;
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return w.lam[std::size_t(a)] < w.lam[std::size_t(b)]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return w.lam[std::size_t(a)] < w.lam[std::size_t(b)]; });
     std::vector<std::vector<double>> d;
     for (int q = 0; q < n && int(d.size()) < kSaddleDirs; ++q) {
         const int e = order[std::size_t(q)];
@@ -766,7 +762,10 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
             P[std::size_t(c) * kk + std::size_t(i)] = pic;
         }
     std::vector<double> U;
-    jacobiEigen(k, P, U);
+    symmetricEigen(k, P, U);
+    double pmin = std::numeric_limits<double>::infinity();
+    for (int e = 0; e < k; ++e) pmin = std::min(pmin, P[std::size_t(e) * kk + std::size_t(e)]);
+    w.flattest = std::isfinite(pmin) ? pmin / (2.0 * kSaddleRise) : 0.0;
     int neg = -1;
     for (int e = 0; e < k; ++e)
         if (P[std::size_t(e) * kk + std::size_t(e)] < 0.0 &&
@@ -846,8 +845,13 @@ bool outermostLevel(int LEVEL) {
 // valley is narrow (kNarrowValley) and chi-squared bends down along it
 // (saddleDescent finds a lower point along a direction of negative
 // curvature, which a Gauss-Newton run cannot see), the runs go on from
-// there.  At most kEndRounds runs: a descent still gaining after them is
-// short of its minimum.
+// there.  Where that probe finds nothing or its way leads nowhere and the
+// valley's floor is flatter than the Gauss-Newton model says (kFlatFloor),
+// runs started a little way along the valley both ways (kickDescent, once
+// per end) look for a channel whose floor is flat for a stretch; where one
+// ends lower, the descent goes on from there with its rounds afresh (at
+// most kEndRounds times).  At most kEndRounds runs from an end: a descent
+// still gaining after them is short of its minimum.
 // The descent runs within what is left of the level's evaluation limit,
 // but never with fewer than endConfirm(N) evaluations, two iterations of
 // the driver (a value, a Jacobian and a trial point each): no end is judged
@@ -952,6 +956,75 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
     return verdict;
 }
 
+// The restart probe of an end in a narrow valley from which neither the
+// runs nor the negative-curvature probe find a way down (kickDescent).
+// Where chi-squared falls along a curved channel whose floor is flat for a
+// stretch from the end (overlapping lines trading their widths: gains of
+// 1e-4 per step, below what the 32-bit chi-squared resolves, before units
+// follow), every run from the end stops at once and no straight line from
+// it goes down (chi-squared rises by tens to hundreds along the line to
+// the minimum).  A run started a little way off along the valley does not
+// stop there: it falls back to the floor further along, inside the
+// channel.  So the driver is started from the end moved kKickSteps steps
+// (each the one the Gauss-Newton model prices at kSaddleRise), then twice
+// as far, both ways along each of the kKickDirs sloppiest eigen-directions
+// of the scaled Gauss-Newton Hessian of the last estimate at X
+// (promisedDecrease), each start clamped to the box; the first run that
+// ends lower ends the probe.  Every sign and both directions are tried, so
+// the outcome does not hang on an eigenvector's sign or on which of two
+// close eigen-directions comes first.  Returns true where a run ended more
+// than kEndPromise below FROM (its point is then the level's best, and in
+// XWORK), false where none did or a run was stopped (a stop request, the
+// limit: FITSTA says).
+constexpr int kKickDirs = 2;
+constexpr double kKickSteps = 2.0;
+// The restart probe is made where the negative-curvature probe's smallest
+// eigenvalue is below this share of a quadratic valley's (the floor is
+// flatter than the Gauss-Newton model says: the ends it serves gave -0.01
+// to 0.07, most minima in narrow valleys 0.5 to 1), or could not be had, and
+// from every end an earlier restart reached.
+constexpr double kFlatFloor = 0.5;
+bool kickDescent(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
+                 FView1<const real> X, FView1<const real> lo, FView1<const real> hi,
+                 const real* span, FView1<real> XWORK, real from) {
+    EndCheckWork& w = gEnd[LEVEL - 1];
+    const int n = w.n;
+    if (n < 1) return false;
+    static Arr1<real, kMaxFree> x0[kLevels];  // scratch of one call (static for its size)
+    Arr1<real, kMaxFree>& xk = x0[LEVEL - 1];
+    double lmax = 0.0;
+    for (int e = 0; e < n; ++e) lmax = std::max(lmax, w.lam[std::size_t(e)]);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int e = 0; e < n; ++e) order[std::size_t(e)] = e;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return w.lam[std::size_t(a)] < w.lam[std::size_t(b)]; });
+    for (double ks : {kKickSteps, 2.0 * kKickSteps}) {
+        for (int q = 0; q < n && q < kKickDirs; ++q) {
+            const int e = order[std::size_t(q)];
+            const double lam = std::max(w.lam[std::size_t(e)], 1.0e-8 * lmax);
+            if (!(lam > 0.0)) continue;
+            const double t = ks * std::sqrt(2.0 * kSaddleRise / lam);
+            for (double sign : {1.0, -1.0}) {
+                for (int j = 1; j <= N; ++j) xk(j) = X(j);
+                for (int a = 0; a < n; ++a) {
+                    const int j = w.idx[std::size_t(a)] + 1;
+                    const double vj = w.V[std::size_t(a) * std::size_t(n) + std::size_t(e)];
+                    const double v = double(X(j)) + sign * t * vj * w.sc[std::size_t(a)];
+                    xk(j) = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
+                }
+                libraryOptimize(N, 5, FView1<const real>(xk.data(), N), lo, hi, M, MAXIT, LEVEL, F1,
+                                F5, XWORK, span);
+                if (FITSTA.FITSTA != kFsRunning) return false;
+                if (double(from) - double(levelBest(LEVEL)) > kEndPromise) {
+                    for (int j = 1; j <= N; ++j) XWORK(j) = BSTVEC.PBEST(j, LEVEL, LEVEL);
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
              int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
     static Arr1<real, kMaxFree> lo[kLevels], hi[kLevels], x0[kLevels], x1[kLevels];
@@ -1012,12 +1085,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     int result = kFitEndShort;
     bool probed = false;  // the round starts at the probe's point
+    bool kicked = false;  // the restart probe has been made from this end
+    int kicks = 0;        // restart probes that found a lower end
     real probedFrom = 0.0f;
     for (int round = 1; round <= kEndRounds; ++round) {
         const real before = levelBest(LEVEL);
         for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
         // Method 5's own run that converged is the descent's first run.
-        const int e = round == 1 && own ? 0
+        const int e = round == 1 && own && kicks == 0 ? 0
                                         : libraryOptimize(N, 5, FView1<const real>(xs.data(), N),
                                                           lv, uv, M, MAXIT, LEVEL, F1, F5, XWORK,
                                                           sp.data());
@@ -1035,7 +1110,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         const double from = probed ? double(probedFrom) : double(before);
         probed = false;
         if (from - double(levelBest(LEVEL)) > kEndPromise) continue;
-        if (from != double(before)) {  // the probe's way led nowhere: the end stands
+        // the negative-curvature probe's way led nowhere: the restart probe
+        // has its turn (where it has had it, the end stands)
+        const bool afterSaddle = from != double(before);
+        if (afterSaddle && kicked) {
             result = 0;
             break;
         }
@@ -1047,12 +1125,28 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         bool lower = false;
         if (N > 1 && promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                       promise, narrowest) &&
-            narrowest < kNarrowValley &&
-            saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
-            // the next run goes on from the probe's lowest point
-            for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
-            lower = probed = true;
-            probedFrom = before;
+            (narrowest < kNarrowValley || kicks > 0)) {
+            if (!afterSaddle &&
+                saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
+                // the next run goes on from the probe's lowest point
+                for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
+                lower = probed = true;
+                probedFrom = before;
+            } else if (FITSTA.FITSTA == kFsRunning && !kicked &&
+                       (kicks > 0 || gEnd[LEVEL - 1].flattest < kFlatFloor)) {
+                kicked = true;
+                if (kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
+                                uv, sp.data(), XWORK, before)) {
+                    // The restart's run ended lower: the descent goes on from
+                    // there as from a method's end, with its rounds and its
+                    // restart probe afresh, kEndRounds times at most.
+                    lower = true;
+                    round = 0;
+                    kicked = ++kicks >= kEndRounds;
+                } else {
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                }
+            }
         }
         if (FITSTA.FITSTA >= 2) {
             count = counted + (count - base);

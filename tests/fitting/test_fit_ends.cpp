@@ -71,6 +71,22 @@ TEST_F(FitEnds, DrawnProblemsEndAtAMinimumOrSaySo) {
     EXPECT_EQ(c.fits, int(seeds.size()) * 5);
 }
 
+TEST_F(FitEnds, EndsOnAFlatStretchOfACurvedChannelGoOnOrSaySo) {
+    // Four overlapping singlets (draw 199): the bounded minimiser and the
+    // least-squares driver stop 1.7 above the minimum where the floor of a
+    // curved channel is flat for a stretch (a descent in double precision
+    // gains 1e-4 per step for forty steps before the units follow, and
+    // chi-squared rises by a hundred along the straight line to the
+    // minimum).  Every run from the end stops at once and the
+    // negative-curvature probe sees positive curvature; runs started a
+    // little way off along the valley go on down.
+    EndCheck c;
+    checkEnds("rand", 199, {3, 5}, c);
+    EXPECT_EQ(c.unsaid, 0);
+    EXPECT_EQ(c.falseLabels, 0);
+    EXPECT_EQ(c.fits, 2);
+}
+
 TEST_F(FitEnds, ALimitedNestedFitSaysSoAtEveryLevel) {
     // Three spectra fitted together (fitacc.py, tri): the local level over
     // a global-area level, the simplex with a local limit of 1 or 2 (the
