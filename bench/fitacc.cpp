@@ -20,7 +20,8 @@
 // The case "rand" draws a new fit problem from every seed (see fitacc.py).
 // usage: bench_fitacc [realisations=20] [-m method,method,...] [-s first seed] [-v] [cases...]
 // (-v prints dchi2 of every realisation, and where it is above 1 dchi2
-// after the reference's descent from the end point; with FITACC_ENDS=1 in
+// after the reference's descent from the end point, and names the labelled
+// fits within 0.05 of what that descent reaches; with FITACC_ENDS=1 in
 // the environment the script also writes those end points to stderr)
 #include <algorithm>
 #include <cmath>

@@ -966,18 +966,19 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
 // the minimum).  A run started a little way off along the valley does not
 // stop there: it falls back to the floor further along, inside the
 // channel.  So the driver is started from the end moved kKickSteps steps
-// (each the one the Gauss-Newton model prices at kSaddleRise), then twice
-// as far, both ways along each of the kKickDirs sloppiest eigen-directions
-// of the scaled Gauss-Newton Hessian of the last estimate at X
-// (promisedDecrease), each start clamped to the box; the first run that
-// ends lower ends the probe.  Every sign and both directions are tried, so
-// the outcome does not hang on an eigenvector's sign or on which of two
-// close eigen-directions comes first.  Returns true where a run ended more
+// (each the one the Gauss-Newton model prices at kSaddleRise: a rise of
+// about 0.9 in the model) both ways along each of the kKickDirs sloppiest
+// eigen-directions of the scaled Gauss-Newton Hessian of the last estimate
+// at X (promisedDecrease), each start clamped to the box; the first run
+// that ends lower ends the probe.  Both signs and both directions are
+// tried, so the outcome does not hang on an eigenvector's sign or on which
+// of two close eigen-directions comes first (eight runs, from 2 and 4
+// steps, mended no more of the ends that stood short, at twice the cost).  Returns true where a run ended more
 // than kEndPromise below FROM (its point is then the level's best, and in
 // XWORK), false where none did or a run was stopped (a stop request, the
 // limit: FITSTA says).
 constexpr int kKickDirs = 2;
-constexpr double kKickSteps = 2.0;
+constexpr double kKickSteps = 3.0;
 // The restart probe is made where the negative-curvature probe's smallest
 // eigenvalue is below this share of a quadratic valley's (the floor is
 // flatter than the Gauss-Newton model says: the ends it serves gave -0.01
@@ -998,27 +999,25 @@ bool kickDescent(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
     for (int e = 0; e < n; ++e) order[std::size_t(e)] = e;
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return w.lam[std::size_t(a)] < w.lam[std::size_t(b)]; });
-    for (double ks : {kKickSteps, 2.0 * kKickSteps}) {
-        for (int q = 0; q < n && q < kKickDirs; ++q) {
-            const int e = order[std::size_t(q)];
-            const double lam = std::max(w.lam[std::size_t(e)], 1.0e-8 * lmax);
-            if (!(lam > 0.0)) continue;
-            const double t = ks * std::sqrt(2.0 * kSaddleRise / lam);
-            for (double sign : {1.0, -1.0}) {
-                for (int j = 1; j <= N; ++j) xk(j) = X(j);
-                for (int a = 0; a < n; ++a) {
-                    const int j = w.idx[std::size_t(a)] + 1;
-                    const double vj = w.V[std::size_t(a) * std::size_t(n) + std::size_t(e)];
-                    const double v = double(X(j)) + sign * t * vj * w.sc[std::size_t(a)];
-                    xk(j) = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
-                }
-                libraryOptimize(N, 5, FView1<const real>(xk.data(), N), lo, hi, M, MAXIT, LEVEL, F1,
-                                F5, XWORK, span);
-                if (FITSTA.FITSTA != kFsRunning) return false;
-                if (double(from) - double(levelBest(LEVEL)) > kEndPromise) {
-                    for (int j = 1; j <= N; ++j) XWORK(j) = BSTVEC.PBEST(j, LEVEL, LEVEL);
-                    return true;
-                }
+    for (int q = 0; q < n && q < kKickDirs; ++q) {
+        const int e = order[std::size_t(q)];
+        const double lam = std::max(w.lam[std::size_t(e)], 1.0e-8 * lmax);
+        if (!(lam > 0.0)) continue;
+        const double t = kKickSteps * std::sqrt(2.0 * kSaddleRise / lam);
+        for (double sign : {1.0, -1.0}) {
+            for (int j = 1; j <= N; ++j) xk(j) = X(j);
+            for (int a = 0; a < n; ++a) {
+                const int j = w.idx[std::size_t(a)] + 1;
+                const double vj = w.V[std::size_t(a) * std::size_t(n) + std::size_t(e)];
+                const double v = double(X(j)) + sign * t * vj * w.sc[std::size_t(a)];
+                xk(j) = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
+            }
+            libraryOptimize(N, 5, FView1<const real>(xk.data(), N), lo, hi, M, MAXIT, LEVEL, F1, F5,
+                            XWORK, span);
+            if (FITSTA.FITSTA != kFsRunning) return false;
+            if (double(from) - double(levelBest(LEVEL)) > kEndPromise) {
+                for (int j = 1; j <= N; ++j) XWORK(j) = BSTVEC.PBEST(j, LEVEL, LEVEL);
+                return true;
             }
         }
     }
