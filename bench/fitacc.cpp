@@ -19,9 +19,9 @@
 // hematite-like case.  Needs /usr/bin/python3 with numpy and scipy.
 // The case "rand" draws a new fit problem from every seed (see fitacc.py).
 // usage: bench_fitacc [realisations=20] [-m method,method,...] [-s first seed] [-v] [cases...]
-// (-v prints dchi2 of every realisation, and where it is above 1 dchi2
-// after the reference's descent from the end point, and names the labelled
-// fits within 0.05 of what that descent reaches; with FITACC_ENDS=1 in
+// (-v prints dchi2 of every realisation, and where the reference's descent
+// from the end point gains, dchi2 after it, and names the labelled fits
+// within 0.05 of what that descent reaches; with FITACC_ENDS=1 in
 // the environment the script also writes those end points to stderr)
 #include <algorithm>
 #include <cmath>
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
                 std::printf("  %s seed %d:", name.c_str(), seed);
                 for (std::size_t m = 0; m < v.size(); ++m)
                     std::printf("  m%d %.4f%s%s", v[m].method, v[m].dchi2,
-                                v[m].dchi2 > 1.0
+                                v[m].descent != v[m].dchi2
                                     ? ("(descent " + std::to_string(v[m].descent) + ")").c_str()
                                     : "",
                                 m < label.size() && label[m] == fitacc::kLabelLimit ? "L"

@@ -470,10 +470,12 @@ void symmetricEigen(int n, std::vector<double>& A, std::vector<double>& V) {
 
 // The decrease of chi-squared a Gauss-Newton step from X promises (see
 // above), over the box lo..hi; false when it cannot be estimated (a point
-// that cannot be evaluated, a stop request).
+// that cannot be evaluated, a stop request).  SCALE, where given, holds
+// each parameter's span for the difference steps in place of the box's
+// (method -2's box is far wider than its parameters' scale).
 bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
                       FView1<const real> hi, Adapter5 F5, int LEVEL, double& promise,
-                      double& narrowest) {
+                      double& narrowest, const real* scale = nullptr) {
     promise = 0.0;
     narrowest = 1.0;
     EndCheckWork& w = gEnd[LEVEL - 1];
@@ -495,7 +497,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         const std::size_t c = std::size_t(j - 1);
         const real xj = X(j), l = lo(j), u = hi(j);
         if (!(u > l)) continue;
-        const real span = u - l;
+        const real span = scale != nullptr ? scale[j - 1] : u - l;
         const real size = std::max(std::abs(xj), span <= 1.0e4f * std::max(1.0f, std::abs(xj)) ? span : 0.0f);
         if (!(size > 0.0f)) continue;
         // forward probe: the column's norm
@@ -888,31 +890,37 @@ int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : 
 // The verdict on a point the descent reached when the limit stopped it:
 // the decrease a Gauss-Newton step promises from it (a narrow valley a
 // short run crawls along promises units; a minimum promises nothing),
-// scaled by the misfit's chi-squared per residual where that is above 1.
-// Returns kFitEndLimit above kLimitGain, 0 below, -1 on a stop request.
+// scaled by the misfit's chi-squared per residual where that is above 1,
+// and with TRIAL the step itself.  Any point the verdict evaluates more
+// than kLimitGain below the level's best as it began (a difference point
+// of the promise too: on a plateau, where the model barely depends on a
+// parameter, its difference steps are long) says the end is not at its
+// minimum.  SCALE: the parameters' spans for the difference steps.
+// Returns kFitEndLimit where the end is not at its minimum, 0 where it is,
+// -1 on a stop request.
 int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
-                   FView1<const real> uv, bool trial = false) {
+                   FView1<const real> uv, const real* scale, bool trial = false) {
     static Arr1<real, kMaxFree> x0[kLevels];
     Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    const real from = levelBest(LEVEL);
+    const auto lower = [&] { return double(from) - double(levelBest(LEVEL)) > kLimitGain; };
     double promise = 0.0, narrowest = 1.0;
     const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
-                                     promise, narrowest);
+                                     promise, narrowest, scale);
     if (FITSTA.FITSTA >= 2) return -1;
-    if (!ok) return kFitEndLimit;
+    if (!ok || lower()) return kFitEndLimit;
     const double noise = std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
     if (promise > kLimitGain * noise) return kFitEndLimit;
     if (!trial) return 0;
-    // the step itself: a point more than kLimitGain lower says the end is
-    // not at its minimum
+    // the step itself
     EndCheckWork& w = gEnd[LEVEL - 1];
-    const real from = levelBest(LEVEL);
     for (int i = 1; i <= N; ++i)
         xs(i) = static_cast<real>(std::clamp(double(xs(i)) + w.dx[std::size_t(i - 1)],
                                              double(lv(i)), double(uv(i))));
     endResiduals(F5, M, N, FView1<real>(xs.data(), N), w.r1);
     if (FITSTA.FITSTA >= 2) return -1;
-    return double(from) - double(levelBest(LEVEL)) > kLimitGain ? kFitEndLimit : 0;
+    return lower() ? kFitEndLimit : 0;
 }
 
 // The judgement, made beyond the limit, of the lowest point of a descent
@@ -949,7 +957,7 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
         if (double(from) - double(levelBest(LEVEL)) > kLimitGain)
             verdict = kFitEndLimit;
         else if (e != 0)
-            verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv);
+            verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, span);
     }
     held.restore(LEVEL);
     for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
@@ -1038,8 +1046,11 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     // Method -2 keeps no bounds: its descent runs in a box a hundred times
     // the bounds' span (or the end point's size) on either side of the
-    // bounds and the end point, scaled as the bounds widened to hold the
-    // end point.
+    // bounds and the end point.  The parameters' scale (sp) stays the span
+    // of the bounds widened to hold the end point: the promise's difference
+    // steps taken from the wide box were a hundred times too long (in a
+    // valley they promised units that were not there, on a plateau they
+    // landed far lower and that point was kept with no label).
     static Arr1<real, kMaxFree> spans[kLevels];
     Arr1<real, kMaxFree>& sp = spans[LEVEL - 1];
     for (int i = 1; i <= N; ++i) {
@@ -1065,7 +1076,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // The method used its whole limit: there is no room for a descent,
         // and the end is only judged, by the Gauss-Newton step from it (its
         // promise, then the step itself).  The method's result stands.
-        const int verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, true);
+        const int verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, sp.data(), true);
         if (verdict < 0) return end;
         if (verdict != 0 || !(double(start) - double(levelBest(LEVEL)) > kEndGain)) {
             kept.restore(LEVEL);
@@ -1123,7 +1134,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         double promise = 0.0, narrowest = 1.0;
         bool lower = false;
         if (N > 1 && promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
-                                      promise, narrowest) &&
+                                      promise, narrowest, sp.data()) &&
             (narrowest < kNarrowValley || kicks > 0)) {
             if (!afterSaddle &&
                 saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
@@ -1184,7 +1195,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         if (gain > kLimitGain) {
             result = kFitEndLimit;
         } else if (result == kFitEndLimit) {
-            result = promiseVerdict(N, M, LEVEL, F5, lv, uv);
+            result = promiseVerdict(N, M, LEVEL, F5, lv, uv, sp.data());
             if (result < 0) return end;
         } else {
             result = 0;

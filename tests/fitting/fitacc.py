@@ -121,10 +121,10 @@ class Case:
         self.tied_base = {}
         self.garea = {}  # k: [value, free, lo, hi]
         self.limits = None  # evaluation limits (global, local, area) or the defaults
+        lim = None
         if "@" in name:
             # NAME@L: the named case with a local evaluation limit of L
             name, lim = name.split("@")
-            self.limits = (10, int(lim), 10)
         if name == "rand":
             self.draw(seed)
         elif name == "fe":
@@ -234,6 +234,8 @@ class Case:
             raise SystemExit("unknown case " + name)
         if not hasattr(self, "base"):
             self.base = 1.0e5
+        if lim is not None:  # over the case's own limits (a drawn case has some)
+            self.limits = (10, int(lim), 10)
 
     def draw(self, seed):
         """A fit problem drawn at random from SEED: the model kind (singlets,
@@ -518,13 +520,20 @@ def main():
             r = res(x)
             d = float(r @ r) - fmin
             # a plain descent from our end point, bounded like the method
-            # (METHOD -2 keeps no bounds: its box is widened to hold the
-            # end), where our end is more than 0.05 above the minimum: it
-            # tells an end short of its minimum (the descent gains) from
-            # another local minimum (it does not)
+            # and the program's end check (METHOD -2 keeps no bounds: the
+            # box holding the bounds and the end is widened by a hundred
+            # times its span, or the end's size, on either side), where our
+            # end is more than 0.05 above the minimum: it tells an end short
+            # of its minimum (the descent gains) from another local minimum
+            # (it does not); for METHOD -2 wherever it ends (the reference
+            # minimum is bounded, so an end below it may still be short)
             dd = d
-            if d > 0.05:
-                blo, bhi = (np.minimum(lo, x), np.maximum(hi, x)) if m == "-2" else (lo, hi)
+            if d > 0.05 or m == "-2":
+                blo, bhi = lo, hi
+                if m == "-2":
+                    a, b = np.minimum(lo, x), np.maximum(hi, x)
+                    wide = 100.0 * np.maximum(b - a, np.maximum(np.abs(x), 1.0))
+                    blo, bhi = a - wide, b + wide
                 x0 = np.clip(x, blo, bhi)
                 try:
                     e = least_squares(res, x0, bounds=(blo, bhi), x_scale="jac", xtol=1e-12,
