@@ -25,13 +25,14 @@ Arr1<real, kLinCols> gSol;
 // The least-squares solve of the weighted design.  The weighted normal
 // matrix G = A'A and A'y are summed in double precision (float data can
 // neither overflow nor lose the float digits there), G is diagonalised by
-// the shared cyclic Jacobi routine (runtime/jacobi.h), and the solution is the sum over the eigen-directions v
-// of v (v'A'y) / lambda.  The eigenvalues of G are the squared singular
-// values of A, so dropping the directions with lambda <= 1e-8 lambda_max is
-// the SVD's relative cut of 1e-4 on the singular values, and gives the same
-// minimum-norm solution when columns are zero, equal or nearly dependent, or
-// rows are fewer than columns; the rounding of the double sums lies far
-// below that of a float SVD for every condition the cut keeps.
+// the shared cyclic Jacobi routine (runtime/jacobi.h), and the solution is
+// the sum over the eigen-directions v of v (v'A'y) / lambda.  The
+// eigenvalues of G are the squared singular values of A, so dropping the
+// directions with lambda <= 1e-8 lambda_max is the SVD's relative cut of
+// 1e-4 on the singular values, and gives the same minimum-norm solution
+// when columns are zero, equal or nearly dependent, or rows are fewer than
+// columns; the rounding of the double sums lies far below that of a float
+// SVD for every condition the cut keeps.
 // Each column is summed only over the rows from its first to its last
 // nonzero value (the rows are cut into runs where the same columns are
 // live): a spectrum's baseline is zero on the other spectra, so the work

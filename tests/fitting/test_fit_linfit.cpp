@@ -1,5 +1,6 @@
 // The linear sub-fit against numpy's lstsq on the same weighted design
-// matrix, area scaling and the best-result store.
+// matrix, against SGELSS and the earlier eigen-solve on sweeps of designs,
+// area scaling and the best-result store.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -575,11 +576,13 @@ Design drawDesign(std::mt19937_64& g) {
                     col[size_t(p)] = real(double((*other)[size_t(p)]) * (1.0 + 1e-6 * uni()));
                 break;
             case 6:  // nearly dependent: kept by the cut
-                for (int p = 0; p < d.m; ++p) col[size_t(p)] = (*other)[size_t(p)] + real(1e-2 * uni());
+                for (int p = 0; p < d.m; ++p)
+                    col[size_t(p)] = (*other)[size_t(p)] + real(1e-2 * uni());
                 break;
             case 7:  // a combination of two earlier columns
                 for (int p = 0; p < d.m; ++p)
-                    col[size_t(p)] = real(0.3 * double((*other)[size_t(p)]) + 0.7 * double(d.cols[0][size_t(p)]));
+                    col[size_t(p)] = real(0.3 * double((*other)[size_t(p)]) +
+                                          0.7 * double(d.cols[0][size_t(p)]));
                 break;
             default:
                 for (real& v : col) v = real(double(v) * scale);
