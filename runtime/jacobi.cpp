@@ -13,11 +13,21 @@ double realOf(double v) { return v; }
 double mag1(double v) { return std::fabs(v); }
 double mag1(std::complex<double> v) { return std::fabs(v.real()) + std::fabs(v.imag()); }
 double realOf(std::complex<double> v) { return v.real(); }
-// V·2^E exactly (but for underflow): the factor 2^E alone overflows or
-// underflows for |E| > 1022, which a matrix at either end of the range needs.
+// Every entry times 2^E exactly (but for underflow).  The factor 2^E alone
+// overflows or underflows for |E| > 1021, which a matrix at either end of
+// the range needs: there each entry is scaled by itself (one call each).
 double scaled(double v, int e) { return std::ldexp(v, e); }
 std::complex<double> scaled(std::complex<double> v, int e) {
     return {std::ldexp(v.real(), e), std::ldexp(v.imag(), e)};
+}
+template <class T>
+void scaleAll(std::vector<T>& A, int e) {
+    if (e >= -1021 && e <= 1021) {
+        const double f = std::ldexp(1.0, e);
+        for (T& v : A) v = v * f;
+    } else {
+        for (T& v : A) v = scaled(v, e);
+    }
 }
 
 // The rotations on A (by columns) with X accumulated by columns; T is double
@@ -37,7 +47,7 @@ void rotate(int n, std::vector<T>& A, std::vector<T>& X, double minAngle) {
     if (!(amax > 0.0) || !std::isfinite(amax)) return;
     int ex = 0;
     std::frexp(amax, &ex);
-    for (T& v : A) v = scaled(v, -ex);
+    scaleAll(A, -ex);
     // Sweeps until one finds every off-diagonal element negligible beside
     // both diagonal elements it joins (then it is set to zero): the
     // eigenvectors are then accurate for splits down to the rounding of the
@@ -87,7 +97,7 @@ void rotate(int n, std::vector<T>& A, std::vector<T>& X, double minAngle) {
             }
         if (!rotated) break;
     }
-    for (T& v : A) v = scaled(v, ex);
+    scaleAll(A, ex);
     for (int i = 0; i < n; ++i) a(i, i) = T(realOf(a(i, i)));
 }
 }  // namespace
