@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "fitting/cnstrn.h"
 #include "blocks/fitdata.h"
@@ -9,6 +11,7 @@
 #include "fitting/store.h"
 #include "blocks/shellblk.h"
 #include "blocks/fittab.h"
+#include "runtime/jacobi.h"
 
 namespace {
 // Work areas of the sub-fit: scratch of one call (static for their size).
@@ -22,13 +25,14 @@ Arr1<real, kLinCols> gSol;
 // The least-squares solve of the weighted design.  The weighted normal
 // matrix G = A'A and A'y are summed in double precision (float data can
 // neither overflow nor lose the float digits there), G is diagonalised by
-// Jacobi rotations, and the solution is the sum over the eigen-directions v
-// of v (v'A'y) / lambda.  The eigenvalues of G are the squared singular
-// values of A, so dropping the directions with lambda <= 1e-8 lambda_max is
-// the SVD's relative cut of 1e-4 on the singular values, and gives the same
-// minimum-norm solution when columns are zero, equal or nearly dependent, or
-// rows are fewer than columns; the rounding of the double sums lies far
-// below that of a float SVD for every condition the cut keeps.
+// the shared cyclic Jacobi routine (runtime/jacobi.h), and the solution is
+// the sum over the eigen-directions v of v (v'A'y) / lambda.  The
+// eigenvalues of G are the squared singular values of A, so dropping the
+// directions with lambda <= 1e-8 lambda_max is the SVD's relative cut of
+// 1e-4 on the singular values, and gives the same minimum-norm solution
+// when columns are zero, equal or nearly dependent, or rows are fewer than
+// columns; the rounding of the double sums lies far below that of a float
+// SVD for every condition the cut keeps.
 // Each column is summed only over the rows from its first to its last
 // nonzero value (the rows are cut into runs where the same columns are
 // live): a spectrum's baseline is zero on the other spectra, so the work
@@ -93,55 +97,28 @@ bool solveLinear(int m, int ncol, const int* cols, real* sol) {
             g[d][c] = g[c][d];
         }
     }
-    // Cyclic Jacobi: v holds the eigenvectors as columns.
-    double v[kN][kN] = {};
-    for (int c = 0; c < ncol; ++c) v[c][c] = 1.0;
-    for (int sweep = 0; sweep < 64; ++sweep) {
-        bool rotated = false;
-        for (int p = 0; p < ncol; ++p)
-            for (int q = p + 1; q < ncol; ++q) {
-                const double apq = g[p][q];
-                if (apq == 0.0) continue;
-                const double app = g[p][p], aqq = g[q][q];
-                // Negligible beside the diagonal entries: the pair is done.
-                if (std::fabs(apq) <= 1e-17 * std::sqrt(std::fabs(app) * std::fabs(aqq))) {
-                    g[p][q] = g[q][p] = 0.0;
-                    continue;
-                }
-                rotated = true;
-                const double theta = (aqq - app) / (2.0 * apq);
-                const double t = std::fabs(theta) > 1e150
-                                     ? 0.5 / theta
-                                     : std::copysign(1.0, theta) /
-                                           (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-                const double cs = 1.0 / std::sqrt(t * t + 1.0), sn = t * cs;
-                g[p][p] = app - t * apq;
-                g[q][q] = aqq + t * apq;
-                g[p][q] = g[q][p] = 0.0;
-                for (int k = 0; k < ncol; ++k) {
-                    if (k == p || k == q) continue;
-                    const double gkp = g[k][p], gkq = g[k][q];
-                    g[k][p] = g[p][k] = cs * gkp - sn * gkq;
-                    g[k][q] = g[q][k] = sn * gkp + cs * gkq;
-                }
-                for (int k = 0; k < ncol; ++k) {
-                    const double vkp = v[k][p], vkq = v[k][q];
-                    v[k][p] = cs * vkp - sn * vkq;
-                    v[k][q] = sn * vkp + cs * vkq;
-                }
-            }
-        if (!rotated) break;
-    }
+    // The eigen-directions by the shared Jacobi routine: eigenvalue e at
+    // gv[e·n + e], component k of its vector at vv[k·n + e].  The buffers
+    // are kept between calls (no allocation per evaluation), as the other
+    // work areas of the sub-fit.
+    static std::vector<double> gv, vv;
+    const std::size_t n = std::size_t(ncol);
+    gv.resize(n * n);
+    for (int c = 0; c < ncol; ++c)
+        for (int d = 0; d < ncol; ++d) gv[std::size_t(c) * n + std::size_t(d)] = g[c][d];
+    jacobiSymmetric(ncol, gv, vv);
+    auto lam = [&](int e) { return gv[std::size_t(e) * n + std::size_t(e)]; };
+    auto vec = [&](int k, int e) { return vv[std::size_t(k) * n + std::size_t(e)]; };
     double lmax = 0.0;
-    for (int c = 0; c < ncol; ++c) lmax = std::max(lmax, g[c][c]);
+    for (int c = 0; c < ncol; ++c) lmax = std::max(lmax, lam(c));
     double x[kN] = {};
     for (int e = 0; e < ncol; ++e) {
-        const double l = g[e][e];
+        const double l = lam(e);
         if (!(l > 1.0e-8 * lmax) || !(l > 0.0)) continue;  // a singular value at or below the cut
         double proj = 0.0;
-        for (int k = 0; k < ncol; ++k) proj += v[k][e] * r[k];
+        for (int k = 0; k < ncol; ++k) proj += vec(k, e) * r[k];
         const double f = proj / l;
-        for (int k = 0; k < ncol; ++k) x[k] += f * v[k][e];
+        for (int k = 0; k < ncol; ++k) x[k] += f * vec(k, e);
     }
     for (int c = 0; c < ncol; ++c) {
         if (!std::isfinite(x[c])) return false;

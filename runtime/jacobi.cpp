@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace {
 double conjOf(double v) { return v; }
@@ -12,6 +13,22 @@ double realOf(double v) { return v; }
 double mag1(double v) { return std::fabs(v); }
 double mag1(std::complex<double> v) { return std::fabs(v.real()) + std::fabs(v.imag()); }
 double realOf(std::complex<double> v) { return v.real(); }
+// Every entry times 2^E exactly (but for underflow).  The factor 2^E alone
+// overflows or underflows for |E| > 1021, which a matrix at either end of
+// the range needs: there each entry is scaled by itself (one call each).
+double scaled(double v, int e) { return std::ldexp(v, e); }
+std::complex<double> scaled(std::complex<double> v, int e) {
+    return {std::ldexp(v.real(), e), std::ldexp(v.imag(), e)};
+}
+template <class T>
+void scaleAll(std::vector<T>& A, int e) {
+    if (e >= -1021 && e <= 1021) {
+        const double f = std::ldexp(1.0, e);
+        for (T& v : A) v = v * f;
+    } else {
+        for (T& v : A) v = scaled(v, e);
+    }
+}
 
 // The rotations on A (by columns) with X accumulated by columns; T is double
 // or std::complex<double>.  A(p, q) = r·e with r = |A(p, q)| and |e| = 1;
@@ -23,13 +40,14 @@ void rotate(int n, std::vector<T>& A, std::vector<T>& X, double minAngle) {
     X.assign(std::size_t(n) * std::size_t(n), T(0.0));
     for (int i = 0; i < n; ++i) x(i, i) = T(1.0);
     // Scaled by a power of two to entries near 1 (exact), so that no square
-    // underflows or overflows at any scale.
+    // underflows or overflows at any scale, and tau below stays under 1e18:
+    // no guard against its square overflowing is needed.
     double amax = 0.0;
     for (const T& v : A) amax = std::fmax(amax, mag1(v));
     if (!(amax > 0.0) || !std::isfinite(amax)) return;
     int ex = 0;
     std::frexp(amax, &ex);
-    for (T& v : A) v = v * std::ldexp(1.0, -ex);
+    scaleAll(A, -ex);
     // Sweeps until one finds every off-diagonal element negligible beside
     // both diagonal elements it joins (then it is set to zero): the
     // eigenvectors are then accurate for splits down to the rounding of the
@@ -79,7 +97,7 @@ void rotate(int n, std::vector<T>& A, std::vector<T>& X, double minAngle) {
             }
         if (!rotated) break;
     }
-    for (T& v : A) v = v * std::ldexp(1.0, ex);
+    scaleAll(A, ex);
     for (int i = 0; i < n; ++i) a(i, i) = T(realOf(a(i, i)));
 }
 }  // namespace
@@ -92,10 +110,11 @@ void jacobiHermitian(int n, std::vector<std::complex<double>>& A, std::vector<do
 }
 
 void jacobiSymmetric(int n, std::vector<double>& A, std::vector<double>& V) {
-    std::vector<double> X;
-    rotate(n, A, X, 0.0);
-    V.assign(std::size_t(n) * std::size_t(n), 0.0);
+    // The vectors by columns, then transposed in place: no allocation when V
+    // already holds n·n entries.
+    rotate(n, A, V, 0.0);
     for (int e = 0; e < n; ++e)
-        for (int a = 0; a < n; ++a)
-            V[std::size_t(a) * std::size_t(n) + std::size_t(e)] = X[std::size_t(e) * std::size_t(n) + std::size_t(a)];
+        for (int a = 0; a < e; ++a)
+            std::swap(V[std::size_t(a) * std::size_t(n) + std::size_t(e)],
+                      V[std::size_t(e) * std::size_t(n) + std::size_t(a)]);
 }

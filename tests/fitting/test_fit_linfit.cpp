@@ -1,7 +1,11 @@
 // The linear sub-fit against numpy's lstsq on the same weighted design
-// matrix, area scaling and the best-result store.
+// matrix, against SGELSS and the earlier eigen-solve on sweeps of designs,
+// area scaling and the best-result store.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "fit_fixture.h"
@@ -402,4 +406,246 @@ TEST_F(FitLinearSmall, DirectSolveAgreesWithTheSvd) {
                 break;
         }
     }
+}
+
+// The solve's eigen-directions come from the shared Jacobi routine; the
+// sub-fit carried a routine of its own before.  That routine is kept here
+// as the reference (referenceJacobiSolve, its code unchanged but for the
+// arguments): a seeded sweep of designs drawn from the boundary cases (zero,
+// equal and nearly dependent columns, columns 1e7 and 1e15 apart in scale,
+// columns live on a run of rows only, fewer rows than columns, sigmas from
+// 1e-20 to 1e20 and unweighted rows, exact zeros in the data, one to
+// kLinCols columns) goes through LINFIT with a basis routine that packs the
+// drawn design, and the coefficients must match the reference's to the
+// float rounding; where the kept directions are ill-conditioned the double
+// solutions differ by the rounding of the eigen-decomposition, about
+// 1e-16 lambda_max / lambda_min_kept relative, which the check allows.
+namespace {
+struct Design {
+    int m = 0, na = 0, nb = 0;
+    std::vector<std::vector<real>> cols;  // packed, m rows each
+    std::vector<real> y, sigma;
+};
+Design gDesign;
+
+void designBasis(const ChanCounts&, const ChanTab&, const SiteTab&, PackVec& YPACK, BasisTab& BASIS,
+                 BasisPack& BASPCK, ChanTab& FIXED) {
+    BASIS.fill(0.0f);
+    FIXED.fill(0.0f);
+    const Design& d = gDesign;
+    for (int c = 0; c < d.na + d.nb; ++c)
+        for (int p = 0; p < d.m; ++p) BASPCK(p + 1, c + 1) = d.cols[size_t(c)][size_t(p)];
+    for (int p = 0; p < d.m; ++p) {
+        YPACK(p + 1) = d.y[size_t(p)];
+        FITTAB.PACKSG(p + 1) = d.sigma[size_t(p)];
+    }
+    FITTAB.NPTS = d.m;
+}
+
+// The sub-fit's earlier Jacobi solve on the weighted normal equations,
+// summed over every row in order (the same sums as the sub-fit's runs: a
+// product it skips is an exact zero).  KAPPA out: lambda_max over the
+// smallest kept eigenvalue; NEARCUT out: an eigenvalue within a factor 4 of
+// the cut (the two routines may then keep or drop it differently).
+bool referenceJacobiSolve(const Design& d, std::vector<double>& x, double& kappa, bool& nearCut) {
+    constexpr int kN = kLinCols;
+    const int ncol = d.na + d.nb;
+    double g[kN][kN] = {}, r[kN] = {};
+    for (int p = 0; p < d.m; ++p) {
+        const real s = d.sigma[size_t(p)];
+        const double w = s <= 0.0f ? 1.0 : 1.0 / double(s);
+        double a[kN];
+        for (int q = 0; q < ncol; ++q) a[q] = double(d.cols[size_t(q)][size_t(p)]) * w;
+        const double y = double(d.y[size_t(p)]) * w;
+        for (int q = 0; q < ncol; ++q) {
+            r[q] += a[q] * y;
+            for (int t = 0; t <= q; ++t) g[q][t] += a[q] * a[t];
+        }
+    }
+    for (int c = 0; c < ncol; ++c) {
+        if (!std::isfinite(r[c])) return false;
+        for (int e = 0; e <= c; ++e) {
+            if (!std::isfinite(g[c][e])) return false;
+            g[e][c] = g[c][e];
+        }
+    }
+    double v[kN][kN] = {};
+    for (int c = 0; c < ncol; ++c) v[c][c] = 1.0;
+    for (int sweep = 0; sweep < 64; ++sweep) {
+        bool rotated = false;
+        for (int p = 0; p < ncol; ++p)
+            for (int q = p + 1; q < ncol; ++q) {
+                const double apq = g[p][q];
+                if (apq == 0.0) continue;
+                const double app = g[p][p], aqq = g[q][q];
+                if (std::fabs(apq) <= 1e-17 * std::sqrt(std::fabs(app) * std::fabs(aqq))) {
+                    g[p][q] = g[q][p] = 0.0;
+                    continue;
+                }
+                rotated = true;
+                const double theta = (aqq - app) / (2.0 * apq);
+                const double t = std::fabs(theta) > 1e150
+                                     ? 0.5 / theta
+                                     : std::copysign(1.0, theta) /
+                                           (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double cs = 1.0 / std::sqrt(t * t + 1.0), sn = t * cs;
+                g[p][p] = app - t * apq;
+                g[q][q] = aqq + t * apq;
+                g[p][q] = g[q][p] = 0.0;
+                for (int k = 0; k < ncol; ++k) {
+                    if (k == p || k == q) continue;
+                    const double gkp = g[k][p], gkq = g[k][q];
+                    g[k][p] = g[p][k] = cs * gkp - sn * gkq;
+                    g[k][q] = g[q][k] = sn * gkp + cs * gkq;
+                }
+                for (int k = 0; k < ncol; ++k) {
+                    const double vkp = v[k][p], vkq = v[k][q];
+                    v[k][p] = cs * vkp - sn * vkq;
+                    v[k][q] = sn * vkp + cs * vkq;
+                }
+            }
+        if (!rotated) break;
+    }
+    double lmax = 0.0;
+    for (int c = 0; c < ncol; ++c) lmax = std::max(lmax, g[c][c]);
+    x.assign(size_t(ncol), 0.0);
+    double lmin = lmax;
+    nearCut = false;
+    for (int e = 0; e < ncol; ++e) {
+        const double l = g[e][e];
+        if (l > 0.25e-8 * lmax && l < 4e-8 * lmax) nearCut = true;
+        if (!(l > 1.0e-8 * lmax) || !(l > 0.0)) continue;
+        lmin = std::min(lmin, l);
+        double proj = 0.0;
+        for (int k = 0; k < ncol; ++k) proj += v[k][e] * r[k];
+        const double f = proj / l;
+        for (int k = 0; k < ncol; ++k) x[size_t(k)] += f * v[k][e];
+    }
+    kappa = lmax > 0.0 ? lmax / lmin : 1.0;
+    for (double xi : x)
+        if (!std::isfinite(xi)) return false;
+    return true;
+}
+
+// One design of the sweep from generator G.
+Design drawDesign(std::mt19937_64& g) {
+    auto uni = [&] { return std::uniform_real_distribution<double>(-0.5, 0.5)(g); };
+    auto pick = [&](int n) { return int(g() % unsigned(n)); };
+    Design d;
+    const int ncol = pick(4) == 0 ? kLinCols : 1 + pick(kLinCols);
+    d.nb = std::min(pick(kMaxTab + 1), ncol);
+    d.na = std::min(ncol - d.nb, kMaxSites);
+    d.nb = ncol - d.na;
+    const int shapeRows = pick(5);
+    d.m = shapeRows == 0 ? 1 + pick(ncol + 1) : shapeRows == 1 ? 1 + pick(3) : 5 + pick(120);
+    const int weights = pick(4);  // 0 typical, 1 huge and tiny, 2 unweighted rows, 3 all 1
+    for (int p = 0; p < d.m; ++p) {
+        double s = 0.5 + uni() + 0.5;
+        if (weights == 1) s = std::pow(10.0, double(pick(41) - 20));
+        if (weights == 2 && pick(3) == 0) s = pick(2) == 0 ? 0.0 : -1.0;
+        if (weights == 3) s = 1.0;
+        d.sigma.push_back(real(s));
+        d.y.push_back(pick(6) == 0 ? 0.0f : real(1.0 + uni()));
+    }
+    for (int c = 0; c < ncol; ++c) {
+        std::vector<real> col(size_t(d.m));
+        for (real& v : col) v = real(uni());
+        const int kind = c == 0 ? pick(3) : pick(9);
+        const std::vector<real>* other = c > 0 ? &d.cols[size_t(pick(c))] : nullptr;
+        const double scale = std::pow(10.0, double(pick(2) == 0 ? pick(15) - 7 : 0));
+        switch (kind) {
+            case 0:  // typical
+                break;
+            case 1:  // a run of rows only, as a spectrum's baseline
+            {
+                const int f = pick(d.m), l = f + pick(d.m - f);
+                for (int p = 0; p < d.m; ++p) col[size_t(p)] = p >= f && p <= l ? 1.0f : 0.0f;
+                break;
+            }
+            case 2:  // scaled far from the rest
+                for (real& v : col) v = real(double(v) * (pick(2) == 0 ? 1e15 : 1e-15));
+                break;
+            case 3:
+                col.assign(size_t(d.m), 0.0f);
+                break;
+            case 4:
+                col = *other;
+                break;
+            case 5:  // nearly dependent: dropped by the cut
+                for (int p = 0; p < d.m; ++p)
+                    col[size_t(p)] = real(double((*other)[size_t(p)]) * (1.0 + 1e-6 * uni()));
+                break;
+            case 6:  // nearly dependent: kept by the cut
+                for (int p = 0; p < d.m; ++p)
+                    col[size_t(p)] = (*other)[size_t(p)] + real(1e-2 * uni());
+                break;
+            case 7:  // a combination of two earlier columns
+                for (int p = 0; p < d.m; ++p)
+                    col[size_t(p)] = real(0.3 * double((*other)[size_t(p)]) +
+                                          0.7 * double(d.cols[0][size_t(p)]));
+                break;
+            default:
+                for (real& v : col) v = real(double(v) * scale);
+                break;
+        }
+        d.cols.push_back(col);
+    }
+    return d;
+}
+}  // namespace
+
+TEST_F(FitLinearSmall, SharedJacobiSolvesAsTheEarlierRoutine) {
+    std::mt19937_64 g(20261214);
+    int equal = 0, compared = 0, nearCuts = 0, refused = 0;
+    for (int k = 0; k < 400; ++k) {
+        gDesign = drawDesign(g);
+        const Design& d = gDesign;
+        SCOPED_TRACE("draw " + std::to_string(k) + ": " + std::to_string(d.m) + " rows, " +
+                     std::to_string(d.na) + "+" + std::to_string(d.nb) + " columns");
+        Arr1<real, kMaxSites> a;
+        Arr1<real, kMaxTab> b;
+        a.fill(-7.0f);
+        b.fill(-7.0f);
+        real chi2 = 0.0f;
+        LINFIT(d.na, FView1<real>(a.data(), kMaxSites), d.nb, FView1<real>(b.data(), kMaxTab),
+               fitChannelCounts(), FITTAB.TDATA, FITTAB.SUBSC, FITTAB.TSIG, designBasis, chi2,
+               FITTAB.TMODEL);
+        std::vector<double> ref;
+        double kappa = 1.0;
+        bool nearCut = false;
+        const bool ok = referenceJacobiSolve(d, ref, kappa, nearCut);
+        std::vector<real> got;
+        for (int i = 1; i <= d.na; ++i) got.push_back(a(i));
+        for (int j = 1; j <= d.nb; ++j) got.push_back(b(j));
+        if (!ok) {
+            ++refused;
+            for (real v : got) EXPECT_EQ(v, 0.0f);
+            continue;
+        }
+        if (nearCut) {
+            ++nearCuts;
+            continue;
+        }
+        double norm = 0.0;
+        for (double v : ref) norm = std::max(norm, std::fabs(v));
+        bool same = true;
+        for (size_t c = 0; c < got.size(); ++c) {
+            const real want = real(ref[c]);
+            same = same && got[c] == want;
+            const double ulp = std::fabs(double(std::nextafter(want, INFINITY)) - double(want));
+            EXPECT_LE(std::fabs(double(got[c]) - ref[c]), ulp + 1e-15 * kappa * norm)
+                << "coefficient " << c + 1 << " kappa " << kappa << " ref " << ref[c];
+        }
+        ++compared;
+        equal += same;
+    }
+    // Nearly every draw is compared.  (About half agree to the last bit of
+    // every float; the rest differ in components below the rounding of the
+    // solution's norm: the shared routine drops off-diagonal entries under
+    // 1e-18 of the largest, the earlier one rotated them, so a coefficient of
+    // a column 1e15 smaller than the rest comes out 0 instead of 1e-37 of the
+    // norm; or by a float step where kappa is large.)
+    EXPECT_GE(compared, 300);
+    std::printf("compared %d (every bit equal %d), near the cut %d, refused %d\n", compared, equal,
+                nearCuts, refused);
 }

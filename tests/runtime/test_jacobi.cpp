@@ -178,3 +178,48 @@ TEST(Jacobi, EigenpairsMatchNumpyOnASweep) {
         }
     }
 }
+
+// Matrices at either end of the double range: the scaling to entries near 1
+// must stay exact where 2^±e alone is not representable.  Each is a fixed
+// pattern times a scale; eigenvalues and vectors by the exact pattern's.
+TEST(Jacobi, ExtremeScalesKeepEigenpairs) {
+    struct Case {
+        const char* what;
+        double scale;
+    };
+    const Case cases[] = {{"subnormal", 1e-310}, {"smallest normals", 3e-308},
+                          {"near the largest", 5e307}, {"ordinary", 1.0},
+                          {"huge", 1e300}, {"tiny", 1e-300}};
+    // [[2, 1], [1, 2]]: 3 along (1, 1), 1 along (1, -1).
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> a = {2.0 * c.scale, c.scale, c.scale, 2.0 * c.scale}, v(7, 9.0);
+        jacobiSymmetric(2, a, v);
+        ASSERT_EQ(v.size(), 4u);
+        const double hi = std::max(a[0], a[3]), lo = std::min(a[0], a[3]);
+        const double tol = c.scale < 1e-307 ? 1e-322 : 0.0;  // subnormal rounding
+        EXPECT_NEAR(hi, 3.0 * c.scale, 1e-15 * 3.0 * c.scale + tol);
+        EXPECT_NEAR(lo, c.scale, 1e-15 * c.scale + tol);
+        EXPECT_EQ(a[1], 0.0);
+        EXPECT_EQ(a[2], 0.0);
+        const int eh = a[0] >= a[3] ? 0 : 1;  // the vector of 3
+        EXPECT_NEAR(std::fabs(v[size_t(0 * 2 + eh)]), std::sqrt(0.5), 1e-15);
+        EXPECT_NEAR(v[size_t(0 * 2 + eh)], v[size_t(1 * 2 + eh)], 1e-15);
+        EXPECT_NEAR(v[size_t(0 * 2 + 1 - eh)], -v[size_t(1 * 2 + 1 - eh)], 1e-15);
+    }
+    for (double s : {4.9e-324, 1e-315, 1.7e308}) {
+        std::vector<double> a = {s}, v;
+        jacobiSymmetric(1, a, v);
+        EXPECT_EQ(a[0], s);
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(v[0], 1.0);
+    }
+    // Hermitian at the subnormal end.
+    std::vector<C> h = {C(2e-310, 0), C(0, -1e-310), C(0, 1e-310), C(2e-310, 0)}, x;
+    std::vector<double> l;
+    jacobiHermitian(2, h, l, x);
+    std::sort(l.begin(), l.end());
+    EXPECT_NEAR(l[0], 1e-310, 1e-322);
+    EXPECT_NEAR(l[1], 3e-310, 1e-322);
+    for (const C& e : x) EXPECT_TRUE(std::isfinite(e.real()) && std::isfinite(e.imag()));
+}
