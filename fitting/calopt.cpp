@@ -420,6 +420,9 @@ struct EndCheckWork {
     // kSaddleRise a quadratic valley gives (saddleDescent); 0 where the
     // probe could not finish.
     double flattest = 0.0;
+    // The parameters the model did not feel at the forward probe (a zero
+    // column: the difference step changed no residual), left out of H.
+    std::vector<int> unfelt;
 };
 EndCheckWork gEnd[kLevels];
 
@@ -480,6 +483,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
     narrowest = 1.0;
     EndCheckWork& w = gEnd[LEVEL - 1];
     w.n = 0;
+    w.unfelt.clear();
     w.dx.assign(std::size_t(N), 0.0);
     const std::size_t m = std::size_t(std::max(M, 1));
     w.r0.assign(m, 0.0f);
@@ -514,6 +518,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
             cn += d * d;
         }
         cn = std::sqrt(cn) / std::fabs(double(h));
+        if (cn == 0.0) w.unfelt.push_back(j - 1);
         if (!(cn > 0.0) || !std::isfinite(cn)) continue;
         // one standard error with the others held, within a quarter of the box
         double step = std::min(1.0 / cn, 0.25 * double(span));
@@ -852,8 +857,10 @@ bool outermostLevel(int LEVEL) {
 // runs started a little way along the valley both ways (kickDescent, once
 // per end) look for a channel whose floor is flat for a stretch; where one
 // ends lower, the descent goes on from there with its rounds afresh (at
-// most kEndRounds times).  At most kEndRounds runs from an end: a descent
-// still gaining after them is short of its minimum.
+// most kEndRounds times).  A parameter the model does not feel at a
+// standing end is probed further off (unfeltProbe); where that finds a
+// lower point the descent goes on from it.  At most kEndRounds runs from
+// an end: a descent still gaining after them is short of its minimum.
 // The descent runs within what is left of the level's evaluation limit,
 // but never with fewer than endConfirm(N) evaluations, two iterations of
 // the driver (a value, a Jacobian and a trial point each): no end is judged
@@ -1032,6 +1039,42 @@ bool kickDescent(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
     return false;
 }
 
+// The probe of the parameters the model does not feel at a standing end
+// (promisedDecrease's zero columns).  A distribution whose width collapsed
+// to 0 is one: below a third of the field step the model does not depend
+// on the width at all, so every difference from the end (the runs', the
+// promise's) sees nothing, while chi-squared falls by tens of units from a
+// larger width on.  Each such parameter is moved alone 1/64, 1/16 and 1/4
+// of its span (SCALE, else the box's) both ways within the box; true where
+// a point lies more than kEndPromise below FROM (it is then the level's
+// best, and the descent goes on from it).  Six evaluations per parameter,
+// only where the model does not feel one.
+bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
+                 FView1<const real> lo, FView1<const real> hi, const real* scale, real from) {
+    EndCheckWork& w = gEnd[LEVEL - 1];
+    if (w.unfelt.empty()) return false;
+    const std::vector<int> unfelt = w.unfelt;
+    std::vector<real> xt(std::size_t(N), 0.0f);
+    for (int j = 1; j <= N; ++j) xt[std::size_t(j - 1)] = X(j);
+    for (const int c : unfelt) {
+        const int j = c + 1;
+        const double span = scale != nullptr ? double(scale[c]) : double(hi(j)) - double(lo(j));
+        if (!(span > 0.0) || !std::isfinite(span)) continue;
+        for (const double frac : {1.0 / 64.0, 1.0 / 16.0, 0.25})
+            for (const double sign : {1.0, -1.0}) {
+                const double v = std::clamp(double(X(j)) + sign * frac * span, double(lo(j)),
+                                            double(hi(j)));
+                xt[std::size_t(c)] = static_cast<real>(v);
+                if (xt[std::size_t(c)] == X(j)) continue;
+                endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+                if (FITSTA.FITSTA != kFsRunning) return false;
+            }
+        xt[std::size_t(c)] = X(j);
+        if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
+    }
+    return false;
+}
+
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
              int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
     static Arr1<real, kMaxFree> lo[kLevels], hi[kLevels], x0[kLevels], x1[kLevels];
@@ -1157,6 +1200,22 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 }
             }
+        }
+        if (FITSTA.FITSTA >= 2) {
+            count = counted + (count - base);
+            return end;
+        }
+        if (FITSTA.FITSTA == kFsLimit) {
+            result = kFitEndLimit;
+            break;
+        }
+        // A parameter the model does not feel at the end may lead down
+        // from further off (unfeltProbe): the descent goes on from there.
+        if (!lower && N > 1 &&
+            unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
+                        before)) {
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            lower = true;
         }
         if (FITSTA.FITSTA >= 2) {
             count = counted + (count - base);

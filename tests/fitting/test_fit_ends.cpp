@@ -26,8 +26,12 @@ struct EndCheck {
     int unsaid = 0, falseLabels = 0, fits = 0;
 };
 
-// Fits CASE at SEED with every method in METHODS and checks the property.
-void checkEnds(const std::string& name, int seed, const std::vector<int>& methods, EndCheck& c) {
+// Fits CASE at SEED with every method in METHODS and checks the property;
+// with TO_REFERENCE also that no fit without a label ends more than a unit
+// above the reference minimum (where the drawn problem has no other local
+// minimum a method may rightly stop in).
+void checkEnds(const std::string& name, int seed, const std::vector<int>& methods, EndCheck& c,
+               bool toReference = false) {
     std::vector<int> label;
     std::vector<double> own;
     const auto v = fitacc::judge(name, seed, methods, nullptr, &label, {}, nullptr, &own);
@@ -46,6 +50,10 @@ void checkEnds(const std::string& name, int seed, const std::vector<int>& method
             EXPECT_LE(own[m] - ownAt, 1.0) << "own chi-squared " << own[m] << " at the end, "
                                            << ownAt << " at the descent's end";
             if (own[m] - ownAt > 1.0) ++c.unsaid;
+        }
+        if (!said && toReference) {
+            EXPECT_LE(v[m].dchi2, 1.0) << "above the reference minimum with no label";
+            if (v[m].dchi2 > 1.0) ++c.unsaid;
         }
         if (said) {
             EXPECT_GE(gain, 0.05);
@@ -89,6 +97,21 @@ TEST_F(FitEnds, EndsOnAFlatStretchOfACurvedChannelGoOnOrSaySo) {
     EXPECT_EQ(c.unsaid, 0);
     EXPECT_EQ(c.falseLabels, 0);
     EXPECT_EQ(c.fits, 2);
+}
+
+TEST_F(FitEnds, AParameterTheModelDoesNotFeelAtTheEndIsProbedFurtherOff) {
+    // A field distribution whose width collapsed to 0 (draw 80: the bounded
+    // least-squares driver ended 88 units above the minimum with no label).
+    // Below a third of the field step the model does not depend on the width
+    // at all, so every difference from the end sees nothing (a plain
+    // descent from it, bounded like the method, gains nothing either) while
+    // chi-squared falls from a larger width on.  Every method must end
+    // within a unit of the reference minimum or say so.
+    EndCheck c;
+    checkEnds("rand", 80, {1, 2, -2, 3, 5}, c, true);
+    EXPECT_EQ(c.unsaid, 0);
+    EXPECT_EQ(c.falseLabels, 0);
+    EXPECT_EQ(c.fits, 5);
 }
 
 TEST_F(FitEnds, AnUnboundedEndIsJudgedOnItsParametersScale) {
