@@ -1,0 +1,225 @@
+// Fits end at a minimum or say so whatever the parameters' scale: a doublet
+// (centre, splitting, width; the second width tied to the first) whose free
+// entries carry scales from 1e-4 to 1e5 (the table holds value / scale,
+// bounds likewise; the fit writes back the working value, the variable
+// times its scale), fitted by every method from starts inside the box, on
+// either bound, at the truth or outside the box, with limits from none (0
+// and below) to the default.  Each end is judged by a plain descent from it
+// in the program's model-3 doublet (tests/fitting/ref_fit.py descendbox,
+// scipy), bounded like the method (for method -2 in the end check's box, a
+// hundred spans wider than the bounds and the end): an end with no label
+// gains no more than a unit where the program's own chi-squared at the
+// descent's end agrees, a labelled end more than 0.05; a limit of 0 or
+// below keeps the start (put into the box but for method -2) and says so.
+// And drawn problems of tests/fitting/fitacc.py far from the seeds the
+// other tests use.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fit_fixture.h"
+#include "fitacc.h"
+#include "shellkit/message.h"
+
+namespace {
+bool gLimitSaid = false;
+}
+
+class FitScaledEnds : public FitTest {
+protected:
+    void TearDown() override {
+        MSGTAP = MessageTap{};
+        FitTest::TearDown();
+    }
+    static constexpr real kLo[] = {-0.5f, 0.5f, 0.15f}, kHi[] = {1.0f, 2.0f, 0.8f},
+                          kTruth[] = {0.3f, 1.2f, 0.3f};
+    // The ends to judge: the end and its box (working values), whether it
+    // is labelled, the program's chi-squared there, what was fitted.
+    std::vector<std::string> ends_, what_;
+    std::vector<bool> said_;
+    std::vector<double> own_;
+    int kept_ = 0;
+
+    // Fits the doublet by METHOD with local limit LIMIT from the working
+    // values START, the entries' scales SCALE; a limit of 0 or below is
+    // checked here, any other end kept for judge().
+    void fitOne(int method, int limit, const real (&scale)[3], const real (&startValue)[3],
+                const std::string& what) {
+        SCOPED_TRACE(what);
+        freshTables();
+        doublet();
+        FITCTL.METHOD() = method;
+        FITCTL(kFcEvalLoc) = limit;
+        real start[3];
+        for (int i = 0; i < 3; ++i) start[i] = startValue[i] / scale[i];
+        for (int i = 1; i <= 4; ++i) {
+            const int j = std::min(i, 3) - 1;
+            PARTAB.LOCPAR.SCALE(i, 1) = scale[j];
+            PARTAB.LOCPAR.VAL(i, 1) = start[j];
+            PARTAB.LOCPAR.LOW(i, 1) = kLo[j] / scale[j];
+            PARTAB.LOCPAR.UPP(i, 1) = kHi[j] / scale[j];
+        }
+        gLimitSaid = false;
+        MSGTAP.errmsg = [](std::string_view t) {
+            if (t.find("evaluation limit stopped") != std::string_view::npos) gLimitSaid = true;
+        };
+        DOFIT(3);
+        MSGTAP = MessageTap{};
+        ASSERT_LT(FITSTA.FITSTA, 2);
+        const std::string t(PARTAB.PARTTL(3).view());
+        const bool limitLabel = t.find("LIMIT REACHED") != std::string::npos;
+        const bool label = limitLabel || t.find("NOT CONVERGED") != std::string::npos;
+        if (limit <= 0) {
+            // no step: the start, put into the box but for method -2
+            ++kept_;
+            EXPECT_TRUE(limitLabel) << t;
+            EXPECT_TRUE(gLimitSaid);
+            for (int i = 1; i <= 3; ++i) {
+                const real x = start[i - 1];
+                const real l = PARTAB.LOCPAR.LOW(i, 1), u = PARTAB.LOCPAR.UPP(i, 1);
+                EXPECT_EQ(PARTAB.LOCPAR.VAL(i, 1),
+                          (method == -2 ? x : std::clamp(x, l, u)) * scale[i - 1])
+                    << i;
+            }
+            return;
+        }
+        std::ostringstream e;
+        e.precision(9);
+        for (int i = 1; i <= 3; ++i) e << (i > 1 ? "," : "") << double(PARTAB.LOCPAR.VAL(i, 1));
+        // the box of the method (of the end check for method -2), in working values
+        double bl[3], bu[3];
+        for (int i = 1; i <= 3; ++i) {
+            const double sc = scale[i - 1], x = PARTAB.LOCPAR.VAL(i, 1) / sc;
+            const double l = PARTAB.LOCPAR.LOW(i, 1), u = PARTAB.LOCPAR.UPP(i, 1);
+            const double a = std::min(l, x), b = std::max(u, x);
+            const double wide = 100.0 * std::max(b - a, std::max(std::fabs(x), 1.0));
+            bl[i - 1] = (method == -2 ? a - wide : l) * sc;
+            bu[i - 1] = (method == -2 ? b + wide : u) * sc;
+        }
+        for (double b : bl) e << ',' << b;
+        for (double b : bu) e << ',' << b;
+        ends_.push_back(e.str());
+        what_.push_back(what + " end " + e.str() + " " + t);
+        said_.push_back(label);
+        own_.push_back(PARWRK.BSTGL);
+    }
+
+    // Judges the kept ends; returns how many were labelled.
+    int judge() {
+        if (ends_.empty()) return 0;
+        std::string args = "descendbox " + dumpSpectrum(1, "scaled.dat");
+        for (const auto& e : ends_) args += ' ' + e;
+        const auto d = python("ref_fit.py", args);
+        EXPECT_EQ(d.size(), 5 * ends_.size());
+        if (d.size() != 5 * ends_.size()) return 0;
+        int labelled = 0, differs = 0;
+        for (std::size_t i = 0; i < ends_.size(); ++i) {
+            SCOPED_TRACE(what_[i]);
+            const double gain = d[5 * i] - d[5 * i + 1];
+            if (said_[i]) {
+                ++labelled;
+                EXPECT_GT(gain, 0.05) << "labelled within 0.05 of its minimum";
+                continue;
+            }
+            if (gain <= 1.0) continue;
+            // the program's own chi-squared at the descent's end: the point
+            // kept by a fit with no bounds and no step
+            freshTables();
+            doublet();
+            FITCTL.METHOD() = -2;
+            FITCTL(kFcEvalLoc) = 0;
+            for (int k = 1; k <= 4; ++k) {
+                const real v = real(d[5 * i + 2 + std::min(k, 3) - 1]);
+                PARTAB.LOCPAR.VAL(k, 1) = v;
+                PARTAB.LOCPAR.LOW(k, 1) = std::min(PARTAB.LOCPAR.LOW(k, 1), v);
+                PARTAB.LOCPAR.UPP(k, 1) = std::max(PARTAB.LOCPAR.UPP(k, 1), v);
+            }
+            DOFIT(3);
+            const double ownAt = PARWRK.BSTGL;
+            if (own_[i] - ownAt <= 1.0) {
+                ++differs;  // the models differ there
+                continue;
+            }
+            ADD_FAILURE() << "unlabelled, a descent gains " << gain << " (reference "
+                          << d[5 * i] << " to " << d[5 * i + 1] << "); own chi-squared "
+                          << own_[i] << " at the end, " << ownAt << " at the descent's end "
+                          << d[5 * i + 2] << ',' << d[5 * i + 3] << ',' << d[5 * i + 4];
+        }
+        std::printf("%zu ends judged: %d labelled, %d where the models differ, %d kept at a "
+                    "limit of 0 or below\n",
+                    ends_.size(), labelled, differs, kept_);
+        return labelled;
+    }
+};
+
+TEST_F(FitScaledEnds, ScaledParametersEndAtAMinimumOrSaySo) {
+    // Drawn: the method, the limit, per entry its scale and its start.
+    // Found at this seed: method 5 from the centre on its upper bound and
+    // the width on its lower one, the width's scale 1e4, ends 1250 above
+    // the minimum with no label (draws 10, 137); method 2 stopped by a
+    // limit of 30, the width's scale 1e4, 271 above what a bounded descent
+    // reaches with no label (draw 126); method -2 from a centre and a width
+    // outside the box, 335 above in its own chi-squared (draw 140).
+    std::mt19937 rng(2);
+    const real scales[] = {1.0e-4f, 1.0e-2f, 1.0f, 1.0e2f, 1.0e4f};
+    const int methods[] = {1, 2, -2, 3, 5};
+    const int limits[] = {4000, 4000, 4000, 0, -1, 1, 2, 3, 5, 10, 30};
+#if defined(__SANITIZE_ADDRESS__) || defined(ZORVA_BOUNDS_CHECK)
+    const int draws = 30;
+#else
+    const int draws = 150;
+#endif
+    for (int draw = 0; draw < draws; ++draw) {
+        const int method = methods[rng() % 5];
+        const int limit = limits[rng() % 11];
+        std::ostringstream w;
+        w << "draw " << draw << " method " << method << " limit " << limit << ":";
+        real start[3], scale[3];
+        for (int i = 0; i < 3; ++i) {
+            scale[i] = scales[rng() % 5];
+            const real span = kHi[i] - kLo[i];
+            real v = kLo[i] + span * real(0.05 + 0.9 * std::uniform_real_distribution<>(0, 1)(rng));
+            switch (rng() % 6) {
+                case 0: v = kLo[i]; break;
+                case 1: v = kHi[i]; break;
+                case 2: v = kTruth[i]; break;
+                case 3: v = rng() % 2 ? kLo[i] - 0.3f * span : kHi[i] + 0.3f * span; break;
+                default: break;
+            }
+            start[i] = v;
+            w << " p" << i + 1 << " scale " << scale[i] << " start " << v;
+        }
+        fitOne(method, limit, scale, start, w.str());
+    }
+    const int labelled = judge();
+    EXPECT_GT(kept_, 10);
+    EXPECT_GT(labelled, 10);
+    EXPECT_GT(int(ends_.size()) - labelled, 20);
+}
+
+TEST_F(FitScaledEnds, AParameterOfTinyTableValuesDoesNotHideAnEndAboveItsMinimum) {
+    // One entry at a time scaled so that its table values are tiny (1e3 to
+    // 1e5: the width 0.3 held as 3e-6 to 3e-4), the others at scale 1;
+    // method 5 from inside the box, and method 2 stopped by a limit of 30.
+    // On the tree this test came with, method 5 ends 1240 above the minimum
+    // with no label from a scale of 3e3 on (the centre and splitting did
+    // not move), and method 2 at its limit 980 above with no label.
+    for (int which = 0; which < 3; ++which)
+        for (real s : {1.0f, 1.0e3f, 3.0e3f, 1.0e4f, 1.0e5f})
+            for (int method : {5, 2}) {
+                real scale[3] = {1.0f, 1.0f, 1.0f};
+                scale[which] = s;
+                const int limit = method == 2 ? 30 : 4000;
+                const real start[3] = {0.9f, 1.2f, 0.16f};
+                const real start2[3] = {1.45f, 1.2f, 0.720923f};  // the centre above its box
+                std::ostringstream w;
+                w << "method " << method << " limit " << limit << " p" << which + 1 << " scale "
+                  << s;
+                fitOne(method, limit, scale, method == 2 ? start2 : start, w.str());
+            }
+    judge();
+}
