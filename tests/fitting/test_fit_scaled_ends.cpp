@@ -223,3 +223,33 @@ TEST_F(FitScaledEnds, AParameterOfTinyTableValuesDoesNotHideAnEndAboveItsMinimum
             }
     judge();
 }
+
+TEST_F(FitScaledEnds, DrawnProblemsFarFromTheOtherSeedsCarryNoLabelAtTheirMinimum) {
+    // Drawn problems of fitacc.py (case "rand") at seeds beyond those the
+    // other tests and the notes' sweeps drew (1-200): method -2 labelled
+    // NOT CONVERGED where a descent from its end, in the end check's box,
+    // gains 0.0067 (draw 1010: 1070 above the reference minimum, another
+    // basin) and 0.048 (draw 1020: 14 above).  Judged as test_fit_ends.cpp
+    // judges: a labelled end gains more than 0.05, an unlabelled one no
+    // more than a unit where the program's own chi-squared agrees.
+    int fits = 0;
+    for (int seed : {1010, 1020}) {
+        std::vector<int> label;
+        std::vector<double> own;
+        const auto v = fitacc::judge("rand", seed, {-2}, nullptr, &label, {}, nullptr, &own);
+        ASSERT_EQ(v.size(), 1u) << seed;
+        SCOPED_TRACE(::testing::Message() << "rand seed " << seed << " method -2 dchi2 "
+                                          << v[0].dchi2 << " after descent " << v[0].descent
+                                          << " label " << label[0]);
+        ++fits;
+        const bool said = label[0] == fitacc::kLabelShort || label[0] == fitacc::kLabelLimit;
+        const double gain = v[0].dchi2 - v[0].descent;
+        if (said) {
+            EXPECT_GE(gain, 0.05);
+        } else if (gain > 1.0) {
+            ASSERT_FALSE(v[0].descentEnd.empty());
+            EXPECT_LE(own[0] - fitacc::ownChiAt("rand", seed, v[0].descentEnd), 1.0);
+        }
+    }
+    EXPECT_EQ(fits, 2);
+}
