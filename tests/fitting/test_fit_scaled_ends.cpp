@@ -253,3 +253,23 @@ TEST_F(FitScaledEnds, DrawnProblemsFarFromTheOtherSeedsCarryNoLabelAtTheirMinimu
     }
     EXPECT_EQ(fits, 2);
 }
+
+TEST_F(FitScaledEnds, AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) {
+    // Method -2 keeps no bounds: started with the centre and the width
+    // outside the box (scale 1), at the default limit and at limits of 10
+    // and 30.  On the tree this test came with, the start (-0.95, 1.34,
+    // -0.045) ended at (-0.83, 1.05, -0.26), chi-squared 1241 with no label,
+    // where a descent in the end check's box reaches 906 in the program's
+    // own chi-squared (the splitting running to 0, the width to -0.38).
+    const real one[3] = {1.0f, 1.0f, 1.0f};
+    for (real c : {-0.95f, -2.0f, 1.45f})
+        for (real q : {1.34f, 0.05f, 2.45f})
+            for (real g : {-0.045f, -0.3f, 1.2f})
+                for (int limit : {4000, 30}) {
+                    const real start[3] = {c, q, g};
+                    std::ostringstream w;
+                    w << "method -2 limit " << limit << " start " << c << ' ' << q << ' ' << g;
+                    fitOne(-2, limit, one, start, w.str());
+                }
+    judge();
+}
