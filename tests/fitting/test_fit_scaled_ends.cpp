@@ -273,3 +273,66 @@ TEST_F(FitScaledEnds, AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) 
                 }
     judge();
 }
+
+TEST_F(FitScaledEnds, AGlobalAreaOfTinyTableValuesMovesOrSaysSo) {
+    // Two spectra, the doublet on both, the second's global area free (the
+    // global-area level inside every local evaluation), started at 1.0
+    // (0.8 in the data) with the scale 1 to 1e4 (table values 1.0 to 1e-4).
+    // The minimum does not depend on the scale: every method at scale 1
+    // gives it.  A fit at another scale ending more than a unit above it
+    // says so.  On the tree this test came with, method 5 at scales of 3e3
+    // and 1e4 left the global area at its start, 21.9 above, with no label.
+    const auto problem = [this](real scale) {
+        freshTables();
+        FITCTL.MODEL() = 3;
+        addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
+        addSpectrum(2, 256, 120.5f, 0.05f, 0.01f);
+        addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
+        PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+        PARTAB.BASPAR.VAL(1, 2) = 1.0f;
+        setPar(PARTAB.GARPAR, 1, 2, 0.8f, 0.3f, 1.5f, 201, 1.0f, "garea");
+        synthesise();
+        bounds(1, 1, -0.5f, 1.0f);
+        bounds(2, 1, 0.5f, 2.0f);
+        bounds(3, 1, 0.15f, 0.8f);
+        bounds(4, 1, 0.15f, 0.8f);
+        PARTAB.LOCPAR.KON(4, 1) = 103;
+        PARTAB.LOCPAR.VAL(1, 1) = 0.25f;
+        PARTAB.LOCPAR.VAL(2, 1) = 1.3f;
+        PARTAB.BASPAR.VAL(1, 1) = 0.95f;
+        PARTAB.BASPAR.VAL(1, 2) = 0.95f;
+        PARTAB.GARPAR.SCALE(1, 2) = scale;
+        PARTAB.GARPAR.VAL(1, 2) = 1.0f / scale;
+        PARTAB.GARPAR.LOW(1, 2) = 0.3f / scale;
+        PARTAB.GARPAR.UPP(1, 2) = 1.5f / scale;
+    };
+    const auto label = [] {
+        const std::string t(PARTAB.PARTTL(3).view());
+        return t.find("LIMIT REACHED") != std::string::npos ||
+               t.find("NOT CONVERGED") != std::string::npos;
+    };
+    double best = 1.0e30;
+    for (int method : {1, 2, -2, 3, 5}) {
+        problem(1.0f);
+        FITCTL.METHOD() = method;
+        DOFIT(3);
+        ASSERT_EQ(FITSTA.FITSTA, 0);
+        ASSERT_FALSE(label());
+        best = std::min(best, double(PARWRK.BSTGL));
+    }
+    for (real scale : {1.0e2f, 1.0e3f, 3.0e3f, 1.0e4f})
+        for (int method : {1, 2, -2, 3, 5})
+            for (int areaLimit : {10, 4000}) {
+                SCOPED_TRACE(::testing::Message() << "method " << method << " scale " << scale
+                                                  << " global-area limit " << areaLimit);
+                problem(scale);
+                FITCTL.METHOD() = method;
+                FITCTL(kFcEvalArea) = areaLimit;
+                DOFIT(3);
+                ASSERT_LT(FITSTA.FITSTA, 2);
+                if (!label()) {
+                    EXPECT_LE(PARWRK.BSTGL, best + 1.0)
+                        << "the global area ends at " << PARTAB.GARPAR.VAL(1, 2);
+                }
+            }
+}
