@@ -14,6 +14,7 @@
 // And drawn problems of tests/fitting/fitacc.py far from the seeds the
 // other tests use.
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -226,21 +227,26 @@ TEST_F(FitScaledEnds, AParameterOfTinyTableValuesDoesNotHideAnEndAboveItsMinimum
 
 TEST_F(FitScaledEnds, DrawnProblemsFarFromTheOtherSeedsCarryNoLabelAtTheirMinimum) {
     // Drawn problems of fitacc.py (case "rand") at seeds beyond those the
-    // other tests and the notes' sweeps drew (1-200): method -2 labelled
-    // NOT CONVERGED where a descent from its end, in the end check's box,
-    // gains 0.0067 (draw 1010: 1070 above the reference minimum, another
-    // basin) and 0.048 (draw 1020: 14 above).  Judged as test_fit_ends.cpp
-    // judges: a labelled end gains more than 0.05, an unlabelled one no
-    // more than a unit where the program's own chi-squared agrees.
+    // other tests and the notes' sweeps drew (1-200), with the methods that
+    // broke the property there: method -2 labelled NOT CONVERGED where a
+    // descent from its end, in the end check's box, gains 0.0067 (draw
+    // 1010: 1070 above the reference minimum, another basin) and 0.048
+    // (draw 1020: 14 above); method 5 unlabelled 1.54 above the reference
+    // where a descent gains 1.33 (draw 1136; 1.33 in the program's own
+    // chi-squared too); the simplex labelled NOT CONVERGED 0.0016 above the
+    // reference minimum (draw 1153).  Judged as test_fit_ends.cpp judges: a
+    // labelled end gains at least 0.05, an unlabelled one no more than a
+    // unit where the program's own chi-squared agrees.
+    const std::pair<int, int> draws[] = {{1010, -2}, {1020, -2}, {1136, 5}, {1153, 1}};
     int fits = 0;
-    for (int seed : {1010, 1020}) {
+    for (const auto& [seed, method] : draws) {
         std::vector<int> label;
         std::vector<double> own;
-        const auto v = fitacc::judge("rand", seed, {-2}, nullptr, &label, {}, nullptr, &own);
+        const auto v = fitacc::judge("rand", seed, {method}, nullptr, &label, {}, nullptr, &own);
         ASSERT_EQ(v.size(), 1u) << seed;
-        SCOPED_TRACE(::testing::Message() << "rand seed " << seed << " method -2 dchi2 "
-                                          << v[0].dchi2 << " after descent " << v[0].descent
-                                          << " label " << label[0]);
+        SCOPED_TRACE(::testing::Message() << "rand seed " << seed << " method " << method
+                                          << " dchi2 " << v[0].dchi2 << " after descent "
+                                          << v[0].descent << " label " << label[0]);
         ++fits;
         const bool said = label[0] == fitacc::kLabelShort || label[0] == fitacc::kLabelLimit;
         const double gain = v[0].dchi2 - v[0].descent;
@@ -248,10 +254,12 @@ TEST_F(FitScaledEnds, DrawnProblemsFarFromTheOtherSeedsCarryNoLabelAtTheirMinimu
             EXPECT_GE(gain, 0.05);
         } else if (gain > 1.0) {
             ASSERT_FALSE(v[0].descentEnd.empty());
-            EXPECT_LE(own[0] - fitacc::ownChiAt("rand", seed, v[0].descentEnd), 1.0);
+            const double ownAt = fitacc::ownChiAt("rand", seed, v[0].descentEnd);
+            EXPECT_LE(own[0] - ownAt, 1.0) << "own chi-squared " << own[0] << " at the end, "
+                                           << ownAt << " at the descent's end";
         }
     }
-    EXPECT_EQ(fits, 2);
+    EXPECT_EQ(fits, 4);
 }
 
 TEST_F(FitScaledEnds, AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) {
