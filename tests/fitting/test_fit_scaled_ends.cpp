@@ -233,11 +233,13 @@ TEST_F(FitScaledEnds, DrawnProblemsFarFromTheOtherSeedsCarryNoLabelAtTheirMinimu
     // 1010: 1070 above the reference minimum, another basin) and 0.048
     // (draw 1020: 14 above); method 5 unlabelled 1.54 above the reference
     // where a descent gains 1.33 (draw 1136; 1.33 in the program's own
-    // chi-squared too); the simplex labelled NOT CONVERGED 0.0016 above the
-    // reference minimum (draw 1153).  Judged as test_fit_ends.cpp judges: a
+    // chi-squared too); method -2 with only the chi-squared note 14629
+    // above the reference where a descent gains 105 (draw 1108; 105 in its
+    // own chi-squared too); the simplex labelled NOT CONVERGED 0.0016 above
+    // the reference minimum (draw 1153).  Judged as test_fit_ends.cpp judges: a
     // labelled end gains at least 0.05, an unlabelled one no more than a
     // unit where the program's own chi-squared agrees.
-    const std::pair<int, int> draws[] = {{1010, -2}, {1020, -2}, {1136, 5}, {1153, 1}};
+    const std::pair<int, int> draws[] = {{1010, -2}, {1020, -2}, {1108, -2}, {1136, 5}, {1153, 1}};
     int fits = 0;
     for (const auto& [seed, method] : draws) {
         std::vector<int> label;
@@ -259,7 +261,7 @@ TEST_F(FitScaledEnds, DrawnProblemsFarFromTheOtherSeedsCarryNoLabelAtTheirMinimu
                                            << ownAt << " at the descent's end";
         }
     }
-    EXPECT_EQ(fits, 4);
+    EXPECT_EQ(fits, 5);
 }
 
 TEST_F(FitScaledEnds, AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) {
