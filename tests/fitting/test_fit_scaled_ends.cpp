@@ -236,10 +236,14 @@ TEST_F(FitScaledEnds, DrawnProblemsFarFromTheOtherSeedsCarryNoLabelAtTheirMinimu
     // chi-squared too); method -2 with only the chi-squared note 14629
     // above the reference where a descent gains 105 (draw 1108; 105 in its
     // own chi-squared too); the simplex labelled NOT CONVERGED 0.0016 above
-    // the reference minimum (draw 1153).  Judged as test_fit_ends.cpp judges: a
+    // the reference minimum (draw 1153); method 2 labelled NOT CONVERGED
+    // 3487 above the reference where a descent gains 0.0098 (draw 1218) and
+    // unlabelled 447 above where a descent gains 4.2 (draw 1261; 4.2 in its
+    // own chi-squared too).  Judged as test_fit_ends.cpp judges: a
     // labelled end gains at least 0.05, an unlabelled one no more than a
     // unit where the program's own chi-squared agrees.
-    const std::pair<int, int> draws[] = {{1010, -2}, {1020, -2}, {1108, -2}, {1136, 5}, {1153, 1}};
+    const std::pair<int, int> draws[] = {{1010, -2}, {1020, -2}, {1108, -2}, {1136, 5},
+                                         {1153, 1},   {1218, 2},   {1261, 2}};
     int fits = 0;
     for (const auto& [seed, method] : draws) {
         std::vector<int> label;
@@ -261,7 +265,7 @@ TEST_F(FitScaledEnds, DrawnProblemsFarFromTheOtherSeedsCarryNoLabelAtTheirMinimu
                                            << ownAt << " at the descent's end";
         }
     }
-    EXPECT_EQ(fits, 5);
+    EXPECT_EQ(fits, 7);
 }
 
 TEST_F(FitScaledEnds, AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) {
