@@ -197,9 +197,10 @@ TEST_F(FitScaledEnds, ScaledParametersEndAtAMinimumOrSaySo) {
         fitOne(method, limit, scale, start, w.str());
     }
     const int labelled = judge();
-    EXPECT_GT(kept_, 10);
-    EXPECT_GT(labelled, 10);
-    EXPECT_GT(int(ends_.size()) - labelled, 20);
+    // the sweep reaches every kind of end
+    EXPECT_GT(kept_, draws / 15);
+    EXPECT_GT(labelled, draws / 15);
+    EXPECT_GT(int(ends_.size()) - labelled, draws / 10);
 }
 
 TEST_F(FitScaledEnds, AParameterOfTinyTableValuesDoesNotHideAnEndAboveItsMinimum) {
