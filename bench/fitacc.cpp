@@ -86,6 +86,10 @@ int main(int argc, char** argv) {
     ZStateReset();
     ZLibInit("");
     setStartValues();
+    // The hooks the program installs at start-up: the optimisers of methods
+    // 3 and 5 and the end check's descent ask the interrupt hook whether the
+    // evaluation limit stopped the level; without it they run past it.
+    installLibraryHooks();
     TXTSCR.ROWS = 30;
     TXTSCR.COLUMNS = 80;
     RFFTI(2048, FFTWRK.WSAVE.data());

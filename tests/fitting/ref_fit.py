@@ -4,6 +4,7 @@ usage: ref_fit.py doublet FILE B A c q g      (start values)
        ref_fit.py sextet  FILE B g A1..A6 x1..x6
        ref_fit.py lstsq   FILE                (design matrix and rhs: numpy lstsq)
        ref_fit.py descend FILE c,q,g ...      (model-3 doublet ends: a descent)
+       ref_fit.py descendbox FILE c,q,g,l1,l2,l3,u1,u2,u3 ...  (the same in a box)
 FILE holds velocity, value and sigma per channel (lstsq: one row per point,
 the columns of the design matrix then the right-hand side).  Prints the
 parameters, their standard errors and the reduced chi-squared, one line each.
@@ -15,7 +16,9 @@ Lorentzian over the channels scaled to half the site's channel sum, so a
 line beyond the spectrum keeps its area on its visible tail; the area and a
 baseline solved linearly), from each end c,q,g (centre, splitting, width of
 both lines) a plain descent with no bounds (scipy least_squares); prints
-per end chi-squared there and at the descent's end."""
+per end chi-squared there and at the descent's end.  descendbox: the
+descent bounded by the box given with each end (the end put into it), and
+after the two values the descent's end point."""
 import sys
 
 import numpy as np
@@ -26,7 +29,7 @@ def lor(v, x0, g):
     return (g / (2.0 * np.pi)) / ((v - x0) ** 2 + (g / 2.0) ** 2)
 
 
-def descend(d, ends):
+def descend(d, ends, box=False):
     from scipy.optimize import least_squares
     v, y, s = d.T
 
@@ -42,7 +45,14 @@ def descend(d, ends):
 
     for e in ends:
         x0 = np.array([float(t) for t in e.split(",")])
-        r0 = res(x0)
+        r0 = res(x0[:3])
+        if box:
+            lo, hi = x0[3:6], x0[6:9]
+            x0 = np.clip(x0[:3], lo, hi)
+            r = least_squares(res, x0, bounds=(lo, hi), x_scale="jac", xtol=1e-14, ftol=1e-14,
+                              gtol=1e-14, diff_step=1e-6, max_nfev=5000)
+            print(float(r0 @ r0), 2.0 * r.cost, *r.x)
+            continue
         r = least_squares(res, x0, x_scale="jac", xtol=1e-14, ftol=1e-14, gtol=1e-14,
                           diff_step=1e-6, max_nfev=5000)
         print(float(r0 @ r0), 2.0 * r.cost)
@@ -51,8 +61,8 @@ def descend(d, ends):
 def main():
     kind, name = sys.argv[1], sys.argv[2]
     d = np.loadtxt(name, dtype=np.float64)
-    if kind == "descend":
-        descend(d, sys.argv[3:])
+    if kind in ("descend", "descendbox"):
+        descend(d, sys.argv[3:], kind == "descendbox")
         return
     if kind == "lstsq":
         a, b = d[:, :-1], d[:, -1]
