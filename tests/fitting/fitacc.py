@@ -121,10 +121,11 @@ class Case:
         self.tied_base = {}
         self.garea = {}  # k: [value, free, lo, hi]
         self.limits = None  # evaluation limits (global, local, area) or the defaults
+        local = None
         if "@" in name:
             # NAME@L: the named case with a local evaluation limit of L
             name, lim = name.split("@")
-            self.limits = (10, int(lim), 10)
+            local = int(lim)
         if name == "rand":
             self.draw(seed)
         elif name == "fe":
@@ -232,6 +233,9 @@ class Case:
             self.garea = {2: [0.8, True, 0.3, 1.5, 1.0]}
         else:
             raise SystemExit("unknown case " + name)
+        if local is not None:
+            # after the drawing, whose own local limit it replaces
+            self.limits = (10, local, 10)
         if not hasattr(self, "base"):
             self.base = 1.0e5
 
