@@ -125,7 +125,7 @@ run_case() {
         [ $((s + k)) -gt "$last" ] && k=$((last - s))
         if [ $((n % 2)) -eq 0 ]; then order="new old"; else order="old new"; fi
         for b in $order; do
-            $pin "$TMP/$b.build/bench_fitacc" "$k" -m "$METHODS" -s "$s" -t "$OUT/$b.fits" "$1" \
+            $pin "$TMP/$b.build/bench_fitacc" "$k" -m "$METHODS" -s "$s" -t "$OUT/$b.$tag.fits" "$1" \
                 >>"$OUT/$b.$tag.txt" 2>&1 || echo "$b $1 seeds $s..: the run failed" >&2
         done
         s=$((s + k))
@@ -146,22 +146,21 @@ else
 fi
 
 /usr/bin/python3 - "$OUT" "$CHUNK" "$FIRST" <<'EOF'
+import glob
 import sys
 import numpy as np
 out, chunk, first = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 fits = {}
 for b in ("new", "old"):
     fits[b] = {}
-    try:
-        for l in open(f"{out}/{b}.fits"):
+    for name in glob.glob(f"{out}/{b}.*.fits"):
+        for l in open(name):
             w = l.split()
             if len(w) != 9:
                 continue
             # case seed method -> ms status label dchi2 gain verdict
             fits[b][(w[0], int(w[1]), int(w[2]))] = (float(w[3]), int(w[4]), int(w[5]), w[8],
                                                      w[6], w[7])
-    except OSError:
-        pass
 cases = sorted({k[0] for b in fits for k in fits[b]})
 
 FMT = "  %-5s  %-8s %6s %10s %11s %14s %14s %7s %9s %13s %8s"
@@ -191,10 +190,15 @@ for m in sorted({k[2] for b in fits for k in fits[b]}):
         print(row(b, str(m), [v for k, v in fits[b].items() if k[2] == m]))
 for b in ("new", "old"):
     bad = sorted((k, v) for k, v in fits[b].items() if v[3] in ("unsaid", "said005"))
+    lines = ["%s %d %d: %s %s, label %d" % (k + (v[4], v[5], v[2])) for k, v in bad]
+    with open(f"{out}/{b}.counted.txt", "w") as f:
+        f.write("".join(l + "\n" for l in lines))
     print("\n  %s: the fits counted in >1 unsaid or <0.05 said (case seed method: dchi2, "
-          "the descent's gain, label)" % b)
-    for k, v in bad:
-        print("    %s %d %d: %s %s, label %d" % (k + (v[4], v[5], v[2])))
+          "the descent's gain, label)%s" % (b, ", the first 40" if len(lines) > 40 else ""))
+    for l in lines[:40]:
+        print("    " + l)
+    if len(lines) > 40:
+        print("    ... all %d in %s/%s.counted.txt" % (len(lines), out, b))
 print()
 print("  case      paired fits  median new  median old  new/old (medians)  per-fit new/old: "
       "median  quartiles        chunks' median new/old: min-max")
