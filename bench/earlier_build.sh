@@ -21,6 +21,10 @@
 # drew the panel whether the window was shown or not).
 # CORE=N pins both programs to processor N (taskset), as single-threaded
 # figures should be taken on a shared machine.
+# THIS=REF measures REF instead of BUILD_DIR's program: a commit, or a
+# directory holding a git checkout (its files as they are, uncommitted
+# changes included), exported and built beside the earlier tree with this
+# checkout's benchmark source; BUILD_DIR is then not used.
 set -eu
 ROOT=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 BUILD=${1:-$ROOT/build/release}
@@ -30,14 +34,36 @@ TMP=$(mktemp -d "${TMPDIR:-/tmp}/zorva_earlier.XXXXXX")
 trap 'rm -rf "$TMP"' EXIT INT TERM
 LAUNCHER=
 command -v ccache >/dev/null 2>&1 && LAUNCHER=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-cmake --build "$BUILD" --target bench_nested_fits >/dev/null
-mkdir "$TMP/src"
-git -C "$ROOT" archive "$COMMIT" | tar -x -C "$TMP/src"
-cp "$ROOT/bench/nested_fits.cpp" "$TMP/src/bench/"
-cmake -S "$TMP/src" -B "$TMP/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVA_TESTS=OFF \
-    -DZORVA_WITH_SDL=OFF $LAUNCHER >/dev/null
-cmake --build "$TMP/build" --target bench_nested_fits -j "${JOBS:-3}" >/dev/null
+# build_at REF DIR: REF's tree (a commit or a checkout directory) with this
+# checkout's benchmark source, bench_nested_fits built in DIR/build
+build_at() {
+    mkdir "$2" "$2/src"
+    if [ -d "$1" ]; then
+        (cd "$1" && git ls-files -co --exclude-standard -z | tar --null -T - -c) | tar -x -C "$2/src"
+    else
+        git -C "$ROOT" archive "$1" | tar -x -C "$2/src"
+    fi
+    cp "$ROOT/bench/nested_fits.cpp" "$2/src/bench/"
+    cmake -S "$2/src" -B "$2/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVA_TESTS=OFF \
+        -DZORVA_WITH_SDL=OFF $LAUNCHER >/dev/null
+    cmake --build "$2/build" --target bench_nested_fits -j "${JOBS:-3}" >/dev/null
+}
+if [ -n "${THIS:-}" ]; then
+    build_at "$THIS" "$TMP/this"
+    NOW=$TMP/this/build/bench_nested_fits
+    if [ -d "$THIS" ]; then
+        NAME="$(cd "$THIS" && pwd) at $(git -C "$THIS" rev-parse --short HEAD)$(
+            [ -n "$(git -C "$THIS" status --porcelain --untracked-files=no)" ] && echo ' with changes' || true)"
+    else
+        NAME=$(git -C "$ROOT" rev-parse --short "$THIS")
+    fi
+else
+    cmake --build "$BUILD" --target bench_nested_fits >/dev/null
+    NOW=$BUILD/bench_nested_fits
+    NAME=$(git -C "$ROOT" rev-parse --short HEAD)
+fi
+build_at "$COMMIT" "$TMP/earlier"
 PIN=
 [ -n "${CORE:-}" ] && PIN="taskset -c $CORE"
-echo "this build: $(git -C "$ROOT" rev-parse --short HEAD); earlier: $COMMIT${CORE:+; processor $CORE}"
-$PIN "$BUILD/bench_nested_fits" "$TMP/build/bench_nested_fits" "$ROUNDS"
+echo "this build: $NAME; earlier: $COMMIT${CORE:+; processor $CORE}"
+$PIN "$NOW" "$TMP/earlier/build/bench_nested_fits" "$ROUNDS"

@@ -18,11 +18,17 @@
 // deviations beside the reference's covariance errors on the
 // hematite-like case.  Needs /usr/bin/python3 with numpy and scipy.
 // The case "rand" draws a new fit problem from every seed (see fitacc.py).
-// usage: bench_fitacc [realisations=20] [-m method,method,...] [-s first seed] [-v] [cases...]
+// usage: bench_fitacc [realisations=20] [-m method,method,...] [-s first seed] [-v] [-t FILE]
+//                     [cases...]
 // (-v prints dchi2 of every realisation, and where the reference's descent
 // from the end point gains, dchi2 after it, and names the labelled fits
-// within 0.05 of what that descent reaches; with FITACC_ENDS=1 in
-// the environment the script also writes those end points to stderr)
+// within 0.05 of what that descent reaches; with FITACC_ENDS=1 in the
+// environment the script also writes those end points to stderr; -t
+// appends one line per fit to FILE: "case seed method ms status label dchi2
+// gain verdict", label 0 none, 1 NOT CONVERGED, 2 LIMIT REACHED, 3 the
+// chi-squared note; verdict ok, unsaid (>1 unsaid), said005 (<0.05 said),
+// othermin or modeldiffers, as the table counts them; bench/fitacc_against.sh
+// reads it)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -54,6 +60,7 @@ int main(int argc, char** argv) {
     bool monteCarlo = true;  // not with a chosen set of methods
     int firstSeed = 1;
     bool verbose = false;
+    FILE* perFit = nullptr;
     for (int i = 2; i < argc; ++i) {
         if (std::string(argv[i]) == "-m" && i + 1 < argc) {
             methods.clear();
@@ -66,6 +73,12 @@ int main(int argc, char** argv) {
             }
         } else if (std::string(argv[i]) == "-v") {
             verbose = true;
+        } else if (std::string(argv[i]) == "-t" && i + 1 < argc) {
+            perFit = std::fopen(argv[++i], "a");
+            if (!perFit) {
+                std::fprintf(stderr, "bench_fitacc: cannot open %s\n", argv[i]);
+                return 1;
+            }
         } else if (std::string(argv[i]) == "-s" && i + 1 < argc) {
             firstSeed = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -154,6 +167,7 @@ int main(int argc, char** argv) {
                 // The chi-squared note changes no title: it is no label here.
                 const bool said = lab == fitacc::kLabelShort || lab == fitacc::kLabelLimit;
                 const double gain = v[m].dchi2 - v[m].descent;  // the descent's from our end
+                const char* verdict = "ok";
                 if (!said && gain > 1.0) {
                     // The descent from our end gains over a unit in the
                     // reference's model: a fault unless the program's own
@@ -162,21 +176,32 @@ int main(int argc, char** argv) {
                     const double ownAtDesc = v[m].descentEnd.empty()
                                                  ? -1.0e30
                                                  : fitacc::ownChiAt(name, seed, v[m].descentEnd);
-                    if (m < own.size() && own[m] - ownAtDesc <= 1.0)
+                    if (m < own.size() && own[m] - ownAtDesc <= 1.0) {
                         ++modelDiffers[meth];
-                    else
+                        verdict = "modeldiffers";
+                    } else {
                         ++silent[meth];
+                        verdict = "unsaid";
+                    }
                     if (verbose)
                         std::printf("    m%d own chi2 %.4f at its end, %.4f at the descent's end\n",
                                     meth, m < own.size() ? own[m] : 0.0, ownAtDesc);
                 } else if (!said && v[m].dchi2 > 1.0) {
                     ++otherMin[meth];
+                    verdict = "othermin";
                 }
                 if (!said) worstSilent[meth] = std::max(worstSilent[meth], v[m].dchi2);
                 // within 0.05 of the minimum its descent reaches, yet labelled
-                if (said && gain < 0.05) ++falseLabel[meth];
-                if (verbose && said && gain < 0.05)
-                    std::printf("    m%d labelled, its descent gains %.4f\n", meth, gain);
+                if (said && gain < 0.05) {
+                    ++falseLabel[meth];
+                    verdict = "said005";
+                    if (verbose) std::printf("    m%d labelled, its descent gains %.4f\n", meth, gain);
+                }
+                if (perFit)
+                    std::fprintf(perFit, "%s %d %d %.6f %d %d %.6g %.6g %s\n", name.c_str(), seed,
+                                 meth, m < secs.size() ? 1000.0 * secs[m] : -1.0,
+                                 m < status.size() ? status[m] : -1, lab, v[m].dchi2, gain,
+                                 verdict);
                 ++all.fits;
                 all.times.push_back(m < secs.size() ? secs[m] : 0.0);
             }
@@ -256,6 +281,7 @@ int main(int argc, char** argv) {
             ++j;
         }
     }
+    if (perFit) std::fclose(perFit);
     setHost(nullptr);
     fs::remove_all(dir);
     return 0;
