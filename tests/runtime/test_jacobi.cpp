@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
@@ -222,4 +224,254 @@ TEST(Jacobi, ExtremeScalesKeepEigenpairs) {
     EXPECT_NEAR(l[0], 1e-310, 1e-322);
     EXPECT_NEAR(l[1], 3e-310, 1e-322);
     for (const C& e : x) EXPECT_TRUE(std::isfinite(e.real()) && std::isfinite(e.imag()));
+}
+
+namespace {
+// Boundary draws: the structure of the matrix and the size of its entries
+// are drawn separately, then the whole is moved by an exact power of two to
+// one of the ends of the double range (subnormal, tiny, ordinary, huge, or
+// as near the largest double as keeps every eigenvalue finite).
+struct Bound {
+    int n;
+    bool real;
+    std::vector<C> a;  // by columns
+};
+
+double boundEntry(std::mt19937_64& g) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    switch (g() % 8) {
+        case 0: return 0.0;
+        case 1: return (g() % 2 ? 1 : -1) * 4.9406564584124654e-324;
+        case 2: return (g() % 2 ? 1 : -1) * 1e-300;
+        case 3: return (g() % 2 ? 1 : -1) * 1e300;
+        case 4: return u(g) * std::pow(10.0, double(int(g() % 601) - 300));  // mixed scales
+        default: return u(g);
+    }
+}
+
+Bound drawBound(std::mt19937_64& g, int n, bool real) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Bound b{n, real, std::vector<C>(size_t(n) * n, C(0.0))};
+    auto at = [&](int i, int j) -> C& { return b.a[size_t(j) * n + i]; };
+    auto put = [&](int i, int j, C v) {
+        if (i == j) v = v.real();
+        at(i, j) = v;
+        at(j, i) = std::conj(v);
+    };
+    auto cval = [&](double mag) { return real ? C(mag, 0.0) : std::polar(mag, 3.14159265358979 * u(g)); };
+    const int kind = int(g() % 8);
+    switch (kind) {
+        case 0:  // entries from the boundary set, mixed scales within one matrix
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i <= j; ++i) put(i, j, i == j ? C(boundEntry(g)) : cval(boundEntry(g)));
+            break;
+        case 1:  // already diagonal
+            for (int i = 0; i < n; ++i) put(i, i, boundEntry(g));
+            break;
+        case 2: {  // rank 1 (sign: positive or negative semidefinite)
+            std::vector<C> v(static_cast<size_t>(n));
+            for (C& x : v) x = g() % 4 ? cval(u(g)) : C(0.0);
+            const double sgn = g() % 2 ? 1.0 : -1.0;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i <= j; ++i) put(i, j, sgn * v[size_t(i)] * std::conj(v[size_t(j)]));
+            break;
+        }
+        case 3: {  // every entry equal
+            const double c = g() % 3 ? u(g) : 1.0;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i <= j; ++i) put(i, j, c);
+            break;
+        }
+        case 4: {  // disjoint pairs: 2 x 2 blocks on a random pairing, off-diagonal largest
+            std::vector<int> perm(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) perm[size_t(i)] = i;
+            std::shuffle(perm.begin(), perm.end(), g);
+            for (int k = 0; k + 1 < n; k += 2) put(perm[size_t(k)], perm[size_t(k + 1)], cval(1.0 + std::fabs(u(g))));
+            for (int i = 0; i < n; ++i) put(i, i, g() % 2 ? 0.0 : 0.5 * u(g));
+            break;
+        }
+        case 5: {  // graded: entry (i, j) about 10^(-k(i + j))
+            const double k = double(g() % 20);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i <= j; ++i) put(i, j, cval(u(g) * std::pow(10.0, -k * (i + j))));
+            break;
+        }
+        case 6: {  // negative definite: -(B B^H + I)
+            std::vector<C> m(size_t(n) * n);
+            for (C& x : m) x = cval(u(g));
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i <= j; ++i) {
+                    C s = i == j ? 1.0 : 0.0;
+                    for (int k = 0; k < n; ++k) s += m[size_t(k) * n + i] * std::conj(m[size_t(k) * n + j]);
+                    put(i, j, -s);
+                }
+            break;
+        }
+        default:  // a multiple of the identity plus a few tiny couplings (degenerate)
+            for (int i = 0; i < n; ++i) put(i, i, 2.0);
+            for (int k = 0; k < n / 3; ++k) put(int(g() % n), int(g() % n), cval(1e-17 * u(g)));
+            break;
+    }
+    // Move to the chosen end by an exact power of two per entry.
+    double mx = 0.0, rowmax = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double row = 0.0;
+        for (int j = 0; j < n; ++j) {
+            mx = std::max(mx, std::abs(at(i, j)));
+            row += std::abs(at(i, j));
+        }
+        rowmax = std::max(rowmax, row);
+    }
+    if (mx == 0.0) return b;
+    const int top = std::ilogb(mx);
+    int want = 0;
+    switch (g() % 6) {
+        case 0: want = -1060; break;  // subnormal
+        case 1: want = -1000; break;
+        case 2: want = 0; break;
+        case 3: want = 990; break;
+        case 4: want = std::ilogb(0.9 * DBL_MAX / (rowmax / mx)); break;  // up to the largest
+        default: want = top; break;  // as drawn (mixed scales kept)
+    }
+    // Kept inside the range: the largest entry stays finite.
+    want = std::min(want, 1023);
+    if (top + (want - top) > 1023) want = 1023;
+    for (C& v : b.a) v = C(std::ldexp(v.real(), want - top), std::ldexp(v.imag(), want - top));
+    return b;
+}
+}  // namespace
+
+// Both forms on boundary matrices of sizes 1..24 against numpy's eigenvalues
+// and the invariants A·x = λ·x (to rounding of the norm) and X orthonormal,
+// judged after an exact power-of-two move to entries near 1.  The output
+// buffers are reused from the previous draw (another size, NaN or garbage
+// inside), and each solve is repeated on the dirty buffers: the result must
+// be the same to the bit.
+TEST(Jacobi, BoundaryMatricesOfEverySizeAndScale) {
+    std::mt19937_64 g(20261214);
+    std::vector<Bound> draws;
+    std::ostringstream in;
+    in.precision(17);
+    for (int k = 0; k < 360; ++k) {
+        Bound d = drawBound(g, 1 + int(g() % 24), (k % 2) == 0);
+        in << d.n;
+        for (const C& v : d.a) in << ' ' << v.real() << ' ' << v.imag();
+        in << '\n';
+        draws.push_back(std::move(d));
+    }
+    const auto ref = eigvalsh(in.str());
+    ASSERT_EQ(ref.size(), draws.size());
+    std::vector<double> vBuf(5, std::nan("")), lBuf(3, -1.0);
+    std::vector<C> xBuf(7, C(std::nan(""), 1e300));
+    int compared = 0;
+    for (size_t k = 0; k < draws.size(); ++k) {
+        const Bound& d = draws[k];
+        const int n = d.n;
+        SCOPED_TRACE("draw " + std::to_string(k) + " n " + std::to_string(n) + (d.real ? " real" : " complex"));
+        bool finiteRef = ref[k].size() == size_t(n);
+        for (double v : ref[k]) finiteRef = finiteRef && std::isfinite(v);
+        if (!finiteRef) continue;  // numpy's own eigenvalues overflowed
+        double mx = 0.0;
+        for (const C& v : d.a) mx = std::max(mx, std::abs(v));
+        const int sh = mx > 0.0 ? -std::ilogb(mx) : 0;  // entries times 2^sh are near 1
+        auto up = [&](double v) { return std::ldexp(v, sh); };
+        const double subn = std::ldexp(4.9406564584124654e-324, sh);  // one subnormal step, moved
+        double fro = 0.0;
+        for (const C& v : d.a) fro += std::norm(C(up(v.real()), up(v.imag())));
+        fro = std::sqrt(fro);
+        const double minAngle = (!d.real && k % 4 == 1) ? 1e-12 : 0.0;
+        const double tol = (minAngle > 0.0 ? 1e-11 : 1e-13) * n * fro + 4.0 * n * subn;
+        std::vector<double> lam;
+        std::vector<C> x;  // by columns
+        if (d.real) {
+            std::vector<double> a(d.a.size());
+            for (size_t i = 0; i < a.size(); ++i) a[i] = d.a[i].real();
+            std::vector<double> a2 = a;
+            for (double& v : vBuf) v = std::nan("");
+            jacobiSymmetric(n, a, vBuf);
+            const std::vector<double> first = vBuf;
+            jacobiSymmetric(n, a2, vBuf);  // dirty buffer of the right size
+            ASSERT_EQ(vBuf.size(), size_t(n) * n);
+            for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(std::memcmp(&a[i], &a2[i], sizeof(double)), 0);
+            for (size_t i = 0; i < first.size(); ++i)
+                EXPECT_EQ(std::memcmp(&first[i], &vBuf[i], sizeof(double)), 0);
+            lam.resize(size_t(n));
+            x.assign(size_t(n) * n, 0.0);
+            for (int e = 0; e < n; ++e) {
+                lam[size_t(e)] = a[size_t(e) * n + e];
+                for (int c = 0; c < n; ++c) x[size_t(e) * n + c] = vBuf[size_t(c) * n + e];
+            }
+            vBuf.resize(size_t(g() % 30));  // the next draw gets another size
+        } else {
+            std::vector<C> a = d.a;
+            for (C& v : xBuf) v = C(std::nan(""), -1e308);
+            jacobiHermitian(n, a, lBuf, xBuf, minAngle);
+            lam = lBuf;
+            x = xBuf;
+            lBuf.assign(size_t(g() % 30), 7.0);
+            xBuf.resize(size_t(g() % 30), C(1e300, std::nan("")));
+        }
+        ASSERT_EQ(lam.size(), size_t(n));
+        ASSERT_EQ(x.size(), size_t(n) * n);
+        std::vector<double> sorted = lam;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < n; ++i) {
+            EXPECT_TRUE(std::isfinite(sorted[size_t(i)])) << i;
+            EXPECT_NEAR(up(sorted[size_t(i)]), up(ref[k][size_t(i)]), tol) << "eigenvalue " << i << ": "
+                << sorted[size_t(i)] << " numpy " << ref[k][size_t(i)];
+        }
+        for (int e = 0; e < n; ++e) {
+            double res = 0.0;
+            for (int i = 0; i < n; ++i) {
+                C r = -up(lam[size_t(e)]) * x[size_t(e) * n + i];
+                for (int j = 0; j < n; ++j) {
+                    const C v = d.a[size_t(j) * n + i];
+                    r += C(up(v.real()), up(v.imag())) * x[size_t(e) * n + j];
+                }
+                res += std::norm(r);
+            }
+            EXPECT_LE(std::sqrt(res), tol) << "residual of vector " << e;
+            for (int f = 0; f <= e; ++f) {
+                C dot = 0.0;
+                for (int i = 0; i < n; ++i) dot += std::conj(x[size_t(f) * n + i]) * x[size_t(e) * n + i];
+                EXPECT_LE(std::abs(dot - (e == f ? 1.0 : 0.0)), 1e-13 * n) << e << ' ' << f;
+            }
+        }
+        ++compared;
+    }
+    EXPECT_GE(compared, 330);
+}
+
+// n = 0 (no rows): nothing read, the outputs emptied.
+TEST(Jacobi, EmptyMatrixEmptiesTheOutputs) {
+    std::vector<double> a, v(9, std::nan(""));
+    jacobiSymmetric(0, a, v);
+    EXPECT_TRUE(v.empty());
+    std::vector<C> h, x(4, C(1.0));
+    std::vector<double> l(3, 1.0);
+    jacobiHermitian(0, h, l, x);
+    EXPECT_TRUE(l.empty());
+    EXPECT_TRUE(x.empty());
+}
+
+// A Hermitian 2 x 2 with zero diagonal and one complex coupling b near the
+// largest double: the eigenvalues are +-|b| (finite), whatever
+// |re b| + |im b| is.  Each coupling's real and imaginary parts are each
+// below the largest double, and so is |b|.
+TEST(Jacobi, HermitianCouplingNearTheLargestDouble) {
+    const double ims[] = {0.5e308, 0.7e308, 0.8e308, 0.9e308, 1.0e308};
+    for (double im : ims) {
+        const C b(1e308, im);
+        SCOPED_TRACE("b = 1e308 + " + std::to_string(im / 1e308) + "e308 i");
+        std::vector<C> h = {C(0.0), std::conj(b), b, C(0.0)}, x;
+        std::vector<double> l;
+        jacobiHermitian(2, h, l, x);
+        ASSERT_EQ(l.size(), 2u);
+        std::sort(l.begin(), l.end());
+        EXPECT_NEAR(l[0], -std::abs(b), 1e-15 * std::abs(b));
+        EXPECT_NEAR(l[1], std::abs(b), 1e-15 * std::abs(b));
+        // Each vector has equal weight on both components.
+        for (int e = 0; e < 2; ++e)
+            EXPECT_NEAR(std::abs(x[size_t(e) * 2]), std::sqrt(0.5), 1e-15) << "vector " << e;
+    }
 }
