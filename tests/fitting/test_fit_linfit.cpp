@@ -1,9 +1,14 @@
 // The linear sub-fit against numpy's lstsq on the same weighted design
 // matrix, against SGELSS and the earlier eigen-solve on sweeps of designs,
 // area scaling and the best-result store.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -648,4 +653,84 @@ TEST_F(FitLinearSmall, SharedJacobiSolvesAsTheEarlierRoutine) {
     EXPECT_GE(compared, 300);
     std::printf("compared %d (every bit equal %d), near the cut %d, refused %d\n", compared, equal,
                 nearCuts, refused);
+}
+
+// The same drawn designs against numpy's SVD of the weighted design with the
+// cut at 1e-4 of the largest singular value (the minimum-norm least-squares
+// solution, as pinv with that rcond): an independent reference for the
+// solve through the normal matrix and the shared Jacobi routine.  Both are
+// judged by the least-squares perturbation bound, eps (kappa |x| + kappa
+// |y| / s_max) with kappa the squared condition of the kept part: where the
+// data lie almost wholly outside the kept directions the SVD's own
+// rounding is of that size (a design of 2 rows and 20 columns 1e15 apart in
+// scale gives numpy 1.27e-30 where the exact value is 2.08e-30).
+TEST_F(FitLinearSmall, SweepAgreesWithNumpySvdMinimumNorm) {
+    std::mt19937_64 g(20261215);
+    std::vector<Design> designs;
+    std::ostringstream in;
+    in.precision(17);
+    for (int k = 0; k < 300; ++k) {
+        Design d = drawDesign(g);
+        const int ncol = d.na + d.nb;
+        in << d.m << ' ' << ncol << " 1e-4\n";
+        for (int p = 0; p < d.m; ++p) {
+            const real s = d.sigma[size_t(p)];
+            const double w = s <= 0.0f ? 1.0 : 1.0 / double(s);
+            for (int c = 0; c < ncol; ++c) in << double(d.cols[size_t(c)][size_t(p)]) * w << ' ';
+            in << double(d.y[size_t(p)]) * w << '\n';
+        }
+        designs.push_back(std::move(d));
+    }
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zorva_linfit_pinv_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream f(dir / "designs.txt");
+        f << in.str();
+    }
+    const auto lines = pythonLines("ref_pinv.py", "< " + shq((dir / "designs.txt").string()));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    ASSERT_EQ(lines.size(), designs.size());
+    int compared = 0, nearCuts = 0;
+    for (size_t k = 0; k < designs.size(); ++k) {
+        gDesign = designs[k];
+        const Design& d = gDesign;
+        SCOPED_TRACE("draw " + std::to_string(k) + ": " + std::to_string(d.m) + " rows, " +
+                     std::to_string(d.na) + "+" + std::to_string(d.nb) + " columns");
+        std::istringstream ls(lines[k]);
+        int near = 0;
+        double kappa = 1.0, yscale = 0.0;
+        ls >> near >> kappa >> yscale;
+        std::vector<double> ref;
+        for (double v; ls >> v;) ref.push_back(v);
+        ASSERT_EQ(ref.size(), size_t(d.na + d.nb));
+        if (near) {
+            ++nearCuts;
+            continue;
+        }
+        Arr1<real, kMaxSites> a;
+        Arr1<real, kMaxTab> b;
+        a.fill(-7.0f);
+        b.fill(-7.0f);
+        real chi2 = 0.0f;
+        LINFIT(d.na, FView1<real>(a.data(), kMaxSites), d.nb, FView1<real>(b.data(), kMaxTab),
+               fitChannelCounts(), FITTAB.TDATA, FITTAB.SUBSC, FITTAB.TSIG, designBasis, chi2,
+               FITTAB.TMODEL);
+        std::vector<real> got;
+        for (int i = 1; i <= d.na; ++i) got.push_back(a(i));
+        for (int j = 1; j <= d.nb; ++j) got.push_back(b(j));
+        double norm = 0.0;
+        for (double v : ref) norm = std::max(norm, std::fabs(v));
+        for (size_t c = 0; c < got.size(); ++c) {
+            const real want = real(ref[c]);
+            const double ulp = std::fabs(double(std::nextafter(want, INFINITY)) - double(want));
+            EXPECT_LE(std::fabs(double(got[c]) - ref[c]), ulp + 1e-14 * kappa * (norm + yscale))
+                << "coefficient " << c + 1 << " kappa " << kappa << " numpy " << ref[c] << " got "
+                << got[c];
+        }
+        ++compared;
+    }
+    EXPECT_GE(compared, 250);
+    std::printf("compared %d, near the cut %d\n", compared, nearCuts);
 }
