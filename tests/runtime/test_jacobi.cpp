@@ -475,3 +475,51 @@ TEST(Jacobi, HermitianCouplingNearTheLargestDouble) {
             EXPECT_NEAR(std::abs(x[size_t(e) * 2]), std::sqrt(0.5), 1e-15) << "vector " << e;
     }
 }
+
+// A matrix with an entry that is not finite has no eigen-decomposition; the
+// callers (the field pick, the fit's end check) find that out by an
+// eigenvalue that is not finite, so one must come back, wherever the entry
+// lies.  Each case: 3 x 3, typical entries, one entry (and its mirror)
+// replaced.
+TEST(Jacobi, EntryNotFiniteShowsInTheEigenvalues) {
+    const double inf = INFINITY, nan = std::nan("");
+    struct Case {
+        const char* what;
+        int i, j;
+        C v;
+    };
+    const Case cases[] = {
+        {"inf on the diagonal", 1, 1, C(inf, 0.0)},
+        {"-inf on the diagonal", 0, 0, C(-inf, 0.0)},
+        {"NaN on the diagonal", 2, 2, C(nan, 0.0)},
+        {"NaN off the diagonal", 0, 2, C(nan, 0.0)},
+        {"inf off the diagonal", 0, 1, C(inf, 0.0)},
+        {"-inf off the diagonal", 1, 2, C(-inf, 0.0)},
+        {"imaginary inf off the diagonal", 0, 2, C(0.0, inf)},
+        {"imaginary NaN off the diagonal", 0, 1, C(0.5, nan)},
+    };
+    for (const Case& c : cases) {
+        for (bool real : {true, false}) {
+            if (real && c.v.imag() != 0.0) continue;
+            SCOPED_TRACE(std::string(c.what) + (real ? " (symmetric)" : " (Hermitian)"));
+            std::vector<C> h = {C(2.0), C(0.5, real ? 0.0 : 0.25), C(0.1),
+                                C(0.5, real ? 0.0 : -0.25), C(1.0), C(0.3, real ? 0.0 : 0.1),
+                                C(0.1), C(0.3, real ? 0.0 : -0.1), C(-1.0)};
+            h[size_t(c.j) * 3 + size_t(c.i)] = c.v;
+            h[size_t(c.i) * 3 + size_t(c.j)] = std::conj(c.v);
+            std::vector<double> l;
+            if (real) {
+                std::vector<double> a(9), v;
+                for (size_t k = 0; k < 9; ++k) a[k] = h[k].real();
+                jacobiSymmetric(3, a, v);
+                l = {a[0], a[4], a[8]};
+            } else {
+                std::vector<C> x;
+                jacobiHermitian(3, h, l, x, 1e-12);
+            }
+            bool someNotFinite = false;
+            for (double e : l) someNotFinite = someNotFinite || !std::isfinite(e);
+            EXPECT_TRUE(someNotFinite) << l[0] << ' ' << l[1] << ' ' << l[2];
+        }
+    }
+}
