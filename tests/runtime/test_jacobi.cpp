@@ -342,7 +342,7 @@ Bound drawBound(std::mt19937_64& g, int n, bool real) {
 }  // namespace
 
 // Both forms on boundary matrices of sizes 1..24 against numpy's eigenvalues
-// and the invariants A·x = λ·x (to rounding of the norm) and X orthonormal,
+// (of the matrix moved to entries near 1) and the invariants A·x = λ·x (to rounding of the norm) and X orthonormal,
 // judged after an exact power-of-two move to entries near 1.  The output
 // buffers are reused from the previous draw (another size, NaN or garbage
 // inside), and each solve is repeated on the dirty buffers: the result must
@@ -354,8 +354,14 @@ TEST(Jacobi, BoundaryMatricesOfEverySizeAndScale) {
     in.precision(17);
     for (int k = 0; k < 360; ++k) {
         Bound d = drawBound(g, 1 + int(g() % 24), (k % 2) == 0);
+        // numpy is given the matrix moved to entries near 1 (exactly): its
+        // own handling of the ends of the range is not to be relied on (near
+        // the largest double it loses 1e-9).
+        double mx = 0.0;
+        for (const C& v : d.a) mx = std::max(mx, std::abs(v));
+        const int sh = mx > 0.0 ? -std::ilogb(mx) : 0;
         in << d.n;
-        for (const C& v : d.a) in << ' ' << v.real() << ' ' << v.imag();
+        for (const C& v : d.a) in << ' ' << std::ldexp(v.real(), sh) << ' ' << std::ldexp(v.imag(), sh);
         in << '\n';
         draws.push_back(std::move(d));
     }
@@ -368,12 +374,13 @@ TEST(Jacobi, BoundaryMatricesOfEverySizeAndScale) {
         const Bound& d = draws[k];
         const int n = d.n;
         SCOPED_TRACE("draw " + std::to_string(k) + " n " + std::to_string(n) + (d.real ? " real" : " complex"));
-        bool finiteRef = ref[k].size() == size_t(n);
-        for (double v : ref[k]) finiteRef = finiteRef && std::isfinite(v);
-        if (!finiteRef) continue;  // numpy's own eigenvalues overflowed
         double mx = 0.0;
         for (const C& v : d.a) mx = std::max(mx, std::abs(v));
         const int sh = mx > 0.0 ? -std::ilogb(mx) : 0;  // entries times 2^sh are near 1
+        // Left out where an eigenvalue itself lies beyond the largest double.
+        bool finiteRef = ref[k].size() == size_t(n);
+        for (double v : ref[k]) finiteRef = finiteRef && std::isfinite(std::ldexp(v, -sh) * 0.999);
+        if (!finiteRef) continue;
         auto up = [&](double v) { return std::ldexp(v, sh); };
         const double subn = std::ldexp(4.9406564584124654e-324, sh);  // one subnormal step, moved
         double fro = 0.0;
@@ -417,8 +424,8 @@ TEST(Jacobi, BoundaryMatricesOfEverySizeAndScale) {
         std::sort(sorted.begin(), sorted.end());
         for (int i = 0; i < n; ++i) {
             EXPECT_TRUE(std::isfinite(sorted[size_t(i)])) << i;
-            EXPECT_NEAR(up(sorted[size_t(i)]), up(ref[k][size_t(i)]), tol) << "eigenvalue " << i << ": "
-                << sorted[size_t(i)] << " numpy " << ref[k][size_t(i)];
+            EXPECT_NEAR(up(sorted[size_t(i)]), ref[k][size_t(i)], tol) << "eigenvalue " << i << ": "
+                << sorted[size_t(i)] << " numpy (moved) " << ref[k][size_t(i)];
         }
         for (int e = 0; e < n; ++e) {
             double res = 0.0;
