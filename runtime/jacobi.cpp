@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -11,7 +12,9 @@ double absSq(double v) { return v * v; }
 double absSq(std::complex<double> v) { return std::norm(v); }
 double realOf(double v) { return v; }
 double mag1(double v) { return std::fabs(v); }
-double mag1(std::complex<double> v) { return std::fabs(v.real()) + std::fabs(v.imag()); }
+// The larger part's magnitude: within a factor sqrt(2) of |v|, and finite
+// wherever v is (|re| + |im| overflows for entries near the largest double).
+double mag1(std::complex<double> v) { return std::fmax(std::fabs(v.real()), std::fabs(v.imag())); }
 double realOf(std::complex<double> v) { return v.real(); }
 // Every entry times 2^E exactly (but for underflow).  The factor 2^E alone
 // overflows or underflows for |E| > 1021, which a matrix at either end of
@@ -44,7 +47,13 @@ void rotate(int n, std::vector<T>& A, std::vector<T>& X, double minAngle) {
     // no guard against its square overflowing is needed.
     double amax = 0.0;
     for (const T& v : A) amax = std::fmax(amax, mag1(v));
-    if (!(amax > 0.0) || !std::isfinite(amax)) return;
+    // An entry that is not finite (fmax passes NaN over; an infinity stops
+    // here): the eigenvalues are not numbers, as the callers test.
+    if (!std::isfinite(amax)) {
+        for (int i = 0; i < n; ++i) a(i, i) = T(std::numeric_limits<double>::quiet_NaN());
+        return;
+    }
+    if (!(amax > 0.0)) return;
     int ex = 0;
     std::frexp(amax, &ex);
     scaleAll(A, -ex);
