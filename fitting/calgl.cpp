@@ -63,6 +63,7 @@ void CALGL(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         caloptLevel(2, lc.NFREE, cv(lc.X), cv(lc.XL), cv(lc.XU), M, FITCTL(kFcEvalLoc),
                     FITCTL.METHOD(), lc.XWORK, FV(p), gInner[0], IERR);
         if (IERR != 0) return;
+        const real chi2 = FV(p);
         FV(p) = W(p) * W(p) * FV(p);
         if (p == 1)
             for (int i = 1; i <= M; ++i) FVEC(i) = gInner[0](i) * W(1);
@@ -70,7 +71,7 @@ void CALGL(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         ++PARWRK.NEVGL;
         if (FV(p) < PARWRK.BSTGL) {
             PARWRK.BSTGL = FV(p);
-            caloptNoteBest(1);
+            caloptNoteBest(1, chi2);
             STORE(1, N, col(XP, p, N));
             FITSTA.IREPLT(1) = -1;
         }
@@ -97,6 +98,7 @@ void CALLC(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         caloptLevel(3, ga.NFREE, cv(ga.X), cv(ga.XL), cv(ga.XU), M, FITCTL(kFcEvalArea),
                     FITCTL.METHOD(), ga.XWORK, FV(p), gInner[1], IERR);
         if (IERR != 0) return;
+        const real chi2 = FV(p);
         FV(p) = W(p) * W(p) * FV(p);
         if (p == 1)
             for (int i = 1; i <= M; ++i) FVEC(i) = gInner[1](i) * W(1);
@@ -104,7 +106,7 @@ void CALLC(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         ++PARWRK.NEVLC;
         if (FV(p) < PARWRK.BSTLC) {
             PARWRK.BSTLC = FV(p);
-            caloptNoteBest(2);
+            caloptNoteBest(2, chi2);
             STORE(2, N, col(XP, p, N));
             FITSTA.IREPLT(2) = -1;
         }
@@ -131,6 +133,7 @@ void CALGA(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         ULOGAR();
         LINFIT(af.NFREE, af.XWORK, bl.NFREE, bl.XWORK, nch, FITTAB.TDATA, FITTAB.SUBSC, FITTAB.TSIG,
                CALBAS, FV(p), FITTAB.TMODEL);
+        const real chi2 = FV(p);
         FV(p) = W(p) * W(p) * FV(p);
         if (p == 1) {
             static Arr2<real, kMaxChan, kMaxTab> resid;  // scratch of one call (static for its size)
@@ -149,6 +152,7 @@ void CALGA(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         ++PARWRK.NEVGA;
         if (FV(p) < PARWRK.BSTGA) {
             PARWRK.BSTGA = FV(p);
+            caloptNoteBest(3, chi2);
             STORE(3, N, col(XP, p, N));
             FITSTA.IREPLT(3) = -1;
         }

@@ -1352,8 +1352,14 @@ int judgeInner(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, 
     return inner;
 }
 
+// The chi-squared of each level's best point (caloptNoteBest): the level's
+// best value is the one its method saw, weighted by the penalty where the
+// point was moved into its bounds.
+real gBestChi2[kLevels] = {};
+
 void resetLevel(int level) {
     constexpr real kStart = 1.7014030e38f;
+    if (level >= 1 && level <= kLevels) gBestChi2[level - 1] = kStart;
     if (level == 1) {
         PARWRK.BSTGL = kStart;
         PARWRK.NEVGL = 0;
@@ -1370,8 +1376,9 @@ void resetLevel(int level) {
 int caloptLevelEnd(int level) {
     return level >= 1 && level <= kLevels ? FITENG.LEVELEND[level - 1] : 0;
 }
-void caloptNoteBest(int level) {
+void caloptNoteBest(int level, real chi2) {
     if (level == 1 || level == 2) FITENG.INNERATBEST[level - 1] = FITENG.LEVELEND[level];
+    if (level >= 1 && level <= kLevels) gBestChi2[level - 1] = chi2;
 }
 
 bool fitInterruptRequested() { return FITSTA.FITSTA > 0; }
@@ -1528,7 +1535,15 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
         levelBest(LEVEL) < 1.7e38f)
         for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     const bool checked = N >= 1 && MAXIT > 0 && METHOD != 4 && FITSTA.FITSTA < 2 && judged;
-    if (checked) end = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
+    if (checked) {
+        // The end check measures what a descent gains from the best point's
+        // own chi-squared: where the method kept a point it had moved into
+        // the bounds (methods 1 and 2 weight such a point's value by the
+        // move's penalty), any evaluation there would seem a gain.
+        real& best = LEVEL == 1 ? PARWRK.BSTGL : LEVEL == 2 ? PARWRK.BSTLC : PARWRK.BSTGA;
+        if (best < 1.7e38f && gBestChi2[LEVEL - 1] < best) best = gBestChi2[LEVEL - 1];
+        end = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
+    }
     // A level's end includes that of the inner optimisation behind its best
     // point: the inner result is part of the value the level kept.  Where
     // the level's end check found its minimum, an inner level that its own

@@ -93,14 +93,17 @@ void CALGA5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> 
 // inner one judged at the best point) the end is the check's: a descent
 // from the method's end (fitting/calopt.cpp, checkEnd).  Levels 1 and 2 include the end
 // of the inner optimisation behind their best point (caloptNoteBest, called
-// by the global and local objectives at every new best); where the end
+// by the level's objective at every new best with the chi-squared of the
+// best point itself: a point moved into its bounds is kept with its value
+// weighted by the move's penalty, which the end check must not take for
+// the point's chi-squared); where the end
 // check of the fit's outermost level finds its minimum, that inner end is
 // judged afresh at the best point by the inner level's own end check, so an
 // inner level's limit per run labels only a result short of its minimum.
 inline constexpr int kFitEndShort = 1;
 inline constexpr int kFitEndLimit = 2;
 int caloptLevelEnd(int level);
-void caloptNoteBest(int level);
+void caloptNoteBest(int level, real chi2);
 
 // The optimizers' interrupt question (installed for STOPX, Lib1Dir/stopx.h,
 // at start-up): true when the fit status word FITSTA.FITSTA is above 0 (a
