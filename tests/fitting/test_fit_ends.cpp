@@ -127,6 +127,22 @@ TEST_F(FitEnds, AnUnboundedEndIsJudgedOnItsParametersScale) {
     EXPECT_EQ(c.falseLabels, 0);
 }
 
+TEST_F(FitEnds, AnEndKeptWhereTheMethodMovedItIntoItsBoundsIsJudgedByItsOwnChiSquared) {
+    // Levenberg-Marquardt with a local limit of 40, a width's minimum on
+    // its lower bound (draws 48: two spectra and a free global area, and
+    // 120: one doublet).  Its steps go below the bound; the objective moves
+    // such a point onto the bound and weights its value by the move's
+    // penalty, and the level kept that point with the weighted value (0.6
+    // above the point's own chi-squared).  The end check's first
+    // evaluation there seemed to gain 0.6, and a fit within 0.03 of its
+    // minimum was labelled LIMIT REACHED.
+    EndCheck c;
+    for (int seed : {48, 120}) checkEnds("rand@40", seed, {1, 2}, c);
+    EXPECT_EQ(c.unsaid, 0);
+    EXPECT_EQ(c.falseLabels, 0);
+    EXPECT_EQ(c.fits, 4);
+}
+
 TEST_F(FitEnds, ALimitedNestedFitSaysSoAtEveryLevel) {
     // Three spectra fitted together (fitacc.py, tri): the local level over
     // a global-area level, the simplex with a local limit of 1 or 2 (the
