@@ -1535,15 +1535,16 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
         levelBest(LEVEL) < 1.7e38f)
         for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     const bool checked = N >= 1 && MAXIT > 0 && METHOD != 4 && FITSTA.FITSTA < 2 && judged;
-    if (checked) {
-        // The end check measures what a descent gains from the best point's
-        // own chi-squared: where the method kept a point it had moved into
-        // the bounds (methods 1 and 2 weight such a point's value by the
-        // move's penalty), any evaluation there would seem a gain.
+    // The level's best value becomes its best point's own chi-squared: where
+    // the method kept a point it had moved into the bounds (methods 1 and 2
+    // weight such a point's value by the move's penalty), the end check would
+    // take any evaluation there for a gain, and the level's report would show
+    // more than the point's chi-squared.
+    if (N >= 1) {
         real& best = LEVEL == 1 ? PARWRK.BSTGL : LEVEL == 2 ? PARWRK.BSTLC : PARWRK.BSTGA;
         if (best < 1.7e38f && gBestChi2[LEVEL - 1] < best) best = gBestChi2[LEVEL - 1];
-        end = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
     }
+    if (checked) end = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
     // A level's end includes that of the inner optimisation behind its best
     // point: the inner result is part of the value the level kept.  Where
     // the level's end check found its minimum, an inner level that its own
