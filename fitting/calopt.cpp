@@ -1325,9 +1325,9 @@ int innerEndAtBest(int N, int LEVEL, int M, Adapter5 F5) {
     return FITENG.LEVELEND[LEVEL];
 }
 
-// The label of a level whose end check found its minimum while the inner
-// optimisation behind its best point ended labelled: the inner level is
-// judged at the best point (innerEndAtBest).  Where that run lowers the
+// The label of a level whose end check found its minimum: the inner level
+// behind its best point is judged there (innerEndAtBest; nothing is
+// evaluated where no inner level has free variables).  Where that run lowers the
 // level's best by more than simplexRestartGain, the inner level was short
 // of its minimum there and the level's own minimum may have moved with it:
 // the level's end check is made again from the new best point (END takes
@@ -1342,7 +1342,7 @@ int judgeInner(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, 
         const real before = levelBest(LEVEL);
         inner = innerEndAtBest(N, LEVEL, M, F5);
         const real now = levelBest(LEVEL);
-        if (inner == 0 || FITSTA.FITSTA >= 2 || !(before - now > simplexRestartGain(now)) ||
+        if (FITSTA.FITSTA >= 2 || !(before - now > simplexRestartGain(now)) ||
             round == kJudgeRounds)
             break;
         for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
@@ -1547,13 +1547,16 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
     if (checked) end = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
     // A level's end includes that of the inner optimisation behind its best
     // point: the inner result is part of the value the level kept.  Where
-    // the level's end check found its minimum, an inner level that its own
-    // limit per run stopped there (a global-area level of a few evaluations)
-    // does not label the result by itself: that inner level is judged
-    // afresh at the best point by its end check, and only a result short of
-    // its minimum labels the fit.
+    // the level's end check found its minimum, the inner level is judged
+    // afresh at the best point by its end check, whatever its method said
+    // there: an inner level that its own limit per run stopped (a
+    // global-area level of a few evaluations) does not label the result by
+    // itself, and one whose own stopping rule fired short of its minimum (a
+    // correlated local valley behind a global level that finds nothing to
+    // gain) does not pass unjudged.  Only a result short of its minimum
+    // labels the fit.
     int inner = LEVEL <= 2 ? FITENG.INNERATBEST[LEVEL - 1] : 0;
-    if (checked && end == 0 && inner != 0 && FITSTA.FITSTA < 2)
+    if (checked && end == 0 && LEVEL <= 2 && FITSTA.FITSTA < 2)
         inner = judgeInner(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
     if (FITSTA.FITSTA == kFsError) {
         IERR = St::kFitError;
