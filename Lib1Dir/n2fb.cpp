@@ -85,10 +85,7 @@ void N2FB(int N, int P, RVec X, FView2<real> B, OptCalcr CALCR, IVec IV, int LIV
             // adaptive scale D grows with the column's norm and would leave
             // a variable near 0 a step too small to change the residuals.
             // A span above 1e4 max(1, |x|) is an open bound, not a scale.
-            // SPAN, where the caller gives it, is the variable's scale
-            // inside a wider box.
-            const real box = B(2, k) - B(1, k);
-            const real span = SPAN != nullptr && SPAN[k - 1] > 0.0f ? std::min(SPAN[k - 1], box) : box;
+            const real span = B(2, k) - B(1, k);
             real h = V(DLTFDJ) * std::max(std::abs(xk), 1.0f / D(k));
             if (span <= 1.0e4f * std::max(1.0f, std::abs(xk))) h = std::max(h, V(DLTFDJ) * span);
             // Once D holds the Jacobian's column scale, the step is the one
