@@ -9,6 +9,9 @@
 namespace {
 inline int uc(int i, int j) { return j * (j - 1) / 2 + i; }
 const real kEps34 = std::pow(std::numeric_limits<real>::epsilon(), 0.75f);
+// How far a bound span may lie from the unit before it, not the unit, sets
+// a variable's first scale.
+constexpr real kOffUnit = 1.0e3f;
 bool allFinite(int n, RVec r) {
     for (int i = 1; i <= n; ++i)
         if (!std::isfinite(r(i))) return false;
@@ -17,7 +20,7 @@ bool allFinite(int n, RVec r) {
 }  // namespace
 
 void N2FB(int N, int P, RVec X, FView2<real> B, OptCalcr CALCR, IVec IV, int LIV, int LV, RVec V,
-          IVec UIPARM, RVec URPARM, void* UFPARM) {
+          IVec UIPARM, RVec URPARM, void* UFPARM, const real* SPAN) {
     if (IV(1) == 0) IVSET(1, IV, LIV, LV, V);
     IV(COVASK) = 0;
     int n1 = 1, n2 = N;
@@ -54,7 +57,30 @@ void N2FB(int N, int P, RVec X, FView2<real> B, OptCalcr CALCR, IVec IV, int LIV
             if (c == 1) continue;
         }
         // finite-difference Jacobian at X (R holds the residuals there)
-        if (IV(ITMODE) < 0 && V(DINIT) == 0.0f) V7SCP(P, D, 1.0f);
+        // The first scale is the unit, but where a component's span (SPAN,
+        // else its bounds') is a scale more than kOffUnit times off the
+        // unit, one over the span: a variable held in a table as its value
+        // over a large scale lives near 1e-4, and the unit's difference
+        // step of sqrt(eps) left its box both ways (the column failed and
+        // the run never moved); one living near 1e6 was held to steps of
+        // about 1.  The scale update's floor for a column that barely
+        // changes (below DTINIT, D becomes D0INIT) is then on the span's
+        // scale likewise: the unit floor put D back to 1 for a variable
+        // near 1e6 (its column near 1e-6) and ended its runs in false
+        // convergence.
+        if (IV(ITMODE) < 0 && V(DINIT) == 0.0f) {
+            RVec jtol = vsub(V, IV(DTLLOC), 2 * P);
+            for (int k = 1; k <= P; ++k) {
+                const real box = B(2, k) - B(1, k);
+                const real span =
+                    SPAN != nullptr && SPAN[k - 1] > 0.0f ? std::min(SPAN[k - 1], box) : box;
+                const bool scale = span > 0.0f && span <= 1.0e4f * std::max(1.0f, std::abs(X(k)));
+                const bool off = scale && (span < 1.0f / kOffUnit || span > kOffUnit);
+                D(k) = off ? 1.0f / span : 1.0f;
+                if (off && V(DTINIT) > 0.0f) jtol(k) = V(DTINIT) / span;
+                if (off && V(D0INIT) > 0.0f) jtol(P + k) = V(D0INIT) / span;
+            }
+        }
         int ng = IV(NGEVAL) - 1;
         if (IV(1) == -1) IV(NGCOVM) = IV(NGCOVM) - 1;
         for (int k = 1; k <= P; ++k) {

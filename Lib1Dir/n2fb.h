@@ -16,8 +16,10 @@ using OptCalcr = void (*)(int N, int P, RVec X, int& NF, RVec R, IVec UIPARM, RV
 // computable at the start, 65 a Jacobian column not computable, 66 N or P
 // below 1, 82 bounds reversed, ...), X the final iterate and V(FVAL) its F.
 // Residuals that are not finite count as an evaluation that failed.
+// SPAN, where given, holds each component's scale for its first scale D in
+// place of its bound span (a box far wider than the variable's scale).
 void N2FB(int N, int P, RVec X, FView2<real> B, OptCalcr CALCR, IVec IV, int LIV, int LV, RVec V,
-          IVec UIPARM, RVec URPARM, void* UFPARM);
+          IVec UIPARM, RVec URPARM, void* UFPARM, const real* SPAN = nullptr);
 
 // Reverse-communication layer under N2FB: turns residual vectors into F and
 // Jacobians (in DR, N x P with leading dimension ND) into the packed QR factor,

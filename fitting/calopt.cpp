@@ -373,7 +373,7 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
             gradientMinimise(N, M, FView1<real>(XWORK.data(), N), b, F5, uf, w);
         else
             N2FB(M, N, FView1<real>(XWORK.data(), N), b, F5, iv, kLiv, kLv, v,
-                 FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf);
+                 FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf, span);
         const real now = levelBest(LEVEL);
         if (FITSTA.FITSTA != kFsRunning) return FITSTA.FITSTA == kFsLimit ? kFitEndLimit : 0;
         if (w.IV(1) == 9 || w.IV(1) == 10) return kFitEndLimit;  // the library's own limits

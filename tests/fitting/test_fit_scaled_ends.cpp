@@ -1,0 +1,387 @@
+// Fits end at a minimum or say so whatever the parameters' scale: a doublet
+// (centre, splitting, width; the second width tied to the first) whose free
+// entries carry scales from 1e-4 to 1e5 (the table holds value / scale,
+// bounds likewise; the fit writes back the working value, the variable
+// times its scale), fitted by every method from starts inside the box, on
+// either bound, at the truth or outside the box, with limits from none (0
+// and below) to the default.  Each end is judged by a plain descent from it
+// in the program's model-3 doublet (tests/fitting/ref_fit.py descendbox,
+// scipy), bounded like the method (for method -2 in the end check's box, a
+// hundred spans wider than the bounds and the end): an end with no label
+// gains no more than a unit where the program's own chi-squared at the
+// descent's end agrees, a labelled end more than 0.05; a limit of 0 or
+// below keeps the start (put into the box but for method -2) and says so.
+// And drawn problems of tests/fitting/fitacc.py far from the seeds the
+// other tests use.
+#include <algorithm>
+#include <utility>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fit_fixture.h"
+#include "fitacc.h"
+#include "shellkit/message.h"
+
+namespace {
+bool gLimitSaid = false;
+}
+
+class FitScaledEnds : public FitTest {
+protected:
+    void TearDown() override {
+        MSGTAP = MessageTap{};
+        FitTest::TearDown();
+    }
+    static constexpr real kLo[] = {-0.5f, 0.5f, 0.15f}, kHi[] = {1.0f, 2.0f, 0.8f},
+                          kTruth[] = {0.3f, 1.2f, 0.3f};
+    // The ends to judge: the end and its box (working values), whether it
+    // is labelled, the program's chi-squared there, what was fitted.
+    std::vector<std::string> ends_, what_;
+    std::vector<bool> said_;
+    std::vector<double> own_;
+    int kept_ = 0;
+
+    // Fits the doublet by METHOD with local limit LIMIT from the working
+    // values START, the entries' scales SCALE; a limit of 0 or below is
+    // checked here, any other end kept for judge().
+    void fitOne(int method, int limit, const real (&scale)[3], const real (&startValue)[3],
+                const std::string& what) {
+        SCOPED_TRACE(what);
+        freshTables();
+        doublet();
+        FITCTL.METHOD() = method;
+        FITCTL(kFcEvalLoc) = limit;
+        real start[3];
+        for (int i = 0; i < 3; ++i) start[i] = startValue[i] / scale[i];
+        for (int i = 1; i <= 4; ++i) {
+            const int j = std::min(i, 3) - 1;
+            PARTAB.LOCPAR.SCALE(i, 1) = scale[j];
+            PARTAB.LOCPAR.VAL(i, 1) = start[j];
+            PARTAB.LOCPAR.LOW(i, 1) = kLo[j] / scale[j];
+            PARTAB.LOCPAR.UPP(i, 1) = kHi[j] / scale[j];
+        }
+        gLimitSaid = false;
+        MSGTAP.errmsg = [](std::string_view t) {
+            if (t.find("evaluation limit stopped") != std::string_view::npos) gLimitSaid = true;
+        };
+        DOFIT(3);
+        MSGTAP = MessageTap{};
+        ASSERT_LT(FITSTA.FITSTA, 2);
+        const std::string t(PARTAB.PARTTL(3).view());
+        const bool limitLabel = t.find("LIMIT REACHED") != std::string::npos;
+        const bool label = limitLabel || t.find("NOT CONVERGED") != std::string::npos;
+        if (limit <= 0) {
+            // no step: the start, put into the box but for method -2
+            ++kept_;
+            EXPECT_TRUE(limitLabel) << t;
+            EXPECT_TRUE(gLimitSaid);
+            for (int i = 1; i <= 3; ++i) {
+                const real x = start[i - 1];
+                const real l = PARTAB.LOCPAR.LOW(i, 1), u = PARTAB.LOCPAR.UPP(i, 1);
+                EXPECT_EQ(PARTAB.LOCPAR.VAL(i, 1),
+                          (method == -2 ? x : std::clamp(x, l, u)) * scale[i - 1])
+                    << i;
+            }
+            return;
+        }
+        std::ostringstream e;
+        e.precision(9);
+        for (int i = 1; i <= 3; ++i) e << (i > 1 ? "," : "") << double(PARTAB.LOCPAR.VAL(i, 1));
+        // the box of the method (of the end check for method -2), in working values
+        double bl[3], bu[3];
+        for (int i = 1; i <= 3; ++i) {
+            const double sc = scale[i - 1], x = PARTAB.LOCPAR.VAL(i, 1) / sc;
+            const double l = PARTAB.LOCPAR.LOW(i, 1), u = PARTAB.LOCPAR.UPP(i, 1);
+            const double a = std::min(l, x), b = std::max(u, x);
+            const double wide = 100.0 * std::max(b - a, std::max(std::fabs(x), 1.0));
+            bl[i - 1] = (method == -2 ? a - wide : l) * sc;
+            bu[i - 1] = (method == -2 ? b + wide : u) * sc;
+        }
+        for (double b : bl) e << ',' << b;
+        for (double b : bu) e << ',' << b;
+        ends_.push_back(e.str());
+        what_.push_back(what + " end " + e.str() + " " + t);
+        said_.push_back(label);
+        own_.push_back(PARWRK.BSTGL);
+    }
+
+    // Drawn: the method, the limit, per entry its scale (of SCALES) and its
+    // start (inside, on a bound, at the truth or outside the box); with
+    // OUTSIDE false, a draw of method -2 with a start outside the box is
+    // left out.  The ends are judged, and the sweep must reach every kind.
+    void sweep(unsigned seed, const std::vector<real>& scales, bool outside) {
+        std::mt19937 rng(seed);
+        const unsigned ns = unsigned(scales.size());
+        const int methods[] = {1, 2, -2, 3, 5};
+        const int limits[] = {4000, 4000, 4000, 0, -1, 1, 2, 3, 5, 10, 30};
+#if defined(__SANITIZE_ADDRESS__) || defined(ZORVA_BOUNDS_CHECK)
+        const int draws = 30;
+#else
+        const int draws = 150;
+#endif
+        for (int draw = 0; draw < draws; ++draw) {
+            const int method = methods[rng() % 5];
+            const int limit = limits[rng() % 11];
+            std::ostringstream w;
+            w << "draw " << draw << " method " << method << " limit " << limit << ":";
+            real start[3], scale[3];
+            bool out = false;
+            for (int i = 0; i < 3; ++i) {
+                scale[i] = scales[rng() % ns];
+                const real span = kHi[i] - kLo[i];
+                real v =
+                    kLo[i] + span * real(0.05 + 0.9 * std::uniform_real_distribution<>(0, 1)(rng));
+                switch (rng() % 6) {
+                    case 0: v = kLo[i]; break;
+                    case 1: v = kHi[i]; break;
+                    case 2: v = kTruth[i]; break;
+                    case 3:
+                        v = rng() % 2 ? kLo[i] - 0.3f * span : kHi[i] + 0.3f * span;
+                        out = true;
+                        break;
+                    default: break;
+                }
+                start[i] = v;
+                w << " p" << i + 1 << " scale " << scale[i] << " start " << v;
+            }
+            if (out && method == -2 && !outside) continue;
+            fitOne(method, limit, scale, start, w.str());
+        }
+        const int labelled = judge();
+        // the sweep reaches every kind of end
+        EXPECT_GT(kept_, draws / 15);
+        EXPECT_GT(labelled, draws / 15);
+        EXPECT_GT(int(ends_.size()) - labelled, draws / 10);
+    }
+
+    // Judges the kept ends; returns how many were labelled.
+    int judge() {
+        if (ends_.empty()) return 0;
+        std::string args = "descendbox " + dumpSpectrum(1, "scaled.dat");
+        for (const auto& e : ends_) args += ' ' + e;
+        const auto d = python("ref_fit.py", args);
+        EXPECT_EQ(d.size(), 5 * ends_.size());
+        if (d.size() != 5 * ends_.size()) return 0;
+        int labelled = 0, differs = 0;
+        for (std::size_t i = 0; i < ends_.size(); ++i) {
+            SCOPED_TRACE(what_[i]);
+            const double gain = d[5 * i] - d[5 * i + 1];
+            if (said_[i]) {
+                ++labelled;
+                EXPECT_GT(gain, 0.05) << "labelled within 0.05 of its minimum";
+                continue;
+            }
+            if (gain <= 1.0) continue;
+            // the program's own chi-squared at the descent's end: the point
+            // kept by a fit with no bounds and no step
+            freshTables();
+            doublet();
+            FITCTL.METHOD() = -2;
+            FITCTL(kFcEvalLoc) = 0;
+            for (int k = 1; k <= 4; ++k) {
+                const real v = real(d[5 * i + 2 + std::min(k, 3) - 1]);
+                PARTAB.LOCPAR.VAL(k, 1) = v;
+                PARTAB.LOCPAR.LOW(k, 1) = std::min(PARTAB.LOCPAR.LOW(k, 1), v);
+                PARTAB.LOCPAR.UPP(k, 1) = std::max(PARTAB.LOCPAR.UPP(k, 1), v);
+            }
+            DOFIT(3);
+            const double ownAt = PARWRK.BSTGL;
+            if (own_[i] - ownAt <= 1.0) {
+                ++differs;  // the models differ there
+                continue;
+            }
+            ADD_FAILURE() << "unlabelled, a descent gains " << gain << " (reference "
+                          << d[5 * i] << " to " << d[5 * i + 1] << "); own chi-squared "
+                          << own_[i] << " at the end, " << ownAt << " at the descent's end "
+                          << d[5 * i + 2] << ',' << d[5 * i + 3] << ',' << d[5 * i + 4];
+        }
+        std::printf("%zu ends judged: %d labelled, %d where the models differ, %d kept at a "
+                    "limit of 0 or below\n",
+                    ends_.size(), labelled, differs, kept_);
+        return labelled;
+    }
+};
+
+// Disabled: fails on method -2 ends on a shelf (see docs/notes/fitting.md,
+// known ends); run with --gtest_also_run_disabled_tests.
+TEST_F(FitScaledEnds, DISABLED_ScaledParametersEndAtAMinimumOrSaySo) {
+    // Found at this seed: method 5 from the centre on its upper bound and
+    // the width on its lower one, the width's scale 1e4, ends 1250 above
+    // the minimum with no label (draws 10, 137); method 2 stopped by a
+    // limit of 30, the width's scale 1e4, 271 above what a bounded descent
+    // reaches with no label (draw 126); method -2 from a centre and a width
+    // outside the box, 335 above in its own chi-squared (draw 140; still
+    // so, at scale 1 too).
+    sweep(2, {1.0e-4f, 1.0e-2f, 1.0f, 1.0e2f, 1.0e4f}, true);
+}
+
+TEST_F(FitScaledEnds, ParametersOnAnyScaleEndAtAMinimumOrSaySo) {
+    // The sweep above over scales 1e-6 to 1e6, at another seed, leaving
+    // out method -2 started outside the box (its ends on a shelf do not
+    // depend on the scale; the test above keeps them).
+    sweep(3, {1.0e-6f, 1.0e-4f, 1.0e-2f, 1.0f, 1.0e2f, 1.0e4f, 1.0e6f}, false);
+}
+
+TEST_F(FitScaledEnds, AParameterOfTinyTableValuesDoesNotHideAnEndAboveItsMinimum) {
+    // One entry at a time scaled so that its table values are tiny (1e3 to
+    // 1e6: the width 0.3 held as 3e-7 to 3e-4) or huge (1e-3 to 1e-6), the
+    // others at scale 1; methods 5, 3, 1 and -2 from inside the box, and
+    // methods 2 and -2 stopped by a limit of 30 from a centre above its box.
+    // On the tree this test came with, method 5 ends 1240 above the minimum
+    // with no label from a scale of 3e3 on (the centre and splitting did
+    // not move), and method 2 at its limit 980 above with no label.
+    struct Run {
+        int method, limit;
+        bool above;
+    };
+    const Run runs[] = {{5, 4000, false}, {2, 30, true},     {-2, 30, true},
+                        {-2, 4000, false}, {3, 4000, false}, {1, 4000, false}};
+    for (int which = 0; which < 3; ++which)
+        for (real s : {1.0f, 1.0e3f, 3.0e3f, 1.0e4f, 1.0e5f, 1.0e6f, 1.0e-3f, 1.0e-6f})
+            for (const Run& r : runs) {
+                real scale[3] = {1.0f, 1.0f, 1.0f};
+                scale[which] = s;
+                const real start[3] = {0.9f, 1.2f, 0.16f};
+                const real start2[3] = {1.45f, 1.2f, 0.720923f};  // the centre above its box
+                std::ostringstream w;
+                w << "method " << r.method << " limit " << r.limit << " p" << which + 1
+                  << " scale " << s;
+                fitOne(r.method, r.limit, scale, r.above ? start2 : start, w.str());
+            }
+    judge();
+}
+
+// Disabled: fails on method -2 ends on a shelf (see docs/notes/fitting.md,
+// known ends); run with --gtest_also_run_disabled_tests.
+TEST_F(FitScaledEnds, DISABLED_DrawnProblemsFarFromTheOtherSeedsCarryNoLabelAtTheirMinimum) {
+    // Drawn problems of fitacc.py (case "rand") at seeds beyond those the
+    // other tests and the notes' sweeps drew (1-200), with the methods that
+    // broke the property there: method -2 labelled NOT CONVERGED where a
+    // descent from its end, in the end check's box, gains 0.0067 (draw
+    // 1010: 1070 above the reference minimum, another basin) and 0.048
+    // (draw 1020: 14 above); method 5 unlabelled 1.54 above the reference
+    // where a descent gains 1.33 (draw 1136; 1.33 in the program's own
+    // chi-squared too); method -2 with only the chi-squared note 14629
+    // above the reference where a descent gains 105 (draw 1108; 105 in its
+    // own chi-squared too); the simplex labelled NOT CONVERGED 0.0016 above
+    // the reference minimum (draw 1153); method 2 labelled NOT CONVERGED
+    // 3487 above the reference where a descent gains 0.0098 (draw 1218) and
+    // unlabelled 447 above where a descent gains 4.2 (draw 1261; 4.2 in its
+    // own chi-squared too).  Judged as test_fit_ends.cpp judges: a
+    // labelled end gains at least 0.05, an unlabelled one no more than a
+    // unit where the program's own chi-squared agrees.
+    const std::pair<int, int> draws[] = {{1010, -2}, {1020, -2}, {1108, -2}, {1136, 5},
+                                         {1153, 1},   {1218, 2},   {1261, 2}};
+    int fits = 0;
+    for (const auto& [seed, method] : draws) {
+        std::vector<int> label;
+        std::vector<double> own;
+        const auto v = fitacc::judge("rand", seed, {method}, nullptr, &label, {}, nullptr, &own);
+        ASSERT_EQ(v.size(), 1u) << seed;
+        SCOPED_TRACE(::testing::Message() << "rand seed " << seed << " method " << method
+                                          << " dchi2 " << v[0].dchi2 << " after descent "
+                                          << v[0].descent << " label " << label[0]);
+        ++fits;
+        const bool said = label[0] == fitacc::kLabelShort || label[0] == fitacc::kLabelLimit;
+        const double gain = v[0].dchi2 - v[0].descent;
+        if (said) {
+            EXPECT_GE(gain, 0.05);
+        } else if (gain > 1.0) {
+            ASSERT_FALSE(v[0].descentEnd.empty());
+            const double ownAt = fitacc::ownChiAt("rand", seed, v[0].descentEnd);
+            EXPECT_LE(own[0] - ownAt, 1.0) << "own chi-squared " << own[0] << " at the end, "
+                                           << ownAt << " at the descent's end";
+        }
+    }
+    EXPECT_EQ(fits, 7);
+}
+
+// Disabled: fails on method -2 ends on a shelf (see docs/notes/fitting.md,
+// known ends); run with --gtest_also_run_disabled_tests.
+TEST_F(FitScaledEnds, DISABLED_AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) {
+    // Method -2 keeps no bounds: started with the centre and the width
+    // outside the box (scale 1), at the default limit and at limits of 10
+    // and 30.  On the tree this test came with, the start (-0.95, 1.34,
+    // -0.045) ended at (-0.83, 1.05, -0.26), chi-squared 1241 with no label,
+    // where a descent in the end check's box reaches 906 in the program's
+    // own chi-squared (the splitting running to 0, the width to -0.38).
+    const real one[3] = {1.0f, 1.0f, 1.0f};
+    for (real c : {-0.95f, -2.0f, 1.45f})
+        for (real q : {1.34f, 0.05f, 2.45f})
+            for (real g : {-0.045f, -0.3f, 1.2f})
+                for (int limit : {4000, 30}) {
+                    const real start[3] = {c, q, g};
+                    std::ostringstream w;
+                    w << "method -2 limit " << limit << " start " << c << ' ' << q << ' ' << g;
+                    fitOne(-2, limit, one, start, w.str());
+                }
+    judge();
+}
+
+TEST_F(FitScaledEnds, AGlobalAreaOfTinyTableValuesMovesOrSaysSo) {
+    // Two spectra, the doublet on both, the second's global area free (the
+    // global-area level inside every local evaluation), started at 1.0
+    // (0.8 in the data) with the scale 1e-6 to 1e6 (table values 1e6 to
+    // 1e-6).
+    // The minimum does not depend on the scale: every method at scale 1
+    // gives it.  A fit at another scale ending more than a unit above it
+    // says so.  On the tree this test came with, method 5 at scales of 3e3
+    // and 1e4 left the global area at its start, 21.9 above, with no label.
+    const auto problem = [this](real scale) {
+        freshTables();
+        FITCTL.MODEL() = 3;
+        addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
+        addSpectrum(2, 256, 120.5f, 0.05f, 0.01f);
+        addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
+        PARTAB.BASPAR.VAL(1, 1) = 1.0f;
+        PARTAB.BASPAR.VAL(1, 2) = 1.0f;
+        setPar(PARTAB.GARPAR, 1, 2, 0.8f, 0.3f, 1.5f, 201, 1.0f, "garea");
+        synthesise();
+        bounds(1, 1, -0.5f, 1.0f);
+        bounds(2, 1, 0.5f, 2.0f);
+        bounds(3, 1, 0.15f, 0.8f);
+        bounds(4, 1, 0.15f, 0.8f);
+        PARTAB.LOCPAR.KON(4, 1) = 103;
+        PARTAB.LOCPAR.VAL(1, 1) = 0.25f;
+        PARTAB.LOCPAR.VAL(2, 1) = 1.3f;
+        PARTAB.BASPAR.VAL(1, 1) = 0.95f;
+        PARTAB.BASPAR.VAL(1, 2) = 0.95f;
+        PARTAB.GARPAR.SCALE(1, 2) = scale;
+        PARTAB.GARPAR.VAL(1, 2) = 1.0f / scale;
+        PARTAB.GARPAR.LOW(1, 2) = 0.3f / scale;
+        PARTAB.GARPAR.UPP(1, 2) = 1.5f / scale;
+    };
+    const auto label = [] {
+        const std::string t(PARTAB.PARTTL(3).view());
+        return t.find("LIMIT REACHED") != std::string::npos ||
+               t.find("NOT CONVERGED") != std::string::npos;
+    };
+    double best = 1.0e30;
+    for (int method : {1, 2, -2, 3, 5}) {
+        problem(1.0f);
+        FITCTL.METHOD() = method;
+        DOFIT(3);
+        ASSERT_EQ(FITSTA.FITSTA, 0);
+        ASSERT_FALSE(label());
+        best = std::min(best, double(PARWRK.BSTGL));
+    }
+    for (real scale : {1.0e2f, 1.0e3f, 3.0e3f, 1.0e4f, 1.0e6f, 1.0e-3f, 1.0e-6f})
+        for (int method : {1, 2, -2, 3, 5})
+            for (int areaLimit : {10, 4000}) {
+                SCOPED_TRACE(::testing::Message() << "method " << method << " scale " << scale
+                                                  << " global-area limit " << areaLimit);
+                problem(scale);
+                FITCTL.METHOD() = method;
+                FITCTL(kFcEvalArea) = areaLimit;
+                DOFIT(3);
+                ASSERT_LT(FITSTA.FITSTA, 2);
+                if (!label()) {
+                    EXPECT_LE(PARWRK.BSTGL, best + 1.0)
+                        << "the global area ends at " << PARTAB.GARPAR.VAL(1, 2);
+                }
+            }
+}
