@@ -85,12 +85,23 @@ void MSKAPP(FView1<const int4> NCH, FView2<const real> SRC, FView2<const bool> M
         if (n < 0) n = 0;
         if (n > SRC.ld()) n = SRC.ld();
         if (n > MASK.ld()) n = MASK.ld();
-        for (int i = 1; i <= n; ++i) {
-            if (!MASK(i, k)) continue;
-            if (M == DST.size()) return;
-            ++M;
-            DST(M) = SRC(i, k);
+        if (n < 1) continue;
+        // Plain pointers over the column: the used channels in their order,
+        // up to the room DST has.
+        const real* const src = &SRC(1, k);
+        const bool* const mask = &MASK(1, k);
+        real* const dst = DST.data();
+        const int room = DST.size();
+        int m = M;
+        for (int i = 0; i < n; ++i) {
+            if (!mask[i]) continue;
+            if (m == room) {
+                M = m;
+                return;
+            }
+            dst[m++] = src[i];
         }
+        M = m;
     }
 }
 
