@@ -1,5 +1,7 @@
 #include "blocks/fittab.h"
 
+#include <algorithm>
+
 #include "blocks/shellblk.h"
 #include <type_traits>
 
@@ -93,6 +95,16 @@ void MSKAPP(FView1<const int4> NCH, FView2<const real> SRC, FView2<const bool> M
         real* const dst = DST.data();
         const int room = DST.size();
         int m = M;
+        // Every channel used and room for them all: the column as it is.
+        if (room - m >= n) {
+            bool all = true;
+            for (int i = 0; i < n; ++i) all &= mask[i];
+            if (all) {
+                std::copy_n(src, n, dst + m);
+                M = m + n;
+                continue;
+            }
+        }
         for (int i = 0; i < n; ++i) {
             if (!mask[i]) continue;
             if (m == room) {

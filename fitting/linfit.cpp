@@ -93,12 +93,20 @@ bool solveLinear(int m, int ncol, const int* cols, real* sol) {
         r[c] = 0.0;
         for (int d = 0; d < ncol; ++d) g[c][d] = 0.0;
     }
-    for (int p = 1; p <= m; ++p) {
-        const real s = FITTAB.PACKSG(p);
-        const double w = s <= 0.0f ? 1.0 : 1.0 / double(s);
-        gRowW(p) = w;
-        gRowY(p) = double(gYPack(p)) * w;
+    // The weights depend on the packed sigmas alone: made again only when
+    // their bits differ from those they were made from.
+    static PackVec wFor;  // the sigmas gRowW was made from (its first wRows)
+    static int wRows = -1;
+    const real* const sg = FITTAB.PACKSG.data();
+    if (wRows != m || std::memcmp(wFor.data(), sg, sizeof(real) * std::size_t(m)) != 0) {
+        for (int p = 1; p <= m; ++p) {
+            const real s = FITTAB.PACKSG(p);
+            gRowW(p) = s <= 0.0f ? 1.0 : 1.0 / double(s);
+        }
+        std::copy_n(sg, m, wFor.data());
+        wRows = m;
     }
+    for (int p = 1; p <= m; ++p) gRowY(p) = double(gYPack(p)) * gRowW(p);
     int first[kN], last[kN];
     int cuts[2 * kN + 2], ncut = 0;
     cuts[ncut++] = 1;
