@@ -24,8 +24,9 @@ PackVec gYPack;
 ChanTab gWork;
 Arr1<real, kLinCols> gSol;
 
-// The weight 1/sigma and the weighted data of each packed row (a sigma at or
-// below zero weighs 1): made once per solve, read by every run of rows.
+// The weight 1/sigma of each packed row (a sigma at or below zero weighs 1),
+// kept while the packed sigmas keep their bits, and the weighted data, made
+// once per solve: read by every run of rows.
 Arr1<double, kMaxPts> gRowW, gRowY;
 
 // The sums of one run of rows p0 .. p1 - 1 over its NL live columns COLP
