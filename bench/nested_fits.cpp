@@ -21,6 +21,9 @@
 // The fits report progress at every evaluation on a shown headless window
 // whose clock is the real one, as a user watching a fit would have it.
 // Times are processor time of the process (the work is single-threaded).
+// ZORVA_BENCH_PART=sextet|monte|model1|model4|flash in the environment runs
+// one part alone (for a profiler); monte-hidden runs the Monte Carlo fits with
+// the window hidden alone (no panel, whose count follows the real clock).
 //
 //   bench_nested_fits                 this build, one round
 //   bench_nested_fits --raw           one round as "name value" lines
@@ -478,11 +481,12 @@ void sextetFits(BenchHost& host) {
 // its panels and counted none while hidden.  Elsewhere (earlier trees count
 // nothing, and some drew their panel whether the window was shown or not)
 // no share is printed.
-void monteCarloPanel(BenchHost& host) {
+void monteCarloPanel(BenchHost& host, bool hiddenOnly) {
     std::vector<double> shown, hidden, draws;
     int hiddenDraws = 0;
     for (int rep = 0; rep < 5; ++rep)
         for (const bool show : {true, false}) {
+            if (show && hiddenOnly) continue;
             sextetTable(host, 1 + rep);
             FITCTL(kFcPasses) = 100;
             FITCTL(kFcMonte) = 1;
@@ -626,12 +630,19 @@ void measure() {
     setenv("HOME", dir.c_str(), 1);
     {
         BenchHost host;
-        sextetFits(host);
-        monteCarloPanel(host);
-        nestedFit(host, false);
-        nestedFit(host, true);
-        flash(host, false, 7);
-        flash(host, true, 7);
+        // ZORVA_BENCH_PART=sextet|monte|model1|model4|flash runs that part
+        // alone (for a profiler); unset, every part runs.
+        const char* partEnv = std::getenv("ZORVA_BENCH_PART");
+        const std::string part = partEnv ? partEnv : "";
+        auto runs = [&](const char* name) { return part.empty() || part == name; };
+        if (runs("sextet")) sextetFits(host);
+        if (runs("monte") || part == "monte-hidden") monteCarloPanel(host, part == "monte-hidden");
+        if (runs("model1")) nestedFit(host, false);
+        if (runs("model4")) nestedFit(host, true);
+        if (runs("flash")) {
+            flash(host, false, 7);
+            flash(host, true, 7);
+        }
         setHost(nullptr);
     }
     fs::current_path(fs::temp_directory_path());

@@ -1,5 +1,7 @@
 #include "blocks/fittab.h"
 
+#include <algorithm>
+
 #include "blocks/shellblk.h"
 #include <type_traits>
 
@@ -85,12 +87,33 @@ void MSKAPP(FView1<const int4> NCH, FView2<const real> SRC, FView2<const bool> M
         if (n < 0) n = 0;
         if (n > SRC.ld()) n = SRC.ld();
         if (n > MASK.ld()) n = MASK.ld();
-        for (int i = 1; i <= n; ++i) {
-            if (!MASK(i, k)) continue;
-            if (M == DST.size()) return;
-            ++M;
-            DST(M) = SRC(i, k);
+        if (n < 1) continue;
+        // Plain pointers over the column: the used channels in their order,
+        // up to the room DST has.
+        const real* const src = &SRC(1, k);
+        const bool* const mask = &MASK(1, k);
+        real* const dst = DST.data();
+        const int room = DST.size();
+        int m = M;
+        // Every channel used and room for them all: the column as it is.
+        if (room - m >= n) {
+            bool all = true;
+            for (int i = 0; i < n; ++i) all &= mask[i];
+            if (all) {
+                std::copy_n(src, n, dst + m);
+                M = m + n;
+                continue;
+            }
         }
+        for (int i = 0; i < n; ++i) {
+            if (!mask[i]) continue;
+            if (m == room) {
+                M = m;
+                return;
+            }
+            dst[m++] = src[i];
+        }
+        M = m;
     }
 }
 

@@ -138,12 +138,19 @@ void CALGA(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
         if (p == 1) {
             static Arr2<real, kMaxChan, kMaxTab> resid;  // scratch of one call (static for its size)
             const int ntab = fitTabCount();
-            for (int k = 1; k <= ntab; ++k)
-                for (int i = 1; i <= nch(k); ++i) {
-                    real d = FITTAB.TDATA(i, k) - FITTAB.TMODEL(i, k);
-                    if (FITTAB.TSIG(i, k) > 0.0f) d /= FITTAB.TSIG(i, k);
-                    resid(i, k) = d;
+            for (int k = 1; k <= ntab; ++k) {
+                // The quotient made for every channel and kept where sigma
+                // is above zero: no branch in the loop over the channels.
+                const real* const data = &FITTAB.TDATA(1, k);
+                const real* const model = &FITTAB.TMODEL(1, k);
+                const real* const sig = &FITTAB.TSIG(1, k);
+                real* const r = &resid(1, k);
+                for (int i = 0; i < nch(k); ++i) {
+                    const real d = data[i] - model[i];
+                    const real q = d / sig[i];
+                    r[i] = sig[i] > 0.0f ? q : d;
                 }
+            }
             int4 m = 0;
             MSKAPP(nch, FView2<const real>(resid.data(), kMaxChan, kMaxTab),
                    FView2<const bool>(FITTAB.TMASK.data(), kMaxChan, kMaxTab), FVEC, m);

@@ -356,12 +356,18 @@ void psubayRun(int& IERR) {
     // A resize or Alt+R while the fit polls for keys draws its plot and panel
     // again at the window's size; the fit goes on.
     const ScreenPicture picture(reportRedraw);
+    // With the window hidden the passes' data are not drawn (a Monte Carlo
+    // fit would spend a quarter of its time on them); the data of the last
+    // pass that ran are drawn once when the passes end, as the last pass
+    // would have left them.
+    bool dataOwed = false;
     for (int pass = 0; pass <= passes; ++pass) {
         FITCTL(kFcPass) = pass;
         FITSTA.FITSTA = kFsRunning;
         for (int c = 1; c <= 3; ++c) intvarClass(c, !monte && pass > 0);
         NUDATA(pass > 0 && monte);
-        REPPLT(false);
+        dataOwed = reportWindowHidden();
+        if (!dataOwed) REPPLT(false);
         reportDataDrawn();
         FITSTA.IREPLT(1) = -1;
         FITSTA.IREPLT(2) = -1;
@@ -423,6 +429,7 @@ void psubayRun(int& IERR) {
             break;
         }
     }
+    if (dataOwed) REPPLT(false);
     if (!aborted) FITCTL(kFcPass) = passes;
     writeBack();
     const bool limit = !aborted && (resultEnd & kFitEndLimit) != 0;

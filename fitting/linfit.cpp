@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "fitting/cnstrn.h"
@@ -21,6 +23,51 @@ BasisPack gBasPck;
 PackVec gYPack;
 ChanTab gWork;
 Arr1<real, kLinCols> gSol;
+
+// The weight 1/sigma of each packed row (a sigma at or below zero weighs 1),
+// kept while the packed sigmas keep their bits, and the weighted data, made
+// once per solve: read by every run of rows.
+Arr1<double, kMaxPts> gRowW, gRowY;
+
+// The sums of one run of rows p0 .. p1 - 1 over its NL live columns COLP
+// (1-based row pointers): each sum takes its products in the order of the
+// rows, so every NL gives the sums of the general loop below.
+template <int NL>
+void sumRun(int p0, int p1, const real* const* colp, double (*gl)[kLinCols], double* rl) {
+    double gs[NL][NL] = {}, rs[NL] = {};
+    for (int q = 0; q < NL; ++q) {
+        rs[q] = rl[q];
+        for (int t = 0; t <= q; ++t) gs[q][t] = gl[q][t];
+    }
+    const real* cp[NL];
+    for (int q = 0; q < NL; ++q) cp[q] = colp[q];
+    for (int p = p0; p < p1; ++p) {
+        const double w = gRowW(p), y = gRowY(p);
+        double a[NL];
+        for (int q = 0; q < NL; ++q) a[q] = double(cp[q][p]) * w;
+        for (int q = 0; q < NL; ++q) {
+            rs[q] += a[q] * y;
+            for (int t = 0; t <= q; ++t) gs[q][t] += a[q] * a[t];
+        }
+    }
+    for (int q = 0; q < NL; ++q) {
+        rl[q] = rs[q];
+        for (int t = 0; t <= q; ++t) gl[q][t] = gs[q][t];
+    }
+}
+
+void sumRunAny(int nl, int p0, int p1, const real* const* colp, double (*gl)[kLinCols],
+               double* rl) {
+    double a[kLinCols];
+    for (int p = p0; p < p1; ++p) {
+        const double w = gRowW(p), y = gRowY(p);
+        for (int q = 0; q < nl; ++q) a[q] = double(colp[q][p]) * w;
+        for (int q = 0; q < nl; ++q) {
+            rl[q] += a[q] * y;
+            for (int t = 0; t <= q; ++t) gl[q][t] += a[q] * a[t];
+        }
+    }
+}
 
 // The least-squares solve of the weighted design.  The weighted normal
 // matrix G = A'A and A'y are summed in double precision (float data can
@@ -42,7 +89,25 @@ Arr1<real, kLinCols> gSol;
 // SOL untouched) when a sum is not finite.
 bool solveLinear(int m, int ncol, const int* cols, real* sol) {
     constexpr int kN = kLinCols;
-    double g[kN][kN] = {}, r[kN] = {};
+    double g[kN][kN], r[kN];
+    for (int c = 0; c < ncol; ++c) {
+        r[c] = 0.0;
+        for (int d = 0; d < ncol; ++d) g[c][d] = 0.0;
+    }
+    // The weights depend on the packed sigmas alone: made again only when
+    // their bits differ from those they were made from.
+    static PackVec wFor;  // the sigmas gRowW was made from (its first wRows)
+    static int wRows = -1;
+    const real* const sg = FITTAB.PACKSG.data();
+    if (wRows != m || std::memcmp(wFor.data(), sg, sizeof(real) * std::size_t(m)) != 0) {
+        for (int p = 1; p <= m; ++p) {
+            const real s = FITTAB.PACKSG(p);
+            gRowW(p) = s <= 0.0f ? 1.0 : 1.0 / double(s);
+        }
+        std::copy_n(sg, m, wFor.data());
+        wRows = m;
+    }
+    for (int p = 1; p <= m; ++p) gRowY(p) = double(gYPack(p)) * gRowW(p);
     int first[kN], last[kN];
     int cuts[2 * kN + 2], ncut = 0;
     cuts[ncut++] = 1;
@@ -69,21 +134,27 @@ bool solveLinear(int m, int ncol, const int* cols, real* sol) {
         if (nl == 0) continue;
         const real* colp[kN];
         for (int q = 0; q < nl; ++q) colp[q] = &gBasPck(1, cols[live[q]]) - 1;
-        double gl[kN][kN] = {}, rl[kN] = {};
+        double gl[kN][kN], rl[kN];
         for (int q = 0; q < nl; ++q) {
             rl[q] = r[live[q]];
             for (int t = 0; t <= q; ++t) gl[q][t] = g[live[q]][live[t]];
         }
-        double a[kN];
-        for (int p = p0; p < p1; ++p) {
-            const real s = FITTAB.PACKSG(p);
-            const double w = s <= 0.0f ? 1.0 : 1.0 / double(s);
-            for (int q = 0; q < nl; ++q) a[q] = double(colp[q][p]) * w;
-            const double y = double(gYPack(p)) * w;
-            for (int q = 0; q < nl; ++q) {
-                rl[q] += a[q] * y;
-                for (int t = 0; t <= q; ++t) gl[q][t] += a[q] * a[t];
-            }
+        switch (nl) {
+            case 1:
+                sumRun<1>(p0, p1, colp, gl, rl);
+                break;
+            case 2:
+                sumRun<2>(p0, p1, colp, gl, rl);
+                break;
+            case 3:
+                sumRun<3>(p0, p1, colp, gl, rl);
+                break;
+            case 4:
+                sumRun<4>(p0, p1, colp, gl, rl);
+                break;
+            default:
+                sumRunAny(nl, p0, p1, colp, gl, rl);
+                break;
         }
         for (int q = 0; q < nl; ++q) {
             r[live[q]] = rl[q];
@@ -128,6 +199,31 @@ bool solveLinear(int m, int ncol, const int* cols, real* sol) {
 }
 }  // namespace
 
+namespace {
+// Whether the N values at V are all finite / any is not a number, by their
+// bits (exponent all ones: infinite or not a number; with a nonzero
+// fraction: not a number), a pass the compiler can run several values at a
+// time.
+bool allFinite(const real* v, int n) {
+    std::uint32_t bad = 0;
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t b;
+        std::memcpy(&b, v + i, sizeof b);
+        bad |= std::uint32_t((b & 0x7f800000u) == 0x7f800000u);
+    }
+    return bad == 0;
+}
+bool anyNan(const real* v, int n) {
+    std::uint32_t bad = 0;
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t b;
+        std::memcpy(&b, v + i, sizeof b);
+        bad |= std::uint32_t((b & 0x7fffffffu) > 0x7f800000u);
+    }
+    return bad != 0;
+}
+}  // namespace
+
 ChanCounts fitChannelCounts() {
     ChanCounts n;
     for (int k = 1; k <= kMaxTab; ++k) n(k) = k <= fitTabCount() ? fitChannels(k) : 0;
@@ -140,13 +236,26 @@ void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, Pac
     const int nafree = OPTVEC(4).NFREE;
     const int ncol = std::min(kLinCols, nafree + OPTVEC(5).NFREE);
     auto nch = [&](int k) { return std::clamp(int(NCH(k)), 0, kMaxChan); };
+    // Channel runs of spectrum k as plain pointers (the loops below run over
+    // independent channels).
+    auto basis = [&](int k, int c) { return &BASIS(1, k, c); };
     for (int c = 1; c <= ncol; ++c)
-        for (int k = 1; k <= ntab; ++k)
-            for (int ch = 1; ch <= nch(k); ++ch) BASIS(ch, k, c) = 0.0f;
+        for (int k = 1; k <= ntab; ++k) std::fill_n(basis(k, c), nch(k), 0.0f);
     FIXED.fill(0.0f);
-    for (int k = 1; k <= ntab; ++k)
-        for (int ch = 1; ch <= nch(k); ++ch) gWork(ch, k) = DATA(ch, k);
+    for (int k = 1; k <= ntab; ++k) std::copy_n(&DATA(1, k), nch(k), &gWork(1, k));
 
+    // A fixed part V x COL (COL null: V alone) of spectrum k: into FIXED, out
+    // of the data.
+    auto takeFixed = [&](int k, real v, const real* col) {
+        real* const fx = &FIXED(1, k);
+        real* const wk = &gWork(1, k);
+        const int n = nch(k);
+        for (int ch = 0; ch < n; ++ch) {
+            const real t = col ? v * col[ch] : v;
+            fx[ch] += t;
+            wk[ch] -= t;
+        }
+    };
     ParTable<1, kMaxTab>& bl = PARTAB.BASPAR;
     ParTable<1, kMaxSites>& af = PARTAB.AFRPAR;
     for (int k = 1; k <= ntab; ++k) {
@@ -160,11 +269,7 @@ void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, Pac
             v = bl.VAL(codeRow(c), codeCol(c));
             fixedPart = true;
         }
-        if (!fixedPart) continue;
-        for (int ch = 1; ch <= nch(k); ++ch) {
-            FIXED(ch, k) += v;
-            gWork(ch, k) -= v;
-        }
+        if (fixedPart) takeFixed(k, v, nullptr);
     }
     for (int s = 1; s <= nsub; ++s) {
         real v = 0.0f;
@@ -178,28 +283,26 @@ void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, Pac
             fixedPart = true;
         }
         if (!fixedPart) continue;
-        for (int k = 1; k <= ntab; ++k)
-            for (int ch = 1; ch <= nch(k); ++ch) {
-                const real t = v * SUBS(ch, k, s);
-                FIXED(ch, k) += t;
-                gWork(ch, k) -= t;
-            }
+        for (int k = 1; k <= ntab; ++k) takeFixed(k, v, &SUBS(1, k, s));
     }
+    // W x COL added to basis column C of spectrum k.
+    auto addTo = [&](int k, int c, real w, const real* col) {
+        real* const b = basis(k, c);
+        const int n = nch(k);
+        for (int ch = 0; ch < n; ++ch) b[ch] += w * col[ch];
+    };
     for (int k = 1; k <= ntab; ++k) {
         const int idx = bl.IDX(1, k);
         if (idx <= 0 || nafree + idx > kLinCols) continue;
         const int c = nafree + idx;
         const real w = bl.SCALE(1, k);  // the value is coefficient x own scale, as CNSAPP has it
-        for (int kk = 1; kk <= ntab; ++kk)
-            for (int ch = 1; ch <= nch(kk); ++ch)
-                BASIS(ch, kk, c) += w * BLNBAS.BAS((kk - 1) * kMaxChan + ch, k);
+        for (int kk = 1; kk <= ntab; ++kk) addTo(kk, c, w, &BLNBAS.BAS((kk - 1) * kMaxChan + 1, k));
     }
     for (int s = 1; s <= nsub; ++s) {
         const int c = af.IDX(1, s);
         if (c <= 0 || c > kLinCols) continue;
         const real w = af.SCALE(1, s);  // the value is coefficient x own scale, as CNSAPP has it
-        for (int k = 1; k <= ntab; ++k)
-            for (int ch = 1; ch <= nch(k); ++ch) BASIS(ch, k, c) += w * SUBS(ch, k, s);
+        for (int k = 1; k <= ntab; ++k) addTo(k, c, w, &SUBS(1, k, s));
     }
     const FView2<const bool> mask(FITTAB.TMASK.data(), kMaxChan, kMaxTab);
     int4 m = 0;
@@ -214,18 +317,34 @@ void CALXI2(int NA, FView1<const real> A, int NB, FView1<const real> B, const Ch
             const BasisTab& BASIS, const ChanTab& SIGMA, ChanTab& TOTAL, real& CHI2) {
     const int ntab = fitTabCount();
     CHI2 = 0.0f;
+    // Each channel's model is summed column by column (areas, then
+    // baselines), the channels side by side: every channel takes the same
+    // products in the same order as alone.  Then the chi-squared, channel
+    // after channel.
+    static Arr1<real, kMaxChan> sum;  // scratch of one call (static for its size)
+    real* const sm = sum.data();
     for (int k = 1; k <= ntab; ++k) {
         const int nch = fitChannels(k);
-        for (int ch = 1; ch <= nch; ++ch) {
-            real sum = 0.0f;
-            for (int i = 1; i <= NA; ++i) sum += A(i) * BASIS(ch, k, i);
-            for (int j = 1; j <= NB; ++j) sum += B(j) * BASIS(ch, k, NA + j);
-            TOTAL(ch, k) = sum + FIXED(ch, k);
-            if (!FITTAB.TMASK(ch, k)) continue;
-            const real d = FITTAB.TDATA(ch, k) - TOTAL(ch, k);
-            const real s = SIGMA(ch, k);
-            CHI2 += s <= 0.0f ? d * d : (d / s) * (d / s);
+        for (int ch = 0; ch < nch; ++ch) sm[ch] = 0.0f;
+        for (int c = 1; c <= NA + NB; ++c) {
+            const real a = c <= NA ? A(c) : B(c - NA);
+            const real* const bc = &BASIS(1, k, c);
+            for (int ch = 0; ch < nch; ++ch) sm[ch] += a * bc[ch];
         }
+        const real* const fx = &FIXED(1, k);
+        real* const tot = &TOTAL(1, k);
+        for (int ch = 0; ch < nch; ++ch) tot[ch] = sm[ch] + fx[ch];
+        const real* const data = &FITTAB.TDATA(1, k);
+        const real* const sig = &SIGMA(1, k);
+        const bool* const mask = &FITTAB.TMASK(1, k);
+        real chi2 = CHI2;
+        for (int ch = 0; ch < nch; ++ch) {
+            if (!mask[ch]) continue;
+            const real d = data[ch] - tot[ch];
+            const real s = sig[ch];
+            chi2 += s <= 0.0f ? d * d : (d / s) * (d / s);
+        }
+        CHI2 = chi2;
     }
     cnsappClass(4, A, NA);
     cnsappClass(5, B, NB);
@@ -241,12 +360,9 @@ void LINFIT(int NA, FView1<real> A, int NB, FView1<real> B, const ChanCounts& NC
     const int m = FITTAB.NPTS;
     for (int i = 1; i <= NA; ++i) A(i) = 0.0f;
     for (int j = 1; j <= NB; ++j) B(j) = 0.0f;
-    bool finite = true;
     // A sigma that is not a number spoils every sum (its row's y·w is NaN).
-    for (int p = 1; p <= m && finite; ++p) {
-        finite = std::isfinite(gYPack(p)) && !std::isnan(FITTAB.PACKSG(p));
-        for (int c = 1; c <= NA + NB && finite; ++c) finite = std::isfinite(gBasPck(p, c));
-    }
+    bool finite = allFinite(gYPack.data(), m) && !anyNan(FITTAB.PACKSG.data(), m);
+    for (int c = 1; c <= NA + NB && finite; ++c) finite = allFinite(&gBasPck(1, c), m);
     if (NA + NB > 0 && m > 0 && finite) {
         Arr1<int, kMaxSites> map;
         for (int i = 1; i <= NA; ++i) map(i) = i;

@@ -116,6 +116,8 @@ void reportRedraw() {
 
 int reportDrawCount() { return gDraws; }
 
+bool reportWindowHidden() { return haveHost() && !hostInstance().windowShown(); }
+
 void reportLevelEnd(int LEVEL, int ITER, real RBEST, real RLAST) {
     if (LEVEL != 1 && LEVEL != 2) return;
     if (reportDue()) {

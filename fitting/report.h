@@ -40,6 +40,10 @@ int reportDrawCount();
 // reportDataDrawn() tells that the data were drawn afresh (no curves over them).
 void reportRedraw();
 void reportDataDrawn();
+// True when the program's window exists and is hidden: the fit then draws no
+// pass's data (no one sees them) and draws the last pass's data once at its
+// end, so that the picture the window holds is the one it held before.
+bool reportWindowHidden();
 
 // Degrees of freedom of the reduced chi-squared: M minus the free counts of
 // the classes whose bit (c - 1) is set in CLASSES; below 1 it is taken as 1.

@@ -87,12 +87,14 @@ void LNORM(int4 N, FView1<real> OUT, real POS, real W, real G, real BASE, real A
     if (N < 1) return;
     if (W > 0.0f) {
         const real hw = W / 2.0f;
-        real t = 0.0f;
+        // The channels side by side, then their sum in channel order.
+        real* const out = OUT.data();
         for (int i = 1; i <= N; ++i) {
             const real d = real(i) - POS;
-            OUT(i) = -1.0f / (hw * hw + d * d);
-            t -= OUT(i);
+            out[i - 1] = -1.0f / (hw * hw + d * d);
         }
+        real t = 0.0f;
+        for (int i = 0; i < N; ++i) t -= out[i];
         const real f = (t != 0.0f) ? std::fabs(AREA / t) : 0.0f;
         for (int i = 1; i <= N; ++i) OUT(i) = f * OUT(i) + BASE;
         return;

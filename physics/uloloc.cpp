@@ -1,6 +1,8 @@
 #include "physics/uloloc.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <string>
@@ -50,13 +52,20 @@ const char* notFiniteSiteText(int model, int s) {
 // True when every channel of site s's subspectra is finite; otherwise the
 // columns are set to zero (no NaN reaches a plot, a fit or a file).
 bool siteFinite(int s) {
-    bool ok = true;
+    // By the bits (exponent all ones: infinite or not a number), a pass over
+    // the channels without a branch.
+    std::uint32_t bad = 0;
     const int ntab = siteTableCount();
     for (int k = 1; k <= ntab; ++k) {
         const int n = siteChannels(k);
-        for (int i = 1; i <= n; ++i)
-            if (!std::isfinite(FITTAB.SUBSP(i, k, s))) ok = false;
+        const real* const col = &FITTAB.SUBSP(1, k, s);
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t b;
+            std::memcpy(&b, col + i, sizeof b);
+            bad |= std::uint32_t((b & 0x7f800000u) == 0x7f800000u);
+        }
     }
+    const bool ok = bad == 0;
     if (!ok)
         for (int k = 1; k <= ntab; ++k) {
             const int n = siteChannels(k);

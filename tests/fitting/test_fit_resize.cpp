@@ -1,6 +1,7 @@
 // A resize of the window or Alt+R while a fit runs (its report polls for
 // keys): the fit's plot and panel are drawn again at the window's size and
-// the fit goes on to the same result.
+// the fit goes on to the same result; with the window hidden only the last
+// pass draws its data.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "fit_fixture.h"
 #include "screenlib/text/zkey.h"
+#include "shellkit/plotmsg.h"
 #include "screenlib/text/zstate.h"
 
 namespace {
@@ -139,3 +141,50 @@ TEST_F(FitResize, ResizeAndAltRDuringAFitRedrawAndLeaveTheResult) {
     EXPECT_LT(double(junk) / double(pixels().size()), 0.02) << "the damaged picture stays";
 }
 
+// With the window hidden a fit draws no pass's data, but the picture it
+// leaves is the one the last pass left: that pass's data (the Monte Carlo
+// spectrum of the last pass, as the same fit draws it with the window shown)
+// and then the plot's "Calculating...".  Counted through the plot messages,
+// which every data plot of a fit says once.
+namespace {
+std::vector<std::vector<real>> gPlotted;  // the data of each plot said
+void notePlot(std::string_view text, bool) {
+    if (text != "Calculating...") return;
+    gPlotted.emplace_back(&FITTAB.TDATA(1, 1), &FITTAB.TDATA(1, 1) + 256);
+}
+}  // namespace
+
+TEST_F(FitResize, AHiddenWindowDrawsOnlyTheLastPassData) {
+    struct Case {
+        int passes;
+        bool monte;
+    };
+    for (const Case c : {Case{0, false}, Case{3, false}, Case{12, true}}) {
+        SCOPED_TRACE(std::to_string(c.passes) + (c.monte ? " Monte Carlo passes" : " passes"));
+        std::vector<real> lastShown;
+        for (const bool shown : {true, false}) {
+            freshTables();
+            doublet();
+            CFGPTH.MONTE = "monte.out";
+            FITCTL.METHOD() = 2;
+            FITCTL(kFcEvalGlo) = 3;
+            FITCTL(kFcPasses) = c.passes;
+            FITCTL(kFcMonte) = c.monte ? 1 : 0;
+            if (!shown) host().hideWindow();
+            gPlotted.clear();
+            plotSetMessageHook(notePlot);
+            DOFIT(3);
+            plotSetMessageHook(nullptr);
+            host().showWindow();
+            ASSERT_EQ(FITSTA.FITSTA, 0);
+            ASSERT_FALSE(gPlotted.empty());
+            if (shown) {
+                EXPECT_EQ(gPlotted.size(), std::size_t(c.passes + 1));
+                lastShown = gPlotted.back();
+            } else {
+                EXPECT_EQ(gPlotted.size(), 1u);
+                EXPECT_TRUE(gPlotted.back() == lastShown);
+            }
+        }
+    }
+}

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -170,6 +172,51 @@ TEST_F(Shape, LnormLorentzianAndEdges) {
     ASSERT_EQ(physfix::messages().size(), 1u);
     EXPECT_EQ(physfix::messages()[0], "~INTERNAL ERROR~: nchan too big in LNORM");
     for (float v : big) EXPECT_EQ(v, 9.0f);
+}
+
+// The Lorentzian line gives the bits of the loop it replaced (value and sum
+// in one pass over the channels), on a seeded sweep of channel counts,
+// positions, widths, bases and areas from the boundaries (0, tiny, huge,
+// negative, not finite) and typical ones.
+TEST_F(Shape, LnormLorentzianSweepGivesTheEarlierBits) {
+    auto before = [](int n, std::vector<real>& out, real pos, real w, real base, real area) {
+        const real hw = w / 2.0f;
+        real t = 0.0f;
+        for (int i = 1; i <= n; ++i) {
+            const real d = real(i) - pos;
+            out[std::size_t(i - 1)] = -1.0f / (hw * hw + d * d);
+            t -= out[std::size_t(i - 1)];
+        }
+        const real f = (t != 0.0f) ? std::fabs(area / t) : 0.0f;
+        for (int i = 1; i <= n; ++i) out[std::size_t(i - 1)] = f * out[std::size_t(i - 1)] + base;
+    };
+    std::mt19937 rng(1214);
+    auto pick = [&](real typical) {
+        const real edge[] = {0.0f, -0.0f, 1e-30f, 1e30f, -typical, NAN, INFINITY, typical};
+        return std::uniform_int_distribution<int>(0, 3)(rng) == 0
+                   ? edge[std::uniform_int_distribution<int>(0, 7)(rng)]
+                   : typical;
+    };
+    std::uniform_real_distribution<real> u(0.0f, 1.0f);
+    int checked = 0;
+    for (int draw = 0; draw < 400; ++draw) {
+        const int ns[] = {1, 2, 3, 7, 64, 1023, 1024};
+        const int n = ns[std::uniform_int_distribution<int>(0, 6)(rng)];
+        const real pos = pick(u(rng) * real(n) * 1.2f - 0.1f * real(n));
+        const real w = std::fabs(pick(0.1f + 40.0f * u(rng)));
+        if (!(w > 0.0f)) continue;  // the Lorentzian path only
+        const real base = pick(u(rng)), area = pick(0.5f + u(rng));
+        std::vector<real> a(std::size_t(n), 7.0f), b(std::size_t(n), 7.0f);
+        LNORM(n, FView1<real>(a.data(), n), pos, w, 0.0f, base, area);
+        before(n, b, pos, w, base, area);
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE((std::isnan(a[std::size_t(i)]) && std::isnan(b[std::size_t(i)])) ||
+                        std::memcmp(&a[std::size_t(i)], &b[std::size_t(i)], sizeof(real)) == 0)
+                << "draw " << draw << " channel " << i << ": " << a[std::size_t(i)] << " now, "
+                << b[std::size_t(i)] << " before";
+        ++checked;
+    }
+    EXPECT_GT(checked, 250);
 }
 
 TEST_F(Shape, CalwaEstimatesWidthAndArea) {
