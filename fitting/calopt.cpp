@@ -342,7 +342,9 @@ void gradientMinimise(int N, int M, FView1<real> X, FView2<real> b, Adapter5 F5,
 // driver evaluates X, then X moved in one parameter at a time in their
 // order (a column that fails is tried again with a shorter step), then its
 // trial step: the recording ends at the first point that is not such a
-// difference point.
+// difference point.  A column stands for the promise's probe only where
+// its step is the probe's within a factor 2 (promisedDecrease), which a
+// trial step moving one parameter alone never is in practice.
 struct DriverColumns {
     Adapter5 f5 = nullptr;
     bool on = false;    // recording this run
@@ -384,7 +386,9 @@ void recordingAdapter5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FV
         c.state = 1;
         return;
     }
-    if (moved != 1 || k < c.last) {
+    // a column comes after the one before it, or is the same one tried
+    // again after it failed
+    if (moved != 1 || k < c.last || (k == c.last && c.cn[std::size_t(k - 1)] >= 0.0)) {
         c.state = 2;
         return;
     }
