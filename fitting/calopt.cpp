@@ -565,11 +565,10 @@ void symmetricEigen(int n, std::vector<double>& A, std::vector<double>& V) {
 // each parameter's span for the difference steps in place of the box's
 // (method -2's box is far wider than its parameters' scale).  FWD, where
 // given and taken at X, is a forward-difference Jacobian already formed
-// there (the driver's, Levenberg-Marquardt's): its residuals and the norms
-// of its columns whose step was the probe's within a factor 2 stand for
-// the first evaluation and the forward probes.  With FORWARD_ONLY the
-// estimate is made from FWD's columns themselves, no evaluation at all
-// (false where FWD does not hold them all).
+// there (the driver's, Levenberg-Marquardt's): its residuals stand for the
+// first evaluation.  With FORWARD_ONLY the estimate is made from FWD's
+// columns themselves (each only where its step was the probe's within a
+// factor 2), no evaluation at all; false where FWD does not hold them all.
 bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
                       FView1<const real> hi, Adapter5 F5, int LEVEL, double& promise,
                       double& narrowest, const real* scale = nullptr,
@@ -611,10 +610,13 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         // forward probe: the column's norm
         real h = std::sqrt(eps) * size;
         if (xj + h > u) h = -h;
-        // the driver's column stands for the probe where its step was of
-        // the probe's length (within a factor 2; method -2's driver steps
-        // over its wide box's span)
-        double cn = reuse && std::fabs(fwd->h[c]) <= 2.0 * std::fabs(double(h)) &&
+        // With FORWARD_ONLY the driver's column stands for the probe where
+        // its step was of the probe's length (within a factor 2; method -2's
+        // driver steps over its wide box's span).  The central estimate
+        // keeps its own probe: its steps sized from the driver's columns
+        // (another step, another rounding) turned verdicts at the edge
+        // (drawn problem 39, method 3: a label 0.014 above the minimum).
+        double cn = forwardOnly && reuse && std::fabs(fwd->h[c]) <= 2.0 * std::fabs(double(h)) &&
                             std::fabs(fwd->h[c]) >= 0.5 * std::fabs(double(h))
                         ? fwd->cn[c]
                         : -1.0;
@@ -1252,7 +1254,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // and the end is only judged, by the Gauss-Newton step from it (its
         // promise, then the step itself).  The method's result stands.
         // Levenberg-Marquardt's last Jacobian, where it was formed at the
-        // end, stands for the promise's forward probes.
+        // end, gives the promise its residuals there.
         DriverColumns& lm = gLmEnd[LEVEL - 1];
         lm.state = -1;
         const Lmdif1Columns& last = gLm[LEVEL - 1];
