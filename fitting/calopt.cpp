@@ -1010,9 +1010,10 @@ constexpr double kStuckPromise = 1.0;  // promised where no run gains: not a min
 // diagonal below which the valley is narrow (correlations beyond about
 // 0.95 along it): there the negative-curvature probe tries a standing end.
 constexpr double kNarrowValley = 0.05;
-// Where the driver's run from a standing end converged and the
-// Gauss-Newton estimate from its own first Jacobian there (forward
-// columns) shows a smallest scaled eigenvalue of at least kWideValley and
+// Where the driver's run from a standing end converged (in a round that
+// did not set out from the negative-curvature probe's point, before any
+// restart probe found a lower end) and the Gauss-Newton estimate from its
+// own first Jacobian there (forward columns) shows a smallest scaled eigenvalue of at least kWideValley and
 // a promise of at most kWidePromise (times chi-squared per residual where
 // that is above 1), with no column zero, the central-difference estimate
 // is not made: what it serves (the narrow valley's probes, the promise of
@@ -1329,7 +1330,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         bool lower = false;
         const int code = gLib[LEVEL - 1].IV(1);
         bool wide = false;
-        if (N > 1 && kicks == 0 && code >= 3 && code <= 6 &&
+        if (N > 1 && kicks == 0 && !afterSaddle && code >= 3 && code <= 6 &&
             promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, promise,
                              narrowest, sp.data(), &gCols[LEVEL - 1], true)) {
             const double noise =
