@@ -335,13 +335,100 @@ void gradientMinimise(int N, int M, FView1<real> X, FView2<real> b, Adapter5 F5,
     }
 }
 
+// The first Jacobian of a run of the least-squares driver, kept for the end
+// check's Gauss-Newton promise made at the run's start point (see
+// promisedDecrease): the residuals at the start X and, per parameter, the
+// norm of the forward-difference column the driver formed there.  The
+// driver evaluates X, then X moved in one parameter at a time in their
+// order (a column that fails is tried again with a shorter step), then its
+// trial step: the recording ends at the first point that is not such a
+// difference point.  A column stands for the promise's probe only where
+// its step is the probe's within a factor 2 (promisedDecrease), which a
+// trial step moving one parameter alone never is in practice.
+struct DriverColumns {
+    Adapter5 f5 = nullptr;
+    bool on = false;    // recording this run
+    int state = 0;      // 0 awaiting X, 1 its columns, 2 done, -1 failed
+    int last = 0;       // the last column recorded (1-based)
+    std::vector<real> x, r0;
+    std::vector<double> cn;  // per parameter; -1 where no column was recorded
+    std::vector<double> h;   // the columns' steps
+    std::vector<double> J;   // the columns (M x N, column-major)
+};
+DriverColumns gCols[kLevels];
+// Levenberg-Marquardt's last Jacobian per level (method 2, -2), and as
+// DriverColumns for the promise.
+Lmdif1Columns gLm[kLevels];
+DriverColumns gLmEnd[kLevels];
+
+template <int L>
+void recordingAdapter5(int N, int P, FView1<real> X, int& NF, FView1<real> R, FView1<int4> UI,
+                       FView1<real> UR, void* UF) {
+    DriverColumns& c = gCols[L - 1];
+    c.f5(N, P, X, NF, R, UI, UR, UF);
+    if (!c.on || c.state < 0 || c.state == 2) return;
+    const std::size_t n = std::size_t(std::max(N, 0));
+    bool finite = NF > 0;
+    for (int i = 1; i <= N && finite; ++i) finite = std::isfinite(R(i));
+    int moved = 0, k = 0;
+    for (int j = 1; j <= P; ++j)
+        if (X(j) != c.x[std::size_t(j - 1)]) {
+            ++moved;
+            k = j;
+        }
+    if (c.state == 0) {
+        if (moved != 0 || !finite) {
+            c.state = -1;
+            return;
+        }
+        c.r0.assign(R.data(), R.data() + n);
+        c.J.assign(n * std::size_t(P), 0.0);
+        c.state = 1;
+        return;
+    }
+    // a column comes after the one before it, or is the same one tried
+    // again after it failed
+    if (moved != 1 || k < c.last || (k == c.last && c.cn[std::size_t(k - 1)] >= 0.0)) {
+        c.state = 2;
+        return;
+    }
+    c.last = k;
+    c.cn[std::size_t(k - 1)] = -1.0;
+    if (!finite) return;
+    const double h = double(X(k)) - double(c.x[std::size_t(k - 1)]);
+    double s = 0.0;
+    double* col = &c.J[std::size_t(k - 1) * n];
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = double(R(int(i) + 1)) - double(c.r0[i]);
+        col[i] = d / h;
+        s += d * d;
+    }
+    const double cn = std::sqrt(s) / std::fabs(h);
+    c.h[std::size_t(k - 1)] = h;
+    if (std::isfinite(cn)) c.cn[std::size_t(k - 1)] = cn;
+}
+constexpr Adapter5 kRecording[kLevels] = {recordingAdapter5<1>, recordingAdapter5<2>,
+                                          recordingAdapter5<3>};
+
 // Runs method 3 (bounded minimiser) or 5 (bounded least squares) of the
 // optimizer library on one level; XWORK holds the final point.  Returns
 // kFitEndShort or kFitEndLimit when the run did not end at a minimum.
 int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> XL,
                     FView1<const real> XU, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
-                    FView1<real> XWORK, const real* span = nullptr) {
+                    FView1<real> XWORK, const real* span = nullptr, bool record = false) {
     LibraryWork& w = gLib[LEVEL - 1];
+    // With RECORD, the first run's first Jacobian is kept (DriverColumns).
+    DriverColumns& cols = gCols[LEVEL - 1];
+    cols.on = false;
+    if (record && METHOD == 5) {
+        cols.f5 = F5;
+        cols.on = true;
+        cols.state = 0;
+        cols.last = 0;
+        cols.x.assign(X.data(), X.data() + N);
+        cols.cn.assign(std::size_t(N), -1.0);
+        cols.h.assign(std::size_t(N), 0.0);
+    }
     for (int i = 1; i <= N; ++i) {
         w.B(1, i) = XL(i);
         w.B(2, i) = XU(i);
@@ -372,8 +459,9 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
         if (METHOD == 3)
             gradientMinimise(N, M, FView1<real>(XWORK.data(), N), b, F5, uf, w);
         else
-            N2FB(M, N, FView1<real>(XWORK.data(), N), b, F5, iv, kLiv, kLv, v,
-                 FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf, span);
+            N2FB(M, N, FView1<real>(XWORK.data(), N), b, cols.on ? kRecording[LEVEL - 1] : F5, iv,
+                 kLiv, kLv, v, FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf, span);
+        cols.on = false;  // the first run's Jacobian only
         const real now = levelBest(LEVEL);
         if (FITSTA.FITSTA != kFsRunning) return FITSTA.FITSTA == kFsLimit ? kFitEndLimit : 0;
         if (w.IV(1) == 9 || w.IV(1) == 10) return kFitEndLimit;  // the library's own limits
@@ -475,10 +563,16 @@ void symmetricEigen(int n, std::vector<double>& A, std::vector<double>& V) {
 // above), over the box lo..hi; false when it cannot be estimated (a point
 // that cannot be evaluated, a stop request).  SCALE, where given, holds
 // each parameter's span for the difference steps in place of the box's
-// (method -2's box is far wider than its parameters' scale).
+// (method -2's box is far wider than its parameters' scale).  FWD, where
+// given and taken at X, is a forward-difference Jacobian already formed
+// there (the driver's, Levenberg-Marquardt's): its residuals stand for the
+// first evaluation.  With FORWARD_ONLY the estimate is made from FWD's
+// columns themselves (each only where its step was the probe's within a
+// factor 2), no evaluation at all; false where FWD does not hold them all.
 bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
                       FView1<const real> hi, Adapter5 F5, int LEVEL, double& promise,
-                      double& narrowest, const real* scale = nullptr) {
+                      double& narrowest, const real* scale = nullptr,
+                      const DriverColumns* fwd = nullptr, bool forwardOnly = false) {
     promise = 0.0;
     narrowest = 1.0;
     EndCheckWork& w = gEnd[LEVEL - 1];
@@ -493,7 +587,16 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
     w.x.assign(std::size_t(N), 0.0f);
     for (int j = 1; j <= N; ++j) w.x[std::size_t(j - 1)] = X(j);
     FView1<real> x(w.x.data(), N);
-    if (!endResiduals(F5, M, N, x, w.r0)) return false;
+    // The driver's first Jacobian where its run started at X: its residuals
+    // at X and its columns' norms stand for the forward probes.
+    bool reuse = fwd != nullptr && fwd->state >= 1 && fwd->x.size() == std::size_t(N) &&
+                 fwd->r0.size() == std::size_t(std::max(M, 0));
+    for (int j = 1; j <= N && reuse; ++j) reuse = fwd->x[std::size_t(j - 1)] == X(j);
+    if (forwardOnly && (!reuse || fwd->J.size() != m * std::size_t(N) || M < 1)) return false;
+    if (reuse)
+        std::copy(fwd->r0.begin(), fwd->r0.end(), w.r0.begin());
+    else if (!endResiduals(F5, M, N, x, w.r0))
+        return false;
     std::vector<bool> used(std::size_t(N), false);
     std::vector<int> atBound(std::size_t(N), 0);  // -1 lower, +1 upper
     const real eps = std::numeric_limits<real>::epsilon();
@@ -507,17 +610,30 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         // forward probe: the column's norm
         real h = std::sqrt(eps) * size;
         if (xj + h > u) h = -h;
-        x(j) = xj + h;
-        h = x(j) - xj;
-        const bool ok = h != 0.0f && endResiduals(F5, M, N, x, w.r1);
-        x(j) = xj;
-        if (!ok) return false;
-        double cn = 0.0;
-        for (std::size_t i = 0; i < std::size_t(M); ++i) {
-            const double d = double(w.r1[i]) - double(w.r0[i]);
-            cn += d * d;
+        // With FORWARD_ONLY the driver's column stands for the probe where
+        // its step was of the probe's length (within a factor 2; method -2's
+        // driver steps over its wide box's span).  The central estimate
+        // keeps its own probe: its steps sized from the driver's columns
+        // (another step, another rounding) turned verdicts at the edge
+        // (drawn problem 39, method 3: a label 0.014 above the minimum).
+        double cn = forwardOnly && reuse && std::fabs(fwd->h[c]) <= 2.0 * std::fabs(double(h)) &&
+                            std::fabs(fwd->h[c]) >= 0.5 * std::fabs(double(h))
+                        ? fwd->cn[c]
+                        : -1.0;
+        if (forwardOnly && cn < 0.0) return false;
+        if (cn < 0.0) {
+            x(j) = xj + h;
+            h = x(j) - xj;
+            const bool ok = h != 0.0f && endResiduals(F5, M, N, x, w.r1);
+            x(j) = xj;
+            if (!ok) return false;
+            cn = 0.0;
+            for (std::size_t i = 0; i < std::size_t(M); ++i) {
+                const double d = double(w.r1[i]) - double(w.r0[i]);
+                cn += d * d;
+            }
+            cn = std::sqrt(cn) / std::fabs(double(h));
         }
-        cn = std::sqrt(cn) / std::fabs(double(h));
         if (cn == 0.0) w.unfelt.push_back(j - 1);
         if (!(cn > 0.0) || !std::isfinite(cn)) continue;
         // one standard error with the others held, within a quarter of the box
@@ -526,6 +642,11 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         const double below = double(xj) - double(l), above = double(u) - double(xj);
         if (below < 0.01 * step) atBound[c] = -1;
         if (above < 0.01 * step) atBound[c] = +1;
+        if (forwardOnly) {
+            std::copy(&fwd->J[c * m], &fwd->J[c * m] + m, &w.J[c * m]);
+            used[c] = true;
+            continue;
+        }
         double hs = step;
         int kind = 0;  // 0 central, +1 forward over two steps, -1 backward
         if (below < step || above < step) {
@@ -889,6 +1010,19 @@ constexpr double kStuckPromise = 1.0;  // promised where no run gains: not a min
 // diagonal below which the valley is narrow (correlations beyond about
 // 0.95 along it): there the negative-curvature probe tries a standing end.
 constexpr double kNarrowValley = 0.05;
+// Where the driver's run from a standing end converged (in a round that
+// did not set out from the negative-curvature probe's point, before any
+// restart probe found a lower end) and the Gauss-Newton estimate from its
+// own first Jacobian there (forward columns) shows a smallest scaled eigenvalue of at least kWideValley and
+// a promise of at most kWidePromise (times chi-squared per residual where
+// that is above 1), with no column zero, the central-difference estimate
+// is not made: what it serves (the narrow valley's probes, the promise of
+// a valley too narrow for the runs' differences) concerns narrow valleys,
+// where a forward column's bias is multiplied by the inverse of a strongly
+// correlated Hessian.  At kWideValley that factor is at most 5, and the
+// promise allowed is a tenth of kStuckPromise's.
+constexpr double kWideValley = 0.2;
+constexpr double kWidePromise = 0.1;
 
 int endConfirm(int N) { return 2 * N + 4; }
 
@@ -906,7 +1040,8 @@ int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : 
 // Returns kFitEndLimit where the end is not at its minimum, 0 where it is,
 // -1 on a stop request.
 int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
-                   FView1<const real> uv, const real* scale, bool trial = false) {
+                   FView1<const real> uv, const real* scale, bool trial = false,
+                   const DriverColumns* fwd = nullptr) {
     static Arr1<real, kMaxFree> x0[kLevels];
     Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
@@ -914,7 +1049,7 @@ int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     const auto lower = [&] { return double(from) - double(levelBest(LEVEL)) > kLimitGain; };
     double promise = 0.0, narrowest = 1.0;
     const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
-                                     promise, narrowest, scale);
+                                     promise, narrowest, scale, fwd);
     if (FITSTA.FITSTA >= 2) return -1;
     if (!ok || lower()) return kFitEndLimit;
     const double noise = std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
@@ -1119,7 +1254,23 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // The method used its whole limit: there is no room for a descent,
         // and the end is only judged, by the Gauss-Newton step from it (its
         // promise, then the step itself).  The method's result stands.
-        const int verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, sp.data(), true);
+        // Levenberg-Marquardt's last Jacobian, where it was formed at the
+        // end, gives the promise its residuals there.
+        DriverColumns& lm = gLmEnd[LEVEL - 1];
+        lm.state = -1;
+        const Lmdif1Columns& last = gLm[LEVEL - 1];
+        bool inside = (METHOD == 2 || METHOD == -2) && last.x.size() == std::size_t(N) &&
+                      last.r.size() == std::size_t(std::max(M, 0));
+        for (int i = 1; i <= N && inside && METHOD == 2; ++i)
+            inside = XWORK(i) >= XL(i) && XWORK(i) <= XU(i);
+        if (inside) {
+            lm.x = last.x;
+            lm.r0 = last.r;
+            lm.h = last.h;
+            lm.cn = last.cn;
+            lm.state = 1;
+        }
+        const int verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, sp.data(), true, &lm);
         if (verdict < 0) return end;
         if (verdict != 0 || !(double(start) - double(levelBest(LEVEL)) > kEndGain)) {
             kept.restore(LEVEL);
@@ -1145,10 +1296,11 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         const real before = levelBest(LEVEL);
         for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
         // Method 5's own run that converged is the descent's first run.
+        gCols[LEVEL - 1].state = -1;
         const int e = round == 1 && own && kicks == 0 ? 0
                                         : libraryOptimize(N, 5, FView1<const real>(xs.data(), N),
                                                           lv, uv, M, MAXIT, LEVEL, F1, F5, XWORK,
-                                                          sp.data());
+                                                          sp.data(), true);
         if (FITSTA.FITSTA >= 2) {
             count = counted + (count - base);
             return end;
@@ -1176,8 +1328,19 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // the first round; the run moved it no more than kEndGain).
         double promise = 0.0, narrowest = 1.0;
         bool lower = false;
-        if (N > 1 && promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
-                                      promise, narrowest, sp.data()) &&
+        const int code = gLib[LEVEL - 1].IV(1);
+        bool wide = false;
+        if (N > 1 && kicks == 0 && !afterSaddle && code >= 3 && code <= 6 &&
+            promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, promise,
+                             narrowest, sp.data(), &gCols[LEVEL - 1], true)) {
+            const double noise =
+                std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
+            wide = narrowest >= kWideValley && promise <= kWidePromise * noise &&
+                   gEnd[LEVEL - 1].unfelt.empty();
+        }
+        if (N > 1 && !wide &&
+            promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                      promise, narrowest, sp.data(), &gCols[LEVEL - 1]) &&
             (narrowest < kNarrowValley || kicks > 0)) {
             if (!afterSaddle &&
                 saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
@@ -1511,7 +1674,7 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
         }
         int info = 0;
         LMDIF1(F2, M, N, XWORK.data(), FVEC.data(), kLmTol, info, w.IWA.data(), w.WA.data(), kLwa,
-               w.span.data());
+               w.span.data(), &gLm[LEVEL - 1]);
         if (FITSTA.FITSTA == kFsLimit) end = kFitEndLimit;
     } else if (METHOD == 3 || METHOD == 5) {
         end = libraryOptimize(N, METHOD, X, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK);

@@ -27,6 +27,7 @@ struct Lmdif1Call {
     const real* scale;
     int nfev;
     int maxfev;
+    Lmdif1Columns* last;  // where the Jacobian's columns are handed over, or null
 };
 
 // The flag that ends the run when the evaluation limit is used up.
@@ -75,6 +76,19 @@ int lmdif1Residuals(void* p, int m, int n, const double* x, double* fvec, double
     for (int j = 0; j < n; ++j) c.x[j] = toReal(x[j]);
     if (iflag != 2) return evaluate(c, m, n, iflag, fvec);
     const double eps = std::sqrt(static_cast<double>(std::numeric_limits<real>::epsilon()));
+    if (c.last) {
+        Lmdif1Columns& l = *c.last;
+        l.x.assign(c.x, c.x + n);
+        l.r.resize(static_cast<std::size_t>(m));
+        bool finite = true;
+        for (int i = 0; i < m; ++i) {
+            l.r[static_cast<std::size_t>(i)] = toReal(fvec[i]);
+            finite = finite && fvec[i] != kFailedResidual;
+        }
+        l.h.assign(static_cast<std::size_t>(n), 0.0);
+        l.cn.assign(static_cast<std::size_t>(n), -1.0);
+        if (!finite) l.x.clear();  // no residuals to hand over
+    }
     for (int j = 0; j < n; ++j) {
         const real xj = c.x[j];
         // A scale above 1e4 max(1, |x|) stands for an open bound: no floor.
@@ -94,7 +108,21 @@ int lmdif1Residuals(void* p, int m, int n, const double* x, double* fvec, double
         const int flag = evaluate(c, m, n, 2, col);
         c.x[j] = xj;
         if (flag < 0) return flag;
-        for (int i = 0; i < m; ++i) col[i] = (col[i] - fvec[i]) / step;
+        // The hand-over measures the column over the step as represented
+        // in float (the optimizer's own column divides by the step asked).
+        bool finite = true;
+        double norm = 0.0;
+        for (int i = 0; i < m; ++i) {
+            finite = finite && col[i] != kFailedResidual;
+            const double d = col[i] - fvec[i];
+            norm += d * d;
+            col[i] = d / step;
+        }
+        const double rep = static_cast<double>(xt) - static_cast<double>(xj);
+        if (c.last && !c.last->x.empty() && finite && std::isfinite(norm)) {
+            c.last->h[static_cast<std::size_t>(j)] = rep;
+            c.last->cn[static_cast<std::size_t>(j)] = std::sqrt(norm) / std::fabs(rep);
+        }
     }
     return iflag;
 }
@@ -102,7 +130,7 @@ int lmdif1Residuals(void* p, int m, int n, const double* x, double* fvec, double
 }  // namespace
 
 void LMDIF1(Lmdif1Fcn FCN, int M, int N, real* X, real* FVEC, real TOL, int& INFO, int* IWA,
-            real* WA, int LWA, const real* SCALE) {
+            real* WA, int LWA, const real* SCALE, Lmdif1Columns* LAST) {
     INFO = 0;
     if (N <= 0 || M < N || !(TOL >= 0.0f)) return;
     const std::int64_t m = M;
@@ -137,7 +165,8 @@ void LMDIF1(Lmdif1Fcn FCN, int M, int N, real* X, real* FVEC, real TOL, int& INF
     for (std::size_t j = 0; j < nn; ++j) x[j] = static_cast<double>(X[j]);
 
     // The evaluation limit counts every evaluation, the Jacobian's included.
-    Lmdif1Call call{FCN, X, FVEC, SCALE, 0, 200 * (N + 1)};
+    if (LAST) *LAST = Lmdif1Columns{};
+    Lmdif1Call call{FCN, X, FVEC, SCALE, 0, 200 * (N + 1), SCALE ? LAST : nullptr};
     const double tol = static_cast<double>(TOL);
     int nfev = 0, njev = 0, info = 0;
     if (SCALE) {

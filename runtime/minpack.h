@@ -33,6 +33,8 @@
 // Jacobian that reaches it yields a steep but finite slope instead of
 // poisoning the whole Jacobian (in FVEC at return such a residual reads 1e30).
 
+#include <vector>
+
 #include "runtime/real.h"
 
 // The residual routine: computes FVEC(1..M) at X(1..N).  IFLAG comes in
@@ -56,5 +58,18 @@ using Lmdif1Fcn = void (*)(int M, int N, real* X, real* FVEC, int& IFLAG);
 //   SCALE(N) optional: the typical size of each variable (e.g. its bound
 //            span); entries that are not positive, or above 1e4 max(1, |x|)
 //            (an open bound), give no floor.
+//   LAST     optional (with SCALE): the last Jacobian formed, handed over
+//            for a check of the end (see Lmdif1Columns).
+struct Lmdif1Columns;
 void LMDIF1(Lmdif1Fcn FCN, int M, int N, real* X, real* FVEC, real TOL, int& INFO, int* IWA,
-            real* WA, int LWA, const real* SCALE = nullptr);
+            real* WA, int LWA, const real* SCALE = nullptr, Lmdif1Columns* LAST = nullptr);
+
+// The last forward-difference Jacobian an LMDIF1 run with SCALE formed: its
+// point X (as FCN saw it), the residuals R there, and per variable the step H
+// and the norm CN of the column (-1 for a column not formed, the run having
+// ended in it, or one that met a residual that was not finite).  Empty where
+// no Jacobian was formed.
+struct Lmdif1Columns {
+    std::vector<real> x, r;
+    std::vector<double> h, cn;
+};

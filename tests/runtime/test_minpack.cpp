@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -297,4 +298,161 @@ TEST(Lmdif1, CalledFromInsideItsOwnResidualRoutine) {
         EXPECT_GT(nest.calls[3], nest.calls[2]);
         EXPECT_GT(nest.calls[2], nest.calls[1]);
     }
+}
+
+namespace {
+
+// A drawn problem for the hand-over of the last Jacobian: residuals
+// a_i exp(-b t_i x_0) + sum_k c_ik x_k + d_i x_k^2 terms, each call logged;
+// the routine stops the run at call STOP (0: never) and returns a NaN
+// residual at call NAN (0: never).
+struct Logged {
+    int m = 0, n = 0, stop = 0, nan = 0, calls = 0;
+    std::vector<double> a, c, d;
+    struct Call {
+        std::vector<real> x, f;
+        int iflag;
+    };
+    std::vector<Call> log;
+};
+Logged* g_logged = nullptr;
+
+void loggedResiduals(int m, int n, real* x, real* f, int& iflag) {
+    Logged& p = *g_logged;
+    ++p.calls;
+    for (int i = 0; i < m; ++i) {
+        const double t = 0.1 * (i + 1);
+        double v = p.a[std::size_t(i)] * std::exp(-t * std::fmin(double(x[0]), 50.0));
+        for (int k = 0; k < n; ++k)
+            v += p.c[std::size_t(i * n + k)] * double(x[k]) +
+                 p.d[std::size_t(i * n + k)] * double(x[k]) * double(x[k]);
+        f[i] = static_cast<real>(v);
+    }
+    if (p.calls == p.nan) f[m - 1] = std::numeric_limits<real>::quiet_NaN();
+    p.log.push_back({std::vector<real>(x, x + n), std::vector<real>(f, f + m), iflag});
+    if (p.calls == p.stop) iflag = -1;
+}
+
+}  // namespace
+
+TEST(Lmdif1, TheLastJacobianIsHandedOverAsFormed) {
+    // A sweep of drawn problems (1 to 5 variables, up to 12 residuals,
+    // scales from 0 to 1e6, starts at 0 and far off, runs stopped at any
+    // call, a NaN residual at any call): what LAST holds is checked against
+    // the log of the calls.  Its point is the base of the last Jacobian,
+    // its residuals those of the last call there, and each column formed
+    // there is the call at the point moved by H in that variable alone, with
+    // the norm of the difference quotient in double; a column not formed
+    // (the run stopped in it) or one that met a NaN reads -1.
+    std::uint32_t seed = 12345;
+    auto draw = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    int handed = 0, partial = 0, none = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        Logged p;
+        p.n = 1 + int(draw() * 5);
+        p.m = p.n + int(draw() * 8);
+        for (int i = 0; i < p.m; ++i) {
+            p.a.push_back(draw() < 0.2 ? 0.0 : 4.0 * draw() - 2.0);
+            for (int k = 0; k < p.n; ++k) {
+                p.c.push_back(draw() < 0.1 ? 0.0 : 6.0 * draw() - 3.0);
+                p.d.push_back(draw() < 0.5 ? 0.0 : 0.2 * draw());
+            }
+        }
+        p.stop = draw() < 0.5 ? 1 + int(draw() * 20 * (p.n + 1)) : 0;
+        p.nan = draw() < 0.2 ? 1 + int(draw() * 10 * (p.n + 1)) : 0;
+        const double scales[] = {0.0, 1e-6, 1.0, 10.0, 1e6};
+        std::vector<real> scale, x;
+        for (int k = 0; k < p.n; ++k) {
+            scale.push_back(static_cast<real>(scales[int(draw() * 5)]));
+            x.push_back(draw() < 0.3 ? 0.0f : static_cast<real>(20.0 * draw() - 10.0));
+        }
+        std::vector<real> f(std::size_t(p.m));
+        std::vector<int> iwa(std::size_t(p.n));
+        const int lwa = 2 * (p.m * p.n + 6 * p.n + 2 * p.m) + 2;
+        std::vector<real> wa(static_cast<std::size_t>(lwa));
+        Lmdif1Columns last;
+        last.x = {1.0f};  // stale contents are replaced
+        g_logged = &p;
+        int info = 0;
+        LMDIF1(loggedResiduals, p.m, p.n, x.data(), f.data(), 1e-5f, info, iwa.data(), wa.data(),
+               lwa, scale.data(), &last);
+        g_logged = nullptr;
+        // The last Jacobian in the log: its calls (iflag 2) one variable each,
+        // in order; its base the call before them.  The call that stopped the
+        // run formed no column.
+        int first = -1;
+        for (int i = int(p.log.size()) - 1; i >= 0 && p.log[std::size_t(i)].iflag == 2; --i) first = i;
+        if (first < 0)
+            for (int i = int(p.log.size()) - 1; i >= 0; --i)
+                if (p.log[std::size_t(i)].iflag == 2) {
+                    first = i;
+                    while (first > 0 && p.log[std::size_t(first - 1)].iflag == 2) --first;
+                    break;
+                }
+        int base = first > 0 ? first - 1 : -1;
+        std::vector<int> column(std::size_t(p.n), -1);
+        for (int i = first; base >= 0 && i < int(p.log.size()) && p.log[std::size_t(i)].iflag == 2; ++i)
+            if (i - first < p.n && i + 1 != p.stop) column[std::size_t(i - first)] = i;
+        if (base < 0) {
+            // no Jacobian, or only one whose first column was not reached:
+            // nothing to check but the shape
+            if (last.x.empty()) ++none;
+            EXPECT_TRUE(last.x.empty() || last.x.size() == std::size_t(p.n));
+            continue;
+        }
+        ASSERT_EQ(last.x.size(), std::size_t(p.n));
+        const auto& b = p.log[std::size_t(base)];
+        bool finiteBase = true;
+        for (real v : b.f) finiteBase = finiteBase && std::isfinite(v);
+        if (!finiteBase) continue;  // a base with a NaN is handed over empty (checked below)
+        EXPECT_EQ(last.x, b.x);
+        EXPECT_EQ(last.r, b.f);
+        ASSERT_EQ(last.cn.size(), std::size_t(p.n));
+        ASSERT_EQ(last.h.size(), std::size_t(p.n));
+        bool all = true;
+        for (int j = 0; j < p.n; ++j) {
+            SCOPED_TRACE(j);
+            const int at = column[std::size_t(j)];
+            bool finite = at >= 0;
+            if (at >= 0)
+                for (real v : p.log[std::size_t(at)].f) finite = finite && std::isfinite(v);
+            if (!finite) {
+                EXPECT_EQ(last.cn[std::size_t(j)], -1.0);
+                all = false;
+                continue;
+            }
+            const auto& c = p.log[std::size_t(at)];
+            const double h = double(c.x[std::size_t(j)]) - double(b.x[std::size_t(j)]);
+            EXPECT_EQ(last.h[std::size_t(j)], h);
+            double s = 0.0;
+            for (int i = 0; i < p.m; ++i) {
+                const double q = (double(c.f[std::size_t(i)]) - double(b.f[std::size_t(i)])) / h;
+                s += q * q;
+            }
+            EXPECT_NEAR(last.cn[std::size_t(j)], std::sqrt(s), 1e-12 * std::sqrt(s) + 1e-300);
+        }
+        ++(all ? handed : partial);
+    }
+    // the sweep reaches every case
+    EXPECT_GT(handed, 50);
+    EXPECT_GT(partial, 5);
+    EXPECT_GT(none, 0);
+}
+
+TEST(Lmdif1, NoJacobianIsHandedOverWithoutAScale) {
+    const std::vector<real> start = {-1.2f, 1.0f};
+    std::vector<real> x = start, f(2);
+    std::vector<int> iwa(2);
+    std::vector<real> wa(200);
+    Lmdif1Columns last;
+    last.x = {1.0f, 2.0f};
+    int info = 0;
+    LMDIF1(rosenbrock, 2, 2, x.data(), f.data(), 1e-6f, info, iwa.data(), wa.data(), 200, nullptr,
+           &last);
+    EXPECT_GE(info, 1);
+    EXPECT_TRUE(last.x.empty() && last.r.empty() && last.cn.empty());
 }
