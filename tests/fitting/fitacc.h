@@ -164,6 +164,20 @@ inline Setup load(const std::string& name, int seed) {
             PARTAB.GARPAR.LOW(1, k) = lo;
             PARTAB.GARPAR.UPP(1, k) = hi;
             su.starts.push_back({2, k, 1, v, kon == 100 * k + 1});
+        } else if (key == "gpar") {
+            // a free global parameter (not among the starts: the model of
+            // the drawn problems does not use it)
+            int i = 0, kon = 0;
+            real v = 0.0f, lo = 0.0f, hi = 0.0f;
+            in >> i >> v >> kon >> lo >> hi;
+            if (i < 1 || i > kMaxGloPar) return su;
+            PARTAB.GLOINT(2, 1) = std::max<int>(PARTAB.GLOINT(2, 1), i);
+            PARTAB.GLOPAR.VAL(i, 1) = v;
+            PARTAB.GLOPAR.KON(i, 1) = kon;
+            PARTAB.GLOPAR.LOW(i, 1) = lo;
+            PARTAB.GLOPAR.UPP(i, 1) = hi;
+            PARTAB.GLOPAR.SCALE(i, 1) = 1.0f;
+            PARTAB.GLOPAR.NAME(i, 1) = "g" + std::to_string(i);
         } else if (key == "limits") {
             // the evaluation limits of the global, local and global-area levels
             in >> FITCTL(kFcEvalGlo) >> FITCTL(kFcEvalLoc) >> FITCTL(kFcEvalArea);

@@ -125,6 +125,10 @@ class Case:
         if "@" in name:
             # NAME@L: the named case with a local evaluation limit of L
             name, lim = name.split("@")
+        mods = []
+        if "+" in name:
+            # NAME+MOD+...: the named case altered (see alter)
+            name, *mods = name.split("+")
         if name == "rand":
             self.draw(seed)
         elif name == "fe":
@@ -236,6 +240,48 @@ class Case:
             self.base = 1.0e5
         if lim is not None:  # over the case's own limits (a drawn case has some)
             self.limits = (10, int(lim), 10)
+        for mod in mods:
+            self.alter(mod, seed)
+
+    def alter(self, mod, seed):
+        """MOD "onb": every free nonlinear parameter started on one of its
+        bounds (drawn from SEED); "huge": the first free local parameter's
+        bounds a million spans wide about the old box; "gaL": the
+        global-area level's evaluation limit L (with the local level's)."""
+        rng = np.random.default_rng(7000003 + seed)
+        if mod == "onb":
+            for st in self.sites:
+                for i, f in enumerate(st["free"]):
+                    if f:
+                        st["start"][i] = st["lo"][i] if rng.random() < 0.5 else st["hi"][i]
+                for i, kon in st["tie"].items():
+                    src = self.sites[kon // 100 - 1]
+                    st["start"][i - 1] = src["start"][(kon % 100) - 1]
+            for g in self.garea.values():
+                if g[1]:
+                    g[4] = g[2] if rng.random() < 0.5 else g[3]
+        elif mod == "huge":
+            for st in self.sites:
+                for i, f in enumerate(st["free"]):
+                    if f:
+                        span = st["hi"][i] - st["lo"][i]
+                        st["lo"][i] -= 1.0e6 * span
+                        st["hi"][i] += 1.0e6 * span
+                        return
+        elif mod.startswith("glob"):
+            # a free global parameter the model does not use (lines and
+            # distributions have none), its start drawn in its box: the
+            # global level (1) runs a local fit at every evaluation;
+            # "globL" gives that level an evaluation limit of L
+            self.glob = [float(rng.uniform(-1.0, 1.0)), -1.0, 1.0]
+            if len(mod) > 4:
+                lim = self.limits or (10, 20000, 10)
+                self.limits = (int(mod[4:]), lim[1], lim[2])
+        elif mod.startswith("ga"):
+            lim = self.limits or (10, 20000, 10)
+            self.limits = (lim[0], lim[1], int(mod[2:]))
+        else:
+            raise SystemExit("unknown alteration " + mod)
 
     def draw(self, seed):
         """A fit problem drawn at random from SEED: the model kind (singlets,
@@ -505,6 +551,8 @@ def main():
             print("base", k, case.tied_base.get(k, 100 * k + 1))
         for k, g in sorted(case.garea.items()):
             print("garea", k, g[4], 100 * k + 1 if g[1] else 0, g[2], g[3])
+        if hasattr(case, "glob"):
+            print("gpar 1", case.glob[0], 101, case.glob[1], case.glob[2])
         if case.limits:
             print("limits", *case.limits)
         print("end")

@@ -1,0 +1,72 @@
+// Fits end at a minimum or say so, on drawn problems altered where the
+// machinery of the end check has seams (tests/fitting/fitacc.py, case
+// "rand" with alterations): a free global parameter, so that the global
+// level runs a whole local fit at every evaluation (glob), starts on a bound
+// (onb), a bound a million spans wide (huge), evaluation limits on each
+// level.  Each fit is judged by a plain descent from its end (scipy, bounded
+// like the method) and by the program's own chi-squared there: no fit
+// without a label ends more than 1 above the point its descent reaches, no
+// labelled fit lies within 0.05 of it, and the chi-squared the title reports
+// is that of the parameters handed back.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fit_fixture.h"
+#include "fitacc.h"
+
+namespace {
+struct Case {
+    const char* name;
+    int seed;
+    int method;
+};
+
+struct Tally {
+    int unsaid = 0, falseLabels = 0, fits = 0;
+};
+
+void checkCase(const Case& k, Tally& t) {
+    std::vector<int> label;
+    std::vector<double> own;
+    const auto v = fitacc::judge(k.name, k.seed, {k.method}, nullptr, &label, {}, nullptr, &own);
+    ASSERT_EQ(v.size(), 1u) << k.name << " " << k.seed;
+    SCOPED_TRACE(::testing::Message() << k.name << " seed " << k.seed << " method " << k.method
+                                      << " dchi2 " << v[0].dchi2 << " after descent "
+                                      << v[0].descent << " label " << label[0]);
+    ++t.fits;
+    const bool said = label[0] == fitacc::kLabelShort || label[0] == fitacc::kLabelLimit;
+    const double gain = v[0].dchi2 - v[0].descent;
+    if (!said && gain > 1.0) {
+        ASSERT_FALSE(v[0].descentEnd.empty());
+        const double ownAt = fitacc::ownChiAt(k.name, k.seed, v[0].descentEnd);
+        EXPECT_LE(own[0] - ownAt, 1.0)
+            << "no label; own chi-squared " << own[0] << " at the end, " << ownAt
+            << " at the descent's end";
+        if (own[0] - ownAt > 1.0) ++t.unsaid;
+    }
+    if (said) {
+        EXPECT_GE(gain, 0.05) << "labelled at the minimum its descent reaches";
+        if (gain < 0.05) ++t.falseLabels;
+    }
+}
+}  // namespace
+
+class FitBreak2 : public FitTest {};
+
+TEST_F(FitBreak2, AnInnerLevelOfANestedFitEndsAtItsMinimumOrSaysSo) {
+    // A free global parameter the model does not use: the end check runs on
+    // the global level, where a descent finds nothing to gain, and the local
+    // level's own convergence rule (which fires units short of the minimum
+    // in a correlated valley; the check mends that for a fit without a
+    // global level) goes unjudged.  The same drawn problems without the
+    // global parameter end at their minimum.
+    const Case cases[] = {
+        {"rand+glob", 3000, 2},  // 9.25 above, no label (rand 3000: 0.0025)
+    };
+    Tally t;
+    for (const Case& k : cases) checkCase(k, t);
+    EXPECT_EQ(t.unsaid, 0);
+    EXPECT_EQ(t.falseLabels, 0);
+    EXPECT_EQ(t.fits, int(std::size(cases)));
+}
