@@ -65,6 +65,8 @@ TEST_F(FitBreak2, AnInnerLevelOfANestedFitEndsAtItsMinimumOrSaysSo) {
         {"rand+glob", 3000, 2},  // 9.25 above, no label (rand 3000: 0.0025)
         {"rand+glob", 3009, 1},  // 2.36 above (rand 3009 below 0.01)
         {"rand+glob", 3020, 2},  // 16.1 above
+        {"rand+glob", 3035, 2},  // 37.2 above
+        {"rand+glob", 3041, 1},  // 14.6 above
     };
     Tally t;
     for (const Case& k : cases) checkCase(k, t);
