@@ -67,6 +67,23 @@ TEST_F(FitBreak2, AnInnerLevelOfANestedFitEndsAtItsMinimumOrSaysSo) {
         {"rand+glob", 3020, 2},  // 16.1 above
         {"rand+glob", 3035, 2},  // 37.2 above
         {"rand+glob", 3041, 1},  // 14.6 above
+        // the global level's limit 100, the local level's 25
+        {"rand+glob100@25", 3024, 2},   // 627.6 above
+        {"rand+glob100@25", 3022, -2},  // 7.5 above what its descent reaches
+    };
+    Tally t;
+    for (const Case& k : cases) checkCase(k, t);
+    EXPECT_EQ(t.unsaid, 0);
+    EXPECT_EQ(t.falseLabels, 0);
+    EXPECT_EQ(t.fits, int(std::size(cases)));
+}
+
+TEST_F(FitBreak2, AFitWithABoundAMillionSpansWideEndsAtAMinimumOrSaysSo) {
+    // A centre free between bounds two million mm/s apart: the bounded
+    // minimiser sends it thousands of mm/s off the spectrum, where the site
+    // no longer counts, and stops while the other parameters still descend.
+    const Case cases[] = {
+        {"rand+huge", 3103, 3},  // 1.74 of its own chi-squared above, no label
     };
     Tally t;
     for (const Case& k : cases) checkCase(k, t);
