@@ -83,12 +83,17 @@ TEST_F(FitBreak2, AnInnerLevelOfANestedFitEndsAtItsMinimumOrSaysSo) {
     EXPECT_EQ(t.fits, int(n));
 }
 
-TEST_F(FitBreak2, AFitWithABoundAMillionSpansWideEndsAtAMinimumOrSaysSo) {
+TEST_F(FitBreak2, FitsFromStartsOnABoundOrInABoxAMillionSpansWideEndAtAMinimumOrSaySo) {
     // A centre free between bounds two million mm/s apart: the bounded
     // minimiser sends it thousands of mm/s off the spectrum, where the site
     // no longer counts, and stops while the other parameters still descend.
+    // Every parameter started on a bound: method -2 (no bounds) ends far
+    // outside them, thousands above the minimum, where a descent in its
+    // check's box still gains units.
     const Case cases[] = {
         {"rand+huge", 3103, 3},  // 1.74 of its own chi-squared above, no label
+        {"rand+onb", 3101, -2},  // 3.22 above
+        {"rand+onb", 3103, -2},  // 1.73 above
     };
     Tally t;
     for (const Case& k : cases) checkCase(k, t);
