@@ -20,6 +20,7 @@
 #include "blocks/fitdata.h"
 #include "blocks/partab.h"
 #include "blocks/fittab.h"
+#include "blocks/shellblk.h"
 #include "shellkit/message.h"
 #include "tests/shellquote.h"
 
@@ -135,7 +136,8 @@ inline Setup load(const std::string& name, int seed) {
             PARTAB.LOCPAR.UPP(i, s) = hi;
             PARTAB.LOCPAR.SCALE(i, s) = 1.0f;
             PARTAB.LOCPAR.NAME(i, s) = "p" + std::to_string(i);
-            su.starts.push_back({1, s, i, v, kon == 100 * s + i});
+            // equal bounds hold a parameter fixed
+            su.starts.push_back({1, s, i, v, kon == 100 * s + i && lo < hi});
         } else if (key == "area") {
             int s = 0;
             in >> s;
@@ -178,6 +180,13 @@ inline Setup load(const std::string& name, int seed) {
             PARTAB.GLOPAR.UPP(i, 1) = hi;
             PARTAB.GLOPAR.SCALE(i, 1) = 1.0f;
             PARTAB.GLOPAR.NAME(i, 1) = "g" + std::to_string(i);
+        } else if (key == "passes") {
+            // further passes: each from the last one's end, or Monte Carlo
+            int n = 0, mc = 0;
+            in >> n >> mc;
+            FITCTL(kFcPasses) = n;
+            FITCTL(kFcMonte) = mc;
+            if (mc != 0) CFGPTH.MONTE = "fitacc_monte.out";
         } else if (key == "limits") {
             // the evaluation limits of the global, local and global-area levels
             in >> FITCTL(kFcEvalGlo) >> FITCTL(kFcEvalLoc) >> FITCTL(kFcEvalArea);
@@ -350,6 +359,8 @@ inline double ownChiAt(const std::string& name, int seed, const std::vector<doub
         }
     }
     FITCTL.METHOD() = -2;
+    FITCTL(kFcPasses) = 0;
+    FITCTL(kFcMonte) = 0;
     FITCTL(kFcEvalGlo) = 0;
     FITCTL(kFcEvalLoc) = 0;
     FITCTL(kFcEvalArea) = 0;

@@ -247,7 +247,8 @@ class Case:
         """MOD "onb": every free nonlinear parameter started on one of its
         bounds (drawn from SEED); "huge": the first free local parameter's
         bounds a million spans wide about the old box; "gaL": the
-        global-area level's evaluation limit L (with the local level's)."""
+        global-area level's evaluation limit L (with the local level's);
+        "globL", "passN", "mcN": see below."""
         rng = np.random.default_rng(7000003 + seed)
         if mod == "onb":
             for st in self.sites:
@@ -277,6 +278,18 @@ class Case:
             if len(mod) > 4:
                 lim = self.limits or (10, 20000, 10)
                 self.limits = (int(mod[4:]), lim[1], lim[2])
+        elif mod == "eq":
+            # the first free local parameter between equal bounds at its
+            # true value (the fit holds it fixed there)
+            for st in self.sites:
+                for i, f in enumerate(st["free"]):
+                    if f:
+                        st["lo"][i] = st["hi"][i] = st["start"][i] = st["truth"][i]
+                        return
+        elif mod.startswith("pass") or mod.startswith("mc"):
+            # N further passes, each from the last one's end ("passN"), or N
+            # Monte Carlo passes after the fit ("mcN")
+            self.passes = (int(mod[4:]), 0) if mod.startswith("pass") else (int(mod[2:]), 1)
         elif mod.startswith("ga"):
             lim = self.limits or (10, 20000, 10)
             self.limits = (lim[0], lim[1], int(mod[2:]))
@@ -414,7 +427,8 @@ class Case:
     def free(self):
         out = []
         for s, st in enumerate(self.sites, 1):
-            out += [("par", s, i) for i, f in enumerate(st["free"], 1) if f]
+            out += [("par", s, i) for i, f in enumerate(st["free"], 1)
+                    if f and st["lo"][i - 1] < st["hi"][i - 1]]
         out += [("garea", k, 1) for k, g in sorted(self.garea.items()) if g[1]]
         return out
 
@@ -553,6 +567,8 @@ def main():
             print("garea", k, g[4], 100 * k + 1 if g[1] else 0, g[2], g[3])
         if hasattr(case, "glob"):
             print("gpar 1", case.glob[0], 101, case.glob[1], case.glob[2])
+        if hasattr(case, "passes"):
+            print("passes", *case.passes)
         if case.limits:
             print("limits", *case.limits)
         print("end")

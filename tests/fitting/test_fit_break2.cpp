@@ -65,6 +65,48 @@ TEST_F(FitBreak2, AnInnerLevelOfANestedFitEndsAtItsMinimumOrSaysSo) {
         {"rand+glob", 3000, 2},  // 9.25 above, no label (rand 3000: 0.0025)
         {"rand+glob", 3009, 1},  // 2.36 above (rand 3009 below 0.01)
         {"rand+glob", 3020, 2},  // 16.1 above
+        {"rand+glob", 3035, 2},  // 37.2 above
+        {"rand+glob", 3041, 1},  // 14.6 above
+        // the global level's limit 100, the local level's 25
+        {"rand+glob100@25", 3024, 2},  // 627.6 above
+    };
+    Tally t;
+#if defined(__SANITIZE_ADDRESS__) || defined(ZORVA_BOUNDS_CHECK)
+    const std::size_t n = 1;  // the first case (sanitized builds run ten times slower)
+#else
+    const std::size_t n = std::size(cases);
+#endif
+    for (std::size_t i = 0; i < n; ++i) checkCase(cases[i], t);
+    EXPECT_EQ(t.unsaid, 0);
+    EXPECT_EQ(t.falseLabels, 0);
+    EXPECT_EQ(t.fits, int(n));
+}
+
+TEST_F(FitBreak2, AFitInABoxAMillionSpansWideEndsAtAMinimumOrSaysSo) {
+    // A centre free between bounds two million mm/s apart: the bounded
+    // minimiser sent it thousands of mm/s off the spectrum, where the site
+    // no longer counts, and stopped while the other parameters still
+    // descended.
+    const Case cases[] = {
+        {"rand+huge", 3103, 3},  // 1.74 of its own chi-squared above, no label
+    };
+    Tally t;
+    for (const Case& k : cases) checkCase(k, t);
+    EXPECT_EQ(t.unsaid, 0);
+    EXPECT_EQ(t.falseLabels, 0);
+    EXPECT_EQ(t.fits, int(std::size(cases)));
+}
+
+// Ends not yet judged right (see the fitting notes): method -2, which keeps
+// no bounds, ends far outside them, thousands above the minimum, where a
+// descent in its check's box still gains units: started with every
+// parameter on a bound, or behind a global level with limits on both
+// levels.  Disabled until mended.
+TEST_F(FitBreak2, DISABLED_UnboundedFitsEndingFarOutsideTheirBoundsEndAtAMinimumOrSaySo) {
+    const Case cases[] = {
+        {"rand+onb", 3101, -2},         // 3.22 above
+        {"rand+onb", 3103, -2},         // 1.73 above
+        {"rand+glob100@25", 3022, -2},  // 5.45 above what its descent reaches
     };
     Tally t;
     for (const Case& k : cases) checkCase(k, t);
