@@ -1,0 +1,199 @@
+// A fit of the same problem with its entries held on other scales (the
+// table holds value / scale, bounds likewise) ends where the fit at scale 1
+// ends, with the same label: the doublet of the fixture fitted by every
+// method from starts whose table value is small against the entry's span
+// in the table (a centre at exactly 0 or a few 1e-5, its box straddling 0)
+// and ordinary ones, the scales from 1e-6 to 1e6 and either side of 1e-3
+// and 1e3.  Where the fit at scale 1 ends unlabelled, the scaled fit ends
+// unlabelled within a unit of its chi-squared.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fit_fixture.h"
+#include "fitacc.h"
+
+// The three tests below fail on this code and are disabled until mended (the
+// fitting notes list their cases among the ends not yet judged right).
+
+class FitBreak3 : public FitTest {
+protected:
+    static constexpr real kLo[] = {-0.5f, 0.5f, 0.15f}, kHi[] = {1.0f, 2.0f, 0.8f};
+
+    // Fits the doublet by METHOD from the working values START with the
+    // entries' scales SCALE; returns chi-squared, LABEL whether the end says
+    // it stopped short, END the working values.
+    double fitOne(int method, const real (&scale)[3], const real (&start)[3], bool& label,
+                  real (&end)[3]) {
+        freshTables();
+        doublet();
+        FITCTL.METHOD() = method;
+        for (int i = 1; i <= 4; ++i) {
+            const int j = std::min(i, 3) - 1;
+            PARTAB.LOCPAR.SCALE(i, 1) = scale[j];
+            PARTAB.LOCPAR.VAL(i, 1) = start[j] / scale[j];
+            PARTAB.LOCPAR.LOW(i, 1) = kLo[j] / scale[j];
+            PARTAB.LOCPAR.UPP(i, 1) = kHi[j] / scale[j];
+        }
+        DOFIT(3);
+        EXPECT_LT(FITSTA.FITSTA, 2);
+        const std::string t(PARTAB.PARTTL(3).view());
+        label = t.find("LIMIT REACHED") != std::string::npos ||
+                t.find("NOT CONVERGED") != std::string::npos;
+        for (int i = 1; i <= 3; ++i) end[i - 1] = PARTAB.LOCPAR.VAL(i, 1);
+        return PARWRK.BSTGL;
+    }
+
+    // Fits at scale 1 and at SCALE from START; false (with a failure) where
+    // the scaled fit differs: another label, or unlabelled ends more than a
+    // unit apart.
+    bool sameAsAtUnitScale(int method, const real (&scale)[3], const real (&start)[3],
+                           const std::string& what) {
+        const real one[3] = {1.0f, 1.0f, 1.0f};
+        bool label1 = false, label = false;
+        real end1[3], end[3];
+        const double c1 = fitOne(method, one, start, label1, end1);
+        const double c = fitOne(method, scale, start, label, end);
+        std::ostringstream w;
+        w << what << ": method " << method << " scales " << scale[0] << ' ' << scale[1] << ' '
+          << scale[2] << " start " << start[0] << ' ' << start[1] << ' ' << start[2]
+          << "; at scale 1 chi2 " << c1 << (label1 ? " labelled" : "") << " end " << end1[0]
+          << ' ' << end1[1] << ' ' << end1[2] << "; scaled chi2 " << c
+          << (label ? " labelled" : "") << " end " << end[0] << ' ' << end[1] << ' ' << end[2];
+        const bool same = label == label1 && (label || std::fabs(c - c1) <= 1.0);
+        if (!same) ADD_FAILURE() << w.str();
+        return same;
+    }
+};
+
+TEST_F(FitBreak3, DISABLED_ACentreStartedAtZeroOnASmallScaleIsMoved) {
+    // The centre's box -0.5..1 held at scale 1e-4 (table -5000..10000) or
+    // 1e-6, its start exactly 0 in mid-box, the others at scale 1: on the
+    // tree this test came with, methods 5, 2 and -2 left it at 0 with no
+    // label, 625 above the end the fit at scale 1 reaches (chi-squared 930,
+    // 930 and 912 against 304.75); the end check leaves out a parameter at
+    // 0 whose span is above 1e4 (it takes the span for an open bound) and
+    // the driver's difference step on it is the unit's.  From a centre of
+    // -2e-5 at scale 1e-6 beside a width at scale 1e4, method -2 ended at
+    // a width of -0.25, 8.3 above, with no label (before the scaled
+    // driver: labelled, 449); beside a splitting at scale 990 it ends
+    // labelled 430 above.
+    struct Case {
+        int method;
+        real scale[3], centre;
+    };
+    const Case cases[] = {{5, {1.0e-4f, 1, 1}, 0.0f},   {2, {1.0e-4f, 1, 1}, 0.0f},
+                          {-2, {1.0e-4f, 1, 1}, 0.0f},  {5, {1.0e-6f, 1, 1}, 0.0f},
+                          {-2, {1.0e-6f, 1, 1}, 0.0f},  {3, {1.0e-4f, 1, 1}, 0.0f},
+                          {1, {1.0e-4f, 1, 1}, 0.0f},   {-2, {1.0e-6f, 1, 1}, -2.0e-5f},
+                          {-2, {1, 1, 1.0e4f}, -2.0e-5f}, {-2, {1, 1, 1.0e4f}, 0.25f},
+                          {-2, {1, 1, 1.0e4f}, 0.0f}, {-2, {1e-6f, 1, 1.0e4f}, -2.0e-5f},
+                          {-2, {1, 990, 1}, -2.0e-5f}, {-2, {1e-6f, 990, 1}, -2.0e-5f},
+                          {-2, {1e-6f, 1, 1e-3f}, -2.0e-5f}, {-2, {1, 1, 1e-3f}, -2.0e-5f}};
+    for (const Case& k : cases) {
+        const real scale[3] = {k.scale[0], k.scale[1], k.scale[2]};
+        const real start[3] = {k.centre, 1.3f, 0.4f};
+        sameAsAtUnitScale(k.method, scale, start, "case");
+    }
+}
+
+TEST_F(FitBreak3, DISABLED_AFitOnAnyScaleEndsAsTheFitAtUnitScale) {
+    const int methods[] = {1, 2, -2, 3, 5};
+    const real scales[] = {1.0e-6f, 1.0e-4f, 9.9e-4f, 1.01e-3f, 1.0f,
+                           9.9e2f,  1.01e3f, 1.0e4f,  1.0e6f};
+    std::mt19937 rng(5003);
+#if defined(__SANITIZE_ADDRESS__) || defined(ZORVA_BOUNDS_CHECK)
+    const int draws = 20;
+#else
+    const int draws = 120;
+#endif
+    int bad = 0;
+    for (int d = 0; d < draws; ++d) {
+        const int method = methods[rng() % 5];
+        real scale[3], start[3];
+        for (int i = 0; i < 3; ++i) {
+            scale[i] = scales[rng() % 9];
+            start[i] = kLo[i] + (kHi[i] - kLo[i]) *
+                                    real(std::uniform_real_distribution<>(0.05, 0.95)(rng));
+        }
+        // the centre (its box straddles 0): exactly 0, tiny, or drawn
+        switch (rng() % 4) {
+            case 0: start[0] = 0.0f; break;
+            case 1: start[0] = 1.0e-5f; break;
+            case 2: start[0] = -2.0e-5f; break;
+            default: break;
+        }
+        if (!sameAsAtUnitScale(method, scale, start, "draw " + std::to_string(d))) ++bad;
+    }
+    std::printf("%d of %d scaled fits end otherwise than at scale 1\n", bad, draws);
+}
+
+TEST_F(FitBreak3, DISABLED_ANestedFitEndsAtItsMinimumOrSaysSo) {
+    // A free global parameter the model does not use (the global level runs
+    // a whole local fit at every evaluation and has nothing to gain), limits
+    // on the levels: drawn problems judged by a plain descent from the end
+    // (scipy, bounded like the method; method -2 in the end check's box) and
+    // by the program's own chi-squared there.  No label within 0.05 of what
+    // the descent reaches; no end without one more than a unit above it.
+    struct Case {
+        const char* name;
+        int seed, method;
+    };
+    const Case cases[] = {
+        // the simplex (global limit 10): LIMIT REACHED 0.020 above the
+        // reference minimum, where a descent gains nothing (so also before
+        // the level's best became its best point's own chi-squared and the
+        // inner level was judged at every minimum)
+        {"rand+glob", 5033, 1},
+        // limits 20, 30, 5: methods 2 and 3 LIMIT REACHED 1513 above the
+        // reference minimum in another basin, where a descent gains 0.011
+        // (method 3: 0.0034; so before the three mends too); method 5
+        // LIMIT REACHED where it gains 0.0003 (since the inner level is
+        // judged at every minimum; no label before)
+        {"rand+glob20+ga5@30", 5117, 2},
+        {"rand+glob20+ga5@30", 5130, 5},
+        // method -2 unlabelled where a descent gains 1.35 (own chi-squared
+        // 474.90 at the end, 473.56 at the descent's end; 2.2 before)
+        {"rand+glob20+ga5@30", 5109, -2},
+        // started on bounds, since the inner level is judged at every
+        // minimum (before: at their minimum with no label): method -2 with
+        // only the chi-squared note where a descent gains 13.0 (own 1897.95
+        // to 1884.95), and NOT CONVERGED where it gains 0.0022; method 2
+        // LIMIT REACHED where it gains 0.0105 (before: the chi-squared note
+        // alone 2604 above in its own chi-squared)
+        {"rand+onb+glob", 5216, -2},
+        {"rand+onb+glob", 5225, -2},
+        {"rand+onb+glob", 5233, 2},
+    };
+    int unsaid = 0, falseLabels = 0;
+    for (const Case& k : cases) {
+        std::vector<int> label;
+        std::vector<double> own;
+        const auto v =
+            fitacc::judge(k.name, k.seed, {k.method}, nullptr, &label, {}, nullptr, &own);
+        ASSERT_EQ(v.size(), 1u) << k.name << " " << k.seed;
+        SCOPED_TRACE(::testing::Message() << k.name << " seed " << k.seed << " method "
+                                          << k.method << " dchi2 " << v[0].dchi2
+                                          << " after descent " << v[0].descent << " label "
+                                          << label[0]);
+        const bool said = label[0] == fitacc::kLabelShort || label[0] == fitacc::kLabelLimit;
+        const double gain = v[0].dchi2 - v[0].descent;
+        if (said) {
+            EXPECT_GE(gain, 0.05) << "labelled at the minimum its descent reaches";
+            if (gain < 0.05) ++falseLabels;
+        } else if (gain > 1.0) {
+            ASSERT_FALSE(v[0].descentEnd.empty());
+            const double ownAt = fitacc::ownChiAt(k.name, k.seed, v[0].descentEnd);
+            EXPECT_LE(own[0] - ownAt, 1.0) << "no label; own chi-squared " << own[0]
+                                           << " at the end, " << ownAt
+                                           << " at the descent's end";
+            if (own[0] - ownAt > 1.0) ++unsaid;
+        }
+    }
+    std::printf("%d labelled at their minimum, %d unlabelled above it, of %zu\n", falseLabels,
+                unsaid, std::size(cases));
+}
