@@ -165,7 +165,12 @@ void LMDIF1(Lmdif1Fcn FCN, int M, int N, real* X, real* FVEC, real TOL, int& INF
     for (std::size_t j = 0; j < nn; ++j) x[j] = static_cast<double>(X[j]);
 
     // The evaluation limit counts every evaluation, the Jacobian's included.
-    if (LAST) *LAST = Lmdif1Columns{};
+    if (LAST) {  // emptied, its storage kept for the next run
+        LAST->x.clear();
+        LAST->r.clear();
+        LAST->h.clear();
+        LAST->cn.clear();
+    }
     Lmdif1Call call{FCN, X, FVEC, SCALE, 0, 200 * (N + 1), SCALE ? LAST : nullptr};
     const double tol = static_cast<double>(TOL);
     int nfev = 0, njev = 0, info = 0;
