@@ -157,6 +157,20 @@ constexpr real kResidualStep = 0.1f;
 // bend (see above) a few end in false convergence and say so.
 constexpr real kXctol3 = 3.0e-5f;
 constexpr real kXctol5 = 1.0e-5f;
+// The end check's runs end on the relative function test where a
+// Gauss-Newton step promises less than the library's default share of
+// chi-squared (RFCTOL, about 2.4e-5 in single precision): at the
+// chi-squared of 15000 a method -2 end far outside its bounds has, a
+// promise of 0.37 units, where a descent along a curved path still gains
+// units.  So after method -2 the share is at most this many chi-squared
+// units over chi-squared (fits below about 2000 keep the default).  There
+// the runs stand in false convergence, which also marks a shelf: a run
+// that stands so gets the negative-curvature probe whatever the valley's
+// width (checkEnd).  The bounded methods keep the default: at their
+// misfits in another basin (a start on a bound, chi-squared 15000 to
+// 23000) the runs went on by tenths and the descent, still gaining after
+// its four runs, labelled ends 0.02 to 0.04 above the floor.
+constexpr double kEndFunctionTol = 0.05;
 
 class ResidualGradient {
 public:
@@ -446,12 +460,24 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
     // to kRuns in all, the last is kept but labelled as stopped short.
     constexpr int kRuns = 4;
     real before = kRealMax;
+    // The end check's runs after method -2 descend in a box far wider than
+    // the parameters' spans (checkEnd).
+    bool unboundedEnd = false;
+    for (int i = 1; i <= N && span != nullptr && METHOD == 5; ++i)
+        unboundedEnd = unboundedEnd || double(XU(i)) - double(XL(i)) > 10.0 * double(span[i - 1]);
     for (int run = 1; run <= kRuns; ++run) {  // each run set up afresh
         IVSET(METHOD == 3 ? 2 : 1, iv, kLiv, kLv, v);
         w.IV(FEVLIM) = lim;
         w.IV(ITLIM) = lim;
         w.IV(PUNIT) = 0;
         w.V(XCTOL) = METHOD == 3 ? kXctol3 : kXctol5;
+        if (unboundedEnd) {
+            // the end check's runs after method -2: the relative function
+            // test at most kEndFunctionTol of chi-squared (see there)
+            const double f = double(levelBest(LEVEL));
+            if (f > 0.0 && f < 1.7e38)
+                w.V(RFCTOL) = static_cast<real>(std::min(double(w.V(RFCTOL)), kEndFunctionTol / f));
+        }
         for (int i = 1; i <= N; ++i) {
             const real d = span != nullptr ? span[i - 1] : XU(i) - XL(i);
             w.D(i) = d > 0.0f ? 1.0f / d : 1.0f;
@@ -1291,6 +1317,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     bool probed = false;  // the round starts at the probe's point
     bool kicked = false;  // the restart probe has been made from this end
     int kicks = 0;        // restart probes that found a lower end
+    bool shelved = false; // the descent went on from a shelf
     real probedFrom = 0.0f;
     for (int round = 1; round <= kEndRounds; ++round) {
         const real before = levelBest(LEVEL);
@@ -1338,16 +1365,38 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             wide = narrowest >= kWideValley && promise <= kWidePromise * noise &&
                    gEnd[LEVEL - 1].unfelt.empty();
         }
+        // A shelf (method -2): a run stands in a valley that is not narrow
+        // where its model of chi-squared failed (singular or false
+        // convergence) or where a Gauss-Newton step over a standard error
+        // still promises more than kEndPromise (the run's own short
+        // differences see the bends of chi-squared there).  Chi-squared may
+        // fall by tenths per run there and by hundreds further on (a
+        // doublet's line far off the data, its width negative): the probes
+        // have their turn.
+        bool shelf = false;
+        const auto onShelf = [&] {
+            shelf = METHOD == -2 && narrowest >= kNarrowValley && kicks == 0 &&
+                    (code == 7 || code == 8 || promise > kEndPromise);
+            return shelf;
+        };
         if (N > 1 && !wide &&
             promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                       promise, narrowest, sp.data(), &gCols[LEVEL - 1]) &&
-            (narrowest < kNarrowValley || kicks > 0)) {
+            (narrowest < kNarrowValley || kicks > 0 || onShelf())) {
             if (!afterSaddle &&
                 saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
                 // the next run goes on from the probe's lowest point
                 for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
                 lower = probed = true;
                 probedFrom = before;
+                // Off a shelf the descent goes on as from a method's end,
+                // with its rounds afresh (kEndRounds times at most, counted
+                // with the restart probe's).
+                if (shelf) {
+                    round = 0;
+                    kicked = ++kicks >= kEndRounds;
+                    shelved = true;
+                }
             } else if (FITSTA.FITSTA == kFsRunning && !kicked &&
                        (kicks > 0 || gEnd[LEVEL - 1].flattest < kFlatFloor)) {
                 kicked = true;
@@ -1404,6 +1453,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         result = 0;
         break;
     }
+    // Off a shelf, a descent whose restarts all found a lower end is still
+    // crawling down (chi-squared falling by tenths per run where hundreds
+    // lie ahead): it is not at its minimum.
+    if (result == 0 && shelved && kicks >= kEndRounds) result = kFitEndShort;
     const int used = count - base;
     count = counted + used;
     const double gain = double(start) - double(levelBest(LEVEL));

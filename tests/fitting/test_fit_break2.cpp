@@ -97,15 +97,35 @@ TEST_F(FitBreak2, AFitInABoxAMillionSpansWideEndsAtAMinimumOrSaysSo) {
     EXPECT_EQ(t.fits, int(std::size(cases)));
 }
 
-// Ends not yet judged right (see the fitting notes): method -2, which keeps
-// no bounds, ends far outside them, thousands above the minimum, where a
-// descent in its check's box still gains units: started with every
-// parameter on a bound, or behind a global level with limits on both
-// levels.  Disabled until mended.
-TEST_F(FitBreak2, DISABLED_UnboundedFitsEndingFarOutsideTheirBoundsEndAtAMinimumOrSaySo) {
+TEST_F(FitBreak2, UnboundedFitsEndingFarOutsideTheirBoundsEndAtAMinimumOrSaySo) {
+    // Method -2, which keeps no bounds, started with every parameter on a
+    // bound, ends far outside them, thousands above the minimum.  On the
+    // tree this test came with, both ended unlabelled where a descent in
+    // the end check's box gains units: the check's runs stopped on the
+    // library's relative function test, which at a chi-squared of 15000 to
+    // 65000 lets a promise of 0.4 to 1.6 units pass for a minimum.
     const Case cases[] = {
-        {"rand+onb", 3101, -2},         // 3.22 above
-        {"rand+onb", 3103, -2},         // 1.73 above
+        {"rand+onb", 3101, -2},  // 3.22 above
+        {"rand+onb", 3103, -2},  // 1.73 above
+    };
+    Tally t;
+#if defined(__SANITIZE_ADDRESS__) || defined(ZORVA_BOUNDS_CHECK)
+    const std::size_t n = 1;  // the first case (sanitized builds run ten times slower)
+#else
+    const std::size_t n = std::size(cases);
+#endif
+    for (std::size_t i = 0; i < n; ++i) checkCase(cases[i], t);
+    EXPECT_EQ(t.unsaid, 0);
+    EXPECT_EQ(t.falseLabels, 0);
+    EXPECT_EQ(t.fits, int(n));
+}
+
+// Not yet judged right (see the fitting notes): method -2 behind a global
+// level with limits on both levels, the local level's whole limit used, so
+// that only the Gauss-Newton promise judges its end (0.06, where a descent
+// gains 5.45).  Disabled until mended.
+TEST_F(FitBreak2, DISABLED_AnUnboundedLevelJudgedByItsPromiseAloneEndsAtAMinimumOrSaysSo) {
+    const Case cases[] = {
         {"rand+glob100@25", 3022, -2},  // 5.45 above what its descent reaches
     };
     Tally t;

@@ -206,9 +206,7 @@ protected:
     }
 };
 
-// Disabled: fails on method -2 ends on a shelf (see docs/notes/fitting.md,
-// known ends); run with --gtest_also_run_disabled_tests.
-TEST_F(FitScaledEnds, DISABLED_ScaledParametersEndAtAMinimumOrSaySo) {
+TEST_F(FitScaledEnds, ScaledParametersEndAtAMinimumOrSaySo) {
     // Found at this seed: method 5 from the centre on its upper bound and
     // the width on its lower one, the width's scale 1e4, ends 1250 above
     // the minimum with no label (draws 10, 137); method 2 stopped by a
@@ -300,25 +298,44 @@ TEST_F(FitScaledEnds, DISABLED_DrawnProblemsFarFromTheOtherSeedsCarryNoLabelAtTh
     EXPECT_EQ(fits, 7);
 }
 
-// Disabled: fails on method -2 ends on a shelf (see docs/notes/fitting.md,
-// known ends); run with --gtest_also_run_disabled_tests.
-TEST_F(FitScaledEnds, DISABLED_AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) {
+TEST_F(FitScaledEnds, AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) {
     // Method -2 keeps no bounds: started with the centre and the width
-    // outside the box (scale 1), at the default limit and at limits of 10
-    // and 30.  On the tree this test came with, the start (-0.95, 1.34,
-    // -0.045) ended at (-0.83, 1.05, -0.26), chi-squared 1241 with no label,
-    // where a descent in the end check's box reaches 906 in the program's
-    // own chi-squared (the splitting running to 0, the width to -0.38).
+    // outside the box (scale 1), at the default limit and at a limit of 30.
+    // On the tree this test came with, the start (-0.95, 1.34, -0.045)
+    // ended at (-0.83, 1.05, -0.26), chi-squared 1241 with no label, where
+    // a descent in the end check's box reaches 906 in the program's own
+    // chi-squared (the splitting running to 0, the width to -0.38): the
+    // check's runs stood there, on a shelf where chi-squared falls by
+    // tenths per run and by hundreds further on; and (-2, 1.34, -0.045)
+    // ended 1247 above what a descent reaches, its width at 0.0004.  The
+    // start of the test below is left out here.
     const real one[3] = {1.0f, 1.0f, 1.0f};
     for (real c : {-0.95f, -2.0f, 1.45f})
         for (real q : {1.34f, 0.05f, 2.45f})
             for (real g : {-0.045f, -0.3f, 1.2f})
                 for (int limit : {4000, 30}) {
+                    if (c == 1.45f && q == 0.05f && g == -0.045f && limit == 4000) continue;
                     const real start[3] = {c, q, g};
                     std::ostringstream w;
                     w << "method -2 limit " << limit << " start " << c << ' ' << q << ' ' << g;
                     fitOne(-2, limit, one, start, w.str());
                 }
+    judge();
+}
+
+// Disabled: fails (see docs/notes/fitting.md, known ends); run with
+// --gtest_also_run_disabled_tests.
+TEST_F(FitScaledEnds, DISABLED_AnUnboundedFitFoldedOntoOneBroadLineEndsAtAMinimumOrSaysSo) {
+    // Method -2 from (1.45, 0.05, -0.045) ends at (0.20, 0.14, -2.38):
+    // both lines as one, the width negative and eight times too broad,
+    // chi-squared 911 with no label, where a descent reaches 316.  The
+    // splitting at the fold 0 is not felt, moving it alone raises
+    // chi-squared, and the end check's runs in their box a hundred spans
+    // wide stand; a run of the driver in a box of a few spans from the
+    // same end reaches the minimum.
+    const real one[3] = {1.0f, 1.0f, 1.0f};
+    const real start[3] = {1.45f, 0.05f, -0.045f};
+    fitOne(-2, 4000, one, start, "method -2 limit 4000 start 1.45 0.05 -0.045");
     judge();
 }
 
