@@ -129,6 +129,14 @@ struct LibraryWork {
 };
 LibraryWork gLib[kLevels];
 
+// Per level, each free variable's working unit in table values (one over
+// its entry's scale, unitClass), set as CALOPT starts: a table value over
+// a scale of 1e-4 moves the working value by 1 per 1e4.  The difference
+// steps and what counts as an open bound are measured against it (a box
+// -5000..10000 at such a scale is 1.5 units wide, not open).
+Arr1<real, kMaxFree> gUnit[kLevels];
+const real* levelUnits(int LEVEL) { return gUnit[LEVEL - 1].data(); }
+
 // Method 3 feeds the bounded minimiser's iteration (RMNGB) with chi-squared
 // and its gradient 2 J'r, where J is the forward-difference Jacobian of the
 // residuals, both summed in double, and starts every run with the
@@ -161,8 +169,8 @@ constexpr real kXctol5 = 1.0e-5f;
 class ResidualGradient {
 public:
     ResidualGradient(int N, int M, FView2<real> b, FView1<real> D, Adapter5 F5, void* uf,
-                     LibraryWork& w)
-        : n_(N), m_(M), b_(b), d_(D), f5_(F5), uf_(uf), w_(w) {}
+                     LibraryWork& w, const real* unit)
+        : n_(N), m_(M), b_(b), d_(D), f5_(F5), uf_(uf), w_(w), unit_(unit) {}
 
     // Chi-squared at X into F; false when X cannot be evaluated.
     bool value(FView1<real> X, int nf, real& F) {
@@ -187,8 +195,9 @@ public:
             if (b_(1, j) >= b_(2, j)) continue;
             const real xj = X(j);
             const real span = b_(2, j) - b_(1, j);
+            const real unit = unit_[j - 1];
             const real size = std::max(std::max(std::abs(xj), 1.0f / d_(j)),
-                                       span <= 1.0e4f * std::max(1.0f, std::abs(xj)) ? span : 0.0f);
+                                       span <= 1.0e4f * std::max(unit, std::abs(xj)) ? span : 0.0f);
             real h = h0 * size;
             if (w_.CN(j) > 0.0f) h = std::min(h, std::max(kResidualStep / w_.CN(j), hmin * size));
             if (xj + h > b_(2, j)) h = -h;
@@ -252,6 +261,7 @@ private:
     Adapter5 f5_;
     void* uf_;
     LibraryWork& w_;
+    const real* unit_;  // each variable's working unit (gUnit)
     bool have_ = false;
     double chi2_ = 0.0;
 };
@@ -294,12 +304,12 @@ real levelBest(int level) {
 
 // One run of method 3 from X (inside the box b); X ends at the final point.
 void gradientMinimise(int N, int M, FView1<real> X, FView2<real> b, Adapter5 F5, void* uf,
-                      LibraryWork& w) {
+                      LibraryWork& w, const real* unit) {
     const FView1<int4> iv(w.IV);
     const FView1<real> v(w.V);
     const FView1<real> D(w.D.data(), N);
     const FView1<real> g(w.G.data(), N);
-    ResidualGradient rg(N, M, b, D, F5, uf, w);
+    ResidualGradient rg(N, M, b, D, F5, uf, w, unit);
     for (int i = 1; i <= N; ++i) w.CN(i) = 0.0f;
     // Lay out the storage, then put the Gauss-Newton factor at X in place.
     w.IV(1) = 13;
@@ -457,10 +467,11 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
             w.D(i) = d > 0.0f ? 1.0f / d : 1.0f;
         }
         if (METHOD == 3)
-            gradientMinimise(N, M, FView1<real>(XWORK.data(), N), b, F5, uf, w);
+            gradientMinimise(N, M, FView1<real>(XWORK.data(), N), b, F5, uf, w, levelUnits(LEVEL));
         else
             N2FB(M, N, FView1<real>(XWORK.data(), N), b, cols.on ? kRecording[LEVEL - 1] : F5, iv,
-                 kLiv, kLv, v, FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf, span);
+                 kLiv, kLv, v, FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf, span,
+                 levelUnits(LEVEL));
         cols.on = false;  // the first run's Jacobian only
         const real now = levelBest(LEVEL);
         if (FITSTA.FITSTA != kFsRunning) return FITSTA.FITSTA == kFsLimit ? kFitEndLimit : 0;
@@ -605,7 +616,8 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         const real xj = X(j), l = lo(j), u = hi(j);
         if (!(u > l)) continue;
         const real span = scale != nullptr ? scale[j - 1] : u - l;
-        const real size = std::max(std::abs(xj), span <= 1.0e4f * std::max(1.0f, std::abs(xj)) ? span : 0.0f);
+        const real unit = gUnit[LEVEL - 1](j);
+        const real size = std::max(std::abs(xj), span <= 1.0e4f * std::max(unit, std::abs(xj)) ? span : 0.0f);
         if (!(size > 0.0f)) continue;
         // forward probe: the column's norm
         real h = std::sqrt(eps) * size;
@@ -1234,7 +1246,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     for (int i = 1; i <= N; ++i) {
         const real a = std::min(XL(i), XWORK(i)), b = std::max(XU(i), XWORK(i));
         sp(i) = METHOD == -2 ? b - a : XU(i) - XL(i);
-        const real wide = METHOD == -2 ? 100.0f * std::max(b - a, std::max(std::abs(XWORK(i)), 1.0f)) : 0.0f;
+        const real wide = METHOD == -2 ? 100.0f * std::max(b - a, std::max(std::abs(XWORK(i)), gUnit[LEVEL - 1](i))) : 0.0f;
         l(i) = METHOD == -2 ? a - wide : XL(i);
         u(i) = METHOD == -2 ? b + wide : XU(i);
         xm(i) = XWORK(i);
@@ -1641,6 +1653,7 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
                                      : XIN(i);
     const FView1<const real> X(xs.data(), std::clamp(N, 0, kMaxFree));
     resetLevel(LEVEL);
+    unitClass(LEVEL, std::clamp(N, 0, kMaxFree), FView1<real>(gUnit[LEVEL - 1]));
     // The fit's own result: the outermost level with free variables, or an
     // inner level judged at the best point of the level above.
     const bool judged = outermostLevel(LEVEL) || FITENG.JUDGED[LEVEL - 1];

@@ -17,8 +17,9 @@
 #include "fit_fixture.h"
 #include "fitacc.h"
 
-// The three tests below fail on this code and are disabled until mended (the
-// fitting notes list their cases among the ends not yet judged right).
+// The last test below (nested fits) fails on this code and is disabled until
+// mended (the fitting notes list its cases among the ends not yet judged
+// right).
 
 class FitBreak3 : public FitTest {
 protected:
@@ -70,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(FitBreak3, DISABLED_ACentreStartedAtZeroOnASmallScaleIsMoved) {
+TEST_F(FitBreak3, ACentreStartedAtZeroOnASmallScaleIsMoved) {
     // The centre's box -0.5..1 held at scale 1e-4 (table -5000..10000) or
     // 1e-6, its start exactly 0 in mid-box, the others at scale 1: on the
     // tree this test came with, methods 5, 2 and -2 left it at 0 with no
@@ -101,7 +102,7 @@ TEST_F(FitBreak3, DISABLED_ACentreStartedAtZeroOnASmallScaleIsMoved) {
     }
 }
 
-TEST_F(FitBreak3, DISABLED_AFitOnAnyScaleEndsAsTheFitAtUnitScale) {
+TEST_F(FitBreak3, AFitOnAnyScaleEndsAsTheFitAtUnitScale) {
     const int methods[] = {1, 2, -2, 3, 5};
     const real scales[] = {1.0e-6f, 1.0e-4f, 9.9e-4f, 1.01e-3f, 1.0f,
                            9.9e2f,  1.01e3f, 1.0e4f,  1.0e6f};
