@@ -1687,7 +1687,7 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
         }
         int info = 0;
         LMDIF1(F2, M, N, XWORK.data(), FVEC.data(), kLmTol, info, w.IWA.data(), w.WA.data(), kLwa,
-               w.span.data(), &gLm[LEVEL - 1]);
+               w.span.data(), &gLm[LEVEL - 1], levelUnits(LEVEL));
         if (FITSTA.FITSTA == kFsLimit) end = kFitEndLimit;
     } else if (METHOD == 3 || METHOD == 5) {
         end = libraryOptimize(N, METHOD, X, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK);

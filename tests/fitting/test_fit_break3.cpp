@@ -26,13 +26,15 @@ protected:
     static constexpr real kLo[] = {-0.5f, 0.5f, 0.15f}, kHi[] = {1.0f, 2.0f, 0.8f};
 
     // Fits the doublet by METHOD from the working values START with the
-    // entries' scales SCALE; returns chi-squared, LABEL whether the end says
-    // it stopped short, END the working values.
+    // entries' scales SCALE (and the local limit LIMIT where above 0);
+    // returns chi-squared, LABEL whether the end says it stopped short, END
+    // the working values.
     double fitOne(int method, const real (&scale)[3], const real (&start)[3], bool& label,
-                  real (&end)[3]) {
+                  real (&end)[3], int limit = 0) {
         freshTables();
         doublet();
         FITCTL.METHOD() = method;
+        if (limit > 0) FITCTL(kFcEvalLoc) = limit;
         for (int i = 1; i <= 4; ++i) {
             const int j = std::min(i, 3) - 1;
             PARTAB.LOCPAR.SCALE(i, 1) = scale[j];
@@ -53,12 +55,12 @@ protected:
     // the scaled fit differs: another label, or unlabelled ends more than a
     // unit apart.
     bool sameAsAtUnitScale(int method, const real (&scale)[3], const real (&start)[3],
-                           const std::string& what) {
+                           const std::string& what, int limit = 0) {
         const real one[3] = {1.0f, 1.0f, 1.0f};
         bool label1 = false, label = false;
         real end1[3], end[3];
-        const double c1 = fitOne(method, one, start, label1, end1);
-        const double c = fitOne(method, scale, start, label, end);
+        const double c1 = fitOne(method, one, start, label1, end1, limit);
+        const double c = fitOne(method, scale, start, label, end, limit);
         std::ostringstream w;
         w << what << ": method " << method << " scales " << scale[0] << ' ' << scale[1] << ' '
           << scale[2] << " start " << start[0] << ' ' << start[1] << ' ' << start[2]
@@ -131,6 +133,43 @@ TEST_F(FitBreak3, AFitOnAnyScaleEndsAsTheFitAtUnitScale) {
         if (!sameAsAtUnitScale(method, scale, start, "draw " + std::to_string(d))) ++bad;
     }
     std::printf("%d of %d scaled fits end otherwise than at scale 1\n", bad, draws);
+}
+
+TEST_F(FitBreak3, LevenbergMarquardtStoppedByALimitMovesACentreStartedAtZeroOnAnyScale) {
+    // Methods 2 and -2 within a limit of 40 or 60 evaluations (at scale 1
+    // they reach the minimum within it): with the centre started at 0 or a
+    // few 1e-5 on a scale of 1e-4 or 1e-6, Levenberg-Marquardt's difference
+    // step on it was the unit's (its box, 1.5 units wide, taken for an open
+    // bound), the centre never moved and the fit ended LIMIT REACHED 600
+    // above the fit at scale 1 (the end check's descent, which would move
+    // it, has no room left at the limit).
+    const real scales[] = {1.0e-6f, 1.0e-4f, 9.9e-4f, 1.0f, 1.01e3f, 1.0e4f, 1.0e6f};
+    std::mt19937 rng(5011);
+#if defined(__SANITIZE_ADDRESS__) || defined(ZORVA_BOUNDS_CHECK)
+    const int draws = 12;
+#else
+    const int draws = 60;
+#endif
+    int bad = 0;
+    for (int d = 0; d < draws; ++d) {
+        const int method = rng() % 2 ? 2 : -2;
+        const int limit = rng() % 2 ? 40 : 60;
+        real scale[3], start[3];
+        for (int i = 0; i < 3; ++i) {
+            scale[i] = scales[rng() % 7];
+            start[i] = kLo[i] + (kHi[i] - kLo[i]) *
+                                    real(std::uniform_real_distribution<>(0.05, 0.95)(rng));
+        }
+        const real centres[] = {0.0f, 1.0e-5f, -2.0e-5f};
+        start[0] = centres[rng() % 3];
+        if (d % 2 == 0) scale[0] = d % 4 == 0 ? 1.0e-4f : 1.0e-6f;
+        if (!sameAsAtUnitScale(method, scale, start,
+                               "draw " + std::to_string(d) + " limit " + std::to_string(limit),
+                               limit))
+            ++bad;
+    }
+    std::printf("%d of %d scaled fits stopped by a limit end otherwise than at scale 1\n", bad,
+                draws);
 }
 
 TEST_F(FitBreak3, DISABLED_ANestedFitEndsAtItsMinimumOrSaysSo) {
