@@ -1440,10 +1440,11 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             break;
         }
         // A Gauss-Newton step that promises units where no run keeps a
-        // step and goes down (stepDelivers): the end is not a minimum (a
-        // valley too narrow for the runs' differences), and it is said.
-        // The promise is scaled by the misfit's chi-squared per residual
-        // where that is above 1.
+        // step: where it goes down (stepDelivers) the end is not a minimum
+        // (a valley too narrow for the runs' differences) and the descent
+        // goes on from the step's point, where it does not the promise
+        // shows no way down and the end stands.  The promise is scaled by
+        // the misfit's chi-squared per residual where that is above 1.
         if (!lower) {
             const double noise =
                 std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
@@ -1454,9 +1455,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     count = counted + (count - base);
                     return end;
                 }
-                if (down || FITSTA.FITSTA == kFsLimit) {
+                if (FITSTA.FITSTA == kFsLimit) {
                     result = kFitEndShort;
                     break;
+                }
+                if (down) {
+                    // the descent goes on from the step's point
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    lower = true;
                 }
             }
         }

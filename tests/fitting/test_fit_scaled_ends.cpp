@@ -299,8 +299,8 @@ TEST_F(FitScaledEnds, DrawnProblemsFarFromTheOtherSeedsCarryNoLabelAtTheirMinimu
     // negative-curvature probe's point, at the floor); method 2 labelled
     // NOT CONVERGED 3487 above the reference where a descent gains 0.0098
     // (draw 1218: four runs of a descent 1500 long, the last probe's point
-    // at the floor).  1010: a Gauss-Newton promise of 4.6 whose step did
-    // not go down.
+    // at the floor).  Draw 1010 now goes on from the point of a Gauss-Newton
+    // step (promise 4.6) that goes down, and ends 1055 lower with no label.
     const std::pair<int, int> draws[] = {{1010, -2}, {1020, -2}, {1218, 2}};
     EXPECT_EQ(judgeDrawn(draws, std::size(draws)), 3);
 }
