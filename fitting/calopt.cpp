@@ -1040,15 +1040,60 @@ int endConfirm(int N) { return 2 * N + 4; }
 
 int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : PARWRK.NEVGA; }
 
+// Whether the Gauss-Newton step of the last estimate (promisedDecrease's
+// dx and its residuals r0, taken at X) shows a way down: X moved by 1,
+// 1/4, 1/16, 1/64 and 1/256 of the step (clamped to the box) until a
+// point's chi-squared lies below X's (the lower of r0's and FROM, the
+// level's value there: a nested level's value at a point moves with where
+// its inner fit starts) by more than kEndGain and by a quarter of t times
+// the PROMISE.  A gradient that is there gives about 2 t times the promise
+// over short steps, also where a narrow valley bends away from the step's
+// line within a fraction of it (a curved valley 4.8 above its floor gains
+// 0.037 at 1/256).  A promise of units that no length of its step delivers
+// shows no way down: central differences across a kink of chi-squared, of
+// a level whose inner fit ends a little elsewhere at every evaluation, or
+// in a valley degenerate to 1e-4 promised 0.4 to 13 units where a descent
+// from the end gained at most 0.003 (chi-squared rose along the step at
+// every length), and labelled fits at their minimum.  Five evaluations at
+// most; false on a stop request (FITSTA says).
+bool stepDelivers(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
+                  FView1<const real> lv, FView1<const real> uv, double promise, real from) {
+    EndCheckWork& w = gEnd[LEVEL - 1];
+    if (w.dx.size() != std::size_t(N) || w.r0.size() < std::size_t(std::max(M, 0))) return true;
+    auto chi = [&](const std::vector<real>& r) {
+        double t = 0.0;
+        for (std::size_t i = 0; i < std::size_t(M); ++i) t += double(r[i]) * double(r[i]);
+        return t;
+    };
+    const double f0 = std::min(chi(w.r0), double(from));
+    static Arr1<real, kMaxFree> x0[kLevels];  // scratch of one call (static for its size)
+    Arr1<real, kMaxFree>& xt = x0[LEVEL - 1];
+    for (const double t : {1.0, 1.0 / 4.0, 1.0 / 16.0, 1.0 / 64.0, 1.0 / 256.0}) {
+        bool moved = false;
+        for (int i = 1; i <= N; ++i) {
+            xt(i) = static_cast<real>(std::clamp(double(X(i)) + t * w.dx[std::size_t(i - 1)],
+                                                 double(lv(i)), double(uv(i))));
+            moved = moved || xt(i) != X(i);
+        }
+        if (!moved) continue;
+        w.r1.assign(w.r0.size(), 0.0f);
+        const bool ok = endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+        if (FITSTA.FITSTA >= 2) return false;
+        if (ok && f0 - chi(w.r1) > std::max(kEndGain, 0.25 * t * promise)) return true;
+    }
+    return false;
+}
+
 // The verdict on a point the descent reached when the limit stopped it:
 // the decrease a Gauss-Newton step promises from it (a narrow valley a
 // short run crawls along promises units; a minimum promises nothing),
 // scaled by the misfit's chi-squared per residual where that is above 1,
-// and with TRIAL the step itself.  Any point the verdict evaluates more
-// than kLimitGain below the level's best as it began (a difference point
-// of the promise too: on a plateau, where the model barely depends on a
-// parameter, its difference steps are long) says the end is not at its
-// minimum.  SCALE: the parameters' spans for the difference steps.
+// and with TRIAL the step itself.  A promise above the bar labels the end
+// only where its step goes down (stepDelivers).  Any point the verdict
+// evaluates more than kLimitGain below the level's best as it began (a
+// difference point of the promise too: on a plateau, where the model
+// barely depends on a parameter, its difference steps are long) says the
+// end is not at its minimum.  SCALE: the parameters' spans for the difference steps.
 // Returns kFitEndLimit where the end is not at its minimum, 0 where it is,
 // -1 on a stop request.
 int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
@@ -1065,7 +1110,12 @@ int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     if (FITSTA.FITSTA >= 2) return -1;
     if (!ok || lower()) return kFitEndLimit;
     const double noise = std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
-    if (promise > kLimitGain * noise) return kFitEndLimit;
+    if (promise > kLimitGain * noise) {
+        const bool down = stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                       promise, from);
+        if (FITSTA.FITSTA >= 2) return -1;
+        return down ? kFitEndLimit : 0;
+    }
     if (!trial) return 0;
     // the step itself
     EndCheckWork& w = gEnd[LEVEL - 1];
@@ -1304,7 +1354,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     bool kicked = false;  // the restart probe has been made from this end
     int kicks = 0;        // restart probes that found a lower end
     real probedFrom = 0.0f;
-    for (int round = 1; round <= kEndRounds; ++round) {
+    int round = 1;
+    for (; round <= kEndRounds; ++round) {
         const real before = levelBest(LEVEL);
         for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
         // Method 5's own run that converged is the descent's first run.
@@ -1401,20 +1452,77 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             break;
         }
         // A Gauss-Newton step that promises units where no run keeps a
-        // step: the end is not a minimum (a valley too narrow for the
-        // runs' differences), and it is said.  The promise is scaled by
+        // step: where it goes down (stepDelivers) the end is not a minimum
+        // (a valley too narrow for the runs' differences) and the descent
+        // goes on from the step's point, where it does not the promise
+        // shows no way down and the end stands.  The promise is scaled by
         // the misfit's chi-squared per residual where that is above 1.
         if (!lower) {
             const double noise =
                 std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
             if (promise > kStuckPromise * noise) {
-                result = kFitEndShort;
-                break;
+                const bool down = stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N),
+                                               lv, uv, promise, before);
+                if (FITSTA.FITSTA >= 2) {
+                    count = counted + (count - base);
+                    return end;
+                }
+                if (FITSTA.FITSTA == kFsLimit) {
+                    result = kFitEndShort;
+                    break;
+                }
+                if (down) {
+                    // the descent goes on from the step's point
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    lower = true;
+                }
             }
         }
         if (lower) continue;  // the next run goes on from the probe's point
         result = 0;
         break;
+    }
+    if (round > kEndRounds) {
+        // Still going on after kEndRounds runs (each gained, or a probe
+        // found a lower point to go on from): one more run judges the end.
+        // Where it gains no more than kEndGain the end is at its minimum (a
+        // long descent whose last probe's point lies at the floor was
+        // labelled NOT CONVERGED 0.01 above it), unless the Gauss-Newton
+        // step from its end goes down (stepDelivers); where it gains more,
+        // or the step goes down, the end is short of its minimum (a narrow
+        // curved valley crawled in runs of some hundredths each, 1.4 and
+        // 4.5 above its floor).
+        const real last = levelBest(LEVEL);
+        for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
+        const int e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT,
+                                      LEVEL, F1, F5, XWORK, sp.data());
+        if (FITSTA.FITSTA >= 2) {
+            count = counted + (count - base);
+            return end;
+        }
+        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
+            result = kFitEndLimit;
+        } else if (!(double(last) - double(levelBest(LEVEL)) > kEndGain)) {
+            // It stands; unless its Gauss-Newton step still goes down (a
+            // valley too narrow for the runs' differences)
+            double promise = 0.0, narrowest = 1.0;
+            const real here = levelBest(LEVEL);
+            for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
+            const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
+                                             LEVEL, promise, narrowest, sp.data());
+            const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
+            const bool down = ok && FITSTA.FITSTA == kFsRunning &&
+                              promise > kStuckPromise * noise &&
+                              stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv,
+                                           uv, promise, here);
+            if (FITSTA.FITSTA >= 2) {
+                count = counted + (count - base);
+                return end;
+            }
+            if (ok && !down && FITSTA.FITSTA == kFsRunning) result = 0;
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        }
     }
     const int used = count - base;
     count = counted + used;

@@ -17,9 +17,9 @@
 #include "fit_fixture.h"
 #include "fitacc.h"
 
-// The last test below (nested fits) fails on this code and is disabled until
-// mended (the fitting notes list its cases among the ends not yet judged
-// right).
+// The last test below (nested fits of method -2) fails on this code and is
+// disabled until mended (the fitting notes list its cases among the ends not
+// yet judged right).
 
 class FitBreak3 : public FitTest {
 protected:
@@ -172,49 +172,28 @@ TEST_F(FitBreak3, LevenbergMarquardtStoppedByALimitMovesACentreStartedAtZeroOnAn
                 draws);
 }
 
-TEST_F(FitBreak3, DISABLED_ANestedFitEndsAtItsMinimumOrSaysSo) {
-    // A free global parameter the model does not use (the global level runs
-    // a whole local fit at every evaluation and has nothing to gain), limits
-    // on the levels: drawn problems judged by a plain descent from the end
-    // (scipy, bounded like the method; method -2 in the end check's box) and
-    // by the program's own chi-squared there.  No label within 0.05 of what
-    // the descent reaches; no end without one more than a unit above it.
-    struct Case {
-        const char* name;
-        int seed, method;
-    };
-    const Case cases[] = {
-        // the simplex (global limit 10): LIMIT REACHED 0.020 above the
-        // reference minimum, where a descent gains nothing (so also before
-        // the level's best became its best point's own chi-squared and the
-        // inner level was judged at every minimum)
-        {"rand+glob", 5033, 1},
-        // limits 20, 30, 5: methods 2 and 3 LIMIT REACHED 1513 above the
-        // reference minimum in another basin, where a descent gains 0.011
-        // (method 3: 0.0034; so before the three mends too); method 5
-        // LIMIT REACHED where it gains 0.0003 (since the inner level is
-        // judged at every minimum; no label before)
-        {"rand+glob20+ga5@30", 5117, 2},
-        {"rand+glob20+ga5@30", 5130, 5},
-        // method -2 unlabelled where a descent gains 1.35 (own chi-squared
-        // 474.90 at the end, 473.56 at the descent's end; 2.2 before)
-        {"rand+glob20+ga5@30", 5109, -2},
-        // started on bounds, since the inner level is judged at every
-        // minimum (before: at their minimum with no label): method -2 with
-        // only the chi-squared note where a descent gains 13.0 (own 1897.95
-        // to 1884.95), and NOT CONVERGED where it gains 0.0022; method 2
-        // LIMIT REACHED where it gains 0.0105 (before: the chi-squared note
-        // alone 2604 above in its own chi-squared)
-        {"rand+onb+glob", 5216, -2},
-        {"rand+onb+glob", 5225, -2},
-        {"rand+onb+glob", 5233, 2},
-    };
+namespace {
+// A drawn nested problem (fitacc.py) fitted by one method.  LABELLED: the
+// end's label is right although the reference's descent from the end gains
+// less than 0.05 (see the case).
+struct NestedCase {
+    const char* name;
+    int seed, method;
+    bool labelled = false;
+};
+
+// Judges each case by a plain descent from the end (scipy, bounded like the
+// method; method -2 in the end check's box) and by the program's own
+// chi-squared there: no label within 0.05 of what the descent reaches, no
+// end without one more than a unit above it.
+void judgeNested(const NestedCase* cases, std::size_t n) {
     int unsaid = 0, falseLabels = 0;
-    for (const Case& k : cases) {
+    for (std::size_t c = 0; c < n; ++c) {
+        const NestedCase& k = cases[c];
         std::vector<int> label;
-        std::vector<double> own;
-        const auto v =
-            fitacc::judge(k.name, k.seed, {k.method}, nullptr, &label, {}, nullptr, &own);
+        std::vector<double> own, ref;
+        const auto v = fitacc::judge(k.name, k.seed, {k.method}, nullptr, &label, {}, nullptr,
+                                     &own, &ref);
         ASSERT_EQ(v.size(), 1u) << k.name << " " << k.seed;
         SCOPED_TRACE(::testing::Message() << k.name << " seed " << k.seed << " method "
                                           << k.method << " dchi2 " << v[0].dchi2
@@ -222,7 +201,14 @@ TEST_F(FitBreak3, DISABLED_ANestedFitEndsAtItsMinimumOrSaysSo) {
                                           << label[0]);
         const bool said = label[0] == fitacc::kLabelShort || label[0] == fitacc::kLabelLimit;
         const double gain = v[0].dchi2 - v[0].descent;
-        if (said) {
+        if (k.labelled) {
+            // the program's own chi-squared at the reference minimum lies
+            // far below its end: the level did not reach it
+            EXPECT_TRUE(said) << "no label";
+            const double ownAt = fitacc::ownChiAt(k.name, k.seed, ref);
+            EXPECT_GT(own[0] - ownAt, 1.0) << "own chi-squared " << own[0] << " at the end, "
+                                           << ownAt << " at the reference minimum";
+        } else if (said) {
             EXPECT_GE(gain, 0.05) << "labelled at the minimum its descent reaches";
             if (gain < 0.05) ++falseLabels;
         } else if (gain > 1.0) {
@@ -235,5 +221,59 @@ TEST_F(FitBreak3, DISABLED_ANestedFitEndsAtItsMinimumOrSaysSo) {
         }
     }
     std::printf("%d labelled at their minimum, %d unlabelled above it, of %zu\n", falseLabels,
-                unsaid, std::size(cases));
+                unsaid, n);
+}
+}  // namespace
+
+TEST_F(FitBreak3, ANestedFitAtItsMinimumCarriesNoLabel) {
+    // A free global parameter the model does not use (the global level runs
+    // a whole local fit at every evaluation and has nothing to gain), limits
+    // on the levels, starts on bounds.  Each of these was labelled where a
+    // descent from its end gains less than 0.05, by a Gauss-Newton promise
+    // of 0.4 to 13 units that no length of its step delivers (chi-squared
+    // rose along it at every length from 1/256 on, or fell by 0.003) or by
+    // a descent still going on after four runs whose end lay at the floor.
+    const NestedCase cases[] = {
+        // the simplex, global limit 10: LIMIT REACHED 0.020 above the
+        // reference minimum (the promise of the global level, 0.41, from
+        // inner fits that end a little elsewhere at every evaluation)
+        {"rand+glob", 5033, 1},
+        // limits 20, 30, 5: method 2 LIMIT REACHED in another basin where
+        // a descent gains 0.011 (the judged local level's promise 3.5);
+        // method 5 where it gains 0.0003 (promise 5.7 in a valley
+        // degenerate to 1e-4)
+        {"rand+glob20+ga5@30", 5117, 2},
+        {"rand+glob20+ga5@30", 5130, 5},
+        // started on bounds: method -2 NOT CONVERGED where a descent gains
+        // 0.0022 (the judged local level's promise 13 in a valley that is
+        // not narrow)
+        {"rand+onb+glob", 5225, -2},
+        // method 2 LIMIT REACHED where the reference's descent gains 0.0105:
+        // labelled rightly.  Its local level, judged at the global level's
+        // best point, falls into another basin 2600 lower; the global
+        // level's end check, started again from there, reaches the
+        // reference minimum (own chi-squared 475 against 2629 at the end)
+        // beyond the limit of 10, which the result keeps.
+        {"rand+onb+glob", 5233, 2, true},
+    };
+    judgeNested(cases, std::size(cases));
+}
+
+TEST_F(FitBreak3, DISABLED_ANestedFitEndsAtItsMinimumOrSaysSo) {
+    // Method -2 unlabelled above what a descent from its end reaches, in a
+    // valley of coincident singlets degenerate to 0.002 and below.
+    const NestedCase cases[] = {
+        // limits 20, 30, 5: a descent gains 1.35 (own chi-squared 474.90
+        // at the end, 473.56 at the descent's end).  The judged local
+        // level's descent is held to the 22 evaluations of its check's
+        // budget, gains 0.0002, and the Gauss-Newton promise from its end
+        // is 0.02 (the limited crawl of such a valley, see the notes).
+        {"rand+glob20+ga5@30", 5109, -2},
+        // started on bounds: only the chi-squared note where a descent
+        // gains 13.0 (own 1897.95 to 1884.95); the judged local level's
+        // runs stand (about 190 evaluations) in a valley degenerate to
+        // 4e-5, promise 0.03
+        {"rand+onb+glob", 5216, -2},
+    };
+    judgeNested(cases, std::size(cases));
 }
