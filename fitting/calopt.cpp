@@ -604,10 +604,12 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
                  fwd->r0.size() == std::size_t(std::max(M, 0));
     for (int j = 1; j <= N && reuse; ++j) reuse = fwd->x[std::size_t(j - 1)] == X(j);
     if (forwardOnly && (!reuse || fwd->J.size() != m * std::size_t(N) || M < 1)) return false;
-    if (reuse)
+    if (reuse) {
         std::copy(fwd->r0.begin(), fwd->r0.end(), w.r0.begin());
-    else if (!endResiduals(F5, M, N, x, w.r0))
+        if (fwd == &gLmEnd[LEVEL - 1]) ++FITENG.SAVED[1];
+    } else if (!endResiduals(F5, M, N, x, w.r0)) {
         return false;
+    }
     std::vector<bool> used(std::size_t(N), false);
     std::vector<int> atBound(std::size_t(N), 0);  // -1 lower, +1 upper
     const real eps = std::numeric_limits<real>::epsilon();
@@ -1400,6 +1402,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
             wide = narrowest >= kWideValley && promise <= kWidePromise * noise &&
                    gEnd[LEVEL - 1].unfelt.empty();
+            if (wide) FITENG.SAVED[0] += 3 * N;
         }
         if (N > 1 && !wide &&
             promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
