@@ -107,10 +107,10 @@ void caloptNoteBest(int level, real chi2);
 
 // The end check's shortcuts on a level whose every evaluation is a whole
 // inner fit (on unless switched off; the tests compare the verdicts with
-// and without them): a point evaluated again within the level's
-// optimisation takes its residuals from the last evaluations, and at the
-// evaluation limit the Gauss-Newton step from the forward probes' columns
-// judges a wide valley before the central-difference estimate is made.
+// and without them): at the evaluation limit the Gauss-Newton step from
+// the forward probes' columns judges a wide valley before the
+// central-difference estimate is made, which then takes the points the
+// verdict already evaluated from its memo.
 // Returns how often they served since the last call (memo hits, verdicts).
 int caloptNestedShortcuts(bool on);
 

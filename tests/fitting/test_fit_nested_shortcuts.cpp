@@ -1,15 +1,16 @@
 // The end check's shortcuts on levels whose every evaluation is a whole
-// inner fit (caloptNestedShortcuts: a point evaluated again takes its
-// residuals from the level's last evaluations; at the evaluation limit the
+// inner fit (caloptNestedShortcuts: at the evaluation limit the
 // Gauss-Newton step from the forward probes judges a wide valley before the
-// central-difference estimate is made) must not change what the user sees.
+// central-difference estimate is made, which then reuses the points the
+// verdict evaluated) must not change what the user sees.
 // A seeded sweep of drawn problems (tests/fitting/fitacc.py; the nested
 // ones: two or three spectra with a free global area under the local
 // level, a free global parameter over it; local and global limits) is
-// fitted with the shortcuts and without them: the same label, and an unlabelled end no more
-// than the limit verdict's resolution (0.2) above the full check's (a
-// labelled end is not at its minimum; where it stands depends on where each
-// inner fit started, which a point taken from the memo changes).
+// fitted with the shortcuts and without them: the same label, and an
+// unlabelled end no more than the limit verdict's resolution (0.2) above
+// the full check's (a labelled end is not at its minimum; an inner level's
+// result depends on where its fit started, which the verdict's evaluations
+// change).
 #include <cmath>
 #include <string>
 #include <vector>
