@@ -46,6 +46,43 @@ struct CalfunWork {
 };
 CalfunWork gFun[kLevels];
 
+// The evaluations of the verdict on a level whose every evaluation is an
+// inner level's fit (a global or local level with free variables below
+// it), made where the method used its whole limit (promiseVerdict): the
+// point, its weight, the value and the residuals handed back.  The
+// verdict's central estimate takes its first residuals and its forward
+// probes from here where the forward step's verdict came first, instead
+// of a second complete inner fit each, so it evaluates no point more
+// often than without that step.  Only points of the same verdict are read
+// (the memo is emptied as it begins): an inner fit inside an outer
+// evaluation runs no end check, its own stopping rule can stop it short,
+// and the same point evaluated again later goes on from where that fit
+// stood and can lie lower.  Points kept across the level's optimisation
+// left a fit of three spectra, its local centre a million spans free
+// (rand+huge 3103, method 3), at 25,990 where a descent reaches 1,329, and
+// one whose local level started on its bounds (rand+onb+glob 23, method
+// 2) 127 units higher without its NOT CONVERGED.  The inner level's
+// judgement at the best point (FITENG.JUDGED) is always evaluated.
+constexpr int kMemo = 8;
+struct EvalMemo {
+    struct Entry {
+        std::vector<real> x, fvec;
+        real w = 0.0f, f = 0.0f;
+        int m = -1;
+    };
+    Entry e[kMemo];
+    int next = 0;
+    bool look = false;  // the verdict is being made (promiseVerdict)
+    void clear() {
+        for (Entry& k : e) k.m = -1;
+        next = 0;
+        look = false;
+    }
+};
+EvalMemo gMemo[kLevels - 1];
+bool gShortcuts = true;  // caloptNestedShortcuts
+int gShortcutUses = 0;   // memo hits and verdicts of the forward step
+
 // Per level and adapter: a residual array where the optimizer supplies none,
 // a gradient array.
 struct AdapterWork {
@@ -583,7 +620,8 @@ void symmetricEigen(int n, std::vector<double>& A, std::vector<double>& V) {
 bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
                       FView1<const real> hi, Adapter5 F5, int LEVEL, double& promise,
                       double& narrowest, const real* scale = nullptr,
-                      const DriverColumns* fwd = nullptr, bool forwardOnly = false) {
+                      const DriverColumns* fwd = nullptr, bool forwardOnly = false,
+                      bool probeColumns = false) {
     promise = 0.0;
     narrowest = 1.0;
     EndCheckWork& w = gEnd[LEVEL - 1];
@@ -647,6 +685,11 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
                 cn += d * d;
             }
             cn = std::sqrt(cn) / std::fabs(double(h));
+            if (probeColumns) {
+                double* col = &w.J[c * m];
+                for (std::size_t i = 0; i < std::size_t(M); ++i)
+                    col[i] = (double(w.r1[i]) - double(w.r0[i])) / double(h);
+            }
         }
         if (cn == 0.0) w.unfelt.push_back(j - 1);
         if (!(cn > 0.0) || !std::isfinite(cn)) continue;
@@ -656,8 +699,8 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         const double below = double(xj) - double(l), above = double(u) - double(xj);
         if (below < 0.01 * step) atBound[c] = -1;
         if (above < 0.01 * step) atBound[c] = +1;
-        if (forwardOnly) {
-            std::copy(&fwd->J[c * m], &fwd->J[c * m] + m, &w.J[c * m]);
+        if (forwardOnly || probeColumns) {
+            if (forwardOnly) std::copy(&fwd->J[c * m], &fwd->J[c * m] + m, &w.J[c * m]);
             used[c] = true;
             continue;
         }
@@ -976,6 +1019,14 @@ bool outermostLevel(int LEVEL) {
     return true;
 }
 
+// True where every evaluation of LEVEL is a complete fit of an inner level
+// with free variables.
+bool innerFitLevel(int LEVEL) {
+    for (int c = LEVEL + 1; c <= kLevels; ++c)
+        if (OPTVEC(c).NFREE > 0) return true;
+    return false;
+}
+
 // The end check of the level's optimisation: the test an expert makes of
 // a fit's end, a descent from it in the program's own chi-squared.  The
 // bounded least-squares driver (a trust-region Gauss-Newton method with
@@ -1101,12 +1152,56 @@ bool stepDelivers(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
                    FView1<const real> uv, const real* scale, bool trial = false,
                    const DriverColumns* fwd = nullptr) {
-    static Arr1<real, kMaxFree> x0[kLevels];
+    static Arr1<real, kMaxFree> x0[kLevels], xf[kLevels];
     Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     const real from = levelBest(LEVEL);
     const auto lower = [&] { return double(from) - double(levelBest(LEVEL)) > kLimitGain; };
     double promise = 0.0, narrowest = 1.0;
+    // the level's memo serves the verdict's evaluations (see EvalMemo)
+    struct Look {
+        EvalMemo* m;
+        ~Look() {
+            if (m != nullptr) m->look = false;
+        }
+    } look{trial && LEVEL < kLevels && innerFitLevel(LEVEL) ? &gMemo[LEVEL - 1] : nullptr};
+    if (look.m != nullptr) {
+        look.m->clear();
+        look.m->look = true;
+    }
+    if (trial && gShortcuts && innerFitLevel(LEVEL)) {
+        // Each evaluation here is a complete inner fit: the Gauss-Newton
+        // step from the forward probes' own columns is tried first.  Where
+        // its point lies more than kLimitGain lower, the end is not at its
+        // minimum; where the valley is wide and the step promises little
+        // (the tests that let the descent do without the central estimate,
+        // kWideValley, kWidePromise) and its point is not lower, it is.
+        // Otherwise the central estimate below judges, its first residuals
+        // and probes taken from the memo of the verdict's evaluations.
+        const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                         promise, narrowest, scale, fwd, false, true);
+        if (FITSTA.FITSTA >= 2) return -1;
+        if (ok && lower()) {
+            ++gShortcutUses;
+            return kFitEndLimit;
+        }
+        if (ok) {
+            EndCheckWork& w = gEnd[LEVEL - 1];
+            Arr1<real, kMaxFree>& xt = xf[LEVEL - 1];
+            for (int i = 1; i <= N; ++i)
+                xt(i) = static_cast<real>(std::clamp(double(xs(i)) + w.dx[std::size_t(i - 1)],
+                                                     double(lv(i)), double(uv(i))));
+            const bool wide = narrowest >= kWideValley && w.unfelt.empty() &&
+                              promise <= kWidePromise * std::max(1.0, double(levelBest(LEVEL)) /
+                                                                          double(std::max(M, 1)));
+            if (wide) {
+                endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+                if (FITSTA.FITSTA >= 2) return -1;
+                ++gShortcutUses;
+                return lower() ? kFitEndLimit : 0;
+            }
+        }
+    }
     const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                      promise, narrowest, scale, fwd);
     if (FITSTA.FITSTA >= 2) return -1;
@@ -1646,6 +1741,7 @@ real gBestChi2[kLevels] = {};
 void resetLevel(int level) {
     constexpr real kStart = 1.7014030e38f;
     if (level >= 1 && level <= kLevels) gBestChi2[level - 1] = kStart;
+    if (level >= 1 && level < kLevels) gMemo[level - 1].clear();
     if (level == 1) {
         PARWRK.BSTGL = kStart;
         PARWRK.NEVGL = 0;
@@ -1665,6 +1761,14 @@ int caloptLevelEnd(int level) {
 void caloptNoteBest(int level, real chi2) {
     if (level == 1 || level == 2) FITENG.INNERATBEST[level - 1] = FITENG.LEVELEND[level];
     if (level >= 1 && level <= kLevels) gBestChi2[level - 1] = chi2;
+}
+
+int caloptNestedShortcuts(bool on) {
+    gShortcuts = on;
+    for (EvalMemo& m : gMemo) m.clear();
+    const int uses = gShortcutUses;
+    gShortcutUses = 0;
+    return uses;
 }
 
 bool fitInterruptRequested() { return FITSTA.FITSTA > 0; }
@@ -1734,11 +1838,42 @@ void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> X
             w.W(p) = 1.0f + sum;
         }
     }
+    // A level whose evaluations run an inner level's fit, in the verdict
+    // at its limit: a point the verdict already evaluated is taken from
+    // the memo (EvalMemo).
+    const int ml = FUNC == CALGL && (OPTVEC(2).NFREE > 0 || OPTVEC(3).NFREE > 0) ? 1
+                   : FUNC == CALLC && OPTVEC(3).NFREE > 0                        ? 2
+                                                                                 : 0;
+    const bool judging = FITENG.JUDGED[0] || FITENG.JUDGED[1] || FITENG.JUDGED[2];
+    EvalMemo* memo = ml > 0 && gShortcuts && !judging && M >= 0 && M <= kMaxPts &&
+                             gMemo[ml - 1].look
+                         ? &gMemo[ml - 1]
+                         : nullptr;
+    if (memo != nullptr)
+        for (const EvalMemo::Entry& k : memo->e) {
+            if (k.m != M || k.x.size() != std::size_t(N) || k.w != w.W(1)) continue;
+            bool same = true;
+            for (int i = 1; i <= N && same; ++i) same = k.x[std::size_t(i - 1)] == w.XP(i, 1);
+            if (!same) continue;
+            for (int i = 1; i <= M; ++i) FVEC(i) = k.fvec[std::size_t(i - 1)];
+            F = k.f;
+            ++gShortcutUses;
+            return;
+        }
     ++FITENG.FUNDEPTH;
     FUNC(N, kMaxFree, np, FView2<real>(w.XP.data(), kMaxFree, np), M,
          FView1<const real>(w.W.data(), np), FView1<real>(w.FV.data(), np), FVEC, IERR);
     --FITENG.FUNDEPTH;
     F = std::isfinite(w.FV(1)) ? w.FV(1) : kRealMax;
+    if (memo != nullptr && IERR == 0 && FITSTA.FITSTA < 2) {
+        EvalMemo::Entry& k = memo->e[memo->next];
+        memo->next = (memo->next + 1) % kMemo;
+        k.x.assign(&w.XP(1, 1), &w.XP(1, 1) + N);
+        k.fvec.assign(FVEC.data(), FVEC.data() + M);
+        k.w = w.W(1);
+        k.f = F;
+        k.m = M;
+    }
 }
 
 void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const real> XU, int M,
