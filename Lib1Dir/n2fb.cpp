@@ -12,6 +12,10 @@ const real kEps34 = std::pow(std::numeric_limits<real>::epsilon(), 0.75f);
 // How far a bound span may lie from the unit before it, not the unit, sets
 // a variable's first scale.
 constexpr real kOffUnit = 1.0e3f;
+// Component K's unit: UNIT's where given and positive, else 1.
+inline real unitOf(const real* UNIT, int k) {
+    return UNIT != nullptr && UNIT[k - 1] > 0.0f ? UNIT[k - 1] : 1.0f;
+}
 bool allFinite(int n, RVec r) {
     for (int i = 1; i <= n; ++i)
         if (!std::isfinite(r(i))) return false;
@@ -20,7 +24,7 @@ bool allFinite(int n, RVec r) {
 }  // namespace
 
 void N2FB(int N, int P, RVec X, FView2<real> B, OptCalcr CALCR, IVec IV, int LIV, int LV, RVec V,
-          IVec UIPARM, RVec URPARM, void* UFPARM, const real* SPAN) {
+          IVec UIPARM, RVec URPARM, void* UFPARM, const real* SPAN, const real* UNIT) {
     if (IV(1) == 0) IVSET(1, IV, LIV, LV, V);
     IV(COVASK) = 0;
     int n1 = 1, n2 = N;
@@ -67,18 +71,23 @@ void N2FB(int N, int P, RVec X, FView2<real> B, OptCalcr CALCR, IVec IV, int LIV
         // changes (below DTINIT, D becomes D0INIT) is then on the span's
         // scale likewise: the unit floor put D back to 1 for a variable
         // near 1e6 (its column near 1e-6) and ended its runs in false
-        // convergence.
+        // convergence.  The unit is the variable's own (UNIT) where given:
+        // a table value over a scale of 1e-4 has a unit of 1e4, and its
+        // first scale, its floors and what counts as an open bound are
+        // measured against that, as those of the working value against 1.
         if (IV(ITMODE) < 0 && V(DINIT) == 0.0f) {
             RVec jtol = vsub(V, IV(DTLLOC), 2 * P);
             for (int k = 1; k <= P; ++k) {
+                const real unit = unitOf(UNIT, k);
                 const real box = B(2, k) - B(1, k);
                 const real span =
                     SPAN != nullptr && SPAN[k - 1] > 0.0f ? std::min(SPAN[k - 1], box) : box;
-                const bool scale = span > 0.0f && span <= 1.0e4f * std::max(1.0f, std::abs(X(k)));
-                const bool off = scale && (span < 1.0f / kOffUnit || span > kOffUnit);
-                D(k) = off ? 1.0f / span : 1.0f;
-                if (off && V(DTINIT) > 0.0f) jtol(k) = V(DTINIT) / span;
-                if (off && V(D0INIT) > 0.0f) jtol(P + k) = V(D0INIT) / span;
+                const bool scale = span > 0.0f && span <= 1.0e4f * std::max(unit, std::abs(X(k)));
+                const bool off = scale && (span < unit / kOffUnit || span > unit * kOffUnit);
+                const real s = off ? span : unit;
+                D(k) = 1.0f / s;
+                if ((off || unit != 1.0f) && V(DTINIT) > 0.0f) jtol(k) = V(DTINIT) / s;
+                if ((off || unit != 1.0f) && V(D0INIT) > 0.0f) jtol(P + k) = V(D0INIT) / s;
             }
         }
         int ng = IV(NGEVAL) - 1;
@@ -93,10 +102,11 @@ void N2FB(int N, int P, RVec X, FView2<real> B, OptCalcr CALCR, IVec IV, int LIV
             // The step is at least a fraction DLTFDJ of the bound span: the
             // adaptive scale D grows with the column's norm and would leave
             // a variable near 0 a step too small to change the residuals.
-            // A span above 1e4 max(1, |x|) is an open bound, not a scale.
+            // A span above 1e4 max(unit, |x|) is an open bound, not a scale.
             const real span = B(2, k) - B(1, k);
             real h = V(DLTFDJ) * std::max(std::abs(xk), 1.0f / D(k));
-            if (span <= 1.0e4f * std::max(1.0f, std::abs(xk))) h = std::max(h, V(DLTFDJ) * span);
+            if (span <= 1.0e4f * std::max(unitOf(UNIT, k), std::abs(xk)))
+                h = std::max(h, V(DLTFDJ) * span);
             // Once D holds the Jacobian's column scale, the step is the one
             // that moves the largest residual by 0.1 (at least eps^(3/4)
             // of the variable's size): chi-squared of a spectrum bends

@@ -18,8 +18,13 @@ using OptCalcr = void (*)(int N, int P, RVec X, int& NF, RVec R, IVec UIPARM, RV
 // Residuals that are not finite count as an evaluation that failed.
 // SPAN, where given, holds each component's scale for its first scale D in
 // place of its bound span (a box far wider than the variable's scale).
+// UNIT, where given, holds each component's unit (a variable that stands
+// for a value times a scale has the unit one over the scale), else 1: the
+// first scale where the span gives none, and the size against which a span
+// counts as an open bound (above 1e4 max(unit, |x|)).
 void N2FB(int N, int P, RVec X, FView2<real> B, OptCalcr CALCR, IVec IV, int LIV, int LV, RVec V,
-          IVec UIPARM, RVec URPARM, void* UFPARM, const real* SPAN = nullptr);
+          IVec UIPARM, RVec URPARM, void* UFPARM, const real* SPAN = nullptr,
+          const real* UNIT = nullptr);
 
 // Reverse-communication layer under N2FB: turns residual vectors into F and
 // Jacobians (in DR, N x P with leading dimension ND) into the packed QR factor,

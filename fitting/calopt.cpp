@@ -46,6 +46,43 @@ struct CalfunWork {
 };
 CalfunWork gFun[kLevels];
 
+// The evaluations of the verdict on a level whose every evaluation is an
+// inner level's fit (a global or local level with free variables below
+// it), made where the method used its whole limit (promiseVerdict): the
+// point, its weight, the value and the residuals handed back.  The
+// verdict's central estimate takes its first residuals and its forward
+// probes from here where the forward step's verdict came first, instead
+// of a second complete inner fit each, so it evaluates no point more
+// often than without that step.  Only points of the same verdict are read
+// (the memo is emptied as it begins): an inner fit inside an outer
+// evaluation runs no end check, its own stopping rule can stop it short,
+// and the same point evaluated again later goes on from where that fit
+// stood and can lie lower.  Points kept across the level's optimisation
+// left a fit of three spectra, its local centre a million spans free
+// (rand+huge 3103, method 3), at 25,990 where a descent reaches 1,329, and
+// one whose local level started on its bounds (rand+onb+glob 23, method
+// 2) 127 units higher without its NOT CONVERGED.  The inner level's
+// judgement at the best point (FITENG.JUDGED) is always evaluated.
+constexpr int kMemo = 8;
+struct EvalMemo {
+    struct Entry {
+        std::vector<real> x, fvec;
+        real w = 0.0f, f = 0.0f;
+        int m = -1;
+    };
+    Entry e[kMemo];
+    int next = 0;
+    bool look = false;  // the verdict is being made (promiseVerdict)
+    void clear() {
+        for (Entry& k : e) k.m = -1;
+        next = 0;
+        look = false;
+    }
+};
+EvalMemo gMemo[kLevels - 1];
+bool gShortcuts = true;  // caloptNestedShortcuts
+int gShortcutUses = 0;   // memo hits and verdicts of the forward step
+
 // Per level and adapter: a residual array where the optimizer supplies none,
 // a gradient array.
 struct AdapterWork {
@@ -129,6 +166,14 @@ struct LibraryWork {
 };
 LibraryWork gLib[kLevels];
 
+// Per level, each free variable's working unit in table values (one over
+// its entry's scale, unitClass), set as CALOPT starts: a table value over
+// a scale of 1e-4 moves the working value by 1 per 1e4.  The difference
+// steps and what counts as an open bound are measured against it (a box
+// -5000..10000 at such a scale is 1.5 units wide, not open).
+Arr1<real, kMaxFree> gUnit[kLevels];
+const real* levelUnits(int LEVEL) { return gUnit[LEVEL - 1].data(); }
+
 // Method 3 feeds the bounded minimiser's iteration (RMNGB) with chi-squared
 // and its gradient 2 J'r, where J is the forward-difference Jacobian of the
 // residuals, both summed in double, and starts every run with the
@@ -175,8 +220,8 @@ constexpr double kEndFunctionTol = 0.05;
 class ResidualGradient {
 public:
     ResidualGradient(int N, int M, FView2<real> b, FView1<real> D, Adapter5 F5, void* uf,
-                     LibraryWork& w)
-        : n_(N), m_(M), b_(b), d_(D), f5_(F5), uf_(uf), w_(w) {}
+                     LibraryWork& w, const real* unit)
+        : n_(N), m_(M), b_(b), d_(D), f5_(F5), uf_(uf), w_(w), unit_(unit) {}
 
     // Chi-squared at X into F; false when X cannot be evaluated.
     bool value(FView1<real> X, int nf, real& F) {
@@ -201,8 +246,9 @@ public:
             if (b_(1, j) >= b_(2, j)) continue;
             const real xj = X(j);
             const real span = b_(2, j) - b_(1, j);
+            const real unit = unit_[j - 1];
             const real size = std::max(std::max(std::abs(xj), 1.0f / d_(j)),
-                                       span <= 1.0e4f * std::max(1.0f, std::abs(xj)) ? span : 0.0f);
+                                       span <= 1.0e4f * std::max(unit, std::abs(xj)) ? span : 0.0f);
             real h = h0 * size;
             if (w_.CN(j) > 0.0f) h = std::min(h, std::max(kResidualStep / w_.CN(j), hmin * size));
             if (xj + h > b_(2, j)) h = -h;
@@ -266,6 +312,7 @@ private:
     Adapter5 f5_;
     void* uf_;
     LibraryWork& w_;
+    const real* unit_;  // each variable's working unit (gUnit)
     bool have_ = false;
     double chi2_ = 0.0;
 };
@@ -308,12 +355,12 @@ real levelBest(int level) {
 
 // One run of method 3 from X (inside the box b); X ends at the final point.
 void gradientMinimise(int N, int M, FView1<real> X, FView2<real> b, Adapter5 F5, void* uf,
-                      LibraryWork& w) {
+                      LibraryWork& w, const real* unit) {
     const FView1<int4> iv(w.IV);
     const FView1<real> v(w.V);
     const FView1<real> D(w.D.data(), N);
     const FView1<real> g(w.G.data(), N);
-    ResidualGradient rg(N, M, b, D, F5, uf, w);
+    ResidualGradient rg(N, M, b, D, F5, uf, w, unit);
     for (int i = 1; i <= N; ++i) w.CN(i) = 0.0f;
     // Lay out the storage, then put the Gauss-Newton factor at X in place.
     w.IV(1) = 13;
@@ -483,10 +530,11 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
             w.D(i) = d > 0.0f ? 1.0f / d : 1.0f;
         }
         if (METHOD == 3)
-            gradientMinimise(N, M, FView1<real>(XWORK.data(), N), b, F5, uf, w);
+            gradientMinimise(N, M, FView1<real>(XWORK.data(), N), b, F5, uf, w, levelUnits(LEVEL));
         else
             N2FB(M, N, FView1<real>(XWORK.data(), N), b, cols.on ? kRecording[LEVEL - 1] : F5, iv,
-                 kLiv, kLv, v, FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf, span);
+                 kLiv, kLv, v, FView1<int4>(w.UIPARM), FView1<real>(w.URPARM), uf, span,
+                 levelUnits(LEVEL));
         cols.on = false;  // the first run's Jacobian only
         const real now = levelBest(LEVEL);
         if (FITSTA.FITSTA != kFsRunning) return FITSTA.FITSTA == kFsLimit ? kFitEndLimit : 0;
@@ -598,7 +646,8 @@ void symmetricEigen(int n, std::vector<double>& A, std::vector<double>& V) {
 bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
                       FView1<const real> hi, Adapter5 F5, int LEVEL, double& promise,
                       double& narrowest, const real* scale = nullptr,
-                      const DriverColumns* fwd = nullptr, bool forwardOnly = false) {
+                      const DriverColumns* fwd = nullptr, bool forwardOnly = false,
+                      bool probeColumns = false) {
     promise = 0.0;
     narrowest = 1.0;
     EndCheckWork& w = gEnd[LEVEL - 1];
@@ -619,10 +668,12 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
                  fwd->r0.size() == std::size_t(std::max(M, 0));
     for (int j = 1; j <= N && reuse; ++j) reuse = fwd->x[std::size_t(j - 1)] == X(j);
     if (forwardOnly && (!reuse || fwd->J.size() != m * std::size_t(N) || M < 1)) return false;
-    if (reuse)
+    if (reuse) {
         std::copy(fwd->r0.begin(), fwd->r0.end(), w.r0.begin());
-    else if (!endResiduals(F5, M, N, x, w.r0))
+        if (fwd == &gLmEnd[LEVEL - 1]) ++FITENG.SAVED[1];
+    } else if (!endResiduals(F5, M, N, x, w.r0)) {
         return false;
+    }
     std::vector<bool> used(std::size_t(N), false);
     std::vector<int> atBound(std::size_t(N), 0);  // -1 lower, +1 upper
     const real eps = std::numeric_limits<real>::epsilon();
@@ -631,7 +682,8 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         const real xj = X(j), l = lo(j), u = hi(j);
         if (!(u > l)) continue;
         const real span = scale != nullptr ? scale[j - 1] : u - l;
-        const real size = std::max(std::abs(xj), span <= 1.0e4f * std::max(1.0f, std::abs(xj)) ? span : 0.0f);
+        const real unit = gUnit[LEVEL - 1](j);
+        const real size = std::max(std::abs(xj), span <= 1.0e4f * std::max(unit, std::abs(xj)) ? span : 0.0f);
         if (!(size > 0.0f)) continue;
         // forward probe: the column's norm
         real h = std::sqrt(eps) * size;
@@ -659,6 +711,11 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
                 cn += d * d;
             }
             cn = std::sqrt(cn) / std::fabs(double(h));
+            if (probeColumns) {
+                double* col = &w.J[c * m];
+                for (std::size_t i = 0; i < std::size_t(M); ++i)
+                    col[i] = (double(w.r1[i]) - double(w.r0[i])) / double(h);
+            }
         }
         if (cn == 0.0) w.unfelt.push_back(j - 1);
         if (!(cn > 0.0) || !std::isfinite(cn)) continue;
@@ -668,8 +725,8 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         const double below = double(xj) - double(l), above = double(u) - double(xj);
         if (below < 0.01 * step) atBound[c] = -1;
         if (above < 0.01 * step) atBound[c] = +1;
-        if (forwardOnly) {
-            std::copy(&fwd->J[c * m], &fwd->J[c * m] + m, &w.J[c * m]);
+        if (forwardOnly || probeColumns) {
+            if (forwardOnly) std::copy(&fwd->J[c * m], &fwd->J[c * m] + m, &w.J[c * m]);
             used[c] = true;
             continue;
         }
@@ -988,6 +1045,14 @@ bool outermostLevel(int LEVEL) {
     return true;
 }
 
+// True where every evaluation of LEVEL is a complete fit of an inner level
+// with free variables.
+bool innerFitLevel(int LEVEL) {
+    for (int c = LEVEL + 1; c <= kLevels; ++c)
+        if (OPTVEC(c).NFREE > 0) return true;
+    return false;
+}
+
 // The end check of the level's optimisation: the test an expert makes of
 // a fit's end, a descent from it in the program's own chi-squared.  The
 // bounded least-squares driver (a trust-region Gauss-Newton method with
@@ -1054,32 +1119,126 @@ int endConfirm(int N) { return 2 * N + 4; }
 
 int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : PARWRK.NEVGA; }
 
+// Whether the Gauss-Newton step of the last estimate (promisedDecrease's
+// dx and its residuals r0, taken at X) shows a way down: X moved by 1,
+// 1/4, 1/16, 1/64 and 1/256 of the step (clamped to the box) until a
+// point's chi-squared lies below X's (the lower of r0's and FROM, the
+// level's value there: a nested level's value at a point moves with where
+// its inner fit starts) by more than kEndGain and by a quarter of t times
+// the PROMISE.  A gradient that is there gives about 2 t times the promise
+// over short steps, also where a narrow valley bends away from the step's
+// line within a fraction of it (a curved valley 4.8 above its floor gains
+// 0.037 at 1/256).  A promise of units that no length of its step delivers
+// shows no way down: central differences across a kink of chi-squared, of
+// a level whose inner fit ends a little elsewhere at every evaluation, or
+// in a valley degenerate to 1e-4 promised 0.4 to 13 units where a descent
+// from the end gained at most 0.003 (chi-squared rose along the step at
+// every length), and labelled fits at their minimum.  Five evaluations at
+// most; false on a stop request (FITSTA says).
+bool stepDelivers(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
+                  FView1<const real> lv, FView1<const real> uv, double promise, real from) {
+    EndCheckWork& w = gEnd[LEVEL - 1];
+    if (w.dx.size() != std::size_t(N) || w.r0.size() < std::size_t(std::max(M, 0))) return true;
+    auto chi = [&](const std::vector<real>& r) {
+        double t = 0.0;
+        for (std::size_t i = 0; i < std::size_t(M); ++i) t += double(r[i]) * double(r[i]);
+        return t;
+    };
+    const double f0 = std::min(chi(w.r0), double(from));
+    static Arr1<real, kMaxFree> x0[kLevels];  // scratch of one call (static for its size)
+    Arr1<real, kMaxFree>& xt = x0[LEVEL - 1];
+    for (const double t : {1.0, 1.0 / 4.0, 1.0 / 16.0, 1.0 / 64.0, 1.0 / 256.0}) {
+        bool moved = false;
+        for (int i = 1; i <= N; ++i) {
+            xt(i) = static_cast<real>(std::clamp(double(X(i)) + t * w.dx[std::size_t(i - 1)],
+                                                 double(lv(i)), double(uv(i))));
+            moved = moved || xt(i) != X(i);
+        }
+        if (!moved) continue;
+        w.r1.assign(w.r0.size(), 0.0f);
+        const bool ok = endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+        if (FITSTA.FITSTA >= 2) return false;
+        if (ok && f0 - chi(w.r1) > std::max(kEndGain, 0.25 * t * promise)) return true;
+    }
+    return false;
+}
+
 // The verdict on a point the descent reached when the limit stopped it:
 // the decrease a Gauss-Newton step promises from it (a narrow valley a
 // short run crawls along promises units; a minimum promises nothing),
 // scaled by the misfit's chi-squared per residual where that is above 1,
-// and with TRIAL the step itself.  Any point the verdict evaluates more
-// than kLimitGain below the level's best as it began (a difference point
-// of the promise too: on a plateau, where the model barely depends on a
-// parameter, its difference steps are long) says the end is not at its
-// minimum.  SCALE: the parameters' spans for the difference steps.
+// and with TRIAL the step itself.  A promise above the bar labels the end
+// only where its step goes down (stepDelivers).  Any point the verdict
+// evaluates more than kLimitGain below the level's best as it began (a
+// difference point of the promise too: on a plateau, where the model
+// barely depends on a parameter, its difference steps are long) says the
+// end is not at its minimum.  SCALE: the parameters' spans for the difference steps.
 // Returns kFitEndLimit where the end is not at its minimum, 0 where it is,
 // -1 on a stop request.
 int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
                    FView1<const real> uv, const real* scale, bool trial = false,
                    const DriverColumns* fwd = nullptr) {
-    static Arr1<real, kMaxFree> x0[kLevels];
+    static Arr1<real, kMaxFree> x0[kLevels], xf[kLevels];
     Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     const real from = levelBest(LEVEL);
     const auto lower = [&] { return double(from) - double(levelBest(LEVEL)) > kLimitGain; };
     double promise = 0.0, narrowest = 1.0;
+    // the level's memo serves the verdict's evaluations (see EvalMemo)
+    struct Look {
+        EvalMemo* m;
+        ~Look() {
+            if (m != nullptr) m->look = false;
+        }
+    } look{trial && LEVEL < kLevels && innerFitLevel(LEVEL) ? &gMemo[LEVEL - 1] : nullptr};
+    if (look.m != nullptr) {
+        look.m->clear();
+        look.m->look = true;
+    }
+    if (trial && gShortcuts && innerFitLevel(LEVEL)) {
+        // Each evaluation here is a complete inner fit: the Gauss-Newton
+        // step from the forward probes' own columns is tried first.  Where
+        // its point lies more than kLimitGain lower, the end is not at its
+        // minimum; where the valley is wide and the step promises little
+        // (the tests that let the descent do without the central estimate,
+        // kWideValley, kWidePromise) and its point is not lower, it is.
+        // Otherwise the central estimate below judges, its first residuals
+        // and probes taken from the memo of the verdict's evaluations.
+        const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                         promise, narrowest, scale, fwd, false, true);
+        if (FITSTA.FITSTA >= 2) return -1;
+        if (ok && lower()) {
+            ++gShortcutUses;
+            return kFitEndLimit;
+        }
+        if (ok) {
+            EndCheckWork& w = gEnd[LEVEL - 1];
+            Arr1<real, kMaxFree>& xt = xf[LEVEL - 1];
+            for (int i = 1; i <= N; ++i)
+                xt(i) = static_cast<real>(std::clamp(double(xs(i)) + w.dx[std::size_t(i - 1)],
+                                                     double(lv(i)), double(uv(i))));
+            const bool wide = narrowest >= kWideValley && w.unfelt.empty() &&
+                              promise <= kWidePromise * std::max(1.0, double(levelBest(LEVEL)) /
+                                                                          double(std::max(M, 1)));
+            if (wide) {
+                endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+                if (FITSTA.FITSTA >= 2) return -1;
+                ++gShortcutUses;
+                return lower() ? kFitEndLimit : 0;
+            }
+        }
+    }
     const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                      promise, narrowest, scale, fwd);
     if (FITSTA.FITSTA >= 2) return -1;
     if (!ok || lower()) return kFitEndLimit;
     const double noise = std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
-    if (promise > kLimitGain * noise) return kFitEndLimit;
+    if (promise > kLimitGain * noise) {
+        const bool down = stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                       promise, from);
+        if (FITSTA.FITSTA >= 2) return -1;
+        return down ? kFitEndLimit : 0;
+    }
     if (!trial) return 0;
     // the step itself
     EndCheckWork& w = gEnd[LEVEL - 1];
@@ -1260,7 +1419,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     for (int i = 1; i <= N; ++i) {
         const real a = std::min(XL(i), XWORK(i)), b = std::max(XU(i), XWORK(i));
         sp(i) = METHOD == -2 ? b - a : XU(i) - XL(i);
-        const real wide = METHOD == -2 ? 100.0f * std::max(b - a, std::max(std::abs(XWORK(i)), 1.0f)) : 0.0f;
+        const real wide = METHOD == -2 ? 100.0f * std::max(b - a, std::max(std::abs(XWORK(i)), gUnit[LEVEL - 1](i))) : 0.0f;
         l(i) = METHOD == -2 ? a - wide : XL(i);
         u(i) = METHOD == -2 ? b + wide : XU(i);
         xm(i) = XWORK(i);
@@ -1319,7 +1478,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     int kicks = 0;        // restart probes that found a lower end
     bool shelved = false; // the descent went on from a shelf
     real probedFrom = 0.0f;
-    for (int round = 1; round <= kEndRounds; ++round) {
+    int round = 1;
+    for (; round <= kEndRounds; ++round) {
         const real before = levelBest(LEVEL);
         for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
         // Method 5's own run that converged is the descent's first run.
@@ -1364,6 +1524,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
             wide = narrowest >= kWideValley && promise <= kWidePromise * noise &&
                    gEnd[LEVEL - 1].unfelt.empty();
+            if (wide) FITENG.SAVED[0] += 3 * N;
         }
         // A shelf (method -2): a run stands in a valley that is not narrow
         // where its model of chi-squared failed (singular or false
@@ -1438,20 +1599,103 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             break;
         }
         // A Gauss-Newton step that promises units where no run keeps a
-        // step: the end is not a minimum (a valley too narrow for the
-        // runs' differences), and it is said.  The promise is scaled by
+        // step: where it goes down (stepDelivers) the end is not a minimum
+        // (a valley too narrow for the runs' differences) and the descent
+        // goes on from the step's point, where it does not the promise
+        // shows no way down and the end stands.  The promise is scaled by
         // the misfit's chi-squared per residual where that is above 1.
         if (!lower) {
             const double noise =
                 std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
             if (promise > kStuckPromise * noise) {
-                result = kFitEndShort;
-                break;
+                const bool down = stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N),
+                                               lv, uv, promise, before);
+                if (FITSTA.FITSTA >= 2) {
+                    count = counted + (count - base);
+                    return end;
+                }
+                if (FITSTA.FITSTA == kFsLimit) {
+                    result = kFitEndShort;
+                    break;
+                }
+                if (down) {
+                    // the descent goes on from the step's point
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    lower = true;
+                }
             }
         }
         if (lower) continue;  // the next run goes on from the probe's point
         result = 0;
         break;
+    }
+    if (round > kEndRounds) {
+        // Still going on after kEndRounds runs (each gained, or a probe
+        // found a lower point to go on from): one more run judges the end.
+        // Where it gains no more than kEndGain the end is at its minimum (a
+        // long descent whose last probe's point lies at the floor was
+        // labelled NOT CONVERGED 0.01 above it), unless the Gauss-Newton
+        // step from its end goes down (stepDelivers); where it gains more,
+        // or the step goes down, the end is short of its minimum (a narrow
+        // curved valley crawled in runs of some hundredths each, 1.4 and
+        // 4.5 above its floor).
+        // Off a shelf the crawl gains tenths per run: a judging run that
+        // gains less than kEndPromise there may have reached the shelf's
+        // floor (a second judging run gains no more than kEndGain) or still
+        // crawl (it gains again), and one more run judges (a crawl's end
+        // 0.045 above its floor was labelled NOT CONVERGED).
+        real last = levelBest(LEVEL);
+        int e = 0;
+        for (int judging = shelved ? 2 : 1; judging > 0; --judging) {
+            last = levelBest(LEVEL);
+            for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
+            e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT, LEVEL,
+                                F1, F5, XWORK, sp.data());
+            if (FITSTA.FITSTA >= 2) {
+                count = counted + (count - base);
+                return end;
+            }
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            const double g = double(last) - double(levelBest(LEVEL));
+            if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain) ||
+                g > kEndPromise)
+                break;
+        }
+        if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
+            result = kFitEndLimit;
+        } else if (!(double(last) - double(levelBest(LEVEL)) > kEndGain)) {
+            // It stands; unless its Gauss-Newton step still goes down (a
+            // valley too narrow for the runs' differences)
+            double promise = 0.0, narrowest = 1.0;
+            const real here = levelBest(LEVEL);
+            for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
+            const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
+                                             LEVEL, promise, narrowest, sp.data());
+            const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
+            const bool down = ok && FITSTA.FITSTA == kFsRunning &&
+                              promise > kStuckPromise * noise &&
+                              stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv,
+                                           uv, promise, here);
+            if (FITSTA.FITSTA >= 2) {
+                count = counted + (count - base);
+                return end;
+            }
+            if (ok && !down && FITSTA.FITSTA == kFsRunning) result = 0;
+            // After method -2 a judging run that stands on a shelf (see
+            // onShelf) gets the negative-curvature probe: where it finds a
+            // lower point the end is not at its minimum (runs gaining units
+            // each, then one standing at 1241 where a descent reaches 906).
+            const int code = gLib[LEVEL - 1].IV(1);
+            if (result == 0 && METHOD == -2 && N > 1 && narrowest >= kNarrowValley &&
+                (code == 7 || code == 8 || promise > kEndPromise) &&
+                saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
+                result = kFitEndShort;
+            if (FITSTA.FITSTA >= 2) {
+                count = counted + (count - base);
+                return end;
+            }
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        }
     }
     // Off a shelf, a descent whose restarts all found a lower end is still
     // crawling down (chi-squared falling by tenths per run where hundreds
@@ -1576,6 +1820,7 @@ real gBestChi2[kLevels] = {};
 void resetLevel(int level) {
     constexpr real kStart = 1.7014030e38f;
     if (level >= 1 && level <= kLevels) gBestChi2[level - 1] = kStart;
+    if (level >= 1 && level < kLevels) gMemo[level - 1].clear();
     if (level == 1) {
         PARWRK.BSTGL = kStart;
         PARWRK.NEVGL = 0;
@@ -1595,6 +1840,14 @@ int caloptLevelEnd(int level) {
 void caloptNoteBest(int level, real chi2) {
     if (level == 1 || level == 2) FITENG.INNERATBEST[level - 1] = FITENG.LEVELEND[level];
     if (level >= 1 && level <= kLevels) gBestChi2[level - 1] = chi2;
+}
+
+int caloptNestedShortcuts(bool on) {
+    gShortcuts = on;
+    for (EvalMemo& m : gMemo) m.clear();
+    const int uses = gShortcutUses;
+    gShortcutUses = 0;
+    return uses;
 }
 
 bool fitInterruptRequested() { return FITSTA.FITSTA > 0; }
@@ -1664,11 +1917,42 @@ void CALFUN(FitObjective FUNC, int N, FView1<const real> X, FView1<const real> X
             w.W(p) = 1.0f + sum;
         }
     }
+    // A level whose evaluations run an inner level's fit, in the verdict
+    // at its limit: a point the verdict already evaluated is taken from
+    // the memo (EvalMemo).
+    const int ml = FUNC == CALGL && (OPTVEC(2).NFREE > 0 || OPTVEC(3).NFREE > 0) ? 1
+                   : FUNC == CALLC && OPTVEC(3).NFREE > 0                        ? 2
+                                                                                 : 0;
+    const bool judging = FITENG.JUDGED[0] || FITENG.JUDGED[1] || FITENG.JUDGED[2];
+    EvalMemo* memo = ml > 0 && gShortcuts && !judging && M >= 0 && M <= kMaxPts &&
+                             gMemo[ml - 1].look
+                         ? &gMemo[ml - 1]
+                         : nullptr;
+    if (memo != nullptr)
+        for (const EvalMemo::Entry& k : memo->e) {
+            if (k.m != M || k.x.size() != std::size_t(N) || k.w != w.W(1)) continue;
+            bool same = true;
+            for (int i = 1; i <= N && same; ++i) same = k.x[std::size_t(i - 1)] == w.XP(i, 1);
+            if (!same) continue;
+            for (int i = 1; i <= M; ++i) FVEC(i) = k.fvec[std::size_t(i - 1)];
+            F = k.f;
+            ++gShortcutUses;
+            return;
+        }
     ++FITENG.FUNDEPTH;
     FUNC(N, kMaxFree, np, FView2<real>(w.XP.data(), kMaxFree, np), M,
          FView1<const real>(w.W.data(), np), FView1<real>(w.FV.data(), np), FVEC, IERR);
     --FITENG.FUNDEPTH;
     F = std::isfinite(w.FV(1)) ? w.FV(1) : kRealMax;
+    if (memo != nullptr && IERR == 0 && FITSTA.FITSTA < 2) {
+        EvalMemo::Entry& k = memo->e[memo->next];
+        memo->next = (memo->next + 1) % kMemo;
+        k.x.assign(&w.XP(1, 1), &w.XP(1, 1) + N);
+        k.fvec.assign(FVEC.data(), FVEC.data() + M);
+        k.w = w.W(1);
+        k.f = F;
+        k.m = M;
+    }
 }
 
 void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const real> XU, int M,
@@ -1694,6 +1978,7 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
                                      : XIN(i);
     const FView1<const real> X(xs.data(), std::clamp(N, 0, kMaxFree));
     resetLevel(LEVEL);
+    unitClass(LEVEL, std::clamp(N, 0, kMaxFree), FView1<real>(gUnit[LEVEL - 1]));
     // The fit's own result: the outermost level with free variables, or an
     // inner level judged at the best point of the level above.
     const bool judged = outermostLevel(LEVEL) || FITENG.JUDGED[LEVEL - 1];
@@ -1727,7 +2012,7 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
         }
         int info = 0;
         LMDIF1(F2, M, N, XWORK.data(), FVEC.data(), kLmTol, info, w.IWA.data(), w.WA.data(), kLwa,
-               w.span.data(), &gLm[LEVEL - 1]);
+               w.span.data(), &gLm[LEVEL - 1], levelUnits(LEVEL));
         if (FITSTA.FITSTA == kFsLimit) end = kFitEndLimit;
     } else if (METHOD == 3 || METHOD == 5) {
         end = libraryOptimize(N, METHOD, X, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK);

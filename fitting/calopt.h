@@ -105,6 +105,15 @@ inline constexpr int kFitEndLimit = 2;
 int caloptLevelEnd(int level);
 void caloptNoteBest(int level, real chi2);
 
+// The end check's shortcuts on a level whose every evaluation is a whole
+// inner fit (on unless switched off; the tests compare the verdicts with
+// and without them): at the evaluation limit the Gauss-Newton step from
+// the forward probes' columns judges a wide valley before the
+// central-difference estimate is made, which then takes the points the
+// verdict already evaluated from its memo.
+// Returns how often they served since the last call (memo hits, verdicts).
+int caloptNestedShortcuts(bool on);
+
 // The optimizers' interrupt question (installed for STOPX, Lib1Dir/stopx.h,
 // at start-up): true when the fit status word FITSTA.FITSTA is above 0 (a
 // level's evaluation limit, an abort requested from the in-fit menu, or an

@@ -222,6 +222,19 @@ void vboundClass(int c) {
            OPTVEC(c).XU);
 }
 
+void unitClass(int c, int N, FView1<real> U) {
+    for (int k = 1; k <= N; ++k) U(k) = 1.0f;
+    ParClass pc = parClass(c);
+    for (int j = 1; j <= pc.cols; ++j)
+        for (int i = 1; i <= pc.rows; ++i) {
+            if (pc.KON(i, j) != 100 * j + i) continue;
+            const int k = pc.IDX(i, j);
+            if (k < 1 || k > N) continue;
+            const real u = 1.0f / std::fabs(pc.SCALE(i, j));
+            if (u > 0.0f && std::isfinite(u)) U(k) = u;
+        }
+}
+
 void intvarClass(int c, bool random) {
     ParClass pc = parClass(c);
     OptvecRecord& o = OPTVEC(c);

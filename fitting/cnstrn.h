@@ -86,3 +86,8 @@ void cnstrnClass(int c, int4& IERR, bool pinEqualBounds = false);
 void vboundClass(int c);
 void intvarClass(int c, bool random);
 void cnsappClass(int c, FView1<const real> X, int N);
+// The working unit of each free variable 1..N of class c in table values:
+// one over the magnitude of the scale of the entry that owns it (its
+// working value is the table value times that scale); 1 where that is not
+// a finite positive number or no entry owns the variable.
+void unitClass(int c, int N, FView1<real> U);

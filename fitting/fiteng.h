@@ -27,6 +27,11 @@ struct FitengBlock {
     // own result is (an inner level at the best point of the level above,
     // see CALOPT); each flag serves one call.
     std::array<bool, 3> JUDGED{};
+    // Evaluations the end check saved since the reset: [0] the central
+    // Jacobian not made where the driver's own first Jacobian shows a wide
+    // valley (3 N each), [1] the end's residuals taken from
+    // Levenberg-Marquardt's last Jacobian at a used-up limit (1 each).
+    std::array<int4, 2> SAVED{};
 };
 
 extern FitengBlock FITENG;

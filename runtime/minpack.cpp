@@ -25,6 +25,7 @@ struct Lmdif1Call {
     real* x;
     real* fvec;
     const real* scale;
+    const real* unit;  // each variable's unit, or null (1)
     int nfev;
     int maxfev;
     Lmdif1Columns* last;  // where the Jacobian's columns are handed over, or null
@@ -64,7 +65,7 @@ int lmdifResiduals(void* p, int m, int n, const double* x, double* fvec, int ifl
 // cminpack's callback with step floors (lmder): residuals (iflag 1) or the
 // forward-difference Jacobian (iflag 2; fvec holds the residuals at x).  The step of variable j
 // is sqrt(float epsilon) times the larger of |x(j)| and its scale (without a
-// scale: times |x(j)|, or sqrt(float epsilon) itself at 0), so a variable
+// scale: times |x(j)|, or sqrt(float epsilon) times its unit at 0), so a variable
 // at or near 0 is differentiated over a step of its own size; a step that
 // vanishes when the point is rounded to float becomes one unit in the last
 // place.  A negative
@@ -91,12 +92,13 @@ int lmdif1Residuals(void* p, int m, int n, const double* x, double* fvec, double
     }
     for (int j = 0; j < n; ++j) {
         const real xj = c.x[j];
-        // A scale above 1e4 max(1, |x|) stands for an open bound: no floor.
+        // A scale above 1e4 max(unit, |x|) stands for an open bound: no floor.
+        const real unit = c.unit && c.unit[j] > 0.0f ? c.unit[j] : 1.0f;
         const bool scaled = c.scale && c.scale[j] > 0.0f &&
-                            c.scale[j] <= 1.0e4f * std::max(1.0f, std::fabs(xj));
+                            c.scale[j] <= 1.0e4f * std::max(unit, std::fabs(xj));
         double h = eps * std::max(std::fabs(static_cast<double>(xj)),
                                   scaled ? static_cast<double>(c.scale[j]) : 0.0);
-        if (h == 0.0) h = eps;
+        if (h == 0.0) h = eps * static_cast<double>(unit);
         real xt = toReal(static_cast<double>(xj) + h);
         double step = h;
         if (!(xt != xj)) {  // the step vanished in float: one unit of the last place
@@ -130,7 +132,7 @@ int lmdif1Residuals(void* p, int m, int n, const double* x, double* fvec, double
 }  // namespace
 
 void LMDIF1(Lmdif1Fcn FCN, int M, int N, real* X, real* FVEC, real TOL, int& INFO, int* IWA,
-            real* WA, int LWA, const real* SCALE, Lmdif1Columns* LAST) {
+            real* WA, int LWA, const real* SCALE, Lmdif1Columns* LAST, const real* UNIT) {
     INFO = 0;
     if (N <= 0 || M < N || !(TOL >= 0.0f)) return;
     const std::int64_t m = M;
@@ -171,7 +173,7 @@ void LMDIF1(Lmdif1Fcn FCN, int M, int N, real* X, real* FVEC, real TOL, int& INF
         LAST->h.clear();
         LAST->cn.clear();
     }
-    Lmdif1Call call{FCN, X, FVEC, SCALE, 0, 200 * (N + 1), SCALE ? LAST : nullptr};
+    Lmdif1Call call{FCN, X, FVEC, SCALE, UNIT, 0, 200 * (N + 1), SCALE ? LAST : nullptr};
     const double tol = static_cast<double>(TOL);
     int nfev = 0, njev = 0, info = 0;
     if (SCALE) {

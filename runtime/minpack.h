@@ -56,13 +56,19 @@ using Lmdif1Fcn = void (*)(int M, int N, real* X, real* FVEC, int& IFLAG);
 //            small for further progress; negative: the IFLAG that FCN set.
 //   IWA(N)   integer work; WA(LWA) real work, LWA >= M N + 5 N + M.
 //   SCALE(N) optional: the typical size of each variable (e.g. its bound
-//            span); entries that are not positive, or above 1e4 max(1, |x|)
-//            (an open bound), give no floor.
+//            span); entries that are not positive, or above 1e4
+//            max(unit, |x|) (an open bound), give no floor.
 //   LAST     optional (with SCALE): the last Jacobian formed, handed over
 //            for a check of the end (see Lmdif1Columns).
+//   UNIT(N)  optional (with SCALE): each variable's unit (a variable that
+//            stands for a value times a scale has the unit one over the
+//            scale), else 1: what an open bound is measured against, and
+//            the step of a variable at 0 with no floor is sqrt(float
+//            epsilon) times it.
 struct Lmdif1Columns;
 void LMDIF1(Lmdif1Fcn FCN, int M, int N, real* X, real* FVEC, real TOL, int& INFO, int* IWA,
-            real* WA, int LWA, const real* SCALE = nullptr, Lmdif1Columns* LAST = nullptr);
+            real* WA, int LWA, const real* SCALE = nullptr, Lmdif1Columns* LAST = nullptr,
+            const real* UNIT = nullptr);
 
 // The last forward-difference Jacobian an LMDIF1 run with SCALE formed: its
 // point X (as FCN saw it), the residuals R there, and per variable the step H
