@@ -130,11 +130,15 @@ TEST_F(FitBreak3, AFitOnAnyScaleEndsAsTheFitAtUnitScale) {
             case 2: start[0] = -2.0e-5f; break;
             default: break;
         }
-        // Left out until mended: draw 1, method -2 at scale 1, ends with
-        // both lines folded into one (splitting -0.0015, the width 0.38) at
-        // 879.75 with no label, where the scaled fit reaches 304.75: the
-        // negative-curvature probe at the standing end (a shelf) finds a
-        // point 0.015 lower and the descent from it stands.
+        // Left out until mended: draw 1, method -2, ends with both lines
+        // folded into one (splitting -0.0015, the width 0.38) at 879.75 with
+        // no label at scale 1, where the scaled fit reaches 304.75.  At both
+        // scales the end check's run stands there in false convergence (a
+        // shelf) and the negative-curvature probe finds a point a hundredth
+        // lower; from there the restart probe reaches 304.75 at the scales
+        // 0.001, 0.001, 1 and finds nothing at scale 1.  With that
+        // hundredth not taken for a way down, both end at 879.75 with no
+        // label (the fold is not felt there: see the fitting notes).
         if (d == 1) continue;
         if (!sameAsAtUnitScale(method, scale, start, "draw " + std::to_string(d))) ++bad;
     }
