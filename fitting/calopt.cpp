@@ -1623,6 +1623,16 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                     lower = true;
                 }
+                // After method -2, where the descent has gone on only by its
+                // probes (a restart found a lower end) and its runs stand in
+                // false or singular convergence, an undelivered promise shows
+                // a curved valley the runs cannot follow, not a minimum: a
+                // start outside the box ended 12.2 above its floor, the step
+                // promising 11 and going up along its line at every length.
+                if (!down && METHOD == -2 && kicks > 0 && (code == 7 || code == 8)) {
+                    result = kFitEndShort;
+                    break;
+                }
             }
         }
         if (lower) continue;  // the next run goes on from the probe's point

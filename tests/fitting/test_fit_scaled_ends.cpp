@@ -340,15 +340,6 @@ TEST_F(FitScaledEnds, AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) 
             for (real g : {-0.045f, -0.3f, 1.2f})
                 for (int limit : {4000, 30}) {
                     if (c == 1.45f && q == 0.05f && g == -0.045f && limit == 4000) continue;
-                    // Left out until mended: from (-2, 0.05, -0.3) the end
-                    // (-0.07, 15.2, 18.7), far outside the box, is kept with
-                    // no label 12.2 above what a descent reaches.  The end
-                    // check's runs stand in false convergence in a valley
-                    // degenerate to 0.00075 while its probes crawl 3.5 down;
-                    // the Gauss-Newton step at the last end promises 11 but
-                    // goes up along its line at every length tried (a curved
-                    // valley), so the end stands.
-                    if (c == -2.0f && q == 0.05f && g == -0.3f && limit == 4000) continue;
                     const real start[3] = {c, q, g};
                     std::ostringstream w;
                     w << "method -2 limit " << limit << " start " << c << ' ' << q << ' ' << g;
