@@ -50,6 +50,24 @@ void checkCase(const Case& k, Tally& t) {
         if (gain < 0.05) ++t.falseLabels;
     }
 }
+
+// Judges every case (only the first under the sanitizers, which run ten
+// times slower, where FIRSTONLYSANITIZED): no end unlabelled more than a unit
+// above what its descent reaches, none labelled within 0.05 of it.
+template <std::size_t N>
+void checkCases(const Case (&cases)[N], bool firstOnlySanitized) {
+#if defined(__SANITIZE_ADDRESS__) || defined(ZORVA_BOUNDS_CHECK)
+    const std::size_t n = firstOnlySanitized ? 1 : N;
+#else
+    const std::size_t n = N;
+    (void)firstOnlySanitized;
+#endif
+    Tally t;
+    for (std::size_t i = 0; i < n; ++i) checkCase(cases[i], t);
+    EXPECT_EQ(t.unsaid, 0);
+    EXPECT_EQ(t.falseLabels, 0);
+    EXPECT_EQ(t.fits, int(n));
+}
 }  // namespace
 
 class FitBreak2 : public FitTest {};
@@ -70,16 +88,7 @@ TEST_F(FitBreak2, AnInnerLevelOfANestedFitEndsAtItsMinimumOrSaysSo) {
         // the global level's limit 100, the local level's 25
         {"rand+glob100@25", 3024, 2},  // 627.6 above
     };
-    Tally t;
-#if defined(__SANITIZE_ADDRESS__) || defined(ZORVA_BOUNDS_CHECK)
-    const std::size_t n = 1;  // the first case (sanitized builds run ten times slower)
-#else
-    const std::size_t n = std::size(cases);
-#endif
-    for (std::size_t i = 0; i < n; ++i) checkCase(cases[i], t);
-    EXPECT_EQ(t.unsaid, 0);
-    EXPECT_EQ(t.falseLabels, 0);
-    EXPECT_EQ(t.fits, int(n));
+    checkCases(cases, true);
 }
 
 TEST_F(FitBreak2, AFitInABoxAMillionSpansWideEndsAtAMinimumOrSaysSo) {
@@ -90,11 +99,7 @@ TEST_F(FitBreak2, AFitInABoxAMillionSpansWideEndsAtAMinimumOrSaysSo) {
     const Case cases[] = {
         {"rand+huge", 3103, 3},  // 1.74 of its own chi-squared above, no label
     };
-    Tally t;
-    for (const Case& k : cases) checkCase(k, t);
-    EXPECT_EQ(t.unsaid, 0);
-    EXPECT_EQ(t.falseLabels, 0);
-    EXPECT_EQ(t.fits, int(std::size(cases)));
+    checkCases(cases, false);
 }
 
 TEST_F(FitBreak2, UnboundedFitsEndingFarOutsideTheirBoundsEndAtAMinimumOrSaySo) {
@@ -108,16 +113,7 @@ TEST_F(FitBreak2, UnboundedFitsEndingFarOutsideTheirBoundsEndAtAMinimumOrSaySo) 
         {"rand+onb", 3101, -2},  // 3.22 above
         {"rand+onb", 3103, -2},  // 1.73 above
     };
-    Tally t;
-#if defined(__SANITIZE_ADDRESS__) || defined(ZORVA_BOUNDS_CHECK)
-    const std::size_t n = 1;  // the first case (sanitized builds run ten times slower)
-#else
-    const std::size_t n = std::size(cases);
-#endif
-    for (std::size_t i = 0; i < n; ++i) checkCase(cases[i], t);
-    EXPECT_EQ(t.unsaid, 0);
-    EXPECT_EQ(t.falseLabels, 0);
-    EXPECT_EQ(t.fits, int(n));
+    checkCases(cases, true);
 }
 
 // Not yet judged right (see the fitting notes): method -2 behind a global
@@ -128,9 +124,5 @@ TEST_F(FitBreak2, DISABLED_AnUnboundedLevelJudgedByItsPromiseAloneEndsAtAMinimum
     const Case cases[] = {
         {"rand+glob100@25", 3022, -2},  // 5.45 above what its descent reaches
     };
-    Tally t;
-    for (const Case& k : cases) checkCase(k, t);
-    EXPECT_EQ(t.unsaid, 0);
-    EXPECT_EQ(t.falseLabels, 0);
-    EXPECT_EQ(t.fits, int(std::size(cases)));
+    checkCases(cases, false);
 }
