@@ -1649,14 +1649,17 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // or the step goes down, the end is short of its minimum (a narrow
         // curved valley crawled in runs of some hundredths each, 1.4 and
         // 4.5 above its floor).
-        // Off a shelf the crawl gains tenths per run: a judging run that
-        // gains less than kEndPromise there may have reached the shelf's
-        // floor (a second judging run gains no more than kEndGain) or still
-        // crawl (it gains again), and one more run judges (a crawl's end
-        // 0.045 above its floor was labelled NOT CONVERGED).
+        // A judging run that gains less than kEndPromise may have reached
+        // the floor (a second judging run gains no more than kEndGain) or
+        // still crawl (it gains again), and one more run judges: off a
+        // shelf, where the crawl gains tenths per run, an end 0.045 above
+        // its floor was labelled NOT CONVERGED; after method 2, a run from
+        // the negative-curvature probe's point in a valley degenerate to
+        // 1e-5 gained 0.029 and its end, 0.041 above its floor, was
+        // labelled (the second run gains 0.001).
         real last = levelBest(LEVEL);
         int e = 0;
-        for (int judging = shelved ? 2 : 1; judging > 0; --judging) {
+        for (int judging = 2; judging > 0; --judging) {
             last = levelBest(LEVEL);
             for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
             e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT, LEVEL,

@@ -99,6 +99,19 @@ TEST_F(FitEnds, EndsOnAFlatStretchOfACurvedChannelGoOnOrSaySo) {
     EXPECT_EQ(c.fits, 2);
 }
 
+TEST_F(FitEnds, AnEndStillGainingHundredthsAfterItsRoundsIsJudgedByAnotherRun) {
+    // Levenberg-Marquardt on draw 10: the end check's descent went on for
+    // its four rounds (the negative-curvature probe twice finding a lower
+    // point in a valley degenerate to 1e-5), and the judging run from the
+    // probe's point gained 0.029: the end was labelled NOT CONVERGED where a
+    // descent from it gains 0.041.  A second judging run gains 0.001.
+    EndCheck c;
+    checkEnds("rand", 10, {2}, c);
+    EXPECT_EQ(c.unsaid, 0);
+    EXPECT_EQ(c.falseLabels, 0);
+    EXPECT_EQ(c.fits, 1);
+}
+
 TEST_F(FitEnds, AParameterTheModelDoesNotFeelAtTheEndIsProbedFurtherOff) {
     // A field distribution whose width collapsed to 0 (draw 80: the bounded
     // least-squares driver ended 88 units above the minimum with no label).
