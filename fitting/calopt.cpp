@@ -1359,6 +1359,111 @@ bool kickDescent(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
     return false;
 }
 
+// The screen of a standing end outside a narrow valley for a saddle of
+// chi-squared.  The Gauss-Newton model never bends down, so at a saddle,
+// where the gradient vanishes and the full Hessian is negative along a
+// direction, the runs stand and the step promises nothing, in a wide valley
+// as in a narrow one: two doublets whose lines overlap stood 1.33 and 4.2
+// above what a descent from their end reaches (scaled eigenvalues 0.07 and
+// 0.37; chi-squared fell by 0.001-0.002 over the first hundredth of the
+// line to the descent's end, then by units).  The full Hessian is
+// projected onto the kKickDirs sloppiest eigen-directions of the scaled
+// Gauss-Newton Hessian of the last estimate at X (promisedDecrease) by
+// second differences of chi-squared as saddleDescent makes them, each
+// step the one the model prices at kSaddleRise (cut to the box, the same
+// both ways): true where that small matrix has a negative eigenvalue (the
+// model's are 2 kSaddleRise; at those two ends the diagonal stayed
+// positive, 0.02 and 0.12, the negative curvature lying across the two
+// directions), and the negative-curvature probe then has its turn
+// (saddleDescent, over the central estimate).  A step along which
+// chi-squared rises by more than four times the model's is shortened as
+// there (one end rose 0.54 where the model gave 0.1, and over the shorter
+// step bent by 0.02).  Five evaluations, nine at most; false on a stop
+// request or the limit (FITSTA says).
+bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
+               FView1<const real> lo, FView1<const real> hi) {
+    EndCheckWork& w = gEnd[LEVEL - 1];
+    const int n = w.n;
+    if (n < 1 || w.r0.size() < std::size_t(std::max(M, 0))) return false;
+    auto chi = [&](const std::vector<real>& r) {
+        double t = 0.0;
+        for (std::size_t i = 0; i < std::size_t(M); ++i) t += double(r[i]) * double(r[i]);
+        return t;
+    };
+    const double f0 = chi(w.r0);
+    double lmax = 0.0;
+    for (int e = 0; e < n; ++e) lmax = std::max(lmax, w.lam[std::size_t(e)]);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int e = 0; e < n; ++e) order[std::size_t(e)] = e;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return w.lam[std::size_t(a)] < w.lam[std::size_t(b)]; });
+    const std::size_t nN = std::size_t(N);
+    std::vector<real> xt(nN, 0.0f);
+    w.r1.assign(w.r0.size(), 0.0f);
+    // chi-squared at X + DX (clamped to the box); NaN where it cannot be had
+    auto at = [&](const std::vector<double>& dx) {
+        for (std::size_t j = 0; j < nN; ++j)
+            xt[j] = static_cast<real>(std::clamp(double(X(int(j) + 1)) + dx[j],
+                                                 double(lo(int(j) + 1)), double(hi(int(j) + 1))));
+        if (!endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1))
+            return std::numeric_limits<double>::quiet_NaN();
+        return chi(w.r1);
+    };
+    std::vector<std::vector<double>> d;
+    for (int q = 0; q < n && int(d.size()) < kKickDirs; ++q) {
+        const int e = order[std::size_t(q)];
+        const double lam = std::max(w.lam[std::size_t(e)], 1.0e-8 * lmax);
+        if (!(lam > 0.0)) continue;
+        // the step, cut to the room both ways
+        double t = std::sqrt(2.0 * kSaddleRise / lam);
+        std::vector<double> dx(nN, 0.0);
+        for (int a = 0; a < n; ++a) {
+            const int j = w.idx[std::size_t(a)];
+            const double v =
+                w.V[std::size_t(a) * std::size_t(n) + std::size_t(e)] * w.sc[std::size_t(a)];
+            dx[std::size_t(j)] = v;
+            if (v != 0.0)
+                t = std::min({t, (double(hi(j + 1)) - double(X(j + 1))) / std::fabs(v),
+                              (double(X(j + 1)) - double(lo(j + 1))) / std::fabs(v)});
+        }
+        if (!(t > 0.0) || !std::isfinite(t)) continue;
+        for (double& v : dx) v *= t;
+        d.push_back(std::move(dx));
+    }
+    const std::size_t k = d.size();
+    if (k < 1) return false;
+    // the model of chi-squared over the directions: P (second differences)
+    std::vector<double> P(k * k, 0.0), fp(k, 0.0), sum(nN, 0.0);
+    for (std::size_t i = 0; i < k; ++i) {
+        for (int tries = 1;; ++tries) {
+            const double a = at(d[i]);
+            for (std::size_t j = 0; j < nN; ++j) sum[j] = -d[i][j];
+            const double b = at(sum);
+            if (FITSTA.FITSTA != kFsRunning || !std::isfinite(a) || !std::isfinite(b))
+                return false;
+            fp[i] = a;
+            P[i * k + i] = a + b - 2.0 * f0;
+            // a rise far beyond the model's: the step is shortened (as in
+            // saddleDescent)
+            const double rise = (a + b) / 2.0 - f0;
+            if (!(rise > 4.0 * kSaddleRise) || tries == 3) break;
+            for (double& v : d[i]) v *= std::sqrt(kSaddleRise / rise);
+        }
+    }
+    for (std::size_t i = 0; i < k; ++i)
+        for (std::size_t c = i + 1; c < k; ++c) {
+            for (std::size_t j = 0; j < nN; ++j) sum[j] = d[i][j] + d[c][j];
+            const double f = at(sum);
+            if (FITSTA.FITSTA != kFsRunning || !std::isfinite(f)) return false;
+            P[i * k + c] = P[c * k + i] = f - fp[i] - fp[c] + f0;
+        }
+    std::vector<double> U;
+    symmetricEigen(int(k), P, U);
+    for (std::size_t e = 0; e < k; ++e)
+        if (P[e * k + e] < 0.0) return true;
+    return false;
+}
+
 // The probe of the parameters the model does not feel at a standing end
 // (promisedDecrease's zero columns).  A distribution whose width collapsed
 // to 0 is one: below a third of the field step the model does not depend
@@ -1516,7 +1621,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         double promise = 0.0, narrowest = 1.0;
         bool lower = false;
         const int code = gLib[LEVEL - 1].IV(1);
-        bool wide = false;
+        bool wide = false, bends = false;
         if (N > 1 && kicks == 0 && !afterSaddle && code >= 3 && code <= 6 &&
             promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, promise,
                              narrowest, sp.data(), &gCols[LEVEL - 1], true)) {
@@ -1524,6 +1629,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
             wide = narrowest >= kWideValley && promise <= kWidePromise * noise &&
                    gEnd[LEVEL - 1].unfelt.empty();
+            // a saddle outside a narrow valley (bendsDown): the central
+            // estimate and the negative-curvature probe have their turn
+            if (wide && bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv))
+                wide = false, bends = true;
             if (wide) FITENG.SAVED[0] += 3 * N;
         }
         // A shelf (method -2): a run stands in a valley that is not narrow
@@ -1543,7 +1652,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         if (N > 1 && !wide &&
             promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                       promise, narrowest, sp.data(), &gCols[LEVEL - 1]) &&
-            (narrowest < kNarrowValley || kicks > 0 || onShelf())) {
+            (narrowest < kNarrowValley || kicks > 0 || onShelf() || bends ||
+             (!afterSaddle &&
+              bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv)))) {
             if (!afterSaddle &&
                 saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
                 // the next run goes on from the probe's lowest point

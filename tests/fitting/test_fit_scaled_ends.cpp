@@ -303,24 +303,34 @@ TEST_F(FitScaledEnds, DrawnProblemsFarFromTheOtherSeedsCarryNoLabelAtTheirMinimu
     EXPECT_EQ(judgeDrawn(draws, std::size(draws)), 3);
 }
 
-// Disabled: fails on method -2 ends on a shelf (see docs/notes/fitting.md,
-// known ends); run with --gtest_also_run_disabled_tests.
-TEST_F(FitScaledEnds, DISABLED_DrawnProblemsFarFromTheOtherSeedsEndAtTheirMinimumOrSaySo) {
+TEST_F(FitScaledEnds, DrawnProblemsFarFromTheOtherSeedsEndAtTheirMinimumOrSaySo) {
     // As above; unlabelled above what a descent reaches: method 5 1.54
     // above the reference where a descent gains 1.33 (draw 1136; 1.33 in
-    // the program's own chi-squared too); method -2 with only the
-    // chi-squared note 14629 above the reference where a descent gains 105
-    // (draw 1108; 105 in its own chi-squared too); method 2 447 above where
-    // a descent gains 4.2 (draw 1261; 4.2 in its own chi-squared too).
-    // And labelled: the simplex NOT CONVERGED 0.0016 above the reference
-    // minimum (draw 1153).  Its end check's run from the simplex's end
-    // stands, and the Gauss-Newton promise taken at that end, 1.1 in a
-    // valley degenerate to 0.001, is delivered by its step against the
-    // simplex's end but not against the run's (0.01 lower): judged against
-    // the run's end this draw carries no label, while a curved valley of
-    // scale 300 crawled by method -2, 4.5 above its floor, loses its label.
-    const std::pair<int, int> draws[] = {{1108, -2}, {1136, 5}, {1261, 2}, {1153, 1}};
-    EXPECT_EQ(judgeDrawn(draws, std::size(draws)), 4);
+    // the program's own chi-squared too), method 2 447 above where a
+    // descent gains 4.2 (draw 1261; 4.2 in its own chi-squared too).  Both
+    // stood at a saddle of chi-squared (two doublets whose lines overlap)
+    // in a valley that is not narrow (scaled eigenvalues 0.07 and 0.37),
+    // where the negative-curvature probe was not made: the Gauss-Newton
+    // model promised 0.03 and 0.002.  Draw 1136 now ends LIMIT REACHED (its
+    // local limit of 200 stops the descent from the probe's point), draw
+    // 1261 160 lower, at another minimum.  And labelled: the simplex NOT
+    // CONVERGED 0.0016 above the reference minimum (draw 1153).  Its end
+    // check's run from the simplex's end stands, and the Gauss-Newton
+    // promise taken at that end, 1.1 in a valley degenerate to 0.001, is
+    // delivered by its step against the simplex's end but not against the
+    // run's (0.01 lower): the run's end is kept with no label.
+    const std::pair<int, int> draws[] = {{1136, 5}, {1261, 2}, {1153, 1}};
+    EXPECT_EQ(judgeDrawn(draws, std::size(draws)), 3);
+}
+
+// Disabled: fails on a method -2 end on a shelf (see docs/notes/fitting.md,
+// known ends); run with --gtest_also_run_disabled_tests.
+TEST_F(FitScaledEnds, DISABLED_DrawnProblemsFarFromTheOtherSeedsEndAtTheirMinimumOrSaySoAfterMethodMinus2) {
+    // As above; method -2 with only the chi-squared note 14629 above the
+    // reference where a descent gains 105 (draw 1108; 105 in its own
+    // chi-squared too).
+    const std::pair<int, int> draws[] = {{1108, -2}};
+    EXPECT_EQ(judgeDrawn(draws, std::size(draws)), 1);
 }
 
 TEST_F(FitScaledEnds, AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) {
