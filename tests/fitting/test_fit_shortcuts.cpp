@@ -39,8 +39,10 @@ constexpr int kM = kDesigned + 1000;
 // k0 (u1 + c u2 + bend u2^2), k0 s u2 (c^2 + s^2 = 1: the scaled Hessian of
 // u1, u2 at the minimum has the smallest eigenvalue 1 - |c|), k3 u3, k4 u4,
 // and 1000 ones.  Zero only at u = 0, so the minimum is 1000 in any box
-// holding it, and a descent reaches it from anywhere (the floor u1 = -c u2
-// - bend u2^2 is one connected valley).
+// holding it, and a descent reaches it from anywhere where the box holds
+// the floor u1 = -c u2 - bend u2^2 (one connected valley); a bound through
+// the minimum can cut a bent floor, leaving other minima of the box
+// (designedDescentGain tells them).
 struct Designed {
     int n = 2;
     double k0 = 1.0, c = 0.0, s = 1.0, bend = 0.0, k3 = 1.0, k4 = 1.0;
@@ -88,7 +90,93 @@ void des5(int M, int, FView1<real> X, int&, FView1<real> R, FView1<int4>, FView1
 }
 struct Tally {
     int bare = 0, labelled = 0, wideSaved = 0, lmSaved = 0, wideCases = 0, lmCases = 0;
+    int boxMinima = 0;  // unlabelled ends above the minimum from which no descent goes down
 };
+
+// What a descent from X (the box LO..HI) gains in the designed problem:
+// projected Levenberg-Marquardt in double precision on u, with the exact
+// Jacobian (a parameter on a bound that the gradient pushes out of the box
+// is held).  The floor is one connected valley only where the box holds
+// it: with a bend, a bound through the minimum can cut it, leaving a
+// minimum of the box (a corner, or a point on the cut floor) from which
+// no descent reaches 1000.
+double designedDescentGain(const Designed& d, const real* x, const real* lo, const real* hi) {
+    const int n = d.n;
+    double u[kMaxN] = {}, ul[kMaxN] = {}, uh[kMaxN] = {};
+    for (int j = 0; j < n; ++j) {
+        u[j] = (double(x[j]) - d.min[j]) / d.scale[j];
+        ul[j] = (double(lo[j]) - d.min[j]) / d.scale[j];
+        uh[j] = (double(hi[j]) - d.min[j]) / d.scale[j];
+    }
+    // the designed residuals and their Jacobian (rows r1..r4, columns u1..un)
+    const auto eval = [&](const double* v, double* r, double (*J)[kMaxN]) {
+        r[0] = d.k0 * (v[0] + d.c * v[1] + d.bend * v[1] * v[1]);
+        r[1] = d.k0 * d.s * v[1];
+        r[2] = n > 2 ? d.k3 * v[2] : 0.0;
+        r[3] = n > 3 ? d.k4 * v[3] : 0.0;
+        double f = 0.0;
+        for (int i = 0; i < 4; ++i) f += r[i] * r[i];
+        if (J != nullptr) {
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < kMaxN; ++j) J[i][j] = 0.0;
+            J[0][0] = d.k0;
+            J[0][1] = d.k0 * (d.c + 2.0 * d.bend * v[1]);
+            J[1][1] = d.k0 * d.s;
+            J[2][2] = d.k3;
+            J[3][3] = d.k4;
+        }
+        return f;
+    };
+    double r[4], J[4][kMaxN];
+    const double f0 = eval(u, r, nullptr);
+    double f = f0, mu = 1e-3;
+    for (int it = 0; it < 2000 && mu < 1e20; ++it) {
+        eval(u, r, J);
+        double g[kMaxN] = {}, H[kMaxN][kMaxN] = {};
+        for (int a = 0; a < n; ++a) {
+            for (int i = 0; i < 4; ++i) g[a] += J[i][a] * r[i];
+            for (int b = 0; b < n; ++b)
+                for (int i = 0; i < 4; ++i) H[a][b] += J[i][a] * J[i][b];
+        }
+        bool held[kMaxN] = {};
+        for (int a = 0; a < n; ++a)
+            held[a] = (u[a] <= ul[a] && g[a] > 0.0) || (u[a] >= uh[a] && g[a] < 0.0);
+        // (H + mu diag H) du = -g over the parameters not held (Gauss-Jordan)
+        double A[kMaxN][kMaxN + 1] = {};
+        for (int a = 0; a < n; ++a) {
+            for (int b = 0; b < n; ++b) A[a][b] = held[a] || held[b] ? double(a == b) : H[a][b];
+            if (!held[a]) A[a][a] += mu * H[a][a];
+            A[a][n] = held[a] ? 0.0 : -g[a];
+        }
+        bool singular = false;
+        for (int p = 0; p < n && !singular; ++p) {
+            int big = p;
+            for (int a = p + 1; a < n; ++a)
+                if (std::fabs(A[a][p]) > std::fabs(A[big][p])) big = a;
+            std::swap(A[p], A[big]);
+            if (!(std::fabs(A[p][p]) > 0.0)) singular = true;
+            for (int a = 0; a < n && !singular; ++a) {
+                if (a == p) continue;
+                const double q = A[a][p] / A[p][p];
+                for (int b = p; b <= n; ++b) A[a][b] -= q * A[p][b];
+            }
+        }
+        if (singular) break;
+        double ut[kMaxN];
+        for (int a = 0; a < n; ++a) ut[a] = std::clamp(u[a] + A[a][n] / A[a][a], ul[a], uh[a]);
+        const double ft = eval(ut, r, nullptr);
+        if (ft < f) {
+            const double before = f;
+            f = ft;
+            std::copy(ut, ut + n, u);
+            mu = std::max(mu / 3.0, 1e-12);
+            if (before - f < 1e-13 * (1.0 + f)) break;
+        } else {
+            mu *= 4.0;
+        }
+    }
+    return f0 - f;
+}
 
 // Draws DRAWS designed problems from the seeded generator, the smallest
 // scaled eigenvalue from LAMS (bent valleys only where it is at least
@@ -156,7 +244,20 @@ void sweep(const std::vector<double>& lams, double bentFrom, int draws,
         const double above = double(PARWRK.BSTGA) - 1000.0;
         if (caloptLevelEnd(3) == 0) {
             ++t.bare;
-            EXPECT_LT(above, 1.0) << "unlabelled above the minimum";
+            // above the minimum: where a descent from the end gains no more
+            // than a unit, a minimum of the box
+            if (above >= 1.0) {
+                real end[kMaxN], l[kMaxN], h[kMaxN];
+                for (int j = 0; j < n; ++j) {
+                    end[j] = xw(j + 1);
+                    l[j] = lo(j + 1);
+                    h[j] = hi(j + 1);
+                }
+                const double gain = designedDescentGain(d, end, l, h);
+                EXPECT_LE(gain, 1.0) << "unlabelled " << above
+                                     << " above the minimum; a descent gains " << gain;
+                if (gain <= 1.0) ++t.boxMinima;
+            }
         } else {
             ++t.labelled;
             EXPECT_GT(above, 0.05) << "labelled at the minimum";
@@ -192,15 +293,21 @@ TEST_F(FitShortcuts, DesignedValleysAtTheShortcutsEdgesEndAtTheMinimumOrSaySo) {
     EXPECT_GT(t.lmCases, kDraws / 20);
 }
 
-// Fails on this code whatever the shortcuts do (the same ends with the
-// central Jacobian made at every end), disabled until mended: the bounded
-// minimiser (method 3) in a valley too narrow and bent for the check, a
-// limit of 2 leaving the end 8100 above its minimum unlabelled (scaled
-// eigenvalue 1e-7), the default limit 19.9 above (1e-3, bend 3, one
-// parameter on a scale of 1e6).
-TEST_F(FitShortcuts, DISABLED_NarrowBentValleysOfTheBoundedMinimiserEndAtTheMinimumOrSaySo) {
+// The bounded minimiser (method 3) in valleys too narrow and bent for the
+// check's probes: a limit of 2 leaves the end 8100 above the minimum
+// unlabelled (scaled eigenvalue 1e-7, bend 0.3), the default limit 19.9
+// above (1e-3, bend 3, one parameter on a scale of 1e6).  Both are minima
+// of the box, not ends short of one: the first parameter's upper bound
+// lies at the minimum, and the bend carries the floor out of the box.
+// Draw 429 stands in the corner u1 = 0, u2 = -3 (the gradient pushes both
+// parameters out of the box; chi-squared rises to 62500 between there and
+// the minimum), draw 1265 at u1 = 0, u2 = 0.33 on the cut floor, where
+// r1 vanishes and r2 leaves 19.98.  A descent from either gains nothing,
+// and the end with no label is right.
+TEST_F(FitShortcuts, NarrowBentValleysOfTheBoundedMinimiserEndAtAMinimumOrSaySo) {
     Tally t;
     sweep({0.17, 0.19, 0.2, 0.21, 0.23, 0.3, 0.6, 0.1, 0.04, 0.01, 1e-3, 1e-4, 1e-6, 1e-7}, 0.0,
           1266, {429, 1265}, t);
     EXPECT_EQ(t.bare + t.labelled, 2);
+    EXPECT_EQ(t.boxMinima, 2);
 }
