@@ -1622,6 +1622,12 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         bool lower = false;
         const int code = gLib[LEVEL - 1].IV(1);
         bool wide = false, bends = false;
+        // The saddle screen is not made at the global level of a nested fit:
+        // each of its evaluations is a complete fit of the local level (five
+        // more made a nested fit of model 1 1.45 times slower), and its value
+        // at a point moves with where those fits start by more than the
+        // screen's second differences of tenths.
+        const bool screened = !(LEVEL == 1 && innerFitLevel(LEVEL));
         if (N > 1 && kicks == 0 && !afterSaddle && code >= 3 && code <= 6 &&
             promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, promise,
                              narrowest, sp.data(), &gCols[LEVEL - 1], true)) {
@@ -1631,7 +1637,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                    gEnd[LEVEL - 1].unfelt.empty();
             // a saddle outside a narrow valley (bendsDown): the central
             // estimate and the negative-curvature probe have their turn
-            if (wide && bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv))
+            if (wide && screened &&
+                bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv))
                 wide = false, bends = true;
             if (wide) FITENG.SAVED[0] += 3 * N;
         }
@@ -1653,7 +1660,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                       promise, narrowest, sp.data(), &gCols[LEVEL - 1]) &&
             (narrowest < kNarrowValley || kicks > 0 || onShelf() || bends ||
-             (!afterSaddle &&
+             (!afterSaddle && screened &&
               bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv)))) {
             if (!afterSaddle &&
                 saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
