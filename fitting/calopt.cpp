@@ -1064,7 +1064,9 @@ bool innerFitLevel(int LEVEL) {
 // valley is narrow (kNarrowValley) and chi-squared bends down along it
 // (saddleDescent finds a lower point along a direction of negative
 // curvature, which a Gauss-Newton run cannot see), the runs go on from
-// there.  Where that probe finds nothing or its way leads nowhere and the
+// there; outside a narrow valley the probe has its turn where a screen of
+// the two sloppiest directions finds chi-squared bending down (a saddle:
+// bendsDown).  Where that probe finds nothing or its way leads nowhere and the
 // valley's floor is flatter than the Gauss-Newton model says (kFlatFloor),
 // runs started a little way along the valley both ways (kickDescent, once
 // per end) look for a channel whose floor is flat for a stretch; where one
@@ -1624,7 +1626,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         bool wide = false, bends = false;
         // The saddle screen is not made at the global level of a nested fit:
         // each of its evaluations is a complete fit of the local level (five
-        // more made a nested fit of model 1 1.45 times slower), and its value
+        // more made a nested fit of model 1 1.47 times slower), and its value
         // at a point moves with where those fits start by more than the
         // screen's second differences of tenths.
         const bool screened = !(LEVEL == 1 && innerFitLevel(LEVEL));
@@ -1638,8 +1640,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // a saddle outside a narrow valley (bendsDown): the central
             // estimate and the negative-curvature probe have their turn
             if (wide && screened &&
-                bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv))
-                wide = false, bends = true;
+                bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv)) {
+                wide = false;
+                bends = true;
+            }
             if (wide) FITENG.SAVED[0] += 3 * N;
         }
         // A shelf (method -2): a run stands in a valley that is not narrow
