@@ -12,6 +12,7 @@
 #include "physics/origrd.h"
 #include "physics/physmsg.h"
 #include "physics/shape.h"
+#include "runtime/hugemem.h"
 #include "blocks/shellblk.h"
 
 namespace {
@@ -95,22 +96,17 @@ struct Room {
 // in the order their sticks enter the histogram.  The fields lie in blocks
 // of kMo57Lanes, each block by component (bx of its fields, then by, bz, kx,
 // ky, kz), as MO57N reads them; the unused places of the last block are 0.
+// The fields' buffer is one of the lines store's (startList below).
 struct FieldList {
     static constexpr int kBlock = 6 * kMo57Lanes;
-    Room<real> f;
+    real* f = nullptr;
     Room<real> w;
     int n = 0;
     static std::size_t words(int m) {
         return std::size_t((m + kMo57Lanes - 1) / kMo57Lanes) * kBlock;
     }
-    // Room for up to M fields; the list emptied.
-    void start(int m) {
-        w.atLeast(std::size_t(m));
-        f.atLeast(words(m));
-        n = 0;
-    }
     void add(real ex, real ey, real ez, real kx, real ky, real kz, real wt) {
-        real* v = f.data() + std::size_t(n / kMo57Lanes) * kBlock + n % kMo57Lanes;
+        real* v = f + std::size_t(n / kMo57Lanes) * kBlock + n % kMo57Lanes;
         constexpr int L = kMo57Lanes;
         v[0] = ex;
         v[L] = ey;
@@ -125,7 +121,7 @@ struct FieldList {
     void finish() {
         const int used = n % kMo57Lanes;
         if (used == 0) return;
-        real* blk = f.data() + std::size_t(n / kMo57Lanes) * kBlock;
+        real* blk = f + std::size_t(n / kMo57Lanes) * kBlock;
         for (int q = 0; q < 6; ++q)
             for (int l = used; l < kMo57Lanes; ++l) blk[q * kMo57Lanes + l] = 0.0f;
     }
@@ -150,8 +146,8 @@ struct LinesEntry {
     unsigned long used = 0;
     LinesKey key{};
     int n = 0;
-    Room<real> f;          // 6 per field, the first n valid
-    Room<Mo57Lines> out;   // lines of fields 16 b .. 16 b + 15 in out[b]
+    real* f = nullptr;         // 6 per field, the first n valid
+    Mo57Lines* out = nullptr;  // lines of fields 16 b .. 16 b + 15 in out[b]
 };
 
 constexpr int kLinesEntries = 6;
@@ -163,6 +159,50 @@ struct LinesCache {
 
 LinesCache gLines;   // cache (never changes a result); smgridLinesCacheClear empties it
 FieldList gFields;   // scratch of one call (its room is kept, grown only)
+
+// The buffers of the cache's entries and of the field list, for up to cap
+// fields each, in one block of huge pages: a fit's first summations touch
+// some megabytes here (6 MB for 1860 directions and 6 states), which in
+// pages of 4 KiB cost about 8 % of a nested fit's time in page faults.
+// Grown only, when a list needs more room (the entries are then dropped:
+// nothing is copied).
+struct LinesStore {
+    void* base = nullptr;
+    std::size_t mapped = 0;
+    int cap = 0;  // fields, a multiple of kMo57Lanes
+};
+
+LinesStore gStore;
+
+// The field list emptied, with room for up to M fields.
+void startList(FieldList& fl, int m) {
+    fl.w.atLeast(std::size_t(m));
+    fl.n = 0;
+    if (m <= gStore.cap && gStore.base != nullptr) return;
+    const int cap = std::max(kMo57Lanes, (m + kMo57Lanes - 1) / kMo57Lanes * kMo57Lanes);
+    const std::size_t fWords = FieldList::words(cap);
+    const std::size_t fBytes = fWords * sizeof(real);
+    const std::size_t outBytes = std::size_t(cap / kMo57Lanes) * sizeof(Mo57Lines);
+    hugeFree(gStore.base, gStore.mapped);
+    gStore.base = nullptr;
+    gStore.mapped = 0;
+    gStore.cap = 0;
+    for (LinesEntry& en : gLines.e) en = LinesEntry{};
+    std::size_t mapped = 0;
+    char* b = static_cast<char*>(
+        hugeAlloc((kLinesEntries + 1) * fBytes + kLinesEntries * outBytes, mapped));
+    gStore.base = b;
+    gStore.mapped = mapped;
+    gStore.cap = cap;
+    fl.f = reinterpret_cast<real*>(b);
+    b += fBytes;
+    for (LinesEntry& en : gLines.e) {
+        en.f = reinterpret_cast<real*>(b);
+        b += fBytes;
+        en.out = reinterpret_cast<Mo57Lines*>(b);
+        b += outBytes;
+    }
+}
 
 const Mo57Lines* linesOf(FieldList& fl, const Mat3& EFG, int4 geo, int4 model) {
     LinesKey key;
@@ -182,19 +222,17 @@ const Mo57Lines* linesOf(FieldList& fl, const Mat3& EFG, int4 geo, int4 model) {
     for (LinesEntry& en : c.e) {
         if (en.valid && en.n == n && std::memcmp(&en.key, &key, sizeof key) == 0 &&
             (n == 0 ||
-             std::memcmp(en.f.data(), fl.f.data(), FieldList::words(n) * sizeof(real)) == 0)) {
+             std::memcmp(en.f, fl.f, FieldList::words(n) * sizeof(real)) == 0)) {
             en.used = ++c.clock;
-            return en.out.data();
+            return en.out;
         }
         if (!en.valid || (victim->valid && en.used < victim->used)) victim = &en;
     }
     LinesEntry& en = *victim;
-    // Room for as many fields as the list has room for (grown only with it).
-    en.out.atLeast((fl.w.cap + kMo57Lanes - 1) / kMo57Lanes);
     bool batched = true;
     for (int i = 0; i < n; i += kMo57Lanes) {
         const int m = std::min(kMo57Lanes, n - i);
-        const real* b = fl.f.data() + std::size_t(i / kMo57Lanes) * FieldList::kBlock;
+        const real* b = fl.f + std::size_t(i / kMo57Lanes) * FieldList::kBlock;
         constexpr int L = kMo57Lanes;
         if (!MO57N(m, key.v[0], key.v[1], key.v[2], key.v[3], key.v[4], key.v[5], b, b + L,
                    b + 2 * L, b + 3 * L, b + 4 * L, b + 5 * L, geo, model,
@@ -206,11 +244,10 @@ const Mo57Lines* linesOf(FieldList& fl, const Mat3& EFG, int4 geo, int4 model) {
         // The entry takes the list's buffer (its own is the list's next one).
         en.key = key;
         en.n = n;
-        std::swap(en.f.p, fl.f.p);
-        std::swap(en.f.cap, fl.f.cap);
+        std::swap(en.f, fl.f);
         en.used = ++c.clock;
     }
-    return en.out.data();
+    return en.out;
 }
 
 // The sticks of fields 0..N-1 of one batch (at most kMo57Lanes) into the
@@ -303,8 +340,21 @@ void SMGRID(int4 LD, int4 NST, const real* SX, const real* SY, const real* SZ, c
     FView2<const real> pop(POP, LD, nor);
     const int4 model = fitModel();
     FieldList& fl = gFields;
-    fl.start(NST * nor);
+    startList(fl, NST * nor);
+    // The states of a direction lie LD apart from the next direction's (one
+    // or two cache lines of each of the four arrays per direction): they are
+    // fetched a few directions ahead, as the loop is otherwise held up by
+    // each direction's first loads.
+    constexpr int kAhead = 8;
     for (int k = 1; k <= nor; ++k) {
+        if (k + kAhead <= nor) {
+            const std::size_t o = std::size_t(k + kAhead - 1) * std::size_t(LD);
+            const std::size_t last = o + std::size_t(NST - 1);
+            for (const real* p : {POP, SX, SY, SZ}) {
+                __builtin_prefetch(p + o);
+                __builtin_prefetch(p + last);
+            }
+        }
         const real dx = g.DX(k), dy = g.DY(k), dz = g.DZ(k);
         const real bx = s.b0 * dx, by = s.b0 * dy, bz = s.b0 * dz;
         real w = 1.0f;
@@ -374,7 +424,7 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
     }
     const real half = both ? 0.5f : 1.0f;
     FieldList& fl = gFields;
-    fl.start(NST * nor * (both ? 2 : 1));
+    startList(fl, NST * nor * (both ? 2 : 1));
     for (int k = 1; k <= nor; ++k) {
         const real dx = g.DX(k), dy = g.DY(k), dz = g.DZ(k);
         real bx, by, bz, wdir;
@@ -417,4 +467,10 @@ void SMGRID1(int4 NST, int4 /*KSPEC*/, const real* SX, const real* SY, const rea
     finishSum(s, WIDTH, N, SUB);
 }
 
-void smgridLinesCacheClear() { gLines = LinesCache{}; }
+void smgridLinesCacheClear() {
+    for (LinesEntry& en : gLines.e) {
+        en.valid = false;
+        en.used = 0;
+    }
+    gLines.clock = 0;
+}
