@@ -1661,7 +1661,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         }
         // After method -2, an end outside its bounds: the restart from inside
         // them (insideRestart, once per check); where it ends lower the
-        // descent goes on from there with its rounds afresh.
+        // descent goes on from there as from a method's end, its rounds and
+        // probes afresh (a crawl off a shelf before it is over).
         if (!lower && METHOD == -2 && !inside && FITSTA.FITSTA == kFsRunning) {
             inside = true;
             if (insideRestart(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL,
@@ -1671,6 +1672,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
                 round = 0;
+                kicks = 0;
+                kicked = shelved = false;
             }
         }
         if (FITSTA.FITSTA >= 2) {

@@ -116,11 +116,12 @@ TEST_F(FitBreak2, UnboundedFitsEndingFarOutsideTheirBoundsEndAtAMinimumOrSaySo) 
     checkCases(cases, true);
 }
 
-// Not yet judged right (see the fitting notes): method -2 behind a global
-// level with limits on both levels, the local level's whole limit used, so
-// that only the Gauss-Newton promise judges its end (0.06, where a descent
-// gains 5.45).  Disabled until mended.
-TEST_F(FitBreak2, DISABLED_AnUnboundedLevelJudgedByItsPromiseAloneEndsAtAMinimumOrSaysSo) {
+TEST_F(FitBreak2, AnUnboundedLevelJudgedAtItsLimitEndsAtAMinimumOrSaysSo) {
+    // Method -2 behind a global level with limits on both levels, the local
+    // level's whole limit used, its end a negative width outside its
+    // bounds.  On the tree this test came with, only the Gauss-Newton
+    // promise judged that end (0.06) and a later judging run of 22
+    // evaluations gained 0.0002, where a descent gains 5.45: no label.
     const Case cases[] = {
         {"rand+glob100@25", 3022, -2},  // 5.45 above what its descent reaches
     };
