@@ -1282,33 +1282,6 @@ bool insideRestart(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
     return true;
 }
 
-// The judgement of a method -2 end at a limit that the rules above found at
-// its minimum: insideRestart from the level's best point, beyond the limit
-// with 2 endConfirm(N) evaluations (a run of four iterations).  Where it
-// ends more than kLimitGain below FROM, the end is not at its minimum (an
-// end at a used-up limit, a negative width outside its bounds, whose
-// Gauss-Newton promise was 0.06, 5.45 above what a descent reaches: the
-// restart gains 7.2).  It only judges; the caller keeps or restores the
-// result.  Returns kFitEndLimit or 0, -1 on a stop request.
-int insideVerdict(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
-                  FView1<const real> XL, FView1<const real> XU, FView1<const real> lo,
-                  FView1<const real> hi, const real* span, FView1<real> XWORK, real from) {
-    static Arr1<real, kMaxFree> x0[kLevels];  // scratch of one call (static for its size)
-    Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
-    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-    int& count = levelCount(LEVEL);
-    const int counted = count;
-    const int base = MAXIT + (LEVEL == 1 ? 1 : 0) - 2 * endConfirm(N);
-    count = base;
-    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-    insideRestart(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL, XU, lo, hi,
-                  span, XWORK);
-    count = counted + (count - base);
-    if (FITSTA.FITSTA >= 2) return -1;
-    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-    return double(from) - double(levelBest(LEVEL)) > kLimitGain ? kFitEndLimit : 0;
-}
-
 // The judgement, made beyond the limit, of the lowest point of a descent
 // the limit stopped within it: a run of the driver with endConfirm(N)
 // evaluations from it (converged having gained no more than kLimitGain:
@@ -1320,7 +1293,7 @@ int insideVerdict(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
 LevelResult gJudged[kLevels];
 int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                   FView1<const real> lv, FView1<const real> uv, const real* span,
-                  FView1<real> XWORK, const real* XL = nullptr, const real* XU = nullptr) {
+                  FView1<real> XWORK) {
     static Arr1<real, kMaxFree> x0[kLevels];
     Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
     LevelResult& held = gJudged[LEVEL - 1];
@@ -1344,10 +1317,6 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
             verdict = kFitEndLimit;
         else if (e != 0)
             verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, span);
-        // after method -2 (bounds given): the restart from inside them
-        if (verdict == 0 && XL != nullptr && XU != nullptr)
-            verdict = insideVerdict(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(XL, N),
-                                    FView1<const real>(XU, N), lv, uv, span, XWORK, from);
     }
     held.restore(LEVEL);
     for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
@@ -1518,12 +1487,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             lm.cn = last.cn;
             lm.state = 1;
         }
-        int verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, sp.data(), true, &lm);
-        // after method -2 the promise misses an end outside the bounds where
-        // the model is degenerate: the restart from inside them judges too
-        if (verdict == 0 && METHOD == -2)
-            verdict = insideVerdict(N, M, MAXIT, LEVEL, F1, F5, XL, XU, lv, uv, sp.data(), XWORK,
-                                    start);
+        const int verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, sp.data(), true, &lm);
         if (verdict < 0) return end;
         if (verdict != 0 || !(double(start) - double(levelBest(LEVEL)) > kEndGain)) {
             kept.restore(LEVEL);
@@ -1815,12 +1779,6 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         } else {
             result = 0;
         }
-        // after method -2, the restart from inside the bounds judges too
-        if (result == 0 && METHOD == -2) {
-            result = insideVerdict(N, M, MAXIT, LEVEL, F1, F5, XL, XU, lv, uv, sp.data(), XWORK,
-                                   start);
-            if (result < 0) return end;
-        }
         // The method's result stands, or where the descent gained more than
         // kEndGain and its end is at the minimum, the descent's point.
         if (result != 0 || !(gain > kEndGain)) {
@@ -1832,9 +1790,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     } else if (result == kFitEndLimit) {
         // Stopped by the limit within it: its lowest point is the result,
         // judged beyond the limit (judgeLimitEnd).
-        result = judgeLimitEnd(N, M, MAXIT, LEVEL, F1, F5, lv, uv, sp.data(), XWORK,
-                               METHOD == -2 ? XL.data() : nullptr,
-                               METHOD == -2 ? XU.data() : nullptr);
+        result = judgeLimitEnd(N, M, MAXIT, LEVEL, F1, F5, lv, uv, sp.data(), XWORK);
         if (result < 0) return end;
         if (result == 0 && !(gain > kEndGain)) {
             kept.restore(LEVEL);
