@@ -1626,8 +1626,17 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // After method -2, an end outside its bounds: the restart from inside
         // them (insideRestart, once per check); where it ends lower the
         // descent goes on from there as from a method's end, its rounds and
-        // probes afresh (a crawl off a shelf before it is over).
-        if (!lower && METHOD == -2 && !inside && FITSTA.FITSTA == kFsRunning) {
+        // probes afresh (a crawl off a shelf before it is over).  Not where
+        // the run converged in a wide valley that promises little with every
+        // parameter felt (the tests of the wide-valley skip): there the end
+        // is a plain minimum of the unbounded fit, a width a little below
+        // its bound, and the restart ran back to it (one more driver run at
+        // such ends, nested fits a third slower).
+        const bool plain = code >= 3 && code <= 6 && narrowest >= kWideValley &&
+                           gEnd[LEVEL - 1].unfelt.empty() &&
+                           promise <= kWidePromise * std::max(1.0, double(levelBest(LEVEL)) /
+                                                                       double(std::max(M, 1)));
+        if (!lower && METHOD == -2 && !inside && !plain && FITSTA.FITSTA == kFsRunning) {
             inside = true;
             if (insideRestart(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL,
                               XU, lv, uv, sp.data(), XWORK) &&
