@@ -1252,6 +1252,38 @@ int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     return lower() ? kFitEndLimit : 0;
 }
 
+// The restart from inside the bounds (method -2, which keeps no bounds).
+// An end outside its bounds may stand where the model is degenerate: a
+// width gone negative (lines folded onto one broad line at the fold of the
+// splitting, which the model then does not feel), a site moved thousands of
+// spans off the spectrum.  Chi-squared falls by units to thousands from
+// there along a way the runs' differences do not see (a splitting that
+// alone raises chi-squared as it leaves the fold), while a run of the
+// driver started from the end with every parameter outside its bounds put
+// on the nearer bound falls to the floor (ends 911, 1898 and 15177 fell to
+// 305, 1877 and 13508, where a plain descent from the end reaches 316, 1885
+// and 15072).  One run of the driver from there, within the wide box;
+// false where no parameter lies outside its bounds (nothing is evaluated),
+// true where the run was made: its lowest point is then the level's best
+// where it is lower (FITSTA says whether a stop request or the limit ended
+// it).
+bool insideRestart(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
+                   FView1<const real> X, FView1<const real> XL, FView1<const real> XU,
+                   FView1<const real> lo, FView1<const real> hi, const real* span,
+                   FView1<real> XWORK) {
+    static Arr1<real, kMaxFree> x0[kLevels];  // scratch of one call (static for its size)
+    Arr1<real, kMaxFree>& xk = x0[LEVEL - 1];
+    bool outside = false;
+    for (int j = 1; j <= N; ++j) {
+        xk(j) = std::clamp(X(j), XL(j), XU(j));
+        outside = outside || xk(j) != X(j);
+    }
+    if (!outside) return false;
+    libraryOptimize(N, 5, FView1<const real>(xk.data(), N), lo, hi, M, MAXIT, LEVEL, F1, F5, XWORK,
+                    span);
+    return true;
+}
+
 // The judgement, made beyond the limit, of the lowest point of a descent
 // the limit stopped within it: a run of the driver with endConfirm(N)
 // evaluations from it (converged having gained no more than kLimitGain:
@@ -1584,6 +1616,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     bool kicked = false;  // the restart probe has been made from this end
     int kicks = 0;        // restart probes that found a lower end
     bool shelved = false; // the descent went on from a shelf
+    bool inside = false;  // the restart from inside the bounds has been made
     real probedFrom = 0.0f;
     int round = 1;
     for (; round <= kEndRounds; ++round) {
@@ -1711,6 +1744,32 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         before)) {
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
             lower = true;
+        }
+        // After method -2, an end outside its bounds: the restart from inside
+        // them (insideRestart, once per check); where it ends lower the
+        // descent goes on from there as from a method's end, its rounds and
+        // probes afresh (a crawl off a shelf before it is over).  Not where
+        // the run converged in a wide valley that promises little with every
+        // parameter felt (the tests of the wide-valley skip): there the end
+        // is a plain minimum of the unbounded fit, a width a little below
+        // its bound, and the restart ran back to it (one more driver run at
+        // such ends, nested fits a third slower).
+        const bool plain = code >= 3 && code <= 6 && narrowest >= kWideValley &&
+                           gEnd[LEVEL - 1].unfelt.empty() &&
+                           promise <= kWidePromise * std::max(1.0, double(levelBest(LEVEL)) /
+                                                                       double(std::max(M, 1)));
+        if (!lower && METHOD == -2 && !inside && !plain && FITSTA.FITSTA == kFsRunning) {
+            inside = true;
+            if (insideRestart(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL,
+                              XU, lv, uv, sp.data(), XWORK) &&
+                FITSTA.FITSTA == kFsRunning &&
+                double(before) - double(levelBest(LEVEL)) > kEndPromise) {
+                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                lower = true;
+                round = 0;
+                kicks = 0;
+                kicked = shelved = false;
+            }
         }
         if (FITSTA.FITSTA >= 2) {
             count = counted + (count - base);

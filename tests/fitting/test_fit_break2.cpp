@@ -116,11 +116,17 @@ TEST_F(FitBreak2, UnboundedFitsEndingFarOutsideTheirBoundsEndAtAMinimumOrSaySo) 
     checkCases(cases, true);
 }
 
-// Not yet judged right (see the fitting notes): method -2 behind a global
-// level with limits on both levels, the local level's whole limit used, so
-// that only the Gauss-Newton promise judges its end (0.06, where a descent
-// gains 5.45).  Disabled until mended.
-TEST_F(FitBreak2, DISABLED_AnUnboundedLevelJudgedByItsPromiseAloneEndsAtAMinimumOrSaysSo) {
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak2, DISABLED_AnUnboundedLevelJudgedAtItsLimitEndsAtAMinimumOrSaysSo) {
+    // Method -2 behind a global level with limits on both levels, the local
+    // level's whole limit used, its end a negative width outside its
+    // bounds: only the Gauss-Newton promise judges that end (0.06) and a
+    // later judging run of 22 evaluations gains 0.0002, where a descent
+    // gains 5.45: no label.  The restart from inside the bounds, made
+    // beyond the limit, ends 7 lower, but at a limit it cannot tell a way
+    // down from the end from another basin (rand+glob100@25 6: a site's
+    // parameters millions of spans off, the restart 547 lower, a descent
+    // from the end 0.03), so it does not judge there.
     const Case cases[] = {
         {"rand+glob100@25", 3022, -2},  // 5.45 above what its descent reaches
     };

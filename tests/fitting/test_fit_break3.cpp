@@ -269,21 +269,31 @@ TEST_F(FitBreak3, ANestedFitAtItsMinimumCarriesNoLabel) {
     judgeNested(cases, std::size(cases));
 }
 
+TEST_F(FitBreak3, ANestedUnboundedFitEndingFarOutsideItsBoundsEndsAtItsMinimumOrSaysSo) {
+    // Method -2 started on bounds, its site's last two parameters ending at
+    // 2141 and -20104 (bounds 1 to 3 and 2 to 4).  On the tree this test
+    // came with: only the chi-squared note where a descent gains 13.0 (own
+    // 1897.95 to 1884.95); the judged local level's runs stood (about 190
+    // evaluations) in a valley degenerate to 4e-5, promise 0.03.
+    const NestedCase cases[] = {
+        {"rand+onb+glob", 5216, -2},
+    };
+    judgeNested(cases, std::size(cases));
+}
+
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitBreak3, DISABLED_ANestedFitEndsAtItsMinimumOrSaysSo) {
     // Method -2 unlabelled above what a descent from its end reaches, in a
-    // valley of coincident singlets degenerate to 0.002 and below.
+    // valley of coincident singlets degenerate to 0.002 and below, its end
+    // inside its bounds but for a width 0.245 (bound 0.299).
     const NestedCase cases[] = {
         // limits 20, 30, 5: a descent gains 1.35 (own chi-squared 474.90
         // at the end, 473.56 at the descent's end).  The judged local
         // level's descent is held to the 22 evaluations of its check's
-        // budget, gains 0.0002, and the Gauss-Newton promise from its end
-        // is 0.02 (the limited crawl of such a valley, see the notes).
+        // budget, gains 0.0001, and the Gauss-Newton promise from its end
+        // is 0.02 (the limited crawl of such a valley, see the notes); the
+        // restart from inside the bounds gains nothing.
         {"rand+glob20+ga5@30", 5109, -2},
-        // started on bounds: only the chi-squared note where a descent
-        // gains 13.0 (own 1897.95 to 1884.95); the judged local level's
-        // runs stand (about 190 evaluations) in a valley degenerate to
-        // 4e-5, promise 0.03
-        {"rand+onb+glob", 5216, -2},
     };
     judgeNested(cases, std::size(cases));
 }

@@ -323,12 +323,13 @@ TEST_F(FitScaledEnds, DrawnProblemsFarFromTheOtherSeedsEndAtTheirMinimumOrSaySo)
     EXPECT_EQ(judgeDrawn(draws, std::size(draws)), 3);
 }
 
-// Disabled: fails on a method -2 end on a shelf (see docs/notes/fitting.md,
-// known ends); run with --gtest_also_run_disabled_tests.
-TEST_F(FitScaledEnds, DISABLED_DrawnProblemsFarFromTheOtherSeedsEndAtTheirMinimumOrSaySoAfterMethodMinus2) {
-    // As above; method -2 with only the chi-squared note 14629 above the
-    // reference where a descent gains 105 (draw 1108; 105 in its own
-    // chi-squared too).
+TEST_F(FitScaledEnds, AnUnboundedDrawnProblemEndingFarOutsideItsBoundsEndsAtItsMinimumOrSaysSo) {
+    // Method -2, draw 1108: the first site's parameters end far outside
+    // their bounds (a splitting of 24 where its bounds are -1 to 1, a width
+    // of -34 where they are 1 to 3).  On the tree this test came with, it
+    // ended with only the chi-squared note 14629 above the reference where
+    // a descent gains 105 (105 in its own chi-squared too): its check's
+    // runs stood, six of its parameters not felt there.
     const std::pair<int, int> draws[] = {{1108, -2}};
     EXPECT_EQ(judgeDrawn(draws, std::size(draws)), 1);
 }
@@ -358,16 +359,13 @@ TEST_F(FitScaledEnds, AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) 
     judge();
 }
 
-// Disabled: fails (see docs/notes/fitting.md, known ends); run with
-// --gtest_also_run_disabled_tests.
-TEST_F(FitScaledEnds, DISABLED_AnUnboundedFitFoldedOntoOneBroadLineEndsAtAMinimumOrSaysSo) {
-    // Method -2 from (1.45, 0.05, -0.045) ends at (0.20, 0.14, -2.38):
-    // both lines as one, the width negative and eight times too broad,
-    // chi-squared 911 with no label, where a descent reaches 316.  The
-    // splitting at the fold 0 is not felt, moving it alone raises
-    // chi-squared, and the end check's runs in their box a hundred spans
-    // wide stand; a run of the driver in a box of a few spans from the
-    // same end reaches the minimum.
+TEST_F(FitScaledEnds, AnUnboundedFitFoldedOntoOneBroadLineEndsAtAMinimumOrSaysSo) {
+    // Method -2 from (1.45, 0.05, -0.045).  On the tree this test came
+    // with, it ended at (0.20, 0.14, -2.38): both lines as one, the width
+    // negative and eight times too broad, chi-squared 911 with no label,
+    // where a descent reaches 316.  The splitting at the fold 0 is not
+    // felt, moving it alone raises chi-squared, and the end check's runs in
+    // their box a hundred spans wide stood.
     const real one[3] = {1.0f, 1.0f, 1.0f};
     const real start[3] = {1.45f, 0.05f, -0.045f};
     fitOne(-2, 4000, one, start, "method -2 limit 4000 start 1.45 0.05 -0.045");
