@@ -269,6 +269,25 @@ TEST_F(FitBreak3, ANestedFitAtItsMinimumCarriesNoLabel) {
     judgeNested(cases, std::size(cases));
 }
 
+TEST_F(FitBreak3, AnEndBesideLowerProbePointsOrInANarrowValleyAtItsLimitIsJudged) {
+    const NestedCase cases[] = {
+        // two overlapping singlets, local limit 15, used up in a valley
+        // degenerate to 6e-4: the Gauss-Newton promise from the end was
+        // 0.18 and the end unlabelled 1.5 above what a descent reaches
+        {"rand@15", 97, -2},
+        // a doublet started on its bounds (three spectra, a free global
+        // area): the method stood on a shoulder at 12445, a difference
+        // point of the end check's estimate lay 7.6 lower and was kept as
+        // the result, unlabelled, where a descent from it reaches 757
+        {"rand+onb", 62, 5},
+        // a field distribution started on its bounds: NOT CONVERGED where a
+        // descent gains 0.046 (the check's runs stood beside difference
+        // points a unit lower and probed on from the stand)
+        {"rand+onb", 64, -2},
+    };
+    judgeNested(cases, std::size(cases));
+}
+
 TEST_F(FitBreak3, DISABLED_ANestedFitEndsAtItsMinimumOrSaysSo) {
     // Method -2 unlabelled above what a descent from its end reaches, in a
     // valley of coincident singlets degenerate to 0.002 and below.
