@@ -1522,6 +1522,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     bool kicked = false;  // the restart probe has been made from this end
     int kicks = 0;        // restart probes that found a lower end
     bool shelved = false; // the descent went on from a shelf
+    int stepped = 0;      // rounds set afresh from a probe's lower point
     real probedFrom = 0.0f;
     int round = 1;
     for (; round <= kEndRounds; ++round) {
@@ -1562,6 +1563,16 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         bool lower = false;
         const int code = gLib[LEVEL - 1].IV(1);
         const real stood = levelBest(LEVEL);
+        // The descent from a probe's point lower than the stand goes on as
+        // from a method's end, its rounds afresh (kEndRounds times at most):
+        // counted as rounds, such points left a descent that fell 390 units
+        // in its last round to the floor labelled NOT CONVERGED there.
+        const auto freshFromProbe = [&] {
+            if (stepped < kEndRounds) {
+                ++stepped;
+                round = 0;
+            }
+        };
         bool wide = false;
         if (N > 1 && kicks == 0 && !afterSaddle && code >= 3 && code <= 6 &&
             promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, promise,
@@ -1603,6 +1614,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // unlabelled).  The descent goes on from the lowest point.
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
             lower = true;
+            freshFromProbe();
         } else if (central && (narrowest < kNarrowValley || kicks > 0 || onShelf())) {
             if (!afterSaddle &&
                 saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
@@ -1705,6 +1717,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         if (!lower && double(stood) - double(levelBest(LEVEL)) > kEndPromise) {
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
             lower = true;
+            freshFromProbe();
         }
         if (lower) continue;  // the next run goes on from the probe's point
         result = 0;
