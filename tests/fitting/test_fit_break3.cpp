@@ -284,6 +284,10 @@ TEST_F(FitBreak3, AnEndBesideLowerProbePointsOrInANarrowValleyAtItsLimitIsJudged
         // descent gains 0.046 (the check's runs stood beside difference
         // points a unit lower and probed on from the stand)
         {"rand+onb", 64, -2},
+        // another, unlabelled 81 above the reference minimum where a
+        // descent gains 9.9: a second difference of the negative-curvature
+        // probe 0.43 below the stand was the result
+        {"rand+onb", 80, -2},
     };
     judgeNested(cases, std::size(cases));
 }
