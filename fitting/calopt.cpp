@@ -1787,6 +1787,16 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 (code == 7 || code == 8 || promise > kEndPromise) &&
                 saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
                 result = kFitEndShort;
+            // A judging run that stands in a narrow valley after rounds set
+            // afresh from probes' points gets the negative-curvature probe
+            // too: a point more than kEndPromise lower says the end is not
+            // at its minimum (a field distribution whose probes found 0.7
+            // to 109 lower in each round stood at 56776 where the descent
+            // goes on to 49675).
+            if (result == 0 && stepped > 0 && N > 1 && narrowest < kNarrowValley &&
+                saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs) &&
+                double(here) - double(levelBest(LEVEL)) > kEndPromise)
+                result = kFitEndShort;
             if (FITSTA.FITSTA >= 2) {
                 count = counted + (count - base);
                 return end;
