@@ -1343,11 +1343,18 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
 // tried, so the outcome does not hang on an eigenvector's sign or on which
 // of two close eigen-directions comes first (eight runs, from 2 and 4
 // steps, mended no more of the ends that stood short, at twice the cost).  Returns true where a run ended more
-// than kEndPromise below FROM (its point is then the level's best, and in
-// XWORK), false where none did or a run was stopped (a stop request, the
-// limit: FITSTA says).
+// than NEED below FROM (its point is then the level's best, and in XWORK),
+// false where none did or a run was stopped (a stop request, the limit:
+// FITSTA says).  With EACH above 0 the probe judges an end beyond the
+// level's limit: every run has EACH evaluations of its own (a run stopped
+// by them only ends), and the level's count moves on by what they used.
 constexpr int kKickDirs = 2;
 constexpr double kKickSteps = 3.0;
+// The evaluations of each run of the restart probe that judges an end at a
+// used-up limit, in endConfirm(N): with 1 or 2 the runs from the probe's
+// starts of two overlapping singlets 1.5 above their floor gained nothing,
+// with 4 the second ended 1.07 lower.
+constexpr int kKickJudge = 4;
 // The restart probe is made where the negative-curvature probe's smallest
 // eigenvalue is below this share of a quadratic valley's (the floor is
 // flatter than the Gauss-Newton model says: the ends it serves gave -0.01
@@ -1356,7 +1363,12 @@ constexpr double kKickSteps = 3.0;
 constexpr double kFlatFloor = 0.5;
 bool kickDescent(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                  FView1<const real> X, FView1<const real> lo, FView1<const real> hi,
-                 const real* span, FView1<real> XWORK, real from) {
+                 const real* span, FView1<real> XWORK, real from, int each = 0,
+                 double need = kEndPromise) {
+    int& count = levelCount(LEVEL);
+    const int counted = count;
+    const int base = MAXIT + (LEVEL == 1 ? 1 : 0) - each;
+    int used = 0;
     EndCheckWork& w = gEnd[LEVEL - 1];
     const int n = w.n;
     if (n < 1) return false;
@@ -1381,10 +1393,16 @@ bool kickDescent(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                 const double v = double(X(j)) + sign * t * vj * w.sc[std::size_t(a)];
                 xk(j) = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
             }
+            if (each > 0) count = base;
             libraryOptimize(N, 5, FView1<const real>(xk.data(), N), lo, hi, M, MAXIT, LEVEL, F1, F5,
                             XWORK, span);
+            if (each > 0) {
+                used += count - base;
+                count = counted + used;
+                if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+            }
             if (FITSTA.FITSTA != kFsRunning) return false;
-            if (double(from) - double(levelBest(LEVEL)) > kEndPromise) {
+            if (double(from) - double(levelBest(LEVEL)) > need) {
                 for (int j = 1; j <= N; ++j) XWORK(j) = BSTVEC.PBEST(j, LEVEL, LEVEL);
                 return true;
             }
@@ -1594,8 +1612,35 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             lm.cn = last.cn;
             lm.state = 1;
         }
-        const int verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, sp.data(), true, &lm);
+        for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        int verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, sp.data(), true, &lm);
         if (verdict < 0) return end;
+        // In a narrow valley the promise is small exactly where the
+        // Gauss-Newton model fails (a curved channel whose floor is flat for
+        // a stretch: two overlapping singlets at a local limit of 15
+        // promised 0.18, and a run of 2 N + 4 from the end gained 0.004,
+        // where a descent reaches 1.5 lower).  There the restart probe
+        // judges, beyond the limit, each of its runs with kKickJudge times
+        // endConfirm(N) evaluations: one that ends more than kLimitGain
+        // lower says the end is not at its minimum.  The method's result
+        // stands.  Not on a level whose evaluations are whole inner fits
+        // (up to 4 kKickJudge endConfirm(N) of them).
+        const EndCheckWork& w = gEnd[LEVEL - 1];
+        double narrowest = 1.0;
+        for (int e = 0; e < w.n && w.n > 1; ++e)
+            narrowest = std::min(narrowest, w.lam[std::size_t(e)]);
+        if (verdict == 0 && narrowest < kNarrowValley && !innerFitLevel(LEVEL)) {
+            LevelResult& held = gJudged[LEVEL - 1];
+            held.save(LEVEL);
+            const bool lower =
+                kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv, uv,
+                            sp.data(), XWORK, levelBest(LEVEL), kKickJudge * endConfirm(N),
+                            kLimitGain);
+            const bool stop = FITSTA.FITSTA >= 2;
+            held.restore(LEVEL);
+            if (stop) return end;
+            if (lower) verdict = kFitEndLimit;
+        }
         if (verdict != 0 || !(double(start) - double(levelBest(LEVEL)) > kEndGain)) {
             kept.restore(LEVEL);
             for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
@@ -1617,6 +1662,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     int kicks = 0;        // restart probes that found a lower end
     bool shelved = false; // the descent went on from a shelf
     bool inside = false;  // the restart from inside the bounds has been made
+    int stepped = 0;      // rounds set afresh from a probe's lower point
     real probedFrom = 0.0f;
     int round = 1;
     for (; round <= kEndRounds; ++round) {
@@ -1663,6 +1709,17 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // at a point moves with where those fits start by more than the
         // screen's second differences of tenths.
         const bool screened = !(LEVEL == 1 && innerFitLevel(LEVEL));
+        const real stood = levelBest(LEVEL);
+        // The descent from a probe's point lower than the stand goes on as
+        // from a method's end, its rounds afresh (kEndRounds times at most):
+        // counted as rounds, such points left a descent that fell 390 units
+        // in its last round to the floor labelled NOT CONVERGED there.
+        const auto freshFromProbe = [&] {
+            if (stepped < kEndRounds) {
+                ++stepped;
+                round = 0;
+            }
+        };
         if (N > 1 && kicks == 0 && !afterSaddle && code >= 3 && code <= 6 &&
             promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, promise,
                              narrowest, sp.data(), &gCols[LEVEL - 1], true)) {
@@ -1693,12 +1750,28 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     (code == 7 || code == 8 || promise > kEndPromise);
             return shelf;
         };
-        if (N > 1 && !wide &&
-            promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
-                                      promise, narrowest, sp.data(), &gCols[LEVEL - 1]) &&
-            (narrowest < kNarrowValley || kicks > 0 || onShelf() || bends ||
-             (!afterSaddle && screened &&
-              bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv)))) {
+        const bool central = N > 1 && !wide &&
+                             promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
+                                              LEVEL, promise, narrowest, sp.data(),
+                                              &gCols[LEVEL - 1]);
+        if (FITSTA.FITSTA >= 2) {
+            count = counted + (count - base);
+            return end;
+        }
+        if (double(stood) - double(levelBest(LEVEL)) > kEndPromise) {
+            // A difference point of the estimate lies lower than where the
+            // run stands: chi-squared is flat there and falls further off
+            // (a doublet started on its bounds stood on a shoulder 12445
+            // where a probe two steps of a standard error off lay 7.6 lower
+            // and a descent reaches 757; that probe's point was the result,
+            // unlabelled).  The descent goes on from the lowest point.
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            lower = true;
+            freshFromProbe();
+        } else if (central &&
+                   (narrowest < kNarrowValley || kicks > 0 || onShelf() || bends ||
+                    (!afterSaddle && screened &&
+                     bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv)))) {
             if (!afterSaddle &&
                 saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
                 // the next run goes on from the probe's lowest point
@@ -1816,6 +1889,18 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 }
             }
         }
+        // Any point the probes evaluated (a difference point of the estimate
+        // or of the negative-curvature probe, a restart's run) more than
+        // kEndPromise below where the run stood shows that the end is not at
+        // its minimum: the descent goes on from the lowest (a field
+        // distribution stood at 568.92, a second difference of the
+        // negative-curvature probe lay 0.43 lower and was the result,
+        // unlabelled, where a descent reaches 558.6).
+        if (!lower && double(stood) - double(levelBest(LEVEL)) > kEndPromise) {
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            lower = true;
+            freshFromProbe();
+        }
         if (lower) continue;  // the next run goes on from the probe's point
         result = 0;
         break;
@@ -1874,7 +1959,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 count = counted + (count - base);
                 return end;
             }
-            if (ok && !down && FITSTA.FITSTA == kFsRunning) result = 0;
+            // (a difference point of the estimate more than kEndPromise below
+            // it says it is not at its minimum either)
+            const bool below = double(here) - double(levelBest(LEVEL)) > kEndPromise;
+            if (ok && !down && !below && FITSTA.FITSTA == kFsRunning) result = 0;
             // After method -2 a judging run that stands on a shelf (see
             // onShelf) gets the negative-curvature probe: where it finds a
             // lower point the end is not at its minimum (runs gaining units
@@ -1883,6 +1971,16 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             if (result == 0 && METHOD == -2 && N > 1 && narrowest >= kNarrowValley &&
                 (code == 7 || code == 8 || promise > kEndPromise) &&
                 saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
+                result = kFitEndShort;
+            // A judging run that stands in a narrow valley after rounds set
+            // afresh from probes' points gets the negative-curvature probe
+            // too: a point more than kEndPromise lower says the end is not
+            // at its minimum (a field distribution whose probes found 0.7
+            // to 109 lower in each round stood at 56776 where the descent
+            // goes on to 49675).
+            if (result == 0 && stepped > 0 && N > 1 && narrowest < kNarrowValley &&
+                saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs) &&
+                double(here) - double(levelBest(LEVEL)) > kEndPromise)
                 result = kFitEndShort;
             if (FITSTA.FITSTA >= 2) {
                 count = counted + (count - base);

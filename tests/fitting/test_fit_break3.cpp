@@ -269,6 +269,29 @@ TEST_F(FitBreak3, ANestedFitAtItsMinimumCarriesNoLabel) {
     judgeNested(cases, std::size(cases));
 }
 
+TEST_F(FitBreak3, AnEndBesideLowerProbePointsOrInANarrowValleyAtItsLimitIsJudged) {
+    const NestedCase cases[] = {
+        // two overlapping singlets, local limit 15, used up in a valley
+        // degenerate to 6e-4: the Gauss-Newton promise from the end was
+        // 0.18 and the end unlabelled 1.5 above what a descent reaches
+        {"rand@15", 97, -2},
+        // a doublet started on its bounds (three spectra, a free global
+        // area): the method stood on a shoulder at 12445, a difference
+        // point of the end check's estimate lay 7.6 lower and was kept as
+        // the result, unlabelled, where a descent from it reaches 757
+        {"rand+onb", 62, 5},
+        // a field distribution started on its bounds: NOT CONVERGED where a
+        // descent gains 0.046 (the check's runs stood beside difference
+        // points a unit lower and probed on from the stand)
+        {"rand+onb", 64, -2},
+        // another, unlabelled 81 above the reference minimum where a
+        // descent gains 9.9: a second difference of the negative-curvature
+        // probe 0.43 below the stand was the result
+        {"rand+onb", 80, -2},
+    };
+    judgeNested(cases, std::size(cases));
+}
+
 TEST_F(FitBreak3, ANestedUnboundedFitEndingFarOutsideItsBoundsEndsAtItsMinimumOrSaysSo) {
     // Method -2 started on bounds, its site's last two parameters ending at
     // 2141 and -20104 (bounds 1 to 3 and 2 to 4).  On the tree this test
