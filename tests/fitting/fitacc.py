@@ -234,6 +234,49 @@ class Case:
                                lo=[-0.5, 0.1, 0.15, 0.15], hi=[1.5, 2.0, 0.8, 0.8], area=1.5e5)]
             self.tied_base = {3: 201}
             self.garea = {2: [0.8, True, 0.3, 1.5, 1.0]}
+        elif name in ("swap2", "swap2c", "sym2"):
+            # two doublets symmetric about one centre (splittings 0.6 and
+            # 1.4, widths 0.25 and 0.4), started swapped ("swap2": each
+            # site's splitting the other's; "swap2c": centres 0.1 and 0.5
+            # at one splitting, started swapped) or both started alike
+            # ("sym2": the pair a saddle of chi-squared by symmetry)
+            self.model = 3
+            if name == "swap2c":
+                tr = [[0.1, 0.8, 0.25], [0.5, 0.8, 0.4]]
+                st = [[0.5, 0.8, 0.25], [0.1, 0.8, 0.4]]
+            elif name == "swap2":
+                tr = [[0.3, 0.6, 0.25], [0.3, 1.4, 0.4]]
+                st = [[0.3, 1.4, 0.25], [0.3, 0.6, 0.4]]
+            else:
+                tr = [[0.3, 0.6, 0.25], [0.3, 1.4, 0.4]]
+                st = [[0.3, 1.0, 0.32], [0.3, 1.0, 0.32]]
+            self.sites = [dict(truth=t + [t[2]], start=a + [a[2]], free=[1, 1, 1, 0],
+                               tie={4: 100 * s + 3}, lo=[-0.5, 0.05, 0.15, 0.15],
+                               hi=[1.0, 3.0, 1.0, 1.0], area=2.0e5)
+                          for s, (t, a) in enumerate(zip(tr, st), 1)]
+        elif name in ("sex0", "sex0b", "sex0c"):
+            # a sextet started at field 0, where chi-squared is even in the
+            # field: "sex0" the field's box about 0 (truth 25 kG), "sex0b"
+            # the box from 0 (truth 25 kG: a saddle on a bound), "sex0c"
+            # the truth at 0 on the bound (the field not felt at the end)
+            self.model = 7
+            f = 0.0 if name == "sex0c" else 25.0
+            st = self.sextet(0.3, f, 0.2, 0.1, 5.0e5, start=(0.3, 0.0, 0.25, 0.05))
+            st["lo"][1] = -40 * KAPPA if name == "sex0" else 0.0
+            st["hi"][1] = 60 * KAPPA
+            self.sites = [st]
+        elif name in ("dq0", "dq0b"):
+            # a doublet started at splitting 0, where chi-squared is even in
+            # the splitting ("dq0" its box about 0, "dq0b" from 0), beside a
+            # singlet
+            self.model = 3
+            self.sites = [dict(truth=[0.3, 0.35, 0.3, 0.3], start=[0.25, 0.0, 0.3, 0.3],
+                               free=[1, 1, 1, 0], tie={4: 103},
+                               lo=[-0.5, -2.0 if name == "dq0" else 0.0, 0.15, 0.15],
+                               hi=[1.0, 2.0, 1.0, 1.0], area=3.0e5),
+                          dict(truth=[1.2, 0.0, 0.3, 0.3], start=[1.1, 0.0, 0.35, 0.35],
+                               free=[1, 0, 1, 0], tie={4: 203},
+                               lo=[0.5, 0.0, 0.15, 0.15], hi=[2.0, 0.0, 1.0, 1.0], area=1.0e5)]
         else:
             raise SystemExit("unknown case " + name)
         if not hasattr(self, "base"):
@@ -603,6 +646,18 @@ def main():
                     e = least_squares(res, x0, bounds=(blo, bhi), x_scale="jac", xtol=1e-12,
                                       ftol=1e-12, gtol=1e-12, diff_step=1e-6, max_nfev=2000)
                     dd = min(d, 2 * e.cost - fmin)
+                    if os.environ.get("FITACC_KICK"):
+                        # descents from points a thousandth of the box
+                        # away (a saddle stands a plain descent)
+                        kr = np.random.default_rng(99)
+                        sp = np.maximum(np.minimum(bhi - blo, 10 * (hi - lo)), 1e-9)
+                        for _ in range(4):
+                            xk = np.clip(x + 1e-3 * sp * kr.standard_normal(len(x)), blo, bhi)
+                            ek = least_squares(res, xk, bounds=(blo, bhi), x_scale="jac",
+                                               xtol=1e-12, ftol=1e-12, gtol=1e-12,
+                                               diff_step=1e-6, max_nfev=2000)
+                            if 2 * ek.cost - fmin < dd:
+                                dd, e = 2 * ek.cost - fmin, ek
                     if d - dd > 1.0:
                         print("desc", m, *e.x)
                 except ValueError:

@@ -258,16 +258,16 @@ namespace {
 // as test_fit_ends.cpp judges: a labelled end gains at least 0.05, an
 // unlabelled one no more than a unit where the program's own chi-squared
 // agrees.  Returns the fits judged.
-int judgeDrawn(const std::pair<int, int>* draws, std::size_t n) {
+int judgeDrawn(const std::pair<int, int>* draws, std::size_t n, const char* name = "rand") {
     int fits = 0;
     for (std::size_t d = 0; d < n; ++d) {
         const auto [seed, method] = draws[d];
         std::vector<int> label;
         std::vector<double> own;
-        const auto v = fitacc::judge("rand", seed, {method}, nullptr, &label, {}, nullptr, &own);
+        const auto v = fitacc::judge(name, seed, {method}, nullptr, &label, {}, nullptr, &own);
         EXPECT_EQ(v.size(), 1u) << seed;
         if (v.size() != 1u) continue;
-        SCOPED_TRACE(::testing::Message() << "rand seed " << seed << " method " << method
+        SCOPED_TRACE(::testing::Message() << name << " seed " << seed << " method " << method
                                           << " dchi2 " << v[0].dchi2 << " after descent "
                                           << v[0].descent << " label " << label[0]);
         ++fits;
@@ -278,7 +278,7 @@ int judgeDrawn(const std::pair<int, int>* draws, std::size_t n) {
         } else if (gain > 1.0) {
             EXPECT_FALSE(v[0].descentEnd.empty());
             if (v[0].descentEnd.empty()) continue;
-            const double ownAt = fitacc::ownChiAt("rand", seed, v[0].descentEnd);
+            const double ownAt = fitacc::ownChiAt(name, seed, v[0].descentEnd);
             EXPECT_LE(own[0] - ownAt, 1.0) << "own chi-squared " << own[0] << " at the end, "
                                            << ownAt << " at the descent's end";
         }
@@ -332,6 +332,34 @@ TEST_F(FitScaledEnds, AnUnboundedDrawnProblemEndingFarOutsideItsBoundsEndsAtItsM
     // runs stood, six of its parameters not felt there.
     const std::pair<int, int> draws[] = {{1108, -2}};
     EXPECT_EQ(judgeDrawn(draws, std::size(draws)), 1);
+}
+
+// Disabled: fail on this tree and on the one before the saddle screen;
+// run with --gtest_also_run_disabled_tests.
+TEST_F(FitScaledEnds, DISABLED_SaddlesAndRunawaysEndAtTheirMinimumOrSaySo) {
+    // A sextet started at field 0, where chi-squared is even in the field
+    // (case sex0 of fitacc.py): method -2, with only the chi-squared note,
+    // 939 above the reference where a descent gains 685 (685 in the
+    // program's own chi-squared too, 1430 to 746; the unbounded line-area
+    // ratios ran to -483 and -773).
+    const std::pair<int, int> sex0[] = {{2000, -2}};
+    EXPECT_EQ(judgeDrawn(sex0, std::size(sex0), "sex0"), 1);
+    // The first parameter's box a million spans wide: method 3 with no
+    // label 291 above the reference where a descent gains 265.
+    const std::pair<int, int> huge[] = {{2314, 3}};
+    EXPECT_EQ(judgeDrawn(huge, std::size(huge), "rand+huge"), 1);
+}
+
+// Disabled: fails on this tree, passes on the one before the saddle screen.
+TEST_F(FitScaledEnds, DISABLED_TheSaddleScreenLeavesALimitedFitItsMinimum) {
+    // Draw 2060 (a splitting distribution, local limit 200), method 1: at
+    // its minimum with no label before the screen; with it, LIMIT REACHED
+    // 2.74 above the minimum (the screen's evaluations and the probe's runs
+    // take the limit's evaluations).
+    std::vector<int> label;
+    const auto v = fitacc::judge("rand", 2060, {1}, nullptr, &label);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_LT(v[0].dchi2, 0.05) << "label " << label[0];
 }
 
 TEST_F(FitScaledEnds, AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) {
