@@ -320,3 +320,18 @@ TEST_F(FitBreak3, DISABLED_ANestedFitEndsAtItsMinimumOrSaysSo) {
     };
     judgeNested(cases, std::size(cases));
 }
+
+// Disabled: fails on this code (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak3, DISABLED_AnEndAtItsMinimumAfterALongJudgingRunCarriesNoLabel) {
+    // A doublet started on its bounds (three spectra, a free global area),
+    // method 2: the end check's descent was still going on after its four
+    // runs (11147 to 11129), and its judging run fell 89 further and
+    // converged; the end was labelled NOT CONVERGED for that gain, where a
+    // descent from it gains 0.0005 (before the saddle screen and the
+    // probes' lower points this draw ended 95 higher with only the
+    // chi-squared note).
+    const NestedCase cases[] = {
+        {"rand+onb", 4005, 2},
+    };
+    judgeNested(cases, std::size(cases));
+}
