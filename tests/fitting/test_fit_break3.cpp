@@ -329,7 +329,10 @@ TEST_F(FitBreak3, DISABLED_AnEndAtItsMinimumAfterALongJudgingRunCarriesNoLabel) 
     // converged; the end was labelled NOT CONVERGED for that gain, where a
     // descent from it gains 0.0005 (before the saddle screen and the
     // probes' lower points this draw ended 95 higher with only the
-    // chi-squared note).
+    // chi-squared note).  A second judging run after one that gains more
+    // than a tenth (as after one that gains hundredths) carries no label
+    // here, but ends rand+onb 12 (method -2) with only the note where a
+    // descent gains 83 and keeps 23 (method 5) labelled at its floor.
     const NestedCase cases[] = {
         {"rand+onb", 4005, 2},
     };
