@@ -850,6 +850,20 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
     return true;
 }
 
+// The scaled Gauss-Newton directions of the work's last estimate, their
+// indices from the smallest eigenvalue up (ties as they stand), and the
+// largest eigenvalue in LMAX.
+std::vector<int> sloppiestFirst(const EndCheckWork& w, double& lmax) {
+    const int n = w.n;
+    lmax = 0.0;
+    for (int e = 0; e < n; ++e) lmax = std::max(lmax, w.lam[std::size_t(e)]);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int e = 0; e < n; ++e) order[std::size_t(e)] = e;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return w.lam[std::size_t(a)] < w.lam[std::size_t(b)]; });
+    return order;
+}
+
 // The negative-curvature probe of an end in a narrow valley that the
 // finishing run cannot leave.  J'J is never negative: where the full
 // Hessian of chi-squared is flat or negative along a direction (the
@@ -920,11 +934,7 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
         return r;
     };
     double lmax = 0.0;
-    for (int e = 0; e < n; ++e) lmax = std::max(lmax, w.lam[std::size_t(e)]);
-    std::vector<int> order(static_cast<std::size_t>(n));
-    for (int e = 0; e < n; ++e) order[std::size_t(e)] = e;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return w.lam[std::size_t(a)] < w.lam[std::size_t(b)]; });
+    const std::vector<int> order = sloppiestFirst(w, lmax);
     std::vector<std::vector<double>> d;
     for (int q = 0; q < n && int(d.size()) < kSaddleDirs; ++q) {
         const int e = order[std::size_t(q)];
@@ -1375,11 +1385,7 @@ bool kickDescent(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
     static Arr1<real, kMaxFree> x0[kLevels];  // scratch of one call (static for its size)
     Arr1<real, kMaxFree>& xk = x0[LEVEL - 1];
     double lmax = 0.0;
-    for (int e = 0; e < n; ++e) lmax = std::max(lmax, w.lam[std::size_t(e)]);
-    std::vector<int> order(static_cast<std::size_t>(n));
-    for (int e = 0; e < n; ++e) order[std::size_t(e)] = e;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return w.lam[std::size_t(a)] < w.lam[std::size_t(b)]; });
+    const std::vector<int> order = sloppiestFirst(w, lmax);
     for (int q = 0; q < n && q < kKickDirs; ++q) {
         const int e = order[std::size_t(q)];
         const double lam = std::max(w.lam[std::size_t(e)], 1.0e-8 * lmax);
@@ -1444,11 +1450,7 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     };
     const double f0 = chi(w.r0);
     double lmax = 0.0;
-    for (int e = 0; e < n; ++e) lmax = std::max(lmax, w.lam[std::size_t(e)]);
-    std::vector<int> order(static_cast<std::size_t>(n));
-    for (int e = 0; e < n; ++e) order[std::size_t(e)] = e;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return w.lam[std::size_t(a)] < w.lam[std::size_t(b)]; });
+    const std::vector<int> order = sloppiestFirst(w, lmax);
     const std::size_t nN = std::size_t(N);
     std::vector<real> xt(nN, 0.0f);
     w.r1.assign(w.r0.size(), 0.0f);
