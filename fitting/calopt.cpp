@@ -766,6 +766,20 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         }
         used[c] = true;
     }
+    // A parameter on a bound whose slope leads out of the box is held there
+    // first: the full step's sign alone, with several parameters on their
+    // bounds, dropped ones whose slope leads in (the unconstrained step of
+    // the coupled set points out for them), until none but one was left
+    // and the promise was nothing where a descent falls by hundreds.
+    for (int j = 0; j < N; ++j) {
+        const std::size_t c = std::size_t(j);
+        if (!used[c] || atBound[c] == 0) continue;
+        const double* col = &w.J[c * m];
+        double t = 0.0;
+        for (std::size_t i = 0; i < std::size_t(M); ++i) t += col[i] * double(w.r0[i]);
+        // chi-squared falls as the parameter moves by -t
+        if ((atBound[c] < 0 && t > 0.0) || (atBound[c] > 0 && t < 0.0)) used[c] = false;
+    }
     // g = 2 J'r, H = 2 J'J over the parameters in use; parameters held on a
     // bound where the step would leave the box are dropped and the step
     // formed again.
