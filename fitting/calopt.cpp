@@ -643,11 +643,12 @@ void symmetricEigen(int n, std::vector<double>& A, std::vector<double>& V) {
 // first evaluation.  With FORWARD_ONLY the estimate is made from FWD's
 // columns themselves (each only where its step was the probe's within a
 // factor 2), no evaluation at all; false where FWD does not hold them all.
+// HOLD_BY_SLOPE: which parameters on a bound are held (below).
 bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
                       FView1<const real> hi, Adapter5 F5, int LEVEL, double& promise,
                       double& narrowest, const real* scale = nullptr,
                       const DriverColumns* fwd = nullptr, bool forwardOnly = false,
-                      bool probeColumns = false) {
+                      bool probeColumns = false, bool holdBySlope = false) {
     promise = 0.0;
     narrowest = 1.0;
     EndCheckWork& w = gEnd[LEVEL - 1];
@@ -765,6 +766,28 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
             }
         }
         used[c] = true;
+    }
+    // With HOLD_BY_SLOPE (the verdicts on an end that no further descent
+    // judges: promiseVerdict) a parameter on a bound whose slope leads out
+    // of the box is held there first: the full step's sign alone, with
+    // several parameters on their bounds, dropped ones whose slope leads in
+    // (the unconstrained step of the coupled set points out for them),
+    // until none but one was left and the promise was nothing where a
+    // descent falls by hundreds.  The descent's own estimates keep the
+    // step's sign: their directions steer the probes, and held so, the
+    // negative-curvature probe's steps are no longer cut to nothing beside
+    // a bound, and its short crawl stood in the basin where the restart
+    // probe, which had its turn while that probe failed, reached basins 57
+    // to 29000 lower (rand+onb 4017, methods 1 and 3; 2306, 2383, 2387 and
+    // 4018, method 5).
+    for (int j = 0; j < N && holdBySlope; ++j) {
+        const std::size_t c = std::size_t(j);
+        if (!used[c] || atBound[c] == 0) continue;
+        const double* col = &w.J[c * m];
+        double t = 0.0;
+        for (std::size_t i = 0; i < std::size_t(M); ++i) t += col[i] * double(w.r0[i]);
+        // chi-squared falls as the parameter moves by -t
+        if ((atBound[c] < 0 && t > 0.0) || (atBound[c] > 0 && t < 0.0)) used[c] = false;
     }
     // g = 2 J'r, H = 2 J'J over the parameters in use; parameters held on a
     // bound where the step would leave the box are dropped and the step
@@ -1217,7 +1240,7 @@ int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
         // Otherwise the central estimate below judges, its first residuals
         // and probes taken from the memo of the verdict's evaluations.
         const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
-                                         promise, narrowest, scale, fwd, false, true);
+                                         promise, narrowest, scale, fwd, false, true, true);
         if (FITSTA.FITSTA >= 2) return -1;
         if (ok && lower()) {
             ++gShortcutUses;
@@ -1241,7 +1264,7 @@ int promiseVerdict(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
         }
     }
     const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
-                                     promise, narrowest, scale, fwd);
+                                     promise, narrowest, scale, fwd, false, false, true);
     if (FITSTA.FITSTA >= 2) return -1;
     if (!ok || lower()) return kFitEndLimit;
     const double noise = std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));

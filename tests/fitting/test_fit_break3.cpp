@@ -292,6 +292,20 @@ TEST_F(FitBreak3, AnEndBesideLowerProbePointsOrInANarrowValleyAtItsLimitIsJudged
     judgeNested(cases, std::size(cases));
 }
 
+TEST_F(FitBreak3, AnEndWithSeveralParametersOnTheirBoundsIsJudged) {
+    const NestedCase cases[] = {
+        // two doublets over three spectra with a free global area, started
+        // on their bounds, local limit 2: at the end four parameters lie on
+        // a bound and two more a hair inside one.  The Gauss-Newton
+        // promise held every parameter its full step moved out of the box,
+        // among them a width whose slope leads in, until one was left and
+        // it promised nothing; the end was unlabelled 391 above what a
+        // descent from it reaches (own chi-squared 28769 to 28378)
+        {"rand+onb", 2376, 5},
+    };
+    judgeNested(cases, std::size(cases));
+}
+
 TEST_F(FitBreak3, ANestedUnboundedFitEndingFarOutsideItsBoundsEndsAtItsMinimumOrSaysSo) {
     // Method -2 started on bounds, its site's last two parameters ending at
     // 2141 and -20104 (bounds 1 to 3 and 2 to 4).  On the tree this test
