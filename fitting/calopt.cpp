@@ -1321,11 +1321,17 @@ bool insideRestart(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
 // the limit stopped within it: a run of the driver with endConfirm(N)
 // evaluations from it (converged having gained no more than kLimitGain:
 // the point is at its minimum; gaining more: it is not), and where that
-// run is stopped having gained less, promiseVerdict at its end.  The run
-// only judges: the level's result stays the descent's point.  Returns
+// run is stopped having gained less, promiseVerdict at its end, and where
+// that finds it at its minimum in a narrow valley, the restart probe
+// (narrowLimitJudge: the limit may have stopped the descent inside that
+// probe's runs, before they had judged).  The run only judges: the level's
+// result stays the descent's point.  Returns
 // kFitEndLimit where the point is not at its minimum, 0 where it is, -1 on
 // a stop request.  The level's count moves on by what the judgement used.
 LevelResult gJudged[kLevels];
+bool narrowLimitJudge(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
+                      FView1<const real> X, FView1<const real> lv, FView1<const real> uv,
+                      const real* span, FView1<real> XWORK, real from);
 int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                   FView1<const real> lv, FView1<const real> uv, const real* span,
                   FView1<real> XWORK) {
@@ -1352,6 +1358,13 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
             verdict = kFitEndLimit;
         else if (e != 0)
             verdict = promiseVerdict(N, M, LEVEL, F5, lv, uv, span);
+        if (verdict == 0 && e != 0) {
+            for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            if (narrowLimitJudge(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
+                                 uv, span, XWORK, from))
+                verdict = kFitEndLimit;
+            if (FITSTA.FITSTA >= 2) verdict = -1;
+        }
     }
     held.restore(LEVEL);
     for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
@@ -1438,6 +1451,33 @@ bool kickDescent(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
         }
     }
     return false;
+}
+
+// The judgement of an end at a limit in a narrow valley, made beyond the
+// limit where the Gauss-Newton verdict (promiseVerdict, or the judging run
+// and its promise) found it at its minimum: the promise is small exactly
+// where that model fails.  The restart probe (kickDescent) from X, with
+// the directions of the last estimate, each of its runs with kKickJudge
+// times endConfirm(N) evaluations of its own: true where one ends more than
+// kLimitGain below FROM (the end is not at its minimum).  The level's best
+// moves with the runs: the caller puts its result back.  Nothing is
+// evaluated outside a narrow valley, nor at the global level of a nested
+// fit, whose every evaluation is a whole local fit (up to four kKickJudge
+// endConfirm(N) of them); a level over global-area fits of a few
+// evaluations each is judged (its descent stopped by the limit inside the
+// restart probe's runs, a local level over a global area ended unlabelled
+// 2.2 above its minimum where the first run from the probe's starts falls
+// 6 below).
+bool narrowLimitJudge(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
+                      FView1<const real> X, FView1<const real> lv, FView1<const real> uv,
+                      const real* span, FView1<real> XWORK, real from) {
+    const EndCheckWork& w = gEnd[LEVEL - 1];
+    double narrowest = 1.0;
+    for (int e = 0; e < w.n && w.n > 1; ++e)
+        narrowest = std::min(narrowest, w.lam[std::size_t(e)]);
+    if (!(narrowest < kNarrowValley) || (LEVEL == 1 && innerFitLevel(LEVEL))) return false;
+    return kickDescent(N, M, MAXIT, LEVEL, F1, F5, X, lv, uv, span, XWORK, from,
+                       kKickJudge * endConfirm(N), kLimitGain);
 }
 
 // The screen of a standing end outside a narrow valley for a saddle of
@@ -1648,19 +1688,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // judges, beyond the limit, each of its runs with kKickJudge times
         // endConfirm(N) evaluations: one that ends more than kLimitGain
         // lower says the end is not at its minimum.  The method's result
-        // stands.  Not on a level whose evaluations are whole inner fits
-        // (up to 4 kKickJudge endConfirm(N) of them).
-        const EndCheckWork& w = gEnd[LEVEL - 1];
-        double narrowest = 1.0;
-        for (int e = 0; e < w.n && w.n > 1; ++e)
-            narrowest = std::min(narrowest, w.lam[std::size_t(e)]);
-        if (verdict == 0 && narrowest < kNarrowValley && !innerFitLevel(LEVEL)) {
+        // stands (narrowLimitJudge).
+        if (verdict == 0) {
             LevelResult& held = gJudged[LEVEL - 1];
             held.save(LEVEL);
             const bool lower =
-                kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv, uv,
-                            sp.data(), XWORK, levelBest(LEVEL), kKickJudge * endConfirm(N),
-                            kLimitGain);
+                narrowLimitJudge(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
+                                 uv, sp.data(), XWORK, levelBest(LEVEL));
             const bool stop = FITSTA.FITSTA >= 2;
             held.restore(LEVEL);
             if (stop) return end;
@@ -2021,7 +2055,17 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     const int used = count - base;
     count = counted + used;
     const double gain = double(start) - double(levelBest(LEVEL));
-    if (used > left) {
+    // The descent went beyond the limit only where it was given more room
+    // than the limit left (budget above left).  With the limit's whole room
+    // it ran within the limit, even where what met the limit (a driver's
+    // run, the saddle screen's pair, a central Jacobian, the
+    // negative-curvature probe's differences) finished its evaluations past
+    // it: the lowest point evaluated is then the result, as at any limit
+    // that stops the descent (taken for a descent beyond the limit, a fit
+    // whose descent had reached its minimum 2.7 below the method's end, the
+    // screen's second evaluation one past the limit, kept the method's end
+    // labelled LIMIT REACHED).
+    if (used > left && budget > left) {
         // The descent went beyond the limit: it only judges the method's
         // end.  Where it gained more than kLimitGain that end was not at its
         // minimum.  Where it gained less and stands, the end was at its

@@ -380,16 +380,82 @@ TEST_F(FitScaledEnds, DISABLED_RunawayLineAreaRatiosEndAtTheirMinimumOrSaySo) {
     EXPECT_EQ(judgeDrawn(sex0c, std::size(sex0c), "sex0c"), 3);
 }
 
-// Disabled: fails on this tree, passes on the one before the saddle screen.
-TEST_F(FitScaledEnds, DISABLED_TheSaddleScreenLeavesALimitedFitItsMinimum) {
-    // Draw 2060 (a splitting distribution, local limit 200), method 1: at
-    // its minimum with no label before the screen; with it, LIMIT REACHED
-    // 2.74 above the minimum (the screen's evaluations and the probe's runs
-    // take the limit's evaluations).
-    std::vector<int> label;
-    const auto v = fitacc::judge("rand", 2060, {1}, nullptr, &label);
-    ASSERT_EQ(v.size(), 1u);
-    EXPECT_LT(v[0].dchi2, 0.05) << "label " << label[0];
+TEST_F(FitScaledEnds, TheSaddleScreenLeavesALimitedFitItsMinimum) {
+    // Fits whose end-check descent reached the minimum within the local
+    // limit, after which its last evaluations went past the limit: the
+    // descent was taken for one beyond the limit, and the method's end was
+    // kept labelled LIMIT REACHED.  Draw 2060 (a splitting distribution,
+    // local limit 200), method 1: 2.74 above the minimum the descent had
+    // reached (the saddle screen's second evaluation one past the limit);
+    // rand+huge draw 2615 (local limit 50), method 2: 3.14 above (the
+    // same); rand+glob100@25 draw 2563 (a global level over the local one),
+    // method 2: 40 above (the local level's driver run three past); rand@40
+    // draw 2557, method 2: labelled 0.014 above the reference minimum, 0.22
+    // above what the descent had reached (the screen).  The lowest point
+    // is the result, at the minimum with no label.
+    const struct {
+        const char* name;
+        int seed, method;
+    } draws[] = {{"rand", 2060, 1},
+                 {"rand+huge", 2615, 2},
+                 {"rand+glob100@25", 2563, 2},
+                 {"rand@40", 2557, 2}};
+    for (const auto& d : draws) {
+        std::vector<int> label;
+        const auto v = fitacc::judge(d.name, d.seed, {d.method}, nullptr, &label);
+        ASSERT_EQ(v.size(), 1u) << d.name << ' ' << d.seed;
+        EXPECT_LT(v[0].dchi2, 0.05) << d.name << " seed " << d.seed << " method " << d.method
+                                    << " label " << label[0];
+        EXPECT_EQ(label[0], 0) << d.name << " seed " << d.seed << " method " << d.method
+                               << " dchi2 " << v[0].dchi2;
+    }
+}
+
+TEST_F(FitScaledEnds, AnInnerLevelStoppedByItsLimitInANarrowValleySaysSo) {
+    // rand+glob draw 2604 (a global level over the local one, a global area
+    // beneath), method 5: the local level's descent, judged at the global
+    // best, stood in a valley degenerate to 1e-4, and the limit stopped it
+    // inside the restart probe's runs; the judging run and its promise found
+    // that end at its minimum, and it ended unlabelled 2.2 above the
+    // reference where a descent gains 1.37 (1.37 in the program's own
+    // chi-squared too).  The restart probe now judges it beyond the limit:
+    // LIMIT REACHED.  And rand@40 draw 2570 (a local level over a global
+    // area), method 5, its limit used up in a valley degenerate to 3e-6:
+    // the restart probe that judges such an end was not made over
+    // global-area fits, and it ended unlabelled 35 above the reference
+    // minimum where a descent gains 35.
+    const std::pair<int, int> glob[] = {{2604, 5}};
+    EXPECT_EQ(judgeDrawn(glob, std::size(glob), "rand+glob"), 1);
+    const std::pair<int, int> at40[] = {{2570, 5}};
+    EXPECT_EQ(judgeDrawn(at40, std::size(at40), "rand@40"), 1);
+}
+
+// Disabled: fails on this tree; run with --gtest_also_run_disabled_tests.
+TEST_F(FitScaledEnds, DISABLED_AnInnerLevelStoppedByItsLimitInACrawlSaysSo) {
+    // rand+glob draw 2604, method -2: unlabelled 1.64 above the reference
+    // where a descent gains 2.16 (2.16 in the program's own chi-squared
+    // too).  The local level's restart probe, stopped by the limit of 200,
+    // had found nothing yet; with a limit of 2000 its first success comes
+    // after 700 evaluations (0.77 lower), and the next three gain 0.66 each.
+    // The restart probe's runs that judge beyond the limit (four of
+    // 4 (2 N + 4) evaluations each) end within 0.005 of the end.
+    const std::pair<int, int> draws[] = {{2604, -2}};
+    EXPECT_EQ(judgeDrawn(draws, std::size(draws), "rand+glob"), 1);
+}
+
+// Disabled: fails on this tree; run with --gtest_also_run_disabled_tests.
+TEST_F(FitScaledEnds, DISABLED_ALimitedLocalLevelTakenDownByItsDescentEndsAtItsMinimumOrSaysSo) {
+    // rand+glob draw 2612 (local limit 50), method 2: the local level's
+    // descent, judged at the global best, ran 17.6 down to 597.43 and met
+    // the limit; that point is the result, and the end checks after it (a
+    // judging run stopped having gained 0.05, a run converged in a valley of
+    // 0.06 whose Gauss-Newton step promises 0.004) find it at its minimum:
+    // unlabelled 1.22 above what a descent reaches (1.22 in the program's
+    // own chi-squared too).  Before the descent's lowest point was the
+    // result, the method's end, 17.6 higher, was kept labelled LIMIT
+    // REACHED.
+    const std::pair<int, int> draws[] = {{2612, 2}};
+    EXPECT_EQ(judgeDrawn(draws, std::size(draws), "rand+glob"), 1);
 }
 
 TEST_F(FitScaledEnds, AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo) {
