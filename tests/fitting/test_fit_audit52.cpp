@@ -1,0 +1,93 @@
+// Ends that break "a fit ends at its minimum or says so", found on drawn
+// problems (tests/fitting/fitacc.py, seeds from 6000) and kept here until
+// they are mended.  Each case is fitted by one method and judged by a plain
+// descent from its end (scipy, bounded like the method) and by the
+// program's own chi-squared at the descent's end: no fit without a label
+// ends more than 1 above the point its descent reaches, and no labelled fit
+// lies within 0.05 of it.
+#include <string>
+#include <vector>
+
+#include "fit_fixture.h"
+#include "fitacc.h"
+
+namespace {
+struct Case {
+    const char* name;
+    int seed;
+    int method;
+};
+
+struct Tally {
+    int unsaid = 0, falseLabels = 0, fits = 0;
+};
+
+void checkCase(const Case& k, Tally& t) {
+    std::vector<int> label;
+    std::vector<double> own;
+    const auto v = fitacc::judge(k.name, k.seed, {k.method}, nullptr, &label, {}, nullptr, &own);
+    ASSERT_EQ(v.size(), 1u) << k.name << " " << k.seed;
+    SCOPED_TRACE(::testing::Message() << k.name << " seed " << k.seed << " method " << k.method
+                                      << " dchi2 " << v[0].dchi2 << " after descent "
+                                      << v[0].descent << " label " << label[0]);
+    ++t.fits;
+    const bool said = label[0] == fitacc::kLabelShort || label[0] == fitacc::kLabelLimit;
+    const double gain = v[0].dchi2 - v[0].descent;
+    if (!said && gain > 1.0) {
+        ASSERT_FALSE(v[0].descentEnd.empty());
+        const double ownAt = fitacc::ownChiAt(k.name, k.seed, v[0].descentEnd);
+        EXPECT_LE(own[0] - ownAt, 1.0)
+            << "no label; own chi-squared " << own[0] << " at the end, " << ownAt
+            << " at the descent's end";
+        if (own[0] - ownAt > 1.0) ++t.unsaid;
+    }
+    if (said) {
+        EXPECT_GE(gain, 0.05) << "labelled at the minimum its descent reaches";
+        if (gain < 0.05) ++t.falseLabels;
+    }
+}
+
+template <std::size_t N>
+void checkCases(const Case (&cases)[N]) {
+    Tally t;
+    for (const Case& k : cases) checkCase(k, t);
+    EXPECT_EQ(t.unsaid, 0);
+    EXPECT_EQ(t.falseLabels, 0);
+    EXPECT_EQ(t.fits, int(N));
+}
+}  // namespace
+
+class FitAudit52 : public FitTest {};
+
+// Still fails: both end unlabelled, units above the point a bounded descent
+// from the end reaches.
+TEST_F(FitAudit52, DISABLED_AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
+    // Four doublets, one of them fitted off its true lines (another basin,
+    // which is no fault), ending 2.78 of its own chi-squared above a point
+    // whose only change of note puts that doublet's width on its lower
+    // bound (0.205 to 0.15, the centre 0.49 to 0.53, the splitting 2.84 to
+    // 2.73).  The same draw with the first centre held between equal bounds
+    // ends 22.4 above a point inside the box (a third doublet's centre 0.42
+    // to 0.30, its width 0.50 to 0.60, a fourth's splitting and width).
+    const Case cases[] = {
+        {"rand", 6019, 3},     // own chi-squared 676.55 at the end, 673.77 at the descent's
+        {"rand+eq", 6001, 3},  // 550.38 at the end, 527.96 at the descent's
+    };
+    checkCases(cases);
+}
+
+// Still fails: the local level behind a global parameter the model does not
+// use ends short of its minimum, and the result carries no label.
+TEST_F(FitAudit52, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
+    // A field distribution started with every parameter on a bound, its
+    // local level held to 50 evaluations a run: unbounded, the result ends
+    // 25.3 of its own chi-squared above what a descent reaches with only the
+    // chi-squared note, where the same draw without the global parameter
+    // says LIMIT REACHED.  A sextet started on bounds: Levenberg-Marquardt
+    // 1.2 above (without the global parameter, at its minimum).
+    const Case cases[] = {
+        {"rand+glob+onb", 6004, -2},  // own 8695.20 at the end, 8669.95 at the descent's
+        {"rand+glob+onb", 6016, 2},   // own 20880.79 at the end, 20879.59 at the descent's
+    };
+    checkCases(cases);
+}
