@@ -91,3 +91,34 @@ TEST_F(FitAudit52, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
     };
     checkCases(cases);
 }
+
+// Still fails: the simplex, started with every free parameter on a bound,
+// ends thousands above what a descent reaches, with only the chi-squared
+// note.
+TEST_F(FitAudit52, DISABLED_ASimplexStartedOnBoundsEndsAtItsMinimumOrSaysSo) {
+    // Four doublets, the first centre held between equal bounds, the other
+    // eleven free parameters started on a bound: the simplex ends with a
+    // width on its lower bound and a splitting on its upper one, 7994 of its
+    // own chi-squared where a bounded descent from the end reaches 715
+    // (both leave those bounds; the splitting 3.0 to 2.80, the widths 0.15
+    // to 0.35 and 0.19 to 0.15).  The same draw with the first centre free
+    // ends in another basin.
+    const Case cases[] = {
+        {"rand+eq+onb", 6001, 1},
+    };
+    checkCases(cases);
+}
+
+// Still fails: labelled LIMIT REACHED at a minimum.
+TEST_F(FitAudit52, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
+    // Four doublets behind a global parameter the model does not use, the
+    // local level held to 15 evaluations a run: the bounded least-squares
+    // driver ends in another basin (187 above the reference minimum, which
+    // is no fault) at that basin's minimum, a bounded descent from the end
+    // gaining 0.0022, yet the title says LIMIT REACHED.  Without the global
+    // parameter the same draw ends 774 above the minimum, rightly labelled.
+    const Case cases[] = {
+        {"rand+glob@15", 6001, 5},
+    };
+    checkCases(cases);
+}
