@@ -92,19 +92,21 @@ TEST_F(FitAudit52, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
     checkCases(cases);
 }
 
-// Still fails: the simplex, started with every free parameter on a bound,
-// ends thousands above what a descent reaches, with only the chi-squared
-// note.
-TEST_F(FitAudit52, DISABLED_ASimplexStartedOnBoundsEndsAtItsMinimumOrSaysSo) {
+// Still fails: simplex ends units to thousands above what a descent reaches,
+// unlabelled (only the chi-squared note on the first).
+TEST_F(FitAudit52, DISABLED_SimplexEndsAreTheirMinimumOrSaySo) {
     // Four doublets, the first centre held between equal bounds, the other
     // eleven free parameters started on a bound: the simplex ends with a
     // width on its lower bound and a splitting on its upper one, 7994 of its
     // own chi-squared where a bounded descent from the end reaches 715
     // (both leave those bounds; the splitting 3.0 to 2.80, the widths 0.15
     // to 0.35 and 0.19 to 0.15).  The same draw with the first centre free
-    // ends in another basin.
+    // ends in another basin.  Three overlapping doublets fitted to a broad
+    // splitting distribution (a long, narrow valley): 2.90 above the
+    // minimum, inside the box, where every other method reaches it.
     const Case cases[] = {
         {"rand+eq+onb", 6001, 1},
+        {"qsd3", 6001, 1},  // own chi-squared 493.24 at the end, 490.34 at the descent's
     };
     checkCases(cases);
 }
