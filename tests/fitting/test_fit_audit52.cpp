@@ -124,3 +124,20 @@ TEST_F(FitAudit52, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
     };
     checkCases(cases);
 }
+
+// Still fails: method -2, started with every parameter on a bound, ends
+// units to a hundred above what a descent reaches (in the end check's box)
+// with no label.
+TEST_F(FitAudit52, DISABLED_UnboundedEndsStartedOnBoundsAreTheirMinimumOrSaySo) {
+    // A field distribution: the end has the distribution's width at -8e-6
+    // (not felt: the site is one sextet there, whose isomer shift 11.8 and
+    // shift-field slope -4.7 act only together) and a line-area ratio of
+    // -0.37, 149 of its own chi-squared above what a descent reaches, with
+    // only the chi-squared note.  A sextet whose true field is 0 on its
+    // lower bound: 2.09 above, no label.
+    const Case cases[] = {
+        {"fdist+onb", 6004, -2},  // own 12909.81 at the end, 12760.72 at the descent's
+        {"sex0c+onb", 6003, -2},  // own 490.04 at the end, 487.95 at the descent's
+    };
+    checkCases(cases);
+}
