@@ -125,17 +125,20 @@ TEST_F(FitAudit52, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
     checkCases(cases);
 }
 
-// Still fails: method -2, started with every parameter on a bound, ends
-// units to a hundred above what a descent reaches (in the end check's box)
-// with no label.
-TEST_F(FitAudit52, DISABLED_UnboundedEndsStartedOnBoundsAreTheirMinimumOrSaySo) {
+// Still fails: method -2 ends units to a hundred above what a descent
+// reaches (in the end check's box) with no label.
+TEST_F(FitAudit52, DISABLED_UnboundedEndsAreTheirMinimumOrSaySo) {
     // A field distribution: the end has the distribution's width at -8e-6
     // (not felt: the site is one sextet there, whose isomer shift 11.8 and
     // shift-field slope -4.7 act only together) and a line-area ratio of
     // -0.37, 149 of its own chi-squared above what a descent reaches, with
     // only the chi-squared note.  A sextet whose true field is 0 on its
-    // lower bound: 2.09 above, no label.
+    // lower bound: 2.09 above, no label (both started with every parameter
+    // on a bound).  Two sextets as drawn: the first runs out to a width of
+    // 16.6 mm/s and line-area ratios of 109 and -62 (a flat dip), 80.7 above
+    // what a descent reaches, with only the chi-squared note.
     const Case cases[] = {
+        {"rand", 6049, -2},       // own 6504.68 at the end, 6424.01 at the descent's
         {"fdist+onb", 6004, -2},  // own 12909.81 at the end, 12760.72 at the descent's
         {"sex0c+onb", 6003, -2},  // own 490.04 at the end, 487.95 at the descent's
     };
