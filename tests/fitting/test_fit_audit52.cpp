@@ -88,6 +88,9 @@ TEST_F(FitAudit52, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
     const Case cases[] = {
         {"rand+glob+onb", 6004, -2},  // own 8695.20 at the end, 8669.95 at the descent's
         {"rand+glob+onb", 6016, 2},   // own 20880.79 at the end, 20879.59 at the descent's
+        // four doublets, the bounded least-squares driver 66 above, only the
+        // chi-squared note (without the global parameter another basin)
+        {"rand+glob+onb", 6024, 5},  // own 1207.10 at the end, 1140.95 at the descent's
     };
     checkCases(cases);
 }
@@ -119,8 +122,16 @@ TEST_F(FitAudit52, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
     // is no fault) at that basin's minimum, a bounded descent from the end
     // gaining 0.0022, yet the title says LIMIT REACHED.  Without the global
     // parameter the same draw ends 774 above the minimum, rightly labelled.
+    // Started with every parameter on a bound: a field distribution whose
+    // local level is held to 200 evaluations a run, the bounded
+    // least-squares driver at another basin's minimum (descent gains
+    // 0.0005; without the global parameter the same end, unlabelled); two
+    // sextets, method -2 (descent gains 0.016; without the global parameter
+    // NOT CONVERGED where the descent gains 0.58).
     const Case cases[] = {
         {"rand+glob@15", 6001, 5},
+        {"rand+glob+onb", 6026, 5},
+        {"rand+glob+onb", 6028, -2},
     };
     checkCases(cases);
 }
