@@ -127,11 +127,16 @@ TEST_F(FitAudit52, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
     // least-squares driver at another basin's minimum (descent gains
     // 0.0005; without the global parameter the same end, unlabelled); two
     // sextets, method -2 (descent gains 0.016; without the global parameter
-    // NOT CONVERGED where the descent gains 0.58).
+    // NOT CONVERGED where the descent gains 0.58); a splitting distribution
+    // whose local level is held to 10 evaluations a run, method -2 and the
+    // bounded least-squares driver (descents gain 0.0005 and 0.008; without
+    // the global parameter both end far above, rightly labelled).
     const Case cases[] = {
         {"rand+glob@15", 6001, 5},
         {"rand+glob+onb", 6026, 5},
         {"rand+glob+onb", 6028, -2},
+        {"rand+glob+onb", 6036, -2},
+        {"rand+glob+onb", 6036, 5},
     };
     checkCases(cases);
 }
