@@ -156,7 +156,20 @@ TEST_F(FitAudit52, DISABLED_UnboundedEndsAreTheirMinimumOrSaySo) {
     const Case cases[] = {
         {"rand", 6049, -2},       // own 6504.68 at the end, 6424.01 at the descent's
         {"fdist+onb", 6004, -2},  // own 12909.81 at the end, 12760.72 at the descent's
+        {"fdist+onb", 6008, -2},  // own 10623.04 at the end, 10499.06 at the descent's
         {"sex0c+onb", 6003, -2},  // own 490.04 at the end, 487.95 at the descent's
+    };
+    checkCases(cases);
+}
+
+// Still fails: method -2 labelled NOT CONVERGED at the minimum its descent
+// reaches.
+TEST_F(FitAudit52, DISABLED_AnUnboundedEndAtItsMinimumCarriesNoLabel) {
+    // A field distribution started with every parameter on a bound ends in
+    // another basin (9919 above the reference minimum, no fault) where a
+    // descent in the end check's box gains 0.019.
+    const Case cases[] = {
+        {"fdist+onb", 6007, -2},
     };
     checkCases(cases);
 }
