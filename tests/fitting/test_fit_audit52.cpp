@@ -1,0 +1,175 @@
+// Ends that break "a fit ends at its minimum or says so", found on drawn
+// problems (tests/fitting/fitacc.py, seeds from 6000) and kept here until
+// they are mended.  Each case is fitted by one method and judged by a plain
+// descent from its end (scipy, bounded like the method) and by the
+// program's own chi-squared at the descent's end: no fit without a label
+// ends more than 1 above the point its descent reaches, and no labelled fit
+// lies within 0.05 of it.
+#include <string>
+#include <vector>
+
+#include "fit_fixture.h"
+#include "fitacc.h"
+
+namespace {
+struct Case {
+    const char* name;
+    int seed;
+    int method;
+};
+
+struct Tally {
+    int unsaid = 0, falseLabels = 0, fits = 0;
+};
+
+void checkCase(const Case& k, Tally& t) {
+    std::vector<int> label;
+    std::vector<double> own;
+    const auto v = fitacc::judge(k.name, k.seed, {k.method}, nullptr, &label, {}, nullptr, &own);
+    ASSERT_EQ(v.size(), 1u) << k.name << " " << k.seed;
+    SCOPED_TRACE(::testing::Message() << k.name << " seed " << k.seed << " method " << k.method
+                                      << " dchi2 " << v[0].dchi2 << " after descent "
+                                      << v[0].descent << " label " << label[0]);
+    ++t.fits;
+    const bool said = label[0] == fitacc::kLabelShort || label[0] == fitacc::kLabelLimit;
+    const double gain = v[0].dchi2 - v[0].descent;
+    if (!said && gain > 1.0) {
+        ASSERT_FALSE(v[0].descentEnd.empty());
+        const double ownAt = fitacc::ownChiAt(k.name, k.seed, v[0].descentEnd);
+        EXPECT_LE(own[0] - ownAt, 1.0)
+            << "no label; own chi-squared " << own[0] << " at the end, " << ownAt
+            << " at the descent's end";
+        if (own[0] - ownAt > 1.0) ++t.unsaid;
+    }
+    if (said) {
+        EXPECT_GE(gain, 0.05) << "labelled at the minimum its descent reaches";
+        if (gain < 0.05) ++t.falseLabels;
+    }
+}
+
+template <std::size_t N>
+void checkCases(const Case (&cases)[N]) {
+    Tally t;
+    for (const Case& k : cases) checkCase(k, t);
+    EXPECT_EQ(t.unsaid, 0);
+    EXPECT_EQ(t.falseLabels, 0);
+    EXPECT_EQ(t.fits, int(N));
+}
+}  // namespace
+
+class FitAudit52 : public FitTest {};
+
+// Still fails: both end unlabelled, units above the point a bounded descent
+// from the end reaches.
+TEST_F(FitAudit52, DISABLED_AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
+    // Four doublets, one of them fitted off its true lines (another basin,
+    // which is no fault), ending 2.78 of its own chi-squared above a point
+    // whose only change of note puts that doublet's width on its lower
+    // bound (0.205 to 0.15, the centre 0.49 to 0.53, the splitting 2.84 to
+    // 2.73).  The same draw with the first centre held between equal bounds
+    // ends 22.4 above a point inside the box (a third doublet's centre 0.42
+    // to 0.30, its width 0.50 to 0.60, a fourth's splitting and width).
+    const Case cases[] = {
+        {"rand", 6019, 3},     // own chi-squared 676.55 at the end, 673.77 at the descent's
+        {"rand+eq", 6001, 3},  // 550.38 at the end, 527.96 at the descent's
+    };
+    checkCases(cases);
+}
+
+// Still fails: the local level behind a global parameter the model does not
+// use ends short of its minimum, and the result carries no label.
+TEST_F(FitAudit52, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
+    // A field distribution started with every parameter on a bound, its
+    // local level held to 50 evaluations a run: unbounded, the result ends
+    // 25.3 of its own chi-squared above what a descent reaches with only the
+    // chi-squared note, where the same draw without the global parameter
+    // says LIMIT REACHED.  A sextet started on bounds: Levenberg-Marquardt
+    // 1.2 above (without the global parameter, at its minimum).
+    const Case cases[] = {
+        {"rand+glob+onb", 6004, -2},  // own 8695.20 at the end, 8669.95 at the descent's
+        {"rand+glob+onb", 6016, 2},   // own 20880.79 at the end, 20879.59 at the descent's
+        // four doublets, the bounded least-squares driver 66 above, only the
+        // chi-squared note (without the global parameter another basin)
+        {"rand+glob+onb", 6024, 5},  // own 1207.10 at the end, 1140.95 at the descent's
+    };
+    checkCases(cases);
+}
+
+// Still fails: simplex ends units to thousands above what a descent reaches,
+// unlabelled (only the chi-squared note on the first).
+TEST_F(FitAudit52, DISABLED_SimplexEndsAreTheirMinimumOrSaySo) {
+    // Four doublets, the first centre held between equal bounds, the other
+    // eleven free parameters started on a bound: the simplex ends with a
+    // width on its lower bound and a splitting on its upper one, 7994 of its
+    // own chi-squared where a bounded descent from the end reaches 715
+    // (both leave those bounds; the splitting 3.0 to 2.80, the widths 0.15
+    // to 0.35 and 0.19 to 0.15).  The same draw with the first centre free
+    // ends in another basin.  Three overlapping doublets fitted to a broad
+    // splitting distribution (a long, narrow valley): 2.90 above the
+    // minimum, inside the box, where every other method reaches it.
+    const Case cases[] = {
+        {"rand+eq+onb", 6001, 1},
+        {"qsd3", 6001, 1},  // own chi-squared 493.24 at the end, 490.34 at the descent's
+    };
+    checkCases(cases);
+}
+
+// Still fails: labelled LIMIT REACHED at a minimum.
+TEST_F(FitAudit52, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
+    // Four doublets behind a global parameter the model does not use, the
+    // local level held to 15 evaluations a run: the bounded least-squares
+    // driver ends in another basin (187 above the reference minimum, which
+    // is no fault) at that basin's minimum, a bounded descent from the end
+    // gaining 0.0022, yet the title says LIMIT REACHED.  Without the global
+    // parameter the same draw ends 774 above the minimum, rightly labelled.
+    // Started with every parameter on a bound: a field distribution whose
+    // local level is held to 200 evaluations a run, the bounded
+    // least-squares driver at another basin's minimum (descent gains
+    // 0.0005; without the global parameter the same end, unlabelled); two
+    // sextets, method -2 (descent gains 0.016; without the global parameter
+    // NOT CONVERGED where the descent gains 0.58); a splitting distribution
+    // whose local level is held to 10 evaluations a run, method -2 and the
+    // bounded least-squares driver (descents gain 0.0005 and 0.008; without
+    // the global parameter both end far above, rightly labelled).
+    const Case cases[] = {
+        {"rand+glob@15", 6001, 5},
+        {"rand+glob+onb", 6026, 5},
+        {"rand+glob+onb", 6028, -2},
+        {"rand+glob+onb", 6036, -2},
+        {"rand+glob+onb", 6036, 5},
+    };
+    checkCases(cases);
+}
+
+// Still fails: method -2 ends units to a hundred above what a descent
+// reaches (in the end check's box) with no label.
+TEST_F(FitAudit52, DISABLED_UnboundedEndsAreTheirMinimumOrSaySo) {
+    // A field distribution: the end has the distribution's width at -8e-6
+    // (not felt: the site is one sextet there, whose isomer shift 11.8 and
+    // shift-field slope -4.7 act only together) and a line-area ratio of
+    // -0.37, 149 of its own chi-squared above what a descent reaches, with
+    // only the chi-squared note.  A sextet whose true field is 0 on its
+    // lower bound: 2.09 above, no label (both started with every parameter
+    // on a bound).  Two sextets as drawn: the first runs out to a width of
+    // 16.6 mm/s and line-area ratios of 109 and -62 (a flat dip), 80.7 above
+    // what a descent reaches, with only the chi-squared note.
+    const Case cases[] = {
+        {"rand", 6049, -2},       // own 6504.68 at the end, 6424.01 at the descent's
+        {"fdist+onb", 6004, -2},  // own 12909.81 at the end, 12760.72 at the descent's
+        {"fdist+onb", 6008, -2},  // own 10623.04 at the end, 10499.06 at the descent's
+        {"sex0c+onb", 6003, -2},  // own 490.04 at the end, 487.95 at the descent's
+    };
+    checkCases(cases);
+}
+
+// Still fails: method -2 labelled NOT CONVERGED at the minimum its descent
+// reaches.
+TEST_F(FitAudit52, DISABLED_AnUnboundedEndAtItsMinimumCarriesNoLabel) {
+    // A field distribution started with every parameter on a bound ends in
+    // another basin (9919 above the reference minimum, no fault) where a
+    // descent in the end check's box gains 0.019.
+    const Case cases[] = {
+        {"fdist+onb", 6007, -2},
+    };
+    checkCases(cases);
+}
