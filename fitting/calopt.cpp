@@ -528,6 +528,16 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
         for (int i = 1; i <= N; ++i) {
             const real d = span != nullptr ? span[i - 1] : XU(i) - XL(i);
             w.D(i) = d > 0.0f ? 1.0f / d : 1.0f;
+            // Method 3 keeps D for the whole run: its trust region and its
+            // X-convergence are measured in it.  A span above 1e4 times the
+            // variable's own size, max(unit, |x|), is an open bound, not a
+            // scale (a box of a million spans set to mean "free"): over the
+            // span the first steps leapt thousands of spans and the run
+            // settled in a mirror basin (a width gone negative) 60-110 above
+            // the minimum the same problem in a modest box reaches.
+            const real u = levelUnits(LEVEL)[i - 1];
+            const real own = std::max(u > 0.0f ? u : 1.0f, std::abs(XWORK(i)));
+            if (METHOD == 3 && d > 1.0e4f * own) w.D(i) = 1.0f / own;
         }
         if (METHOD == 3)
             gradientMinimise(N, M, FView1<real>(XWORK.data(), N), b, F5, uf, w, levelUnits(LEVEL));
@@ -2364,7 +2374,7 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
         }
         end = kFitEndLimit;
     } else if (METHOD == 1) {
-        SOPTMZ(XU, XL, X, XWORK, N, F1, F, MAXIT);
+        SOPTMZ(XU, XL, X, XWORK, N, F1, F, MAXIT, levelUnits(LEVEL));
         if (soptmzLastEnd() == SimplexEnd::kLimit) end = kFitEndLimit;
     } else if (METHOD == 2 || METHOD == -2) {
         for (int i = 1; i <= N; ++i) {

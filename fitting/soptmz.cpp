@@ -20,6 +20,7 @@ struct SimplexWork {
     Arr1<real, kNmax> C;                 // centroid
     Arr1<real, kNmax> S;                 // start point of the run
     Arr1<real, kNmax> H;                 // start step of each coordinate (signed)
+    Arr1<real, kNmax> W;                 // each coordinate's scale (reach)
 };
 SimplexWork gWork[kDepth];
 
@@ -132,7 +133,7 @@ struct Run {
                     if (P(j, i) < lo) lo = P(j, i);
                     if (P(j, i) > hi) hi = P(j, i);
                 }
-                collapsed = !(hi - lo > 0.002f * (XU(j) - XL(j)));
+                collapsed = !(hi - lo > 0.002f * w.W(j));
             }
             if (collapsed) return RunEnd::kSettled;
             for (int j = 1; j <= N; ++j) {
@@ -182,7 +183,7 @@ real simplexRestartRise(real f) { return 100.0f * simplexRestartGain(f); }
 SimplexEnd soptmzLastEnd() { return FITENG.SIMPLEXEND; }
 
 void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, FView1<real> XOUT,
-            int N, SimplexFn FUNC, real& F, int MAXIT) {
+            int N, SimplexFn FUNC, real& F, int MAXIT, const real* UNIT) {
     F = 1.0e38f;
     FITENG.SIMPLEXEND = SimplexEnd::kMinimum;
     if (N > kNmax) {
@@ -218,10 +219,25 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
     // 10 N evaluations) before it came back.  Once the restart's start
     // simplex is evaluated, steps that climb far above the start point are
     // cut to the objective's scale there (Run::fitSteps).
+    // Each coordinate's scale (W): its bound interval, or where that is
+    // more than 1e4 times the variable's own size max(unit, |x|) an open
+    // bound (a box a million spans wide set to mean "free"), the size.  The
+    // interval of such a box made the first step hundreds of thousands of
+    // spans long, the collapse test blind and every restart's step at
+    // least ten thousand spans: the simplex never resolved the coordinate
+    // and settled where it had jumped (a width gone negative, 60-110 above
+    // the minimum the same problem in a modest box reaches).
+    for (int j = 1; j <= N; ++j) {
+        const real unit = UNIT != nullptr && UNIT[j - 1] > 0.0f ? UNIT[j - 1] : 1.0f;
+        const real own = std::max(unit, std::fabs(X(j)));
+        const real span = XU(j) - XL(j);
+        w.W(j) = span > 1.0e4f * own ? own : span;
+    }
     constexpr real kFrac = 0.3f;
     auto firstStep = [&](int j, real x) {
         const real far = XU(j) - x >= x - XL(j) ? XU(j) : XL(j);
-        return kFrac * (far - x);
+        const real d = far - x;
+        return kFrac * (std::fabs(d) <= w.W(j) ? d : std::copysign(w.W(j), d));
     };
     for (int j = 1; j <= N; ++j) {
         w.S(j) = X(j);
@@ -253,7 +269,7 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
         }
         for (int j = 1; j <= N; ++j) {
             const real h0 = firstStep(j, w.S(j));
-            const real h = std::max(w.H(j), 0.01f * (XU(j) - XL(j)));
+            const real h = std::max(w.H(j), 0.01f * w.W(j));
             w.H(j) = std::fabs(h0) <= h ? h0 : std::copysign(h, h0);
         }
         if (e == RunEnd::kStopped) break;

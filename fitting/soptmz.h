@@ -30,8 +30,13 @@ using SimplexFn = void (*)(FView1<real> X, int N, FView1<const real> XU, FView1<
 // is the limit stopping the search).  A value that is not finite is a failed
 // evaluation and ranks as the worst possible.
 // Calls nest (one per fit level, three at most); each keeps its own simplex.
+// A coordinate's bound interval stands in these rules for its scale only
+// where it is at most 1e4 times the variable's own size max(unit, |x|) at
+// X (UNIT: each variable's working unit, else 1); a wider one is an open
+// bound, and the size takes its place (the first step is then 30 % of the
+// size towards the farther bound).
 void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, FView1<real> XOUT,
-            int N, SimplexFn FUNC, real& F, int MAXIT);
+            int N, SimplexFn FUNC, real& F, int MAXIT, const real* UNIT = nullptr);
 
 // How the last SOPTMZ call ended: at a point a further run did not improve,
 // or stopped by the evaluation limit while its runs still gained.

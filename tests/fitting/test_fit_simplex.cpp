@@ -30,6 +30,15 @@ void bowl0(FView1<real> x, int n, FView1<const real> xu, FView1<const real> xl, 
     f -= 1.0f;
 }
 
+// The bowl with its first coordinate's term a double well: its minimum
+// at 0.7 and, 0.1 higher, a mirror one near -0.7 (as a line width whose
+// sign the model hardly sees).
+void wells(FView1<real> x, int n, FView1<const real> xu, FView1<const real> xl, real& f) {
+    bowl(x, n, xu, xl, f);
+    const real a = x(1) * x(1) - 0.49f, d = x(1) - 0.7f;
+    f += a * a - 0.95f * d * d;
+}
+
 // Not a number wherever x(1) > 0.5; the minimum of the rest lies on that edge.
 void holed(FView1<real> x, int n, FView1<const real> xu, FView1<const real> xl, real& f) {
     bowl(x, n, xu, xl, f);
@@ -88,6 +97,32 @@ TEST_F(FitSimplex, FindsTheMinimumInsideTheBounds) {
     EXPECT_NEAR(b.out(3), 0.2f, 0.02f);
     EXPECT_NEAR(f, 1.0f, 0.01f);
     EXPECT_EQ(FITSTA.FITSTA, 0);
+}
+
+TEST_F(FitSimplex, ACoordinateInAVeryWideBoxIsFittedAsInAModestOne) {
+    // Bounds a million wide (a user's "free") about a coordinate started at
+    // 0.5 in a double well: the box's interval made the first step 300000
+    // long, the collapse test blind to a spread below 4000 and every
+    // restart's step at least 20000, and the simplex ended in the mirror
+    // well at -0.66, 0.096 above the minimum the modest box reaches.  One
+    // or both bounds so far off.
+    struct Case {
+        real lo, hi;
+    };
+    const Case cases[] = {{-2.0f, 2.0f}, {-1.0e6f, 1.0e6f}, {-1.0e6f, 2.0f}, {-2.0f, 1.0e6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "box " << c.lo << " .. " << c.hi);
+        FITSTA.FITSTA = 0;
+        Box b;
+        b.lo(1) = c.lo;
+        b.hi(1) = c.hi;
+        b.start(1) = 0.5f;
+        const real f = b.run(3, wells, 5000);
+        EXPECT_NEAR(b.out(1), 0.7f, 0.02f);
+        EXPECT_NEAR(b.out(2), -0.4f, 0.02f);
+        EXPECT_NEAR(b.out(3), 0.2f, 0.02f);
+        EXPECT_NEAR(f, 1.0f, 0.01f);
+    }
 }
 
 TEST_F(FitSimplex, LimitsAndSizes) {
