@@ -334,18 +334,12 @@ TEST_F(FitScaledEnds, AnUnboundedDrawnProblemEndingFarOutsideItsBoundsEndsAtItsM
     EXPECT_EQ(judgeDrawn(draws, std::size(draws)), 1);
 }
 
-// Disabled: fail on this tree and on the one before the saddle screen;
-// run with --gtest_also_run_disabled_tests.
-TEST_F(FitScaledEnds, DISABLED_SaddlesAndRunawaysEndAtTheirMinimumOrSaySo) {
-    // A sextet started at field 0, where chi-squared is even in the field
-    // (case sex0 of fitacc.py): method -2, with only the chi-squared note,
-    // 939 above the reference where a descent gains 685 (685 in the
-    // program's own chi-squared too, 1430 to 746; the unbounded line-area
-    // ratios ran to -483 and -773).
-    const std::pair<int, int> sex0[] = {{2000, -2}};
-    EXPECT_EQ(judgeDrawn(sex0, std::size(sex0), "sex0"), 1);
-    // The first parameter's box a million spans wide: method 3 with no
-    // label 291 above the reference where a descent gains 265.
+TEST_F(FitScaledEnds, AFitInABoxAMillionSpansWideEndsAtItsMinimumOrSaysSo) {
+    // The first parameter's box a million spans wide: method 3 ended with
+    // no label 291 above the reference where a descent gains 265 (its scale
+    // was one over the box's span).  The sextet started at field 0 that
+    // this test held beside it (sex0 2000, method -2) is in
+    // DISABLED_RunawayLineAreaRatiosEndAtTheirMinimumOrSaySo.
     const std::pair<int, int> huge[] = {{2314, 3}};
     EXPECT_EQ(judgeDrawn(huge, std::size(huge), "rand+huge"), 1);
 }
