@@ -60,7 +60,13 @@ void checkCases(const Case (&cases)[N]) {
 class FitAudit52 : public FitTest {};
 
 // Still fails: both end unlabelled, units above the point a bounded descent
-// from the end reaches.
+// from the end reaches.  The first stands in a curved channel whose floor
+// falls by thousandths per step for a stretch, finer than the scatter of
+// the single-precision chi-squared lets the runs follow.  The second sits
+// on the linear sub-fit's rank cut (two doublets of areas -4.1e6 and
+// +4.2e6): the judge's descent, which solves without the cut, passes where
+// the program's own chi-squared is 1900 higher; a descent in the program's
+// own chi-squared gains 0.009 there.
 TEST_F(FitAudit52, DISABLED_AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
     // Four doublets, one of them fitted off its true lines (another basin,
     // which is no fault), ending 2.78 of its own chi-squared above a point
@@ -96,7 +102,13 @@ TEST_F(FitAudit52, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
 }
 
 // Still fails: simplex ends units to thousands above what a descent reaches,
-// unlabelled (only the chi-squared note on the first).
+// unlabelled (only the chi-squared note on the first).  The first sits on
+// the linear sub-fit's rank cut (two doublets of areas -9.0e6 and +9.8e6):
+// the judge's descent, which solves without the cut, passes where the
+// program's own chi-squared is 15000 to 17000; a descent in the program's
+// own chi-squared gains 0.6 there.  The second stands in a curved channel
+// whose floor falls by thousandths per step for a stretch, finer than the
+// scatter of the single-precision chi-squared lets the runs follow.
 TEST_F(FitAudit52, DISABLED_SimplexEndsAreTheirMinimumOrSaySo) {
     // Four doublets, the first centre held between equal bounds, the other
     // eleven free parameters started on a bound: the simplex ends with a
