@@ -8,54 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "drawn_ends.h"
 #include "fit_fixture.h"
 #include "fitacc.h"
 
-namespace {
-struct Case {
-    const char* name;
-    int seed;
-    int method;
-};
-
-struct Tally {
-    int unsaid = 0, falseLabels = 0, fits = 0;
-};
-
-void checkCase(const Case& k, Tally& t) {
-    std::vector<int> label;
-    std::vector<double> own;
-    const auto v = fitacc::judge(k.name, k.seed, {k.method}, nullptr, &label, {}, nullptr, &own);
-    ASSERT_EQ(v.size(), 1u) << k.name << " " << k.seed;
-    SCOPED_TRACE(::testing::Message() << k.name << " seed " << k.seed << " method " << k.method
-                                      << " dchi2 " << v[0].dchi2 << " after descent "
-                                      << v[0].descent << " label " << label[0]);
-    ++t.fits;
-    const bool said = label[0] == fitacc::kLabelShort || label[0] == fitacc::kLabelLimit;
-    const double gain = v[0].dchi2 - v[0].descent;
-    if (!said && gain > 1.0) {
-        ASSERT_FALSE(v[0].descentEnd.empty());
-        const double ownAt = fitacc::ownChiAt(k.name, k.seed, v[0].descentEnd);
-        EXPECT_LE(own[0] - ownAt, 1.0)
-            << "no label; own chi-squared " << own[0] << " at the end, " << ownAt
-            << " at the descent's end";
-        if (own[0] - ownAt > 1.0) ++t.unsaid;
-    }
-    if (said) {
-        EXPECT_GE(gain, 0.05) << "labelled at the minimum its descent reaches";
-        if (gain < 0.05) ++t.falseLabels;
-    }
-}
-
-template <std::size_t N>
-void checkCases(const Case (&cases)[N]) {
-    Tally t;
-    for (const Case& k : cases) checkCase(k, t);
-    EXPECT_EQ(t.unsaid, 0);
-    EXPECT_EQ(t.falseLabels, 0);
-    EXPECT_EQ(t.fits, int(N));
-}
-}  // namespace
+using drawn::Case;
+using drawn::checkCases;
 
 class FitAudit52 : public FitTest {};
 
