@@ -1053,14 +1053,18 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
 // and the test is passed step by step); 1e-4 ends within about 0.05.
 constexpr real kLmTol = 1.0e-4f;
 
-// The result a level keeps: its best value, its best points of every class
-// and its model curves.
+// The result a level keeps: its best value, its best points of every class,
+// its model curves and how the inner optimisation behind its best point
+// ended (put back with the point, so that the end of an inner fit behind a
+// point the check went past is not taken for that of the point kept).
 struct LevelResult {
     real best = 0.0f;
+    int4 inner = 0;
     Arr2<real, kMaxFree, kNumClasses> pbest;
     FArray<real, Ext<1, kMaxChan>, Ext<1, kMaxTab>, Ext<0, kMaxSites>> theo;
     void save(int L) {
         best = levelBest(L);
+        inner = L <= 2 ? FITENG.INNERATBEST[L - 1] : 0;
         for (int c = 1; c <= kNumClasses; ++c)
             for (int i = 1; i <= kMaxFree; ++i) pbest(i, c) = BSTVEC.PBEST(i, c, L);
         const int ntab = fitTabCount(), nsub = fitSiteCount();
@@ -1070,6 +1074,7 @@ struct LevelResult {
     }
     void restore(int L) const {
         (L == 1 ? PARWRK.BSTGL : L == 2 ? PARWRK.BSTLC : PARWRK.BSTGA) = best;
+        if (L <= 2) FITENG.INNERATBEST[L - 1] = inner;
         for (int c = 1; c <= kNumClasses; ++c)
             for (int i = 1; i <= kMaxFree; ++i) BSTVEC.PBEST(i, c, L) = pbest(i, c);
         const int ntab = fitTabCount(), nsub = fitSiteCount();

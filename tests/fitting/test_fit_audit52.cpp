@@ -40,17 +40,32 @@ TEST_F(FitAudit52, DISABLED_AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
     checkCases(cases);
 }
 
+// Behind a global parameter the model does not use, started with every
+// parameter on a bound: an end short of its minimum says so, one at it
+// carries no label.
+TEST_F(FitAudit52, ANestedFitStartedOnBoundsEndsAtItsMinimumOrSaysSo) {
+    // A field distribution, its local level held to 50 evaluations a run,
+    // unbounded: the result lies 25 of its own chi-squared above what a
+    // descent reaches (it had only the chi-squared note) and says LIMIT
+    // REACHED, as the same draw without the global parameter does.  A field
+    // distribution whose local level is held to 200 evaluations a run, the
+    // bounded least-squares driver at another basin's minimum (a descent
+    // gains 0.0005): no label (it was labelled LIMIT REACHED).
+    const Case cases[] = {
+        {"rand+glob+onb", 6004, -2},
+        {"rand+glob+onb", 6026, 5},
+    };
+    checkCases(cases);
+}
+
 // Still fails: the local level behind a global parameter the model does not
 // use ends short of its minimum, and the result carries no label.
 TEST_F(FitAudit52, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
-    // A field distribution started with every parameter on a bound, its
-    // local level held to 50 evaluations a run: unbounded, the result ends
-    // 25.3 of its own chi-squared above what a descent reaches with only the
-    // chi-squared note, where the same draw without the global parameter
-    // says LIMIT REACHED.  A sextet started on bounds: Levenberg-Marquardt
-    // 1.2 above (without the global parameter, at its minimum).
+    // A sextet started on bounds: Levenberg-Marquardt 1.2 above (without
+    // the global parameter, at its minimum).  The local level has no limit
+    // per run here: the judged local level's own end check stands (at 6024
+    // 456 evaluations gaining 0.003) where a descent goes on.
     const Case cases[] = {
-        {"rand+glob+onb", 6004, -2},  // own 8695.20 at the end, 8669.95 at the descent's
         {"rand+glob+onb", 6016, 2},   // own 20880.79 at the end, 20879.59 at the descent's
         // four doublets, the bounded least-squares driver 66 above, only the
         // chi-squared note (without the global parameter another basin)
@@ -90,20 +105,17 @@ TEST_F(FitAudit52, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
     // local level held to 15 evaluations a run: the bounded least-squares
     // driver ends in another basin (187 above the reference minimum, which
     // is no fault) at that basin's minimum, a bounded descent from the end
-    // gaining 0.0022, yet the title says LIMIT REACHED.  Without the global
-    // parameter the same draw ends 774 above the minimum, rightly labelled.
-    // Started with every parameter on a bound: a field distribution whose
-    // local level is held to 200 evaluations a run, the bounded
-    // least-squares driver at another basin's minimum (descent gains
-    // 0.0005; without the global parameter the same end, unlabelled); two
-    // sextets, method -2 (descent gains 0.016; without the global parameter
+    // gaining 0.0022, yet the title says LIMIT REACHED (the restart probe
+    // beyond the local limit ends 11 lower, in another basin).  Without the
+    // global parameter the same draw ends 774 above the minimum, rightly
+    // labelled.  Started with every parameter on a bound: two sextets,
+    // method -2 (descent gains 0.016; without the global parameter
     // NOT CONVERGED where the descent gains 0.58); a splitting distribution
     // whose local level is held to 10 evaluations a run, method -2 and the
     // bounded least-squares driver (descents gain 0.0005 and 0.008; without
     // the global parameter both end far above, rightly labelled).
     const Case cases[] = {
         {"rand+glob@15", 6001, 5},
-        {"rand+glob+onb", 6026, 5},
         {"rand+glob+onb", 6028, -2},
         {"rand+glob+onb", 6036, -2},
         {"rand+glob+onb", 6036, 5},
