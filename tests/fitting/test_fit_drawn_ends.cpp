@@ -15,7 +15,7 @@
 using drawn::Case;
 using drawn::checkCases;
 
-class FitAudit52 : public FitTest {};
+class FitDrawnEnds : public FitTest {};
 
 // Still fails: both end unlabelled, units above the point a bounded descent
 // from the end reaches.  The first stands in a curved channel whose floor
@@ -25,7 +25,7 @@ class FitAudit52 : public FitTest {};
 // +4.2e6): the judge's descent, which solves without the cut, passes where
 // the program's own chi-squared is 1900 higher; a descent in the program's
 // own chi-squared gains 0.009 there.
-TEST_F(FitAudit52, DISABLED_AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
+TEST_F(FitDrawnEnds, DISABLED_AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
     // Four doublets, one of them fitted off its true lines (another basin,
     // which is no fault), ending 2.78 of its own chi-squared above a point
     // whose only change of note puts that doublet's width on its lower
@@ -43,7 +43,7 @@ TEST_F(FitAudit52, DISABLED_AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
 // Behind a global parameter the model does not use, started with every
 // parameter on a bound: an end short of its minimum says so, one at it
 // carries no label.
-TEST_F(FitAudit52, ANestedFitStartedOnBoundsEndsAtItsMinimumOrSaysSo) {
+TEST_F(FitDrawnEnds, ANestedFitStartedOnBoundsEndsAtItsMinimumOrSaysSo) {
     // A field distribution, its local level held to 50 evaluations a run,
     // unbounded: the result lies 25 of its own chi-squared above what a
     // descent reaches (it had only the chi-squared note) and says LIMIT
@@ -60,7 +60,7 @@ TEST_F(FitAudit52, ANestedFitStartedOnBoundsEndsAtItsMinimumOrSaysSo) {
 
 // Still fails: the local level behind a global parameter the model does not
 // use ends short of its minimum, and the result carries no label.
-TEST_F(FitAudit52, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
+TEST_F(FitDrawnEnds, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
     // A sextet started on bounds: Levenberg-Marquardt 1.2 above (without
     // the global parameter, at its minimum).  The local level has no limit
     // per run here: the judged local level's own end check stands (at 6024
@@ -82,7 +82,7 @@ TEST_F(FitAudit52, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
 // own chi-squared gains 0.6 there.  The second stands in a curved channel
 // whose floor falls by thousandths per step for a stretch, finer than the
 // scatter of the single-precision chi-squared lets the runs follow.
-TEST_F(FitAudit52, DISABLED_SimplexEndsAreTheirMinimumOrSaySo) {
+TEST_F(FitDrawnEnds, DISABLED_SimplexEndsAreTheirMinimumOrSaySo) {
     // Four doublets, the first centre held between equal bounds, the other
     // eleven free parameters started on a bound: the simplex ends with a
     // width on its lower bound and a splitting on its upper one, 7994 of its
@@ -100,7 +100,7 @@ TEST_F(FitAudit52, DISABLED_SimplexEndsAreTheirMinimumOrSaySo) {
 }
 
 // Still fails: labelled LIMIT REACHED at a minimum.
-TEST_F(FitAudit52, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
+TEST_F(FitDrawnEnds, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
     // Four doublets behind a global parameter the model does not use, the
     // local level held to 15 evaluations a run: the bounded least-squares
     // driver ends in another basin (187 above the reference minimum, which
@@ -125,7 +125,7 @@ TEST_F(FitAudit52, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
 
 // Still fails: method -2 ends units to a hundred above what a descent
 // reaches (in the end check's box) with no label.
-TEST_F(FitAudit52, DISABLED_UnboundedEndsAreTheirMinimumOrSaySo) {
+TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsAreTheirMinimumOrSaySo) {
     // A field distribution: the end has the distribution's width at -8e-6
     // (not felt: the site is one sextet there, whose isomer shift 11.8 and
     // shift-field slope -4.7 act only together) and a line-area ratio of
@@ -146,7 +146,7 @@ TEST_F(FitAudit52, DISABLED_UnboundedEndsAreTheirMinimumOrSaySo) {
 
 // Still fails: method -2 labelled NOT CONVERGED at the minimum its descent
 // reaches.
-TEST_F(FitAudit52, DISABLED_AnUnboundedEndAtItsMinimumCarriesNoLabel) {
+TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndAtItsMinimumCarriesNoLabel) {
     // A field distribution started with every parameter on a bound ends in
     // another basin (9919 above the reference minimum, no fault) where a
     // descent in the end check's box gains 0.019.
