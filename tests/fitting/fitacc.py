@@ -312,6 +312,23 @@ class Case:
                         st["lo"][i] -= 1.0e6 * span
                         st["hi"][i] += 1.0e6 * span
                         return
+        elif mod in ("hugeall", "hugelo", "hugehi") or (mod.startswith("wide") and mod[4:].replace(".", "").isdigit()):
+            # "hugeall": every free local parameter's bounds a million spans
+            # wide about the old box; "hugelo" / "hugehi": the first free
+            # local parameter's lower / upper bound alone moved a million
+            # spans out; "wideK": the first one's box K spans wider on
+            # either side
+            k = float(mod[4:]) if mod.startswith("wide") else 1.0e6
+            for st in self.sites:
+                for i, f in enumerate(st["free"]):
+                    if f:
+                        span = st["hi"][i] - st["lo"][i]
+                        if mod != "hugehi":
+                            st["lo"][i] -= k * span
+                        if mod != "hugelo":
+                            st["hi"][i] += k * span
+                        if mod != "hugeall":
+                            return
         elif mod.startswith("glob"):
             # a free global parameter the model does not use (lines and
             # distributions have none), its start drawn in its box: the
