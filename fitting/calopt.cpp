@@ -248,7 +248,7 @@ public:
             const real span = b_(2, j) - b_(1, j);
             const real unit = unit_[j - 1];
             const real size = std::max(std::max(std::abs(xj), 1.0f / d_(j)),
-                                       span <= 1.0e4f * std::max(unit, std::abs(xj)) ? span : 0.0f);
+                                       openBound(span, unit, xj) ? 0.0f : span);
             real h = h0 * size;
             if (w_.CN(j) > 0.0f) h = std::min(h, std::max(kResidualStep / w_.CN(j), hmin * size));
             if (xj + h > b_(2, j)) h = -h;
@@ -535,9 +535,9 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
             // span the first steps leapt thousands of spans and the run
             // settled in a mirror basin (a width gone negative) 60-110 above
             // the minimum the same problem in a modest box reaches.
-            const real u = levelUnits(LEVEL)[i - 1];
-            const real own = std::max(u > 0.0f ? u : 1.0f, std::abs(XWORK(i)));
-            if (METHOD == 3 && d > 1.0e4f * own) w.D(i) = 1.0f / own;
+            const real u = levelUnits(LEVEL)[i - 1] > 0.0f ? levelUnits(LEVEL)[i - 1] : 1.0f;
+            if (METHOD == 3 && openBound(d, u, XWORK(i)))
+                w.D(i) = 1.0f / std::max(u, std::abs(XWORK(i)));
         }
         if (METHOD == 3)
             gradientMinimise(N, M, FView1<real>(XWORK.data(), N), b, F5, uf, w, levelUnits(LEVEL));
@@ -694,7 +694,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         if (!(u > l)) continue;
         const real span = scale != nullptr ? scale[j - 1] : u - l;
         const real unit = gUnit[LEVEL - 1](j);
-        const real size = std::max(std::abs(xj), span <= 1.0e4f * std::max(unit, std::abs(xj)) ? span : 0.0f);
+        const real size = std::max(std::abs(xj), openBound(span, unit, xj) ? 0.0f : span);
         if (!(size > 0.0f)) continue;
         // forward probe: the column's norm
         real h = std::sqrt(eps) * size;

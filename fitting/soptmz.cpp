@@ -229,9 +229,8 @@ void SOPTMZ(FView1<const real> XU, FView1<const real> XL, FView1<const real> X, 
     // the minimum the same problem in a modest box reaches).
     for (int j = 1; j <= N; ++j) {
         const real unit = UNIT != nullptr && UNIT[j - 1] > 0.0f ? UNIT[j - 1] : 1.0f;
-        const real own = std::max(unit, std::fabs(X(j)));
         const real span = XU(j) - XL(j);
-        w.W(j) = span > 1.0e4f * own ? own : span;
+        w.W(j) = openBound(span, unit, X(j)) ? std::max(unit, std::fabs(X(j))) : span;
     }
     constexpr real kFrac = 0.3f;
     auto firstStep = [&](int j, real x) {

@@ -1,5 +1,8 @@
 #pragma once
 // The program's own bounded downhill simplex (optimizer method 1).
+#include <algorithm>
+#include <cmath>
+
 #include "runtime/farray.h"
 #include "runtime/real.h"
 
@@ -7,6 +10,14 @@
 // the bounds, handed on unchanged.
 using SimplexFn = void (*)(FView1<real> X, int N, FView1<const real> XU, FView1<const real> XL,
                            real& F);
+
+// A bound interval more than 1e4 times a variable's own size max(UNIT, |X|)
+// is an open bound (a box of a million spans set to mean "free"), not the
+// variable's scale: steps and scales measured against it would leap
+// thousands of spans.  The size stands in its place.
+inline bool openBound(real span, real unit, real x) {
+    return span > 1.0e4f * std::max(unit, std::abs(x));
+}
 
 // SOPTMZ: minimises FUNC from the start point X (not modified) over N <= 672
 // variables.  A run starts from a simplex of X and, for each coordinate, X

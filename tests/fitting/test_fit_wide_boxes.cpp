@@ -37,9 +37,8 @@ protected:
         }
         DOFIT(3);
         EXPECT_LT(FITSTA.FITSTA, 2);
-        const std::string t(PARTAB.PARTTL(3).view());
-        label = t.find("LIMIT REACHED") != std::string::npos ||
-                t.find("NOT CONVERGED") != std::string::npos;
+        const int said = fitacc::titleLabel();
+        label = said == fitacc::kLabelLimit || said == fitacc::kLabelShort;
         for (int i = 1; i <= 3; ++i) end[i - 1] = PARTAB.LOCPAR.VAL(i, 1);
         return PARWRK.BSTGL;
     }
