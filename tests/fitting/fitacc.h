@@ -259,6 +259,8 @@ inline int titleLabel() {
     return 0;
 }
 
+inline double ownChiAt(const std::string& name, int seed, const std::vector<double>& x);
+
 // FIT, when given, times each fit (DOFIT alone) and receives its seconds.
 // OWN receives the program's own chi-squared at each fit's end, REF the
 // reference minimum's free nonlinear parameters.
@@ -273,6 +275,11 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
     Setup su = load(name, seed);
     if (!su.ok) return out;
     const std::string file = "acc_result_" + name + ".txt";
+    // With further passes or Monte Carlo passes the fit's last chi-squared
+    // is that of its last pass: the own chi-squared at the end is then
+    // taken at the result written, after the loop.
+    const bool passes = FITCTL(kFcPasses) != 0 || FITCTL(kFcMonte) != 0;
+    std::vector<std::vector<double>> results;
     {
         std::ofstream f(file);
         f.precision(9);
@@ -292,11 +299,14 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
             if (status) status->push_back(FITSTA.FITSTA);
             if (label) label->push_back(titleLabel());
             if (own) own->push_back(PARWRK.BSTGL);
+            results.push_back(freeValues(su));
             f << m;
-            for (double v : freeValues(su)) f << ' ' << v;
+            for (double v : results.back()) f << ' ' << v;
             f << '\n';
         }
     }
+    if (own && passes)
+        for (std::size_t m = 0; m < results.size(); ++m) (*own)[m] = ownChiAt(name, seed, results[m]);
     std::vector<std::pair<int, std::vector<double>>> ends;
     for (const std::string& l : runLines("judge " + name + " " + std::to_string(seed) + " " + file)) {
         std::istringstream in(l);
