@@ -1877,8 +1877,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         const bool screened = !(LEVEL == 1 && innerFitLevel(LEVEL));
         // At a misfit the screen and the probe take every direction, and
         // the probe samples the full Hessian's step (see kMisfit); not after
-        // method -2, whose runs far outside the bounds the shelf rules judge.
-        const bool misfit = METHOD != -2 && misfitEnd(M, LEVEL);
+        // method -2, whose runs far outside the bounds the shelf rules judge,
+        // nor at the global level of a nested fit (as the screen).
+        const bool misfit = METHOD != -2 && screened && misfitEnd(M, LEVEL);
         const int screenDirs = misfit ? N : kKickDirs;
         const real stood = levelBest(LEVEL);
         // The descent from a probe's point lower than the stand goes on as
