@@ -897,6 +897,42 @@ std::vector<int> sloppiestFirst(const EndCheckWork& w, double& lmax) {
     return order;
 }
 
+constexpr double kEndPromise = 0.1;  // the probe's gain worth a further run
+constexpr int kSaddleDirs = 6;
+constexpr double kSaddleRise = 0.1;
+
+// The decrease the full Hessian's quadratic model of chi-squared promises
+// over the probe's directions: f(X + sum u_i d_i) = f(X) + G'u + u'Pu / 2,
+// G the central first differences and P the second differences (after
+// symmetricEigen: the eigenvalues on its diagonal, U the eigenvectors).
+// An eigenvalue below kFlatCurve (a model rise of 0.05 of the Gauss-Newton
+// model's over a step) counts as kFlatCurve, so a flat or negative
+// direction that the gradient leads along promises much and the step
+// goes downhill along it.  The step is in U_STEP (units of the probe's
+// steps, at most kNewtonReach long).
+constexpr double kFlatCurve = 0.05 * 2.0 * kSaddleRise;
+constexpr double kNewtonReach = 16.0;
+constexpr double kFlatBend = 0.1 * 2.0 * kSaddleRise;
+double newtonPromise(int k, const std::vector<double>& P, const std::vector<double>& U,
+                     const std::vector<double>& G, std::vector<double>& uStep) {
+    const std::size_t kk = std::size_t(k);
+    uStep.assign(kk, 0.0);
+    double promise = 0.0;
+    for (std::size_t e = 0; e < kk; ++e) {
+        double ug = 0.0;
+        for (std::size_t i = 0; i < kk; ++i) ug += U[i * kk + e] * G[i];
+        const double p = std::max(P[e * kk + e], kFlatCurve);
+        promise += ug * ug / (2.0 * p);
+        for (std::size_t i = 0; i < kk; ++i) uStep[i] -= U[i * kk + e] * ug / p;
+    }
+    double len = 0.0;
+    for (const double v : uStep) len += v * v;
+    len = std::sqrt(len);
+    if (len > kNewtonReach)
+        for (double& v : uStep) v *= kNewtonReach / len;
+    return promise;
+}
+
 // The negative-curvature probe of an end in a narrow valley that the
 // finishing run cannot leave.  J'J is never negative: where the full
 // Hessian of chi-squared is flat or negative along a direction (the
@@ -921,11 +957,13 @@ std::vector<int> sloppiestFirst(const EndCheckWork& w, double& lmax) {
 // (f(di + dc) beside f(di) and f(dc)): their cubic terms change with the
 // sign of an eigenvector, which can turn a small eigenvalue's sign, so the
 // eigenvectors are oriented (orientEigenvectors) and no verdict rests on
-// this probe alone.
-constexpr int kSaddleDirs = 6;
-constexpr double kSaddleRise = 0.1;
+// this probe alone.  With DIRS the probe takes that many directions; with
+// NEWTON (a misfit, kMisfit) the eigenvector sampled is the flattest below
+// kFlatBend, not only a negative one, and the step of the full Hessian's
+// model is sampled too (see below).
 bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
-                   FView1<const real> hi, Adapter5 F5, int LEVEL, FView1<real> XBEST) {
+                   FView1<const real> hi, Adapter5 F5, int LEVEL, FView1<real> XBEST,
+                   int dirs = kSaddleDirs, bool newton = false) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     w.flattest = 0.0;
     const int n = w.n;
@@ -969,7 +1007,7 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
     double lmax = 0.0;
     const std::vector<int> order = sloppiestFirst(w, lmax);
     std::vector<std::vector<double>> d;
-    for (int q = 0; q < n && int(d.size()) < kSaddleDirs; ++q) {
+    for (int q = 0; q < n && int(d.size()) < dirs; ++q) {
         const int e = order[std::size_t(q)];
         const double lam = std::max(w.lam[std::size_t(e)], 1.0e-8 * lmax);
         if (!(lam > 0.0)) continue;
@@ -989,7 +1027,7 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
     const int k = int(d.size());
     if (k < 1) return false;
     const std::size_t kk = std::size_t(k);
-    std::vector<double> P(kk * kk, 0.0), fp(kk), sum(nN);
+    std::vector<double> P(kk * kk, 0.0), fp(kk), G(kk), sum(nN);
     for (int i = 0; i < k; ++i) {
         std::vector<double>& di = d[std::size_t(i)];
         for (int tries = 1;; ++tries) {
@@ -998,6 +1036,7 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
             const double b = at(sum);
             if (!std::isfinite(a) || !std::isfinite(b)) return false;
             fp[std::size_t(i)] = a;
+            G[std::size_t(i)] = (a - b) / 2.0;
             P[std::size_t(i) * kk + std::size_t(i)] = a + b - 2.0 * f0;
             // where chi-squared rises by far more than the model's unit, the
             // step reaches beyond the quadratic: it is shortened to a unit
@@ -1021,8 +1060,9 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
     for (int e = 0; e < k; ++e) pmin = std::min(pmin, P[std::size_t(e) * kk + std::size_t(e)]);
     w.flattest = std::isfinite(pmin) ? pmin / (2.0 * kSaddleRise) : 0.0;
     int neg = -1;
+    const double bar = newton ? kFlatBend : 0.0;
     for (int e = 0; e < k; ++e)
-        if (P[std::size_t(e) * kk + std::size_t(e)] < 0.0 &&
+        if (P[std::size_t(e) * kk + std::size_t(e)] < bar &&
             (neg < 0 || P[std::size_t(e) * kk + std::size_t(e)] < P[std::size_t(neg) * kk + std::size_t(neg)]))
             neg = e;
     if (neg >= 0) {
@@ -1042,7 +1082,25 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
             }
         }
     }
-    if (neg < 0 || !(fbest < f0)) return false;
+    // With NEWTON (a misfit) the step of the full Hessian's model is sampled
+    // too, at a quarter, a half, one and two times its length: where the
+    // Hessian is flat along a direction the gradient leads along, the
+    // descent goes far along it while the Gauss-Newton step promises little.
+    bool stepped = false;
+    if (newton) {
+        std::vector<double> u;
+        if (newtonPromise(k, P, U, G, u) > kEndPromise) {
+            stepped = true;
+            for (const double s : {0.25, 0.5, 1.0, 2.0}) {
+                for (std::size_t j = 0; j < nN; ++j) {
+                    sum[j] = 0.0;
+                    for (int i = 0; i < k; ++i) sum[j] += s * u[std::size_t(i)] * d[std::size_t(i)][j];
+                }
+                if (!std::isfinite(at(sum))) break;
+            }
+        }
+    }
+    if ((neg < 0 && !stepped) || !(fbest < f0)) return false;
     for (int j = 1; j <= N; ++j) XBEST(j) = xbest[std::size_t(j - 1)];
     return true;
 }
@@ -1145,7 +1203,6 @@ constexpr int kEndRounds = 4;
 // than this is at its minimum: no label (a label says the result is not at
 // its minimum; 0.05 is a fit's own resolution).
 constexpr double kLimitGain = 0.2;
-constexpr double kEndPromise = 0.1;  // the probe's gain worth a further run
 constexpr double kStuckPromise = 1.0;  // promised where no run gains: not a minimum
 // The smallest eigenvalue of the Gauss-Newton Hessian scaled to a unit
 // diagonal below which the valley is narrow (correlations beyond about
@@ -1410,6 +1467,20 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
 // level's limit: every run has EACH evaluations of its own (a run stopped
 // by them only ends), and the level's count moves on by what they used.
 constexpr int kKickDirs = 2;
+// A misfit: chi-squared above kMisfit per residual, far beyond the noise
+// of a model that describes the data (one per residual).  There the
+// residuals' second derivatives weigh in the full Hessian of chi-squared,
+// J'J + sum r_i d2r_i, and bend it down or flat along a direction that need
+// not be sloppy in J'J (with all the scaled eigenvalues near 1, the
+// negative curvature lay across the three directions, none of the two
+// sloppiest carrying it); the screen (bendsDown) and the
+// negative-curvature probe (saddleDescent) then take the Hessian over every
+// direction, an indefinite matrix being told by its eigenvalues and not by
+// any set of single directions.
+constexpr double kMisfit = 1.5;
+bool misfitEnd(int M, int LEVEL) {
+    return outermostLevel(LEVEL) && double(levelBest(LEVEL)) > kMisfit * double(std::max(M, 1));
+}
 constexpr double kKickSteps = 3.0;
 // The evaluations of each run of the restart probe that judges an end at a
 // used-up limit, in endConfirm(N): with 1 or 2 the runs from the probe's
@@ -1515,9 +1586,16 @@ bool narrowLimitJudge(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 
 // chi-squared rises by more than four times the model's is shortened as
 // there (one end rose 0.54 where the model gave 0.1, and over the shorter
 // step bent by 0.02).  Five evaluations, nine at most; false on a stop
-// request or the limit (FITSTA says).
+// request or the limit (FITSTA says).  With DIRS above kKickDirs (a misfit,
+// see kMisfit) the matrix takes that many directions (every one: 2 n +
+// n (n - 1) / 2 evaluations, more where steps are shortened), is made
+// beyond the limit, and true also where an eigenvalue lies below kFlatBend
+// (a tenth of the model's) or the step of its model (newtonPromise)
+// promises more than kEndPromise: a misfit at 1073 stood where the full
+// Hessian's flattest eigenvalue was 0.06 of the model's and the promise of
+// J'J 0.004, and a descent reaches 20 lower.
 bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
-               FView1<const real> lo, FView1<const real> hi) {
+               FView1<const real> lo, FView1<const real> hi, int dirs = kKickDirs) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     const int n = w.n;
     if (n < 1 || w.r0.size() < std::size_t(std::max(M, 0))) return false;
@@ -1541,8 +1619,15 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
             return std::numeric_limits<double>::quiet_NaN();
         return chi(w.r1);
     };
+    // The screen of the two sloppiest directions stops at the limit; the
+    // screen over every direction (a misfit) ends its matrix beyond it (its
+    // evaluations counted, FITSTA then says the limit): the limit's verdict
+    // on the end then follows the probe's point where it bends down.
+    const auto stopped = [&] {
+        return FITSTA.FITSTA >= 2 || (FITSTA.FITSTA == kFsLimit && dirs <= kKickDirs);
+    };
     std::vector<std::vector<double>> d;
-    for (int q = 0; q < n && int(d.size()) < kKickDirs; ++q) {
+    for (int q = 0; q < n && int(d.size()) < dirs; ++q) {
         const int e = order[std::size_t(q)];
         const double lam = std::max(w.lam[std::size_t(e)], 1.0e-8 * lmax);
         if (!(lam > 0.0)) continue;
@@ -1565,15 +1650,15 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     const std::size_t k = d.size();
     if (k < 1) return false;
     // the model of chi-squared over the directions: P (second differences)
-    std::vector<double> P(k * k, 0.0), fp(k, 0.0), sum(nN, 0.0);
+    std::vector<double> P(k * k, 0.0), fp(k, 0.0), G(k, 0.0), sum(nN, 0.0);
     for (std::size_t i = 0; i < k; ++i) {
         for (int tries = 1;; ++tries) {
             const double a = at(d[i]);
             for (std::size_t j = 0; j < nN; ++j) sum[j] = -d[i][j];
             const double b = at(sum);
-            if (FITSTA.FITSTA != kFsRunning || !std::isfinite(a) || !std::isfinite(b))
-                return false;
+            if (stopped() || !std::isfinite(a) || !std::isfinite(b)) return false;
             fp[i] = a;
+            G[i] = (a - b) / 2.0;
             P[i * k + i] = a + b - 2.0 * f0;
             // a rise far beyond the model's: the step is shortened (as in
             // saddleDescent)
@@ -1586,14 +1671,21 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         for (std::size_t c = i + 1; c < k; ++c) {
             for (std::size_t j = 0; j < nN; ++j) sum[j] = d[i][j] + d[c][j];
             const double f = at(sum);
-            if (FITSTA.FITSTA != kFsRunning || !std::isfinite(f)) return false;
+            if (stopped() || !std::isfinite(f)) return false;
             P[i * k + c] = P[c * k + i] = f - fp[i] - fp[c] + f0;
         }
     std::vector<double> U;
     symmetricEigen(int(k), P, U);
     for (std::size_t e = 0; e < k; ++e)
         if (P[e * k + e] < 0.0) return true;
-    return false;
+    // Over every direction (a misfit) the full Hessian's model is judged
+    // too: a step it promises more than kEndPromise for shows a way down
+    // that the Gauss-Newton step, priced by J'J alone, does not.
+    if (dirs <= kKickDirs) return false;
+    for (std::size_t e = 0; e < k; ++e)
+        if (P[e * k + e] < kFlatBend) return true;
+    std::vector<double> u;
+    return newtonPromise(int(k), P, U, G, u) > kEndPromise;
 }
 
 // The probe of the parameters the model does not feel at a standing end
@@ -1783,6 +1875,12 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // at a point moves with where those fits start by more than the
         // screen's second differences of tenths.
         const bool screened = !(LEVEL == 1 && innerFitLevel(LEVEL));
+        // At a misfit the screen and the probe take every direction, and
+        // the probe samples the full Hessian's step (see kMisfit); not after
+        // method -2, whose runs far outside the bounds the shelf rules judge,
+        // nor at the global level of a nested fit (as the screen).
+        const bool misfit = METHOD != -2 && screened && misfitEnd(M, LEVEL);
+        const int screenDirs = misfit ? N : kKickDirs;
         const real stood = levelBest(LEVEL);
         // The descent from a probe's point lower than the stand goes on as
         // from a method's end, its rounds afresh (kEndRounds times at most):
@@ -1804,7 +1902,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // a saddle outside a narrow valley (bendsDown): the central
             // estimate and the negative-curvature probe have their turn
             if (wide && screened &&
-                bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv)) {
+                bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                          screenDirs)) {
                 wide = false;
                 bends = true;
             }
@@ -1845,9 +1944,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         } else if (central &&
                    (narrowest < kNarrowValley || kicks > 0 || onShelf() || bends ||
                     (!afterSaddle && screened &&
-                     bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv)))) {
-            if (!afterSaddle &&
-                saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
+                     bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                               screenDirs)))) {
+            if (!afterSaddle && saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
+                                              LEVEL, xs, misfit ? N : kSaddleDirs, misfit)) {
                 // the next run goes on from the probe's lowest point
                 for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
                 lower = probed = true;

@@ -352,3 +352,43 @@ TEST_F(FitBreak3, DISABLED_AnEndAtItsMinimumAfterALongJudgingRunCarriesNoLabel) 
     };
     judgeNested(cases, std::size(cases));
 }
+
+TEST_F(FitBreak3, AMisfitEndWhereTheFullHessianIsFlatOrBendsDownIsJudged) {
+    // Ends far above the noise (chi-squared 2 to 12 per channel, starts on
+    // the bounds) where the Gauss-Newton eigenvalues lay near 1 and the
+    // screen of the two sloppiest directions saw chi-squared rise, while
+    // the full Hessian (the residuals' second derivatives weighing in) was
+    // flat or bent down along a direction across them.  On the tree this
+    // test came with each ended unlabelled more than a unit above what a
+    // descent from it reaches.
+    const NestedCase cases[] = {
+        // one doublet: the scaled eigenvalues 0.89 to 1.11, the screen's
+        // smallest 0.22, the Hessian's -0.11; own chi-squared 4287.18 at
+        // the end, 4285.51 at the descent's end
+        {"rand+onb", 2361, 5},
+        // three doublets: a wide valley (0.21) promising 0.004, the full
+        // Hessian's smallest eigenvalue 0.06 of the model's; 1073.0 to
+        // 1052.95
+        {"rand+onb", 4038, 3},
+        // four doublets: the same, 6352.7 to 6064.8
+        {"rand+onb", 11, 1},
+        // three doublets in a valley degenerate to 9e-4: the probe of the
+        // six sloppiest directions found its flattest 0.53 of the model's
+        // (the restart probe's bar 0.5), all nine 0.10; 1001.37 to 998.67
+        {"rand+onb", 2329, 1},
+    };
+    judgeNested(cases, std::size(cases));
+}
+
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak3, DISABLED_AMisfitEndOnAFlatCrawlIsJudged) {
+    // Three doublets at chi-squared 42 per channel: the full Hessian's
+    // smallest eigenvalue -0.05 of the model's and its step promising 0.10;
+    // the negative-curvature probe's lowest point lies 0.074 below the end
+    // (less than the 0.1 a further run needs), and a descent crawls 2.4
+    // lower over some 360 evaluations (own 21331.44 to 21329.07).
+    const NestedCase cases[] = {
+        {"rand+onb", 2391, 5},
+    };
+    judgeNested(cases, std::size(cases));
+}
