@@ -1206,8 +1206,12 @@ constexpr double kLimitGain = 0.2;
 constexpr double kStuckPromise = 1.0;  // promised where no run gains: not a minimum
 // The smallest eigenvalue of the Gauss-Newton Hessian scaled to a unit
 // diagonal below which the valley is narrow (correlations beyond about
-// 0.95 along it): there the negative-curvature probe tries a standing end.
-constexpr double kNarrowValley = 0.05;
+// 0.9 along it): there the negative-curvature probe tries a standing end,
+// and the restart probe judges an end the limit stopped.  At 0.05 a local
+// level judged at a nested fit's best point, in a valley of 0.061 whose
+// runs crawled by thousandths (their Gauss-Newton step promising 0.004),
+// passed for a minimum 1.22 above what a descent reaches.
+constexpr double kNarrowValley = 0.1;
 // Where the driver's run from a standing end converged (in a round that
 // did not set out from the negative-curvature probe's point, before any
 // restart probe found a lower end) and the Gauss-Newton estimate from its

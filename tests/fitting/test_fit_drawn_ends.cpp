@@ -64,7 +64,16 @@ TEST_F(FitDrawnEnds, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
     // A sextet started on bounds: Levenberg-Marquardt 1.2 above (without
     // the global parameter, at its minimum).  The local level has no limit
     // per run here: the judged local level's own end check stands (at 6024
-    // 456 evaluations gaining 0.003) where a descent goes on.
+    // 456 evaluations gaining 0.003) where a descent goes on.  Both ends
+    // stand as ends of a fit of their own: the same draws without the
+    // global parameter, started at these ends, stay there with every
+    // method.  6016's floor is flat along the two line-area ratios (the
+    // full Hessian's smallest scaled eigenvalue 3, the Gauss-Newton
+    // valley's 0.15, not narrow; the descent runs 0.42 of a span along
+    // them); 6024 sits on the linear sub-fit's rank cut (areas of -5.9e6
+    // to +6.2e6, smallest singular value 1.0e-4 of the largest), in a
+    // valley whose scaled curvatures span 7e2 to 3e8 (chi-squared rises
+    // along the steepest descent after 1e-4 of a span).
     const Case cases[] = {
         {"rand+glob+onb", 6016, 2},   // own 20880.79 at the end, 20879.59 at the descent's
         // four doublets, the bounded least-squares driver 66 above, only the
@@ -114,11 +123,21 @@ TEST_F(FitDrawnEnds, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
     // whose local level is held to 10 evaluations a run, method -2 and the
     // bounded least-squares driver (descents gain 0.0005 and 0.008; without
     // the global parameter both end far above, rightly labelled).
+    // And four doublets behind the global parameter, the local level held
+    // to 50 evaluations a run, Levenberg-Marquardt: the local level judged
+    // at the global level's best point four times over (each judging run
+    // lowered the best a little), the fourth judging run's check stopped
+    // by the limit, and the restart probe that judges it beyond the limit
+    // ends more than 0.2 lower in the program's chi-squared (the third
+    // judging run's check, which the limit did not stop, found the same
+    // point at its minimum): LIMIT REACHED 0.0008 above the reference
+    // minimum, a descent from the end gaining nothing.
     const Case cases[] = {
         {"rand+glob@15", 6001, 5},
         {"rand+glob+onb", 6028, -2},
         {"rand+glob+onb", 6036, -2},
         {"rand+glob+onb", 6036, 5},
+        {"rand+glob", 6040, 2},
     };
     checkCases(cases);
 }

@@ -437,17 +437,15 @@ TEST_F(FitScaledEnds, DISABLED_AnInnerLevelStoppedByItsLimitInACrawlSaysSo) {
     EXPECT_EQ(judgeDrawn(draws, std::size(draws), "rand+glob"), 1);
 }
 
-// Disabled: fails on this tree; run with --gtest_also_run_disabled_tests.
-TEST_F(FitScaledEnds, DISABLED_ALimitedLocalLevelTakenDownByItsDescentEndsAtItsMinimumOrSaysSo) {
+TEST_F(FitScaledEnds, ALimitedLocalLevelTakenDownByItsDescentEndsAtItsMinimumOrSaysSo) {
     // rand+glob draw 2612 (local limit 50), method 2: the local level's
     // descent, judged at the global best, ran 17.6 down to 597.43 and met
-    // the limit; that point is the result, and the end checks after it (a
+    // the limit; that point is the result.  The end checks after it (a
     // judging run stopped having gained 0.05, a run converged in a valley of
-    // 0.06 whose Gauss-Newton step promises 0.004) find it at its minimum:
-    // unlabelled 1.22 above what a descent reaches (1.22 in the program's
-    // own chi-squared too).  Before the descent's lowest point was the
-    // result, the method's end, 17.6 higher, was kept labelled LIMIT
-    // REACHED.
+    // 0.06 whose Gauss-Newton step promises 0.004) took a valley of 0.06
+    // for a wide one, made none of the narrow valley's probes, and found it
+    // at its minimum: unlabelled 1.22 above what a descent reaches (1.22 in
+    // the program's own chi-squared too).
     const std::pair<int, int> draws[] = {{2612, 2}};
     EXPECT_EQ(judgeDrawn(draws, std::size(draws), "rand+glob"), 1);
 }
