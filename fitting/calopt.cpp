@@ -1514,8 +1514,9 @@ bool narrowLimitJudge(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 
 // (saddleDescent, over the central estimate).  A step along which
 // chi-squared rises by more than four times the model's is shortened as
 // there (one end rose 0.54 where the model gave 0.1, and over the shorter
-// step bent by 0.02).  Five evaluations, nine at most; false on a stop
-// request or the limit (FITSTA says).
+// step bent by 0.02).  Each direction is also sampled at twice its step
+// both ways (see there).  Nine evaluations, thirteen at most; false on a
+// stop request or the limit (FITSTA says).
 bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
                FView1<const real> lo, FView1<const real> hi) {
     EndCheckWork& w = gEnd[LEVEL - 1];
@@ -1588,6 +1589,16 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
             const double f = at(sum);
             if (FITSTA.FITSTA != kFsRunning || !std::isfinite(f)) return false;
             P[i * k + c] = P[c * k + i] = f - fp[i] - fp[c] + f0;
+        }
+    // Each direction is also sampled at twice its step both ways: a floor
+    // that turns down beyond the step's reach (a lip: chi-squared rises
+    // over the step, then falls) bends nothing over the step; a point
+    // found lower is the level's best, from which the descent goes on.
+    for (std::size_t i = 0; i < k; ++i)
+        for (const double m : {2.0, -2.0}) {
+            for (std::size_t j = 0; j < nN; ++j) sum[j] = m * d[i][j];
+            at(sum);
+            if (FITSTA.FITSTA != kFsRunning) return false;
         }
     std::vector<double> U;
     symmetricEigen(int(k), P, U);
