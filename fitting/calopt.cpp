@@ -1589,11 +1589,12 @@ bool narrowLimitJudge(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 
 // (saddleDescent, over the central estimate).  A step along which
 // chi-squared rises by more than four times the model's is shortened as
 // there (one end rose 0.54 where the model gave 0.1, and over the shorter
-// step bent by 0.02).  Five evaluations, nine at most; false on a stop
-// request or the limit (FITSTA says).  With DIRS above kKickDirs (a misfit,
-// see kMisfit) the matrix takes that many directions (every one: 2 n +
-// n (n - 1) / 2 evaluations, more where steps are shortened), is made
-// beyond the limit, and true also where an eigenvalue lies below kFlatBend
+// step bent by 0.02).  The two sloppiest directions are also sampled at
+// twice their step both ways (see there).  Nine evaluations, thirteen at
+// most; false on a stop request or the limit (FITSTA says).  With DIRS
+// above kKickDirs (a misfit, see kMisfit) the matrix takes that many
+// directions (every one: 2 n + n (n - 1) / 2 evaluations, more where steps
+// are shortened, and the four samples), is made beyond the limit, and true also where an eigenvalue lies below kFlatBend
 // (a tenth of the model's) or the step of its model (newtonPromise)
 // promises more than kEndPromise: a misfit at 1073 stood where the full
 // Hessian's flattest eigenvalue was 0.06 of the model's and the promise of
@@ -1677,6 +1678,18 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
             const double f = at(sum);
             if (stopped() || !std::isfinite(f)) return false;
             P[i * k + c] = P[c * k + i] = f - fp[i] - fp[c] + f0;
+        }
+    // Each direction is also sampled at twice its step both ways: a floor
+    // that turns down beyond the step's reach (a lip: chi-squared rises
+    // over the step, then falls) bends nothing over the step; a point
+    // found lower is the level's best, from which the descent goes on.
+    // (the two sloppiest: over every direction at a misfit, the full
+    // Hessian's model and its step judge the rest)
+    for (std::size_t i = 0; i < std::min<std::size_t>(k, kKickDirs); ++i)
+        for (const double m : {2.0, -2.0}) {
+            for (std::size_t j = 0; j < nN; ++j) sum[j] = m * d[i][j];
+            at(sum);
+            if (stopped()) return false;
         }
     std::vector<double> U;
     symmetricEigen(int(k), P, U);

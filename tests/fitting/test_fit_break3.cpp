@@ -347,6 +347,10 @@ TEST_F(FitBreak3, DISABLED_AnEndAtItsMinimumAfterALongJudgingRunCarriesNoLabel) 
     // than a tenth (as after one that gains hundredths) carries no label
     // here, but ends rand+onb 12 (method -2) with only the note where a
     // descent gains 83 and keeps 23 (method 5) labelled at its floor.
+    // Since the saddle screen samples its directions at twice its step the
+    // descent goes another way here, its judging run gains 0.7, and the
+    // end is NOT CONVERGED 91 above its floor: the case passes without
+    // ending at its minimum, and stays disabled.
     const NestedCase cases[] = {
         {"rand+onb", 4005, 2},
     };

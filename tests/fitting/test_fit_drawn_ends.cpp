@@ -17,24 +17,38 @@ using drawn::checkCases;
 
 class FitDrawnEnds : public FitTest {};
 
-// Still fails: both end unlabelled, units above the point a bounded descent
-// from the end reaches.  The first stands in a curved channel whose floor
-// falls by thousandths per step for a stretch, finer than the scatter of
-// the single-precision chi-squared lets the runs follow.  The second sits
-// on the linear sub-fit's rank cut (two doublets of areas -4.1e6 and
-// +4.2e6): the judge's descent, which solves without the cut, passes where
-// the program's own chi-squared is 1900 higher; a descent in the program's
-// own chi-squared gains 0.009 there.
-TEST_F(FitDrawnEnds, DISABLED_AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
+// A standing end outside a narrow valley whose floor rises over the saddle
+// screen's step along a sloppy direction and falls beyond it (a lip: the
+// second difference over the step is positive, the Gauss-Newton step
+// promises hundredths) is not its minimum.
+TEST_F(FitDrawnEnds, AnEndOnALipOfTheFloorIsNotItsMinimum) {
     // Four doublets, one of them fitted off its true lines (another basin,
-    // which is no fault), ending 2.78 of its own chi-squared above a point
-    // whose only change of note puts that doublet's width on its lower
-    // bound (0.205 to 0.15, the centre 0.49 to 0.53, the splitting 2.84 to
-    // 2.73).  The same draw with the first centre held between equal bounds
-    // ends 22.4 above a point inside the box (a third doublet's centre 0.42
-    // to 0.30, its width 0.50 to 0.60, a fourth's splitting and width).
+    // which is no fault): method 3 ended unlabelled 2.78 of its own
+    // chi-squared above a point whose only change of note puts that
+    // doublet's width on its lower bound (0.205 to 0.15, the centre 0.49 to
+    // 0.53, the splitting 2.84 to 2.73): own chi-squared 676.55 at the end,
+    // 673.77 at the descent's.  The driver's run from the end stood at
+    // once (relative function convergence, the promise 0.04, the smallest
+    // scaled eigenvalue 0.063); along the sloppiest direction chi-squared
+    // rises over the screen's step and lies 0.26 below the end at twice it,
+    // from where a run falls to 673.78.
     const Case cases[] = {
-        {"rand", 6019, 3},     // own chi-squared 676.55 at the end, 673.77 at the descent's
+        {"rand", 6019, 3},
+    };
+    checkCases(cases);
+}
+
+// Still fails: the end is unlabelled, units above the point a bounded
+// descent from it reaches.  It sits on the linear sub-fit's rank cut (two
+// doublets of areas -4.1e6 and +4.2e6): the judge's descent, which solves
+// without the cut, passes where the program's own chi-squared is 1900
+// higher; a descent in the program's own chi-squared gains 0.009 there.
+TEST_F(FitDrawnEnds, DISABLED_AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
+    // The draw of AnEndOnALipOfTheFloorIsNotItsMinimum with the first
+    // centre held between equal bounds ends 22.4 above a point inside the
+    // box (a third doublet's centre 0.42 to 0.30, its width 0.50 to 0.60, a
+    // fourth's splitting and width).
+    const Case cases[] = {
         {"rand+eq", 6001, 3},  // 550.38 at the end, 527.96 at the descent's
     };
     checkCases(cases);
@@ -100,7 +114,16 @@ TEST_F(FitDrawnEnds, DISABLED_SimplexEndsAreTheirMinimumOrSaySo) {
     // to 0.35 and 0.19 to 0.15).  The same draw with the first centre free
     // ends in another basin.  Three overlapping doublets fitted to a broad
     // splitting distribution (a long, narrow valley): 2.90 above the
-    // minimum, inside the box, where every other method reaches it.
+    // minimum, inside the box, where every other method reaches it.  A
+    // descent in double precision gains 0.04 over its first 130 or so
+    // evaluations (3e-4 a step, the scatter of the program's 32-bit
+    // chi-squared) before it falls by 2.9; the driver's run from the end
+    // stands on the relative function test, and with that test at 0.001
+    // units crawls 0.065 in 168 evaluations and stands.  No straight line
+    // from the end goes down (the screen's two sloppiest directions at 2 to
+    // 16 steps, the Gauss-Newton step at 1/4 to 64 times, the line to the
+    // descent's end), and the restart probe, made with the narrow-valley
+    // bar at 0.07, finds nothing.
     const Case cases[] = {
         {"rand+eq+onb", 6001, 1},
         {"qsd3", 6001, 1},  // own chi-squared 493.24 at the end, 490.34 at the descent's

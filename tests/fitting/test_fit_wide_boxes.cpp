@@ -100,7 +100,13 @@ TEST_F(FitWideBoxes, DISABLED_DrawsInVeryWideBoxesEndAtAMinimumOrSaySo) {
     // - rand+onb+hugeall 7426, method 3: 5795.9 above the reference
     //   minimum with only the chi-squared note, its own chi-squared 6546.97
     //   at the end and 6541.16 where a descent ends (5.8 lower); before,
-    //   8499.2 above, a descent gaining 0.05;
+    //   8499.2 above, a descent gaining 0.05.  The end's doublet has its
+    //   lines 0.011 apart; along the splitting the program's chi-squared
+    //   rises by 0.03 over +0.001, is flat over the first 0.002 the other
+    //   way and falls by 0.36 at -0.01 (a smooth model falls by 0.03 at
+    //   -0.001): the runs' difference steps (8e-4) see the kink, the
+    //   promise is 0.03, and the screen's directions, which mix the
+    //   splitting with the width, go up at 1 to 16 steps;
     // - rand+hugeall+glob 7429, method 1 (a global level over the local
     //   fit): LIMIT REACHED 6767.6 above, a descent gaining 0.033; before,
     //   21651 above, unlabelled, a descent gaining 0.04.
