@@ -33,13 +33,44 @@ TEST_F(FitAuditEnds, DISABLED_ABoundedLeastSquaresEndOnBoundsIsItsMinimumOrSaysS
     checkCases(cases);
 }
 
+// Still fails: the library's bounded minimiser (method 3) ends units to tens
+// above what a bounded descent from its end reaches, with only the
+// chi-squared note, on a bound where chi-squared falls steadily into the box.
+TEST_F(FitAuditEnds, DISABLED_ALibraryEndOnABoundIsItsMinimumOrSaysSo) {
+    // One sextet started on bounds, ending in another basin (no fault) with
+    // the isomer shift on its upper bound 1.0, the quadrupole shift and
+    // both line-area ratios on theirs: chi-squared falls along a straight
+    // line that takes the isomer shift 0.0018 into the box (the field
+    // 2.4568 to 2.4561), 0.7 per tenth of it, 6.70 in all (own chi-squared
+    // 29770.62 at the end, 29763.91 at the descent's end).
+    // Two doublets on two spectra, the first centre's upper bound moved a
+    // million spans out (its box -0.51 to 2e6), a local limit of 200: the
+    // fit ends with that centre on its lower bound -0.509, the splitting
+    // 1.59 and the width 0.528; chi-squared falls along the straight line
+    // to the descent's end (the centre -0.456, the splitting 1.007, the
+    // width on its lower bound 0.15) at every tenth, 34.5 in all (own
+    // 1937.38 at the end, 1902.90 at the descent's end).
+    const Case cases[] = {
+        {"fe+onb", 8013, 3},
+        {"rand+hugehi", 8106, 3},
+    };
+    checkCases(cases);
+}
+
 // Still fails: labelled NOT CONVERGED at the minimum its descent reaches.
 TEST_F(FitAuditEnds, DISABLED_ALabelledEndIsNotAtItsMinimum) {
     // Two sextets started on bounds, method 5: another basin, 19979 above
     // the reference minimum (no fault), a bounded descent from the end
     // gaining nothing (0.0000), yet NOT CONVERGED.
+    // Method -2 on doublets started on bounds: a doublet's splitting runs
+    // to its even point (0.00047 and 0.00029, where chi-squared is even in
+    // it) and stays there at a minimum, the site one line; descents from
+    // the end and from four points a thousandth of the box about it gain
+    // 0.028 and 0.0024, yet NOT CONVERGED.
     const Case cases[] = {
         {"fehem+onb", 8003, 5},
+        {"dbl2+onb", 8000, -2},
+        {"swap2c+onb", 8002, -2},
     };
     checkCases(cases);
 }
