@@ -25,10 +25,32 @@ TEST_F(FitAuditEnds, DISABLED_ABoundedLeastSquaresEndOnBoundsIsItsMinimumOrSaysS
     // the middle ratio 1.33 inside their boxes; a descent keeping those
     // bounds moves them to 3.544, -0.218 and 1.70 and is 346.5 lower in
     // the program's own chi-squared (12582.76 at the end, 12236.21 at the
-    // descent's end).  Method 2 on the same draw ends at that basin's
-    // minimum (a descent gains 0.004).
+    // descent's end).  The end stands on the brink of a cliff: the
+    // outermost line lies at -10.229 mm/s, on the spectrum's first channel,
+    // and a field 0.0045 larger takes it off the channels (chi-squared 42,
+    // then 180 higher, in both models), while a field 0.0055 smaller is 8.4
+    // lower and chi-squared goes on falling steadily inwards.  Method 2 on
+    // the same draw ends at that basin's minimum (a descent gains 0.004).
     const Case cases[] = {
         {"ch1024+onb", 8002, 5},
+    };
+    checkCases(cases);
+}
+
+// Still fails: a fit whose innermost level (the global areas) is held to a
+// few evaluations a run ends thousands above its minimum with no label.
+TEST_F(FitAuditEnds, DISABLED_AFitWhoseAreaLevelIsHeldToItsLimitEndsAtItsMinimumOrSaysSo) {
+    // Three spectra, two doublets sharing a line, a global area free, every
+    // free parameter started on a bound, the area level held to 3
+    // evaluations a run: the bounded least-squares driver ends 18001 above
+    // the reference minimum (own chi-squared 18728.71, status 0, only the
+    // chi-squared note) where chi-squared falls at every tenth of the
+    // straight line to the minimum (727.13, the global area the same to
+    // 2e-4).  The same draw with the area level's limit 10 or its default
+    // ends at 727.13; the library's minimiser with the limit 3 ends 17816
+    // above and says LIMIT REACHED.
+    const Case cases[] = {
+        {"tri+onb+ga3", 8700, 5},
     };
     checkCases(cases);
 }
