@@ -49,8 +49,11 @@ TEST_F(FitAuditEnds, DISABLED_AFitWhoseAreaLevelIsHeldToItsLimitEndsAtItsMinimum
     // 2e-4).  The same draw with the area level's limit 10 or its default
     // ends at 727.13; the library's minimiser with the limit 3 ends 17816
     // above and says LIMIT REACHED.
+    // The next draw's Levenberg-Marquardt fit ends 22315 above what its
+    // descent reaches, unlabelled as well (3 of 40 fits of this case).
     const Case cases[] = {
         {"tri+onb+ga3", 8700, 5},
+        {"tri+onb+ga3", 8706, 2},
     };
     checkCases(cases);
 }
@@ -93,6 +96,9 @@ TEST_F(FitAuditEnds, DISABLED_ALabelledEndIsNotAtItsMinimum) {
         {"fehem+onb", 8003, 5},
         {"dbl2+onb", 8000, -2},
         {"swap2c+onb", 8002, -2},
+        // the area level held to 2 evaluations a run: LIMIT REACHED in
+        // another basin where a descent gains 0.006
+        {"tri+onb+ga2", 8702, 2},
     };
     checkCases(cases);
 }
