@@ -60,7 +60,8 @@ TEST_F(FitAuditEnds, DISABLED_AFitWhoseAreaLevelIsHeldToItsLimitEndsAtItsMinimum
 
 // Still fails: the library's bounded minimiser (method 3) ends units to tens
 // above what a bounded descent from its end reaches, with only the
-// chi-squared note, on a bound where chi-squared falls steadily into the box.
+// chi-squared note, with parameters on their bounds and chi-squared falling
+// steadily along the straight line to the descent's end.
 TEST_F(FitAuditEnds, DISABLED_ALibraryEndOnABoundIsItsMinimumOrSaysSo) {
     // One sextet started on bounds, ending in another basin (no fault) with
     // the isomer shift on its upper bound 1.0, the quadrupole shift and
@@ -75,9 +76,15 @@ TEST_F(FitAuditEnds, DISABLED_ALibraryEndOnABoundIsItsMinimumOrSaysSo) {
     // to the descent's end (the centre -0.456, the splitting 1.007, the
     // width on its lower bound 0.15) at every tenth, 34.5 in all (own
     // 1937.38 at the end, 1902.90 at the descent's end).
+    // Two overlapping sextets started on bounds, seven parameters ending on
+    // theirs: the descent moves only the five inside (the first width 0.2945
+    // to 0.2967, the second field 3.2834 to 3.2871, its quadrupole shift
+    // -0.443 to -0.413), 14.77 lower (own 10289.99 at the end, 10275.22 at
+    // the descent's end).
     const Case cases[] = {
         {"fe+onb", 8013, 3},
         {"rand+hugehi", 8106, 3},
+        {"mag+onb", 8028, 3},
     };
     checkCases(cases);
 }
