@@ -109,3 +109,18 @@ TEST_F(FitAuditEnds, DISABLED_ALabelledEndIsNotAtItsMinimum) {
     };
     checkCases(cases);
 }
+
+// Still fails: method -2 on two doublets ends 10 above what a descent from
+// its end reaches, with only the chi-squared note.
+TEST_F(FitAuditEnds, DISABLED_AnUnboundedDoubletEndIsItsMinimumOrSaysSo) {
+    // Two doublets of one centre's two splittings, every parameter started
+    // on a bound: the first site runs out of its box (centre -0.636,
+    // splitting 3.157, width 0.198), 10.1 of its own chi-squared above
+    // what a descent in the check's widened box reaches (own 1983.54 at
+    // the end, 1973.43 at the descent's end); no site pair alike, no width
+    // negative.
+    const Case cases[] = {
+        {"swap2c+onb", 8021, -2},
+    };
+    checkCases(cases);
+}
