@@ -110,7 +110,7 @@ TEST_F(FitAuditEnds, DISABLED_ALabelledEndIsNotAtItsMinimum) {
     checkCases(cases);
 }
 
-// Still fails: method -2 on two doublets ends 10 above what a descent from
+// Still fails: method -2 on doublets ends 10 to 17 above what a descent from
 // its end reaches, with only the chi-squared note.
 TEST_F(FitAuditEnds, DISABLED_AnUnboundedDoubletEndIsItsMinimumOrSaysSo) {
     // Two doublets of one centre's two splittings, every parameter started
@@ -119,8 +119,14 @@ TEST_F(FitAuditEnds, DISABLED_AnUnboundedDoubletEndIsItsMinimumOrSaysSo) {
     // what a descent in the check's widened box reaches (own 1983.54 at
     // the end, 1973.43 at the descent's end); no site pair alike, no width
     // negative.
+    // A doublet started at splitting 0 beside a singlet (the splitting's box
+    // from 0), every parameter started on a bound: the doublet ends at
+    // centre 0.997, splitting 1.759 and width 0.093 (below its box), 17.0
+    // above what a descent reaches (own 4495.91 at the end, 4478.90 at the
+    // descent's end), with only the chi-squared note.
     const Case cases[] = {
         {"swap2c+onb", 8021, -2},
+        {"dq0b+onb", 8024, -2},
     };
     checkCases(cases);
 }
