@@ -1600,7 +1600,8 @@ bool narrowLimitJudge(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 
 // Hessian's flattest eigenvalue was 0.06 of the model's and the promise of
 // J'J 0.004, and a descent reaches 20 lower.
 bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
-               FView1<const real> lo, FView1<const real> hi, int dirs = kKickDirs) {
+               FView1<const real> lo, FView1<const real> hi, int dirs = kKickDirs,
+               bool lipOnly = false) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     const int n = w.n;
     if (n < 1 || w.r0.size() < std::size_t(std::max(M, 0))) return false;
@@ -1654,8 +1655,29 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     }
     const std::size_t k = d.size();
     if (k < 1) return false;
-    // the model of chi-squared over the directions: P (second differences)
     std::vector<double> P(k * k, 0.0), fp(k, 0.0), G(k, 0.0), sum(nN, 0.0);
+    // Each direction is also sampled at twice its step both ways: a floor
+    // that turns down beyond the step's reach (a lip: chi-squared rises
+    // over the step, then falls) bends nothing over the step; a point
+    // found lower is the level's best, from which the descent goes on.
+    // (the two sloppiest: over every direction at a misfit, the full
+    // Hessian's model and its step judge the rest)
+    const auto lip = [&] {
+        for (std::size_t i = 0; i < std::min<std::size_t>(k, kKickDirs); ++i)
+            for (const double m : {2.0, -2.0}) {
+                for (std::size_t j = 0; j < nN; ++j) sum[j] = m * d[i][j];
+                at(sum);
+                if (stopped()) return false;
+            }
+        return true;
+    };
+    // LIPONLY: the samples alone (an end in a narrow valley that the
+    // negative-curvature probe left standing)
+    if (lipOnly) {
+        lip();
+        return false;
+    }
+    // the model of chi-squared over the directions: P (second differences)
     for (std::size_t i = 0; i < k; ++i) {
         for (int tries = 1;; ++tries) {
             const double a = at(d[i]);
@@ -1679,18 +1701,7 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
             if (stopped() || !std::isfinite(f)) return false;
             P[i * k + c] = P[c * k + i] = f - fp[i] - fp[c] + f0;
         }
-    // Each direction is also sampled at twice its step both ways: a floor
-    // that turns down beyond the step's reach (a lip: chi-squared rises
-    // over the step, then falls) bends nothing over the step; a point
-    // found lower is the level's best, from which the descent goes on.
-    // (the two sloppiest: over every direction at a misfit, the full
-    // Hessian's model and its step judge the rest)
-    for (std::size_t i = 0; i < std::min<std::size_t>(k, kKickDirs); ++i)
-        for (const double m : {2.0, -2.0}) {
-            for (std::size_t j = 0; j < nN; ++j) sum[j] = m * d[i][j];
-            at(sum);
-            if (stopped()) return false;
-        }
+    if (!lip()) return false;
     std::vector<double> U;
     symmetricEigen(int(k), P, U);
     for (std::size_t e = 0; e < k; ++e)
@@ -1934,6 +1945,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // fall by tenths per run there and by hundreds further on (a
         // doublet's line far off the data, its width negative): the probes
         // have their turn.
+        const auto lipLower = [&] {
+            bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, kKickDirs, true);
+            return double(stood) - double(levelBest(LEVEL)) > kEndPromise;
+        };
         bool shelf = false;
         const auto onShelf = [&] {
             shelf = METHOD == -2 && narrowest >= kNarrowValley && kicks == 0 &&
@@ -1977,6 +1992,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     kicked = ++kicks >= kEndRounds;
                     shelved = true;
                 }
+            } else if (narrowest < kNarrowValley && !afterSaddle && screened && kicks == 0 &&
+                       FITSTA.FITSTA == kFsRunning && lipLower()) {
+                // beside a lip in a narrow valley (bendsDown's samples at
+                // twice the screen's step): the descent goes on from the
+                // lowest point
+                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                lower = true;
+                freshFromProbe();
             } else if (FITSTA.FITSTA == kFsRunning && !kicked &&
                        (kicks > 0 || gEnd[LEVEL - 1].flattest < kFlatFloor)) {
                 kicked = true;
