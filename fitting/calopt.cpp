@@ -1977,16 +1977,6 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
             }
-            // After method -2, parameters run far outside their bounds may lead
-            // down back towards them (farProbe): the descent goes on from there,
-            // its rounds afresh.
-            if (!lower && METHOD == -2 && FITSTA.FITSTA == kFsRunning &&
-                farProbe(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL, XU, lv,
-                         uv, sp.data(), XWORK, before)) {
-                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-                lower = true;
-                freshFromProbe();
-            }
             // After method -2, an end outside its bounds: the restart from inside
             // them (insideRestart, once per check); where it ends lower the
             // descent goes on from there as from a method's end, its rounds and
@@ -2020,6 +2010,19 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             if (FITSTA.FITSTA == kFsLimit) {
                 result = kFitEndLimit;
                 break;
+            }
+            // After method -2, parameters run far outside their bounds may lead
+            // down back towards them (farProbe): the descent goes on from there,
+            // its rounds afresh.  After the restart from inside the bounds,
+            // which keeps its turn (made first, the probe's lower point
+            // stopped it, and a start that had fallen to the reference
+            // minimum ended 18000 above it, in a far basin of the model).
+            if (!lower && METHOD == -2 && FITSTA.FITSTA == kFsRunning &&
+                farProbe(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL, XU, lv,
+                         uv, sp.data(), XWORK, before)) {
+                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                lower = true;
+                freshFromProbe();
             }
             // A Gauss-Newton step that promises units where no run keeps a
             // step: where it goes down (stepDelivers) the end is not a minimum
