@@ -1752,6 +1752,66 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     return false;
 }
 
+// The probe of parameters run far outside their bounds (method -2).  Out
+// there a line-area ratio or a width changes the model as its inverse, so
+// chi-squared flattens towards a limit, and the parameters that ran out
+// together change the model mostly through their proportions: the way
+// back, all of them moved towards the bounds together, changes it only by
+// the inverse's square.  The runs' forward differences, in single
+// precision and over a step of sqrt(eps) of the parameter's size, carry
+// that change with an error of its own size, the way back is lost in the
+// Gauss-Newton model and the runs stand in false convergence (a sextet's
+// ratios at -483 and -773 stood at 1430 where a descent back along them
+// reaches 746).  Every parameter further outside its bounds than their
+// span is moved towards the nearer bound, all together, to 1/2, 1/4, ...,
+// 1/64 of its distance; true where a point lies more than kEndPromise
+// below FROM (it is then the level's best, and the descent goes on from
+// it).  Six evaluations, only where a parameter lies that far out.
+bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FView1<const real> X,
+              FView1<const real> XL, FView1<const real> XU, FView1<const real> lo,
+              FView1<const real> hi, const real* span, FView1<real> XWORK, real from) {
+    EndCheckWork& w = gEnd[LEVEL - 1];
+    std::vector<int> far;
+    std::vector<double> anchor(std::size_t(N), 0.0);
+    for (int j = 1; j <= N; ++j) {
+        const double l = XL(j), u = XU(j), x = X(j);
+        if (!(u > l)) continue;
+        const double a = x < l ? l : x > u ? u : x;
+        anchor[std::size_t(j - 1)] = a;
+        if (std::abs(x - a) > u - l) far.push_back(j);
+    }
+    if (far.empty()) return false;
+    std::vector<real> xt(std::size_t(N), 0.0f);
+    for (double t = 0.5; t >= 1.0 / 64.0; t *= 0.5) {
+        for (int j = 1; j <= N; ++j) xt[std::size_t(j - 1)] = X(j);
+        for (const int j : far) {
+            const double a = anchor[std::size_t(j - 1)];
+            xt[std::size_t(j - 1)] =
+                static_cast<real>(std::clamp(a + t * (double(X(j)) - a), double(lo(j)), double(hi(j))));
+        }
+        endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+        if (FITSTA.FITSTA != kFsRunning) return false;
+    }
+    if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
+    static Arr1<real, kMaxFree> x0[kLevels];
+    Arr1<real, kMaxFree>& xk = x0[LEVEL - 1];
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int j = 1; j <= N; ++j) xk(j) = X(j);
+        for (const int j : far) {
+            const double a = anchor[std::size_t(j - 1)];
+            const double sp = double(XU(j)) - double(XL(j));
+            const double d = double(X(j)) - a;
+            const double t = std::min(1.0, (pass == 0 ? 4.0 : 1.0) * sp / std::abs(d));
+            xk(j) = static_cast<real>(std::clamp(a + t * d, double(lo(j)), double(hi(j))));
+        }
+        libraryOptimize(N, 5, FView1<const real>(xk.data(), N), lo, hi, M, MAXIT, LEVEL, F1, F5, XWORK,
+                        span);
+        if (FITSTA.FITSTA != kFsRunning) return false;
+        if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
+    }
+    return false;
+}
+
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
              int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
     static Arr1<real, kMaxFree> lo[kLevels], hi[kLevels], x0[kLevels], x1[kLevels];
@@ -1858,16 +1918,21 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     bool inside = false;  // the restart from inside the bounds has been made
     int stepped = 0;      // rounds set afresh from a probe's lower point
     real probedFrom = 0.0f;
+    // A judging run from which the way back (farProbe) leads lower: the
+    // descent goes on from there (farRestarts times).
+    int farRestarts = 0;
+    for (;;) {
+        bool farLower = false;
     int round = 1;
     for (; round <= kEndRounds; ++round) {
         const real before = levelBest(LEVEL);
         for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
         // Method 5's own run that converged is the descent's first run.
         gCols[LEVEL - 1].state = -1;
-        const int e = round == 1 && own && kicks == 0 ? 0
-                                        : libraryOptimize(N, 5, FView1<const real>(xs.data(), N),
-                                                          lv, uv, M, MAXIT, LEVEL, F1, F5, XWORK,
-                                                          sp.data(), true);
+            const int e = round == 1 && own && kicks == 0
+                              ? 0
+                              : libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M,
+                                                MAXIT, LEVEL, F1, F5, XWORK, sp.data(), true);
         if (FITSTA.FITSTA >= 2) {
             count = counted + (count - base);
             return end;
@@ -1886,6 +1951,26 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // has its turn (where it has had it, the end stands)
         const bool afterSaddle = from != double(before);
         if (afterSaddle && kicked) {
+                // (after method -2, parameters run far outside their bounds
+                // may still lead down back towards them: farProbe below)
+                if (METHOD == -2 && FITSTA.FITSTA == kFsRunning &&
+                    farProbe(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(XWORK.data(), N), XL,
+                             XU, lv, uv, sp.data(), FView1<real>(xs.data(), N), levelBest(LEVEL))) {
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    if (stepped < kEndRounds) {  // its rounds afresh, as from a probe's point
+                        ++stepped;
+                        round = 0;
+                    }
+                    continue;
+                }
+                if (FITSTA.FITSTA >= 2) {
+                    count = counted + (count - base);
+                    return end;
+                }
+                if (FITSTA.FITSTA == kFsLimit) {
+                    result = kFitEndLimit;
+                    break;
+                }
             result = 0;
             break;
         }
@@ -1955,10 +2040,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     (code == 7 || code == 8 || promise > kEndPromise);
             return shelf;
         };
-        const bool central = N > 1 && !wide &&
-                             promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
-                                              LEVEL, promise, narrowest, sp.data(),
-                                              &gCols[LEVEL - 1]);
+            const bool central =
+                N > 1 && !wide &&
+                promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, promise,
+                                 narrowest, sp.data(), &gCols[LEVEL - 1]);
         if (FITSTA.FITSTA >= 2) {
             count = counted + (count - base);
             return end;
@@ -2003,8 +2088,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             } else if (FITSTA.FITSTA == kFsRunning && !kicked &&
                        (kicks > 0 || gEnd[LEVEL - 1].flattest < kFlatFloor)) {
                 kicked = true;
-                if (kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
-                                uv, sp.data(), XWORK, before)) {
+                    if (kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N),
+                                    lv, uv, sp.data(), XWORK, before)) {
                     // The restart's run ended lower: the descent goes on from
                     // there as from a method's end, with its rounds and its
                     // restart probe afresh, kEndRounds times at most.
@@ -2066,6 +2151,19 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             result = kFitEndLimit;
             break;
         }
+            // After method -2, parameters run far outside their bounds may lead
+            // down back towards them (farProbe): the descent goes on from there,
+            // its rounds afresh.  After the restart from inside the bounds,
+            // which keeps its turn (made first, the probe's lower point
+            // stopped it, and a start that had fallen to the reference
+            // minimum ended 18000 above it, in a far basin of the model).
+            if (!lower && METHOD == -2 && FITSTA.FITSTA == kFsRunning &&
+                farProbe(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL, XU, lv,
+                         uv, sp.data(), XWORK, before)) {
+                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                lower = true;
+                freshFromProbe();
+            }
         // A Gauss-Newton step that promises units where no run keeps a
         // step: where it goes down (stepDelivers) the end is not a minimum
         // (a valley too narrow for the runs' differences) and the descent
@@ -2076,8 +2174,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             const double noise =
                 std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
             if (promise > kStuckPromise * noise) {
-                const bool down = stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N),
-                                               lv, uv, promise, before);
+                    const bool down = stepDelivers(
+                        N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise, before);
                 if (FITSTA.FITSTA >= 2) {
                     count = counted + (count - base);
                     return end;
@@ -2167,8 +2265,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
             const bool down = ok && FITSTA.FITSTA == kFsRunning &&
                               promise > kStuckPromise * noise &&
-                              stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv,
-                                           uv, promise, here);
+                                  stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N),
+                                               lv, uv, promise, here);
             if (FITSTA.FITSTA >= 2) {
                 count = counted + (count - base);
                 return end;
@@ -2196,12 +2294,36 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs) &&
                 double(here) - double(levelBest(LEVEL)) > kEndPromise)
                 result = kFitEndShort;
+                // After method -2, a judging run that stands with parameters
+                // far outside their bounds gets the probe of the way back
+                // (farProbe): from a point more than kEndPromise lower the
+                // descent goes on, its rounds afresh (kEndRounds times at
+                // most; a point lower still after those says the end is not
+                // at its minimum).  Labelled at once, a run from the way
+                // back that fell 1000 units to the reference minimum was
+                // NOT CONVERGED there.
+                if (result == 0 && METHOD == -2 && FITSTA.FITSTA == kFsRunning &&
+                    farProbe(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL, XU,
+                             lv, uv, sp.data(), XWORK, here)) {
+                    if (farRestarts < kEndRounds)
+                        farLower = true;
+                    else
+                        result = kFitEndShort;
+                }
             if (FITSTA.FITSTA >= 2) {
                 count = counted + (count - base);
                 return end;
             }
+                if (FITSTA.FITSTA == kFsLimit) result = kFitEndLimit;
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         }
+    }
+        if (!farLower) break;
+        ++farRestarts;
+        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        result = kFitEndShort;
+        probed = kicked = shelved = false;
+        kicks = stepped = 0;
     }
     // Off a shelf, a descent whose restarts all found a lower end is still
     // crawling down (chi-squared falling by tenths per run where hundreds

@@ -165,23 +165,38 @@ TEST_F(FitDrawnEnds, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
     checkCases(cases);
 }
 
+// Method -2 ends with parameters run far outside their bounds, where the
+// end check's runs stood in false convergence: at the minimum of the
+// program's own chi-squared, or labelled.
+TEST_F(FitDrawnEnds, UnboundedEndsRunFarOutAreTheirMinimumOrSaySo) {
+    // Two sextets as drawn, the first run out to a width of 16.6 mm/s and
+    // line-area ratios of 109 and -62 (a flat dip): 80.7 above what a
+    // descent reaches, with only the chi-squared note.  A field distribution
+    // started on its bounds, its isomer shift at 11.8 and shift-field slope
+    // at -4.7 (acting only together), a line-area ratio of -0.37: 149 above,
+    // the note only.  A sextet whose true field is 0, started on its
+    // bounds: 2.09 above, no label.  Two sextets in wide boxes, the second's
+    // ratios at -113,450 and 751,912: 1190 above (8598.8 of its own
+    // chi-squared where a descent reaches 7409.2), the note only.
+    const Case cases[] = {
+        {"rand", 6049, -2},
+        {"fdist+onb", 6004, -2},
+        {"sex0c+onb", 6003, -2},
+        {"rand+huge", 35, -2},
+    };
+    checkCases(cases);
+}
+
 // Still fails: method -2 ends units to a hundred above what a descent
 // reaches (in the end check's box) with no label.
 TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsAreTheirMinimumOrSaySo) {
-    // A field distribution: the end has the distribution's width at -8e-6
-    // (not felt: the site is one sextet there, whose isomer shift 11.8 and
-    // shift-field slope -4.7 act only together) and a line-area ratio of
-    // -0.37, 149 of its own chi-squared above what a descent reaches, with
-    // only the chi-squared note.  A sextet whose true field is 0 on its
-    // lower bound: 2.09 above, no label (both started with every parameter
-    // on a bound).  Two sextets as drawn: the first runs out to a width of
-    // 16.6 mm/s and line-area ratios of 109 and -62 (a flat dip), 80.7 above
-    // what a descent reaches, with only the chi-squared note.
+    // A field distribution started on its bounds: the distribution's width
+    // at 1.2e-5 (the model barely feels it), the isomer shift at 18.8 and
+    // the shift-field slope at -10.1, 124 of its own chi-squared above what
+    // a descent reaches, with only the chi-squared note; the descent's way
+    // down first widens the distribution (0 to 0.008 gains 8.6).
     const Case cases[] = {
-        {"rand", 6049, -2},       // own 6504.68 at the end, 6424.01 at the descent's
-        {"fdist+onb", 6004, -2},  // own 12909.81 at the end, 12760.72 at the descent's
         {"fdist+onb", 6008, -2},  // own 10623.04 at the end, 10499.06 at the descent's
-        {"sex0c+onb", 6003, -2},  // own 490.04 at the end, 487.95 at the descent's
     };
     checkCases(cases);
 }

@@ -339,37 +339,46 @@ TEST_F(FitScaledEnds, AFitInABoxAMillionSpansWideEndsAtItsMinimumOrSaysSo) {
     // no label 291 above the reference where a descent gains 265 (its scale
     // was one over the box's span).  The sextet started at field 0 that
     // this test held beside it (sex0 2000, method -2) is in
-    // DISABLED_RunawayLineAreaRatiosEndAtTheirMinimumOrSaySo.
+    // RunawayLineAreaRatiosEndAtTheirMinimumOrSaySo.
     const std::pair<int, int> huge[] = {{2314, 3}};
     EXPECT_EQ(judgeDrawn(huge, std::size(huge), "rand+huge"), 1);
 }
 
-// Disabled: fail on this tree; run with --gtest_also_run_disabled_tests.
-TEST_F(FitScaledEnds, DISABLED_RunawayLineAreaRatiosEndAtTheirMinimumOrSaySo) {
+TEST_F(FitScaledEnds, RunawayLineAreaRatiosEndAtTheirMinimumOrSaySo) {
     // A sextet started at field 0 (cases sex0, the field's box about 0;
-    // sex0b, its box from 0; sex0c, the truth at 0), method -2: the
-    // unbounded line-area ratios run to hundreds or thousands, where the
-    // model changes as their inverse.  With only the chi-squared note where
-    // a descent from the end gains 9 to 760 (sex0 2003: 1488 in the
-    // program's own chi-squared where the descent reaches 975, the ratios
-    // at -537 and -753; the way down goes back to ratios of about -1), and
-    // labelled NOT CONVERGED where a descent gains less than 0.05.  The end
-    // check's runs stand there in false convergence with a scaled smallest
-    // eigenvalue of 1e-8.  Its scale and box are made once, from the
-    // method's end, and its first run carries the ratios eight spans
-    // further (sex0 2000: -18 and -80 to -483 and -773); made again about
-    // such a run's end, the descent of sex0 2000 falls to its minimum, but
-    // over the 123 fits of method -2 at seeds 2000-2040 of the three cases
-    // six of these ends are mended and four others turn into faults; a
-    // label for an end left far out where the runs stand is right for
-    // sex0 2003, 2031 and 2038 and within 0.05 of the minimum for four
-    // other sex0 ends and fifteen sex0c ends.
-    const std::pair<int, int> sex0[] = {{2000, -2}, {2003, -2}, {2011, -2}, {2031, -2},
-                                        {2038, -2}, {2032, -2}};
-    EXPECT_EQ(judgeDrawn(sex0, std::size(sex0), "sex0"), 6);
-    const std::pair<int, int> sex0b[] = {{2002, -2}, {2003, -2}, {2007, -2}, {2005, -2},
-                                         {2017, -2}, {2021, -2}, {2035, -2}};
-    EXPECT_EQ(judgeDrawn(sex0b, std::size(sex0b), "sex0b"), 7);
+    // sex0b, its box from 0), method -2: the unbounded line-area ratios run
+    // to hundreds (sex0 2003: -537 and -753), where the model changes as
+    // their inverse and the way back, both ratios moved towards their
+    // bounds together, changes it only by the inverse's square.  The end
+    // check's runs stood there in false convergence, with only the
+    // chi-squared note where a descent from the end gains 9 to 760 (sex0
+    // 2003: 1488 of the program's own chi-squared where the descent reaches
+    // 975, the ratios back at about -1), or labelled where a descent gains
+    // less than 0.05 (sex0b 2017).  They reach a minimum or say so.
+    const std::pair<int, int> sex0[] = {
+        {2000, -2}, {2003, -2}, {2011, -2}, {2031, -2}, {2038, -2}};
+    EXPECT_EQ(judgeDrawn(sex0, std::size(sex0), "sex0"), 5);
+    const std::pair<int, int> sex0b[] = {{2002, -2}, {2003, -2}, {2007, -2}, {2017, -2}};
+    EXPECT_EQ(judgeDrawn(sex0b, std::size(sex0b), "sex0b"), 4);
+}
+
+// Disabled: fail on this tree; run with --gtest_also_run_disabled_tests.
+TEST_F(FitScaledEnds, DISABLED_RunawayLineAreaRatiosNearFieldZeroEndAtTheirMinimumOrSaySo) {
+    // As above, the ends that still fail.  sex0c (the truth at field 0)
+    // 2011 and 2028: only the chi-squared note, 2.4 and 10 of the program's
+    // own chi-squared above what a descent reaches; at a field of -0.04 the
+    // lines overlap and the ratios are barely felt (2011: one ratio at -537,
+    // the other at 4.6; 2028: both within about a span of their bounds), and
+    // the descent moves them by hundreds for those units (2028: to 203 and
+    // -2.5).  Labelled NOT CONVERGED where a descent gains less than 0.05:
+    // sex0 2032 (0.0008), sex0b 2005 (0.025), 2021 (0.035), 2035 (0.0005),
+    // sex0c 2002 (0.032).  (sex0b 2021 and 2035 end at a minimum with the
+    // way back probed before the restart from inside the bounds, which
+    // then sent another draw 18000 above the minimum it reaches.)
+    const std::pair<int, int> sex0[] = {{2032, -2}};
+    EXPECT_EQ(judgeDrawn(sex0, std::size(sex0), "sex0"), 1);
+    const std::pair<int, int> sex0b[] = {{2005, -2}, {2021, -2}, {2035, -2}};
+    EXPECT_EQ(judgeDrawn(sex0b, std::size(sex0b), "sex0b"), 3);
     const std::pair<int, int> sex0c[] = {{2011, -2}, {2028, -2}, {2002, -2}};
     EXPECT_EQ(judgeDrawn(sex0c, std::size(sex0c), "sex0c"), 3);
 }
