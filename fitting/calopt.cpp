@@ -1923,34 +1923,34 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     int farRestarts = 0;
     for (;;) {
         bool farLower = false;
-    int round = 1;
-    for (; round <= kEndRounds; ++round) {
-        const real before = levelBest(LEVEL);
-        for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
-        // Method 5's own run that converged is the descent's first run.
-        gCols[LEVEL - 1].state = -1;
+        int round = 1;
+        for (; round <= kEndRounds; ++round) {
+            const real before = levelBest(LEVEL);
+            for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
+            // Method 5's own run that converged is the descent's first run.
+            gCols[LEVEL - 1].state = -1;
             const int e = round == 1 && own && kicks == 0
                               ? 0
                               : libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M,
                                                 MAXIT, LEVEL, F1, F5, XWORK, sp.data(), true);
-        if (FITSTA.FITSTA >= 2) {
-            count = counted + (count - base);
-            return end;
-        }
-        if (e & kFitEndLimit) {
-            result = kFitEndLimit;
-            break;
-        }
-        // the run's end: the level's best point
-        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-        // gained from the round's start, or from where the probe set out
-        const double from = probed ? double(probedFrom) : double(before);
-        probed = false;
-        if (from - double(levelBest(LEVEL)) > kEndPromise) continue;
-        // the negative-curvature probe's way led nowhere: the restart probe
-        // has its turn (where it has had it, the end stands)
-        const bool afterSaddle = from != double(before);
-        if (afterSaddle && kicked) {
+            if (FITSTA.FITSTA >= 2) {
+                count = counted + (count - base);
+                return end;
+            }
+            if (e & kFitEndLimit) {
+                result = kFitEndLimit;
+                break;
+            }
+            // the run's end: the level's best point
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            // gained from the round's start, or from where the probe set out
+            const double from = probed ? double(probedFrom) : double(before);
+            probed = false;
+            if (from - double(levelBest(LEVEL)) > kEndPromise) continue;
+            // the negative-curvature probe's way led nowhere: the restart probe
+            // has its turn (where it has had it, the end stands)
+            const bool afterSaddle = from != double(before);
+            if (afterSaddle && kicked) {
                 // (after method -2, parameters run far outside their bounds
                 // may still lead down back towards them: farProbe below)
                 if (METHOD == -2 && FITSTA.FITSTA == kFsRunning &&
@@ -1971,186 +1971,187 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     result = kFitEndLimit;
                     break;
                 }
-            result = 0;
-            break;
-        }
-        // The run stands.  In a narrow valley chi-squared may bend down
-        // along a direction the Gauss-Newton model cannot see: the probe
-        // looks from the point the run started from (the method's end in
-        // the first round; the run moved it no more than kEndGain).
-        double promise = 0.0, narrowest = 1.0;
-        bool lower = false;
-        const int code = gLib[LEVEL - 1].IV(1);
-        bool wide = false, bends = false;
-        // The saddle screen is not made at the global level of a nested fit:
-        // each of its evaluations is a complete fit of the local level (five
-        // more made a nested fit of model 1 1.47 times slower), and its value
-        // at a point moves with where those fits start by more than the
-        // screen's second differences of tenths.
-        const bool screened = !(LEVEL == 1 && innerFitLevel(LEVEL));
-        // At a misfit the screen and the probe take every direction, and
-        // the probe samples the full Hessian's step (see kMisfit); not after
-        // method -2, whose runs far outside the bounds the shelf rules judge,
-        // nor at the global level of a nested fit (as the screen).
-        const bool misfit = METHOD != -2 && screened && misfitEnd(M, LEVEL);
-        const int screenDirs = misfit ? N : kKickDirs;
-        const real stood = levelBest(LEVEL);
-        // The descent from a probe's point lower than the stand goes on as
-        // from a method's end, its rounds afresh (kEndRounds times at most):
-        // counted as rounds, such points left a descent that fell 390 units
-        // in its last round to the floor labelled NOT CONVERGED there.
-        const auto freshFromProbe = [&] {
-            if (stepped < kEndRounds) {
-                ++stepped;
-                round = 0;
+                result = 0;
+                break;
             }
-        };
-        if (N > 1 && kicks == 0 && !afterSaddle && code >= 3 && code <= 6 &&
-            promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, promise,
-                             narrowest, sp.data(), &gCols[LEVEL - 1], true)) {
-            const double noise =
-                std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
-            wide = narrowest >= kWideValley && promise <= kWidePromise * noise &&
-                   gEnd[LEVEL - 1].unfelt.empty();
-            // a saddle outside a narrow valley (bendsDown): the central
-            // estimate and the negative-curvature probe have their turn
-            if (wide && screened &&
-                bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
-                          screenDirs)) {
-                wide = false;
-                bends = true;
+            // The run stands.  In a narrow valley chi-squared may bend down
+            // along a direction the Gauss-Newton model cannot see: the probe
+            // looks from the point the run started from (the method's end in
+            // the first round; the run moved it no more than kEndGain).
+            double promise = 0.0, narrowest = 1.0;
+            bool lower = false;
+            const int code = gLib[LEVEL - 1].IV(1);
+            bool wide = false, bends = false;
+            // The saddle screen is not made at the global level of a nested fit:
+            // each of its evaluations is a complete fit of the local level (five
+            // more made a nested fit of model 1 1.47 times slower), and its value
+            // at a point moves with where those fits start by more than the
+            // screen's second differences of tenths.
+            const bool screened = !(LEVEL == 1 && innerFitLevel(LEVEL));
+            // At a misfit the screen and the probe take every direction, and
+            // the probe samples the full Hessian's step (see kMisfit); not after
+            // method -2, whose runs far outside the bounds the shelf rules judge,
+            // nor at the global level of a nested fit (as the screen).
+            const bool misfit = METHOD != -2 && screened && misfitEnd(M, LEVEL);
+            const int screenDirs = misfit ? N : kKickDirs;
+            const real stood = levelBest(LEVEL);
+            // The descent from a probe's point lower than the stand goes on as
+            // from a method's end, its rounds afresh (kEndRounds times at most):
+            // counted as rounds, such points left a descent that fell 390 units
+            // in its last round to the floor labelled NOT CONVERGED there.
+            const auto freshFromProbe = [&] {
+                if (stepped < kEndRounds) {
+                    ++stepped;
+                    round = 0;
+                }
+            };
+            if (N > 1 && kicks == 0 && !afterSaddle && code >= 3 && code <= 6 &&
+                promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, promise,
+                                 narrowest, sp.data(), &gCols[LEVEL - 1], true)) {
+                const double noise =
+                    std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
+                wide = narrowest >= kWideValley && promise <= kWidePromise * noise &&
+                       gEnd[LEVEL - 1].unfelt.empty();
+                // a saddle outside a narrow valley (bendsDown): the central
+                // estimate and the negative-curvature probe have their turn
+                if (wide && screened &&
+                    bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                              screenDirs)) {
+                    wide = false;
+                    bends = true;
+                }
+                if (wide) FITENG.SAVED[0] += 3 * N;
             }
-            if (wide) FITENG.SAVED[0] += 3 * N;
-        }
-        // A shelf (method -2): a run stands in a valley that is not narrow
-        // where its model of chi-squared failed (singular or false
-        // convergence) or where a Gauss-Newton step over a standard error
-        // still promises more than kEndPromise (the run's own short
-        // differences see the bends of chi-squared there).  Chi-squared may
-        // fall by tenths per run there and by hundreds further on (a
-        // doublet's line far off the data, its width negative): the probes
-        // have their turn.
-        const auto lipLower = [&] {
-            bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, kKickDirs, true);
-            return double(stood) - double(levelBest(LEVEL)) > kEndPromise;
-        };
-        bool shelf = false;
-        const auto onShelf = [&] {
-            shelf = METHOD == -2 && narrowest >= kNarrowValley && kicks == 0 &&
-                    (code == 7 || code == 8 || promise > kEndPromise);
-            return shelf;
-        };
+            // A shelf (method -2): a run stands in a valley that is not narrow
+            // where its model of chi-squared failed (singular or false
+            // convergence) or where a Gauss-Newton step over a standard error
+            // still promises more than kEndPromise (the run's own short
+            // differences see the bends of chi-squared there).  Chi-squared may
+            // fall by tenths per run there and by hundreds further on (a
+            // doublet's line far off the data, its width negative): the probes
+            // have their turn.
+            const auto lipLower = [&] {
+                bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, kKickDirs,
+                          true);
+                return double(stood) - double(levelBest(LEVEL)) > kEndPromise;
+            };
+            bool shelf = false;
+            const auto onShelf = [&] {
+                shelf = METHOD == -2 && narrowest >= kNarrowValley && kicks == 0 &&
+                        (code == 7 || code == 8 || promise > kEndPromise);
+                return shelf;
+            };
             const bool central =
                 N > 1 && !wide &&
                 promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, promise,
                                  narrowest, sp.data(), &gCols[LEVEL - 1]);
-        if (FITSTA.FITSTA >= 2) {
-            count = counted + (count - base);
-            return end;
-        }
-        if (double(stood) - double(levelBest(LEVEL)) > kEndPromise) {
-            // A difference point of the estimate lies lower than where the
-            // run stands: chi-squared is flat there and falls further off
-            // (a doublet started on its bounds stood on a shoulder 12445
-            // where a probe two steps of a standard error off lay 7.6 lower
-            // and a descent reaches 757; that probe's point was the result,
-            // unlabelled).  The descent goes on from the lowest point.
-            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-            lower = true;
-            freshFromProbe();
-        } else if (central &&
-                   (narrowest < kNarrowValley || kicks > 0 || onShelf() || bends ||
-                    (!afterSaddle && screened &&
-                     bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
-                               screenDirs)))) {
-            if (!afterSaddle && saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
-                                              LEVEL, xs, misfit ? N : kSaddleDirs, misfit)) {
-                // the next run goes on from the probe's lowest point
-                for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
-                lower = probed = true;
-                probedFrom = before;
-                // Off a shelf the descent goes on as from a method's end,
-                // with its rounds afresh (kEndRounds times at most, counted
-                // with the restart probe's).
-                if (shelf) {
-                    round = 0;
-                    kicked = ++kicks >= kEndRounds;
-                    shelved = true;
-                }
-            } else if (narrowest < kNarrowValley && !afterSaddle && screened && kicks == 0 &&
-                       FITSTA.FITSTA == kFsRunning && lipLower()) {
-                // beside a lip in a narrow valley (bendsDown's samples at
-                // twice the screen's step): the descent goes on from the
-                // lowest point
+            if (FITSTA.FITSTA >= 2) {
+                count = counted + (count - base);
+                return end;
+            }
+            if (double(stood) - double(levelBest(LEVEL)) > kEndPromise) {
+                // A difference point of the estimate lies lower than where the
+                // run stands: chi-squared is flat there and falls further off
+                // (a doublet started on its bounds stood on a shoulder 12445
+                // where a probe two steps of a standard error off lay 7.6 lower
+                // and a descent reaches 757; that probe's point was the result,
+                // unlabelled).  The descent goes on from the lowest point.
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
                 freshFromProbe();
-            } else if (FITSTA.FITSTA == kFsRunning && !kicked &&
-                       (kicks > 0 || gEnd[LEVEL - 1].flattest < kFlatFloor)) {
-                kicked = true;
+            } else if (central && (narrowest < kNarrowValley || kicks > 0 || onShelf() || bends ||
+                                   (!afterSaddle && screened &&
+                                    bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv,
+                                              uv, screenDirs)))) {
+                if (!afterSaddle &&
+                    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs,
+                                  misfit ? N : kSaddleDirs, misfit)) {
+                    // the next run goes on from the probe's lowest point
+                    for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
+                    lower = probed = true;
+                    probedFrom = before;
+                    // Off a shelf the descent goes on as from a method's end,
+                    // with its rounds afresh (kEndRounds times at most, counted
+                    // with the restart probe's).
+                    if (shelf) {
+                        round = 0;
+                        kicked = ++kicks >= kEndRounds;
+                        shelved = true;
+                    }
+                } else if (narrowest < kNarrowValley && !afterSaddle && screened && kicks == 0 &&
+                           FITSTA.FITSTA == kFsRunning && lipLower()) {
+                    // beside a lip in a narrow valley (bendsDown's samples at
+                    // twice the screen's step): the descent goes on from the
+                    // lowest point
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    lower = true;
+                    freshFromProbe();
+                } else if (FITSTA.FITSTA == kFsRunning && !kicked &&
+                           (kicks > 0 || gEnd[LEVEL - 1].flattest < kFlatFloor)) {
+                    kicked = true;
                     if (kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N),
                                     lv, uv, sp.data(), XWORK, before)) {
-                    // The restart's run ended lower: the descent goes on from
-                    // there as from a method's end, with its rounds and its
-                    // restart probe afresh, kEndRounds times at most.
-                    lower = true;
-                    round = 0;
-                    kicked = ++kicks >= kEndRounds;
-                } else {
-                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                        // The restart's run ended lower: the descent goes on from
+                        // there as from a method's end, with its rounds and its
+                        // restart probe afresh, kEndRounds times at most.
+                        lower = true;
+                        round = 0;
+                        kicked = ++kicks >= kEndRounds;
+                    } else {
+                        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    }
                 }
             }
-        }
-        if (FITSTA.FITSTA >= 2) {
-            count = counted + (count - base);
-            return end;
-        }
-        if (FITSTA.FITSTA == kFsLimit) {
-            result = kFitEndLimit;
-            break;
-        }
-        // A parameter the model does not feel at the end may lead down
-        // from further off (unfeltProbe): the descent goes on from there.
-        if (!lower && N > 1 &&
-            unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
-                        before)) {
-            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-            lower = true;
-        }
-        // After method -2, an end outside its bounds: the restart from inside
-        // them (insideRestart, once per check); where it ends lower the
-        // descent goes on from there as from a method's end, its rounds and
-        // probes afresh (a crawl off a shelf before it is over).  Not where
-        // the run converged in a wide valley that promises little with every
-        // parameter felt (the tests of the wide-valley skip): there the end
-        // is a plain minimum of the unbounded fit, a width a little below
-        // its bound, and the restart ran back to it (one more driver run at
-        // such ends, nested fits a third slower).
-        const bool plain = code >= 3 && code <= 6 && narrowest >= kWideValley &&
-                           gEnd[LEVEL - 1].unfelt.empty() &&
-                           promise <= kWidePromise * std::max(1.0, double(levelBest(LEVEL)) /
-                                                                       double(std::max(M, 1)));
-        if (!lower && METHOD == -2 && !inside && !plain && FITSTA.FITSTA == kFsRunning) {
-            inside = true;
-            if (insideRestart(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL,
-                              XU, lv, uv, sp.data(), XWORK) &&
-                FITSTA.FITSTA == kFsRunning &&
-                double(before) - double(levelBest(LEVEL)) > kEndPromise) {
+            if (FITSTA.FITSTA >= 2) {
+                count = counted + (count - base);
+                return end;
+            }
+            if (FITSTA.FITSTA == kFsLimit) {
+                result = kFitEndLimit;
+                break;
+            }
+            // A parameter the model does not feel at the end may lead down
+            // from further off (unfeltProbe): the descent goes on from there.
+            if (!lower && N > 1 &&
+                unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
+                            before)) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
-                round = 0;
-                kicks = 0;
-                kicked = shelved = false;
             }
-        }
-        if (FITSTA.FITSTA >= 2) {
-            count = counted + (count - base);
-            return end;
-        }
-        if (FITSTA.FITSTA == kFsLimit) {
-            result = kFitEndLimit;
-            break;
-        }
+            // After method -2, an end outside its bounds: the restart from inside
+            // them (insideRestart, once per check); where it ends lower the
+            // descent goes on from there as from a method's end, its rounds and
+            // probes afresh (a crawl off a shelf before it is over).  Not where
+            // the run converged in a wide valley that promises little with every
+            // parameter felt (the tests of the wide-valley skip): there the end
+            // is a plain minimum of the unbounded fit, a width a little below
+            // its bound, and the restart ran back to it (one more driver run at
+            // such ends, nested fits a third slower).
+            const bool plain = code >= 3 && code <= 6 && narrowest >= kWideValley &&
+                               gEnd[LEVEL - 1].unfelt.empty() &&
+                               promise <= kWidePromise * std::max(1.0, double(levelBest(LEVEL)) /
+                                                                           double(std::max(M, 1)));
+            if (!lower && METHOD == -2 && !inside && !plain && FITSTA.FITSTA == kFsRunning) {
+                inside = true;
+                if (insideRestart(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL,
+                                  XU, lv, uv, sp.data(), XWORK) &&
+                    FITSTA.FITSTA == kFsRunning &&
+                    double(before) - double(levelBest(LEVEL)) > kEndPromise) {
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    lower = true;
+                    round = 0;
+                    kicks = 0;
+                    kicked = shelved = false;
+                }
+            }
+            if (FITSTA.FITSTA >= 2) {
+                count = counted + (count - base);
+                return end;
+            }
+            if (FITSTA.FITSTA == kFsLimit) {
+                result = kFitEndLimit;
+                break;
+            }
             // After method -2, parameters run far outside their bounds may lead
             // down back towards them (farProbe): the descent goes on from there,
             // its rounds afresh.  After the restart from inside the bounds,
@@ -2164,136 +2165,136 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 lower = true;
                 freshFromProbe();
             }
-        // A Gauss-Newton step that promises units where no run keeps a
-        // step: where it goes down (stepDelivers) the end is not a minimum
-        // (a valley too narrow for the runs' differences) and the descent
-        // goes on from the step's point, where it does not the promise
-        // shows no way down and the end stands.  The promise is scaled by
-        // the misfit's chi-squared per residual where that is above 1.
-        if (!lower) {
-            const double noise =
-                std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
-            if (promise > kStuckPromise * noise) {
+            // A Gauss-Newton step that promises units where no run keeps a
+            // step: where it goes down (stepDelivers) the end is not a minimum
+            // (a valley too narrow for the runs' differences) and the descent
+            // goes on from the step's point, where it does not the promise
+            // shows no way down and the end stands.  The promise is scaled by
+            // the misfit's chi-squared per residual where that is above 1.
+            if (!lower) {
+                const double noise =
+                    std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
+                if (promise > kStuckPromise * noise) {
                     const bool down = stepDelivers(
                         N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise, before);
+                    if (FITSTA.FITSTA >= 2) {
+                        count = counted + (count - base);
+                        return end;
+                    }
+                    if (FITSTA.FITSTA == kFsLimit) {
+                        result = kFitEndShort;
+                        break;
+                    }
+                    if (down) {
+                        // the descent goes on from the step's point
+                        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                        lower = true;
+                    }
+                    // After method -2, where the descent has gone on only by its
+                    // probes (a restart found a lower end) and its runs stand in
+                    // false or singular convergence, an undelivered promise shows
+                    // a curved valley the runs cannot follow, not a minimum: a
+                    // start outside the box ended 12.2 above its floor, the step
+                    // promising 11 and going up along its line at every length.
+                    if (!down && METHOD == -2 && kicks > 0 && (code == 7 || code == 8)) {
+                        result = kFitEndShort;
+                        break;
+                    }
+                }
+            }
+            // Any point the probes evaluated (a difference point of the estimate
+            // or of the negative-curvature probe, a restart's run) more than
+            // kEndPromise below where the run stood shows that the end is not at
+            // its minimum: the descent goes on from the lowest (a field
+            // distribution stood at 568.92, a second difference of the
+            // negative-curvature probe lay 0.43 lower and was the result,
+            // unlabelled, where a descent reaches 558.6).
+            if (!lower && double(stood) - double(levelBest(LEVEL)) > kEndPromise) {
+                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                lower = true;
+                freshFromProbe();
+            }
+            if (lower) continue;  // the next run goes on from the probe's point
+            result = 0;
+            break;
+        }
+        if (round > kEndRounds) {
+            // Still going on after kEndRounds runs (each gained, or a probe
+            // found a lower point to go on from): one more run judges the end.
+            // Where it gains no more than kEndGain the end is at its minimum (a
+            // long descent whose last probe's point lies at the floor was
+            // labelled NOT CONVERGED 0.01 above it), unless the Gauss-Newton
+            // step from its end goes down (stepDelivers); where it gains more,
+            // or the step goes down, the end is short of its minimum (a narrow
+            // curved valley crawled in runs of some hundredths each, 1.4 and
+            // 4.5 above its floor).
+            // A judging run that gains less than kEndPromise may have reached
+            // the floor (a second judging run gains no more than kEndGain) or
+            // still crawl (it gains again), and one more run judges: off a
+            // shelf, where the crawl gains tenths per run, an end 0.045 above
+            // its floor was labelled NOT CONVERGED; after method 2, a run from
+            // the negative-curvature probe's point in a valley degenerate to
+            // 1e-5 gained 0.029 and its end, 0.041 above its floor, was
+            // labelled (the second run gains 0.001).
+            real last = levelBest(LEVEL);
+            int e = 0;
+            for (int judging = 2; judging > 0; --judging) {
+                last = levelBest(LEVEL);
+                for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
+                e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT, LEVEL,
+                                    F1, F5, XWORK, sp.data());
                 if (FITSTA.FITSTA >= 2) {
                     count = counted + (count - base);
                     return end;
                 }
-                if (FITSTA.FITSTA == kFsLimit) {
-                    result = kFitEndShort;
+                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                const double g = double(last) - double(levelBest(LEVEL));
+                if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain) ||
+                    g > kEndPromise)
                     break;
-                }
-                if (down) {
-                    // the descent goes on from the step's point
-                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-                    lower = true;
-                }
-                // After method -2, where the descent has gone on only by its
-                // probes (a restart found a lower end) and its runs stand in
-                // false or singular convergence, an undelivered promise shows
-                // a curved valley the runs cannot follow, not a minimum: a
-                // start outside the box ended 12.2 above its floor, the step
-                // promising 11 and going up along its line at every length.
-                if (!down && METHOD == -2 && kicks > 0 && (code == 7 || code == 8)) {
-                    result = kFitEndShort;
-                    break;
-                }
             }
-        }
-        // Any point the probes evaluated (a difference point of the estimate
-        // or of the negative-curvature probe, a restart's run) more than
-        // kEndPromise below where the run stood shows that the end is not at
-        // its minimum: the descent goes on from the lowest (a field
-        // distribution stood at 568.92, a second difference of the
-        // negative-curvature probe lay 0.43 lower and was the result,
-        // unlabelled, where a descent reaches 558.6).
-        if (!lower && double(stood) - double(levelBest(LEVEL)) > kEndPromise) {
-            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-            lower = true;
-            freshFromProbe();
-        }
-        if (lower) continue;  // the next run goes on from the probe's point
-        result = 0;
-        break;
-    }
-    if (round > kEndRounds) {
-        // Still going on after kEndRounds runs (each gained, or a probe
-        // found a lower point to go on from): one more run judges the end.
-        // Where it gains no more than kEndGain the end is at its minimum (a
-        // long descent whose last probe's point lies at the floor was
-        // labelled NOT CONVERGED 0.01 above it), unless the Gauss-Newton
-        // step from its end goes down (stepDelivers); where it gains more,
-        // or the step goes down, the end is short of its minimum (a narrow
-        // curved valley crawled in runs of some hundredths each, 1.4 and
-        // 4.5 above its floor).
-        // A judging run that gains less than kEndPromise may have reached
-        // the floor (a second judging run gains no more than kEndGain) or
-        // still crawl (it gains again), and one more run judges: off a
-        // shelf, where the crawl gains tenths per run, an end 0.045 above
-        // its floor was labelled NOT CONVERGED; after method 2, a run from
-        // the negative-curvature probe's point in a valley degenerate to
-        // 1e-5 gained 0.029 and its end, 0.041 above its floor, was
-        // labelled (the second run gains 0.001).
-        real last = levelBest(LEVEL);
-        int e = 0;
-        for (int judging = 2; judging > 0; --judging) {
-            last = levelBest(LEVEL);
-            for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
-            e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT, LEVEL,
-                                F1, F5, XWORK, sp.data());
-            if (FITSTA.FITSTA >= 2) {
-                count = counted + (count - base);
-                return end;
-            }
-            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-            const double g = double(last) - double(levelBest(LEVEL));
-            if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain) ||
-                g > kEndPromise)
-                break;
-        }
-        if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
-            result = kFitEndLimit;
-        } else if (!(double(last) - double(levelBest(LEVEL)) > kEndGain)) {
-            // It stands; unless its Gauss-Newton step still goes down (a
-            // valley too narrow for the runs' differences)
-            double promise = 0.0, narrowest = 1.0;
-            const real here = levelBest(LEVEL);
-            for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
-            const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
-                                             LEVEL, promise, narrowest, sp.data());
-            const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
-            const bool down = ok && FITSTA.FITSTA == kFsRunning &&
-                              promise > kStuckPromise * noise &&
+            if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
+                result = kFitEndLimit;
+            } else if (!(double(last) - double(levelBest(LEVEL)) > kEndGain)) {
+                // It stands; unless its Gauss-Newton step still goes down (a
+                // valley too narrow for the runs' differences)
+                double promise = 0.0, narrowest = 1.0;
+                const real here = levelBest(LEVEL);
+                for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
+                const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
+                                                 LEVEL, promise, narrowest, sp.data());
+                const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
+                const bool down = ok && FITSTA.FITSTA == kFsRunning &&
+                                  promise > kStuckPromise * noise &&
                                   stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N),
                                                lv, uv, promise, here);
-            if (FITSTA.FITSTA >= 2) {
-                count = counted + (count - base);
-                return end;
-            }
-            // (a difference point of the estimate more than kEndPromise below
-            // it says it is not at its minimum either)
-            const bool below = double(here) - double(levelBest(LEVEL)) > kEndPromise;
-            if (ok && !down && !below && FITSTA.FITSTA == kFsRunning) result = 0;
-            // After method -2 a judging run that stands on a shelf (see
-            // onShelf) gets the negative-curvature probe: where it finds a
-            // lower point the end is not at its minimum (runs gaining units
-            // each, then one standing at 1241 where a descent reaches 906).
-            const int code = gLib[LEVEL - 1].IV(1);
-            if (result == 0 && METHOD == -2 && N > 1 && narrowest >= kNarrowValley &&
-                (code == 7 || code == 8 || promise > kEndPromise) &&
-                saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
-                result = kFitEndShort;
-            // A judging run that stands in a narrow valley after rounds set
-            // afresh from probes' points gets the negative-curvature probe
-            // too: a point more than kEndPromise lower says the end is not
-            // at its minimum (a field distribution whose probes found 0.7
-            // to 109 lower in each round stood at 56776 where the descent
-            // goes on to 49675).
-            if (result == 0 && stepped > 0 && N > 1 && narrowest < kNarrowValley &&
-                saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs) &&
-                double(here) - double(levelBest(LEVEL)) > kEndPromise)
-                result = kFitEndShort;
+                if (FITSTA.FITSTA >= 2) {
+                    count = counted + (count - base);
+                    return end;
+                }
+                // (a difference point of the estimate more than kEndPromise below
+                // it says it is not at its minimum either)
+                const bool below = double(here) - double(levelBest(LEVEL)) > kEndPromise;
+                if (ok && !down && !below && FITSTA.FITSTA == kFsRunning) result = 0;
+                // After method -2 a judging run that stands on a shelf (see
+                // onShelf) gets the negative-curvature probe: where it finds a
+                // lower point the end is not at its minimum (runs gaining units
+                // each, then one standing at 1241 where a descent reaches 906).
+                const int code = gLib[LEVEL - 1].IV(1);
+                if (result == 0 && METHOD == -2 && N > 1 && narrowest >= kNarrowValley &&
+                    (code == 7 || code == 8 || promise > kEndPromise) &&
+                    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
+                    result = kFitEndShort;
+                // A judging run that stands in a narrow valley after rounds set
+                // afresh from probes' points gets the negative-curvature probe
+                // too: a point more than kEndPromise lower says the end is not
+                // at its minimum (a field distribution whose probes found 0.7
+                // to 109 lower in each round stood at 56776 where the descent
+                // goes on to 49675).
+                if (result == 0 && stepped > 0 && N > 1 && narrowest < kNarrowValley &&
+                    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs) &&
+                    double(here) - double(levelBest(LEVEL)) > kEndPromise)
+                    result = kFitEndShort;
                 // After method -2, a judging run that stands with parameters
                 // far outside their bounds gets the probe of the way back
                 // (farProbe): from a point more than kEndPromise lower the
@@ -2310,14 +2311,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     else
                         result = kFitEndShort;
                 }
-            if (FITSTA.FITSTA >= 2) {
-                count = counted + (count - base);
-                return end;
-            }
+                if (FITSTA.FITSTA >= 2) {
+                    count = counted + (count - base);
+                    return end;
+                }
                 if (FITSTA.FITSTA == kFsLimit) result = kFitEndLimit;
-            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            }
         }
-    }
         if (!farLower) break;
         ++farRestarts;
         for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
