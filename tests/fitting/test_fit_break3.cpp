@@ -396,3 +396,18 @@ TEST_F(FitBreak3, DISABLED_AMisfitEndOnAFlatCrawlIsJudged) {
     };
     judgeNested(cases, std::size(cases));
 }
+
+// Disabled: fails on this tree (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak3, DISABLED_AMisfitEndCrawledToItsFloorCarriesNoLabel) {
+    // A misfit thousands above the reference minimum (another basin),
+    // method 2: the full Hessian's screen at every stand sends the descent
+    // on from probe points a little lower, its rounds run out, and the
+    // judging runs gain 0.01-0.1 each: NOT CONVERGED where a descent from
+    // the end gains 0.017 and 0.023.  Before the misfit's screen both ended
+    // 0.16 and 0.0 higher at their floor with only the chi-squared note.
+    const NestedCase cases[] = {
+        {"rand+onb", 15, 2},
+        {"rand+onb", 40, 2},
+    };
+    judgeNested(cases, std::size(cases));
+}
