@@ -227,3 +227,15 @@ TEST_F(FitDrawnEnds, DISABLED_AnUnboundedFitKeepsTheMinimumItReached) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_LT(v[0].dchi2, 1.0) << "label " << label[0] << ", after descent " << v[0].descent;
 }
+
+// Still fails: at a misfit the full Hessian's screen sends the fit into a
+// far worse basin.  Three sites started on their bounds; method 5 ends
+// 8833 above the reference minimum, unlabelled (its descent gains 0.003:
+// another basin, no label owed), where without the screen over every
+// direction the same fit ends at 4055, nearly 4800 lower.
+TEST_F(FitDrawnEnds, DISABLED_AMisfitScreenKeepsTheBasinItWasIn) {
+    std::vector<int> label;
+    const auto v = fitacc::judge("tri+onb", 9600, {5}, nullptr, &label);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_LT(v[0].dchi2, 4100.0) << "label " << label[0] << ", after descent " << v[0].descent;
+}
