@@ -212,3 +212,30 @@ TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndAtItsMinimumCarriesNoLabel) {
     };
     checkCases(cases);
 }
+
+// Still fails: the screen's samples at twice its step send an unbounded fit
+// away from the minimum it had reached.  Two sites started on their
+// bounds; method -2 ends 13952 above the reference minimum, labelled NOT
+// CONVERGED (its descent gains 8.6 and stands there: widths and a centre
+// at -1.66, 12.57 and -4.31, far outside their boxes), where without the
+// samples at twice the step the same fit ends 0.02 above the reference
+// minimum, unlabelled.  The label is honest; the end is not the minimum
+// the fit had in reach.
+TEST_F(FitDrawnEnds, DISABLED_AnUnboundedFitKeepsTheMinimumItReached) {
+    std::vector<int> label;
+    const auto v = fitacc::judge("rand+onb", 9228, {-2}, nullptr, &label);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_LT(v[0].dchi2, 1.0) << "label " << label[0] << ", after descent " << v[0].descent;
+}
+
+// Still fails: at a misfit the full Hessian's screen sends the fit into a
+// far worse basin.  Three sites started on their bounds; method 5 ends
+// 8833 above the reference minimum, unlabelled (its descent gains 0.003:
+// another basin, no label owed), where without the screen over every
+// direction the same fit ends at 4055, nearly 4800 lower.
+TEST_F(FitDrawnEnds, DISABLED_AMisfitScreenKeepsTheBasinItWasIn) {
+    std::vector<int> label;
+    const auto v = fitacc::judge("tri+onb", 9600, {5}, nullptr, &label);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_LT(v[0].dchi2, 4100.0) << "label " << label[0] << ", after descent " << v[0].descent;
+}
