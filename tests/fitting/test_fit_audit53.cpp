@@ -37,9 +37,9 @@ TEST_F(FitAuditEnds, DISABLED_ABoundedLeastSquaresEndOnBoundsIsItsMinimumOrSaysS
     checkCases(cases);
 }
 
-// Still fails: a fit whose innermost level (the global areas) is held to a
-// few evaluations a run ends thousands above its minimum with no label.
-TEST_F(FitAuditEnds, DISABLED_AFitWhoseAreaLevelIsHeldToItsLimitEndsAtItsMinimumOrSaysSo) {
+// A fit whose innermost level (the global areas) is held to a few
+// evaluations a run ends at its minimum or says so.
+TEST_F(FitAuditEnds, AFitWhoseAreaLevelIsHeldToItsLimitEndsAtItsMinimumOrSaysSo) {
     // Three spectra, two doublets sharing a line, a global area free, every
     // free parameter started on a bound, the area level held to 3
     // evaluations a run: the bounded least-squares driver ends 18001 above
@@ -54,6 +54,22 @@ TEST_F(FitAuditEnds, DISABLED_AFitWhoseAreaLevelIsHeldToItsLimitEndsAtItsMinimum
     const Case cases[] = {
         {"tri+onb+ga3", 8700, 5},
         {"tri+onb+ga3", 8706, 2},
+    };
+    checkCases(cases);
+}
+
+// A fit whose area level is held to two evaluations a run is not labelled
+// at the minimum its descent reaches.  Each evaluation of the level above
+// starts the area level where the last one ended, so a run from the same
+// point gains again while the areas move on: the end check's first judging
+// run gained 0.45 (8702, Levenberg-Marquardt) and 0.12 (8706, the bounded
+// least-squares driver) and the end was labelled NOT CONVERGED with LIMIT
+// REACHED, where a second run gains less than 0.01 and a descent from the
+// end 0.006 and 0.015.
+TEST_F(FitAuditEnds, AFitWhoseAreaLevelIsHeldToTwoEvaluationsIsNotLabelledAtItsMinimum) {
+    const Case cases[] = {
+        {"tri+onb+ga2", 8702, 2},
+        {"tri+onb+ga2", 8706, 5},
     };
     checkCases(cases);
 }
@@ -103,9 +119,6 @@ TEST_F(FitAuditEnds, DISABLED_ALabelledEndIsNotAtItsMinimum) {
         {"fehem+onb", 8003, 5},
         {"dbl2+onb", 8000, -2},
         {"swap2c+onb", 8002, -2},
-        // the area level held to 2 evaluations a run: LIMIT REACHED in
-        // another basin where a descent gains 0.006
-        {"tri+onb+ga2", 8702, 2},
     };
     checkCases(cases);
 }
