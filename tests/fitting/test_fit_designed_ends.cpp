@@ -1,6 +1,7 @@
 // Ends that break "a fit ends at its minimum or says so", found on drawn
-// problems (tests/fitting/fitacc.py, seeds from 8000) and kept here, disabled,
-// until they are mended.  Each case is fitted by one method and judged by a
+// problems (tests/fitting/fitacc.py, seeds from 8000), mostly of the
+// designed families started on their bounds; the ones still failing are
+// disabled until they are mended.  Each case is fitted by one method and judged by a
 // plain descent from its end (scipy, bounded like the method) and by the
 // program's own chi-squared at the descent's end: no fit without a label
 // ends more than 1 above the point its descent reaches, and no labelled fit
@@ -12,12 +13,12 @@
 using drawn::Case;
 using drawn::checkCases;
 
-class FitAuditEnds : public FitTest {};
+class FitDesignedEnds : public FitTest {};
 
 // Still fails: the bounded least-squares driver (method 5) ends hundreds
 // above what a bounded descent from its end reaches, with only the
 // chi-squared note.
-TEST_F(FitAuditEnds, DISABLED_ABoundedLeastSquaresEndOnBoundsIsItsMinimumOrSaysSo) {
+TEST_F(FitDesignedEnds, DISABLED_ABoundedLeastSquaresEndOnBoundsIsItsMinimumOrSaysSo) {
     // One sextet on 1024 channels, every free parameter started on a bound:
     // the fit ends in another basin (the width on its upper bound 0.6, the
     // isomer shift on its lower bound -1, the outer line-area ratio on its
@@ -39,7 +40,7 @@ TEST_F(FitAuditEnds, DISABLED_ABoundedLeastSquaresEndOnBoundsIsItsMinimumOrSaysS
 
 // A fit whose innermost level (the global areas) is held to a few
 // evaluations a run ends at its minimum or says so.
-TEST_F(FitAuditEnds, AFitWhoseAreaLevelIsHeldToItsLimitEndsAtItsMinimumOrSaysSo) {
+TEST_F(FitDesignedEnds, AFitWhoseAreaLevelIsHeldToItsLimitEndsAtItsMinimumOrSaysSo) {
     // Three spectra, two doublets sharing a line, a global area free, every
     // free parameter started on a bound, the area level held to 3
     // evaluations a run: the bounded least-squares driver ends 18001 above
@@ -66,7 +67,7 @@ TEST_F(FitAuditEnds, AFitWhoseAreaLevelIsHeldToItsLimitEndsAtItsMinimumOrSaysSo)
 // least-squares driver) and the end was labelled NOT CONVERGED with LIMIT
 // REACHED, where a second run gains less than 0.01 and a descent from the
 // end 0.006 and 0.015.
-TEST_F(FitAuditEnds, AFitWhoseAreaLevelIsHeldToTwoEvaluationsIsNotLabelledAtItsMinimum) {
+TEST_F(FitDesignedEnds, AFitWhoseAreaLevelIsHeldToTwoEvaluationsIsNotLabelledAtItsMinimum) {
     const Case cases[] = {
         {"tri+onb+ga2", 8702, 2},
         {"tri+onb+ga2", 8706, 5},
@@ -78,7 +79,7 @@ TEST_F(FitAuditEnds, AFitWhoseAreaLevelIsHeldToTwoEvaluationsIsNotLabelledAtItsM
 // above what a bounded descent from its end reaches, with only the
 // chi-squared note, with parameters on their bounds and chi-squared falling
 // steadily along the straight line to the descent's end.
-TEST_F(FitAuditEnds, DISABLED_ALibraryEndOnABoundIsItsMinimumOrSaysSo) {
+TEST_F(FitDesignedEnds, DISABLED_ALibraryEndOnABoundIsItsMinimumOrSaysSo) {
     // One sextet started on bounds, ending in another basin (no fault) with
     // the isomer shift on its upper bound 1.0, the quadrupole shift and
     // both line-area ratios on theirs: chi-squared falls along a straight
@@ -106,7 +107,7 @@ TEST_F(FitAuditEnds, DISABLED_ALibraryEndOnABoundIsItsMinimumOrSaysSo) {
 }
 
 // Still fails: labelled NOT CONVERGED at the minimum its descent reaches.
-TEST_F(FitAuditEnds, DISABLED_ALabelledEndIsNotAtItsMinimum) {
+TEST_F(FitDesignedEnds, DISABLED_ALabelledEndIsNotAtItsMinimum) {
     // Two sextets started on bounds, method 5: another basin, 19979 above
     // the reference minimum (no fault), a bounded descent from the end
     // gaining nothing (0.0000), yet NOT CONVERGED.
@@ -125,7 +126,7 @@ TEST_F(FitAuditEnds, DISABLED_ALabelledEndIsNotAtItsMinimum) {
 
 // Still fails: method -2 on doublets ends 10 to 17 above what a descent from
 // its end reaches, with only the chi-squared note.
-TEST_F(FitAuditEnds, DISABLED_AnUnboundedDoubletEndIsItsMinimumOrSaysSo) {
+TEST_F(FitDesignedEnds, DISABLED_AnUnboundedDoubletEndIsItsMinimumOrSaysSo) {
     // Two doublets of one centre's two splittings, every parameter started
     // on a bound: the first site runs out of its box (centre -0.636,
     // splitting 3.157, width 0.198), 10.1 of its own chi-squared above
