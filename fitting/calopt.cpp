@@ -1601,7 +1601,7 @@ bool narrowLimitJudge(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 
 // J'J 0.004, and a descent reaches 20 lower.
 bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
                FView1<const real> lo, FView1<const real> hi, int dirs = kKickDirs,
-               bool lipOnly = false) {
+               bool lips = true, bool lipOnly = false) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     const int n = w.n;
     if (n < 1 || w.r0.size() < std::size_t(std::max(M, 0))) return false;
@@ -1672,7 +1672,10 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         return true;
     };
     // LIPONLY: the samples alone (an end in a narrow valley that the
-    // negative-curvature probe left standing)
+    // negative-curvature probe left standing).  Without LIPS none (after
+    // method -2, whose shelf rules and probe of the way back judge its
+    // ends: there a sample's point led a descent off a minimum it had
+    // reached, 0.02 above the reference, to an end 13950 above).
     if (lipOnly) {
         lip();
         return false;
@@ -1701,7 +1704,7 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
             if (stopped() || !std::isfinite(f)) return false;
             P[i * k + c] = P[c * k + i] = f - fp[i] - fp[c] + f0;
         }
-    if (!lip()) return false;
+    if (lips && !lip()) return false;
     std::vector<double> U;
     symmetricEigen(int(k), P, U);
     for (std::size_t e = 0; e < k; ++e)
@@ -2016,7 +2019,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // estimate and the negative-curvature probe have their turn
                 if (wide && screened &&
                     bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
-                              screenDirs)) {
+                              screenDirs, METHOD != -2)) {
                     wide = false;
                     bends = true;
                 }
@@ -2032,7 +2035,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // have their turn.
             const auto lipLower = [&] {
                 bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, kKickDirs,
-                          true);
+                          true, true);
                 return double(stood) - double(levelBest(LEVEL)) > kEndPromise;
             };
             bool shelf = false;
@@ -2062,7 +2065,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             } else if (central && (narrowest < kNarrowValley || kicks > 0 || onShelf() || bends ||
                                    (!afterSaddle && screened &&
                                     bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv,
-                                              uv, screenDirs)))) {
+                                              uv, screenDirs, METHOD != -2)))) {
                 if (!afterSaddle &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs,
                                   misfit ? N : kSaddleDirs, misfit)) {
@@ -2078,8 +2081,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         kicked = ++kicks >= kEndRounds;
                         shelved = true;
                     }
-                } else if (narrowest < kNarrowValley && !afterSaddle && screened && kicks == 0 &&
-                           FITSTA.FITSTA == kFsRunning && lipLower()) {
+                } else if (METHOD != -2 && narrowest < kNarrowValley && !afterSaddle &&
+                           screened && kicks == 0 && FITSTA.FITSTA == kFsRunning && lipLower()) {
                     // beside a lip in a narrow valley (bendsDown's samples at
                     // twice the screen's step): the descent goes on from the
                     // lowest point

@@ -213,15 +213,14 @@ TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndAtItsMinimumCarriesNoLabel) {
     checkCases(cases);
 }
 
-// Still fails: the screen's samples at twice its step send an unbounded fit
-// away from the minimum it had reached.  Two sites started on their
-// bounds; method -2 ends 13952 above the reference minimum, labelled NOT
-// CONVERGED (its descent gains 8.6 and stands there: widths and a centre
-// at -1.66, 12.57 and -4.31, far outside their boxes), where without the
-// samples at twice the step the same fit ends 0.02 above the reference
-// minimum, unlabelled.  The label is honest; the end is not the minimum
-// the fit had in reach.
-TEST_F(FitDrawnEnds, DISABLED_AnUnboundedFitKeepsTheMinimumItReached) {
+// The screen's samples at twice its step sent an unbounded fit away from
+// the minimum it had reached.  Two sites started on their bounds; method
+// -2 ended 13952 above the reference minimum, labelled NOT CONVERGED (its
+// descent gains 8.6 and stands there: widths and a centre at -1.66, 12.57
+// and -4.31, far outside their boxes), where without the samples the same
+// fit ends 0.02 above the reference minimum, unlabelled.  After method -2
+// the screen makes no such samples.
+TEST_F(FitDrawnEnds, AnUnboundedFitKeepsTheMinimumItReached) {
     std::vector<int> label;
     const auto v = fitacc::judge("rand+onb", 9228, {-2}, nullptr, &label);
     ASSERT_EQ(v.size(), 1u);
