@@ -1777,7 +1777,7 @@ bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FVie
     std::vector<int> far;
     std::vector<double> anchor(std::size_t(N), 0.0);
     for (int j = 1; j <= N; ++j) {
-        const double l = XL(j), u = XU(j), x = X(j);
+        const double l = double(XL(j)), u = double(XU(j)), x = double(X(j));
         if (!(u > l)) continue;
         const double a = x < l ? l : x > u ? u : x;
         anchor[std::size_t(j - 1)] = a;
