@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Lib1Dir/ranmar.h"
 #include "fitting/dofit.h"
 #include "blocks/fitdata.h"
 #include "blocks/partab.h"
@@ -181,7 +182,8 @@ inline Setup load(const std::string& name, int seed) {
             PARTAB.GLOPAR.SCALE(i, 1) = 1.0f;
             PARTAB.GLOPAR.NAME(i, 1) = "g" + std::to_string(i);
         } else if (key == "passes") {
-            // further passes: each from the last one's end, or Monte Carlo
+            // further passes, each from a random start in the box, or Monte
+            // Carlo passes
             int n = 0, mc = 0;
             in >> n >> mc;
             FITCTL(kFcPasses) = n;
@@ -289,6 +291,11 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
             const auto oldTap = MSGTAP.errmsg;
             chi2Said() = false;
             MSGTAP.errmsg = tapChi2;
+            // Further passes start from random points and Monte Carlo passes
+            // draw their noise from the one generator of the run: seeded from
+            // the draw and the method, a fit's passes are the same whatever
+            // ran before it in the process.
+            if (passes) RMARIN_SEED(seed % 31329, (m + 10) * 101);
             if (fit) {
                 const double t = fit(DOFIT, 3);
                 if (seconds) seconds->push_back(t);

@@ -347,7 +347,7 @@ class Case:
                         st["lo"][i] = st["hi"][i] = st["start"][i] = st["truth"][i]
                         return
         elif mod.startswith("pass") or mod.startswith("mc"):
-            # N further passes, each from the last one's end ("passN"), or N
+            # N further passes, each from a random start ("passN"), or N
             # Monte Carlo passes after the fit ("mcN")
             self.passes = (int(mod[4:]), 0) if mod.startswith("pass") else (int(mod[2:]), 1)
         elif mod.startswith("ga"):
