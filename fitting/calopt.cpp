@@ -2113,6 +2113,46 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 result = kFitEndLimit;
                 break;
             }
+            // A run that ends in false convergence stands where the driver's
+            // model of chi-squared fails near the end: a crease, where
+            // chi-squared rises along each parameter alone while it falls
+            // steadily along a line of them.  The estimates' differences
+            // straddle the crease and see a wide valley that promises nothing,
+            // with a parameter on its bound held there by the slope they
+            // measure (a sextet stood with its isomer shift on its upper bound:
+            // the shift alone 0.0018 into the box raised chi-squared by 6.3, the
+            // field alone 0.0007 lower by 3.1, both moves together lowered it
+            // by 6.7, a tenth of that at every tenth of the way).  A run started off the
+            // crease falls back to it further along: the restart probe has its
+            // turn there (once, as in a narrow valley; not after method -2,
+            // whose shelf rules judge such runs, nor at the global level of a
+            // nested fit, as the saddle screen, nor at a local level judged at
+            // the global level's best point: there a lower point moves where
+            // the global level's next evaluations start their local fits, and
+            // with it the global level's route: a fit whose global check
+            // reached the reference minimum beyond its limit, labelled, stood
+            // unlabelled 2154 above it when the probe had moved its local level
+            // 0.017 lower).
+            if (!lower && central && METHOD != -2 && screened && outermostLevel(LEVEL) &&
+                code == 8 && !kicked && FITSTA.FITSTA == kFsRunning) {
+                kicked = true;
+                if (kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                sp.data(), XWORK, before)) {
+                    lower = true;
+                    round = 0;
+                    kicked = ++kicks >= kEndRounds;
+                } else {
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                }
+            }
+            if (FITSTA.FITSTA >= 2) {
+                count = counted + (count - base);
+                return end;
+            }
+            if (FITSTA.FITSTA == kFsLimit) {
+                result = kFitEndLimit;
+                break;
+            }
             // A parameter the model does not feel at the end may lead down
             // from further off (unfeltProbe): the descent goes on from there.
             if (!lower && N > 1 &&

@@ -75,24 +75,19 @@ TEST_F(FitDesignedEnds, AFitWhoseAreaLevelIsHeldToTwoEvaluationsIsNotLabelledAtI
     checkCases(cases);
 }
 
-// Still fails: the library's bounded minimiser (method 3) ends units to tens
-// above what a bounded descent from its end reaches, with only the
-// chi-squared note, with parameters on their bounds and chi-squared falling
-// steadily along the straight line to the descent's end.
-TEST_F(FitDesignedEnds, DISABLED_ALibraryEndOnABoundIsItsMinimumOrSaysSo) {
+// The library's bounded minimiser (method 3) ended units above what a
+// bounded descent from its end reaches, with only the chi-squared note,
+// with parameters on their bounds; the end check's run from there ended in
+// false convergence.
+TEST_F(FitDesignedEnds, ALibraryEndOnABoundIsItsMinimumOrSaysSo) {
     // One sextet started on bounds, ending in another basin (no fault) with
     // the isomer shift on its upper bound 1.0, the quadrupole shift and
     // both line-area ratios on theirs: chi-squared falls along a straight
     // line that takes the isomer shift 0.0018 into the box (the field
     // 2.4568 to 2.4561), 0.7 per tenth of it, 6.70 in all (own chi-squared
-    // 29770.62 at the end, 29763.91 at the descent's end).
-    // Two doublets on two spectra, the first centre's upper bound moved a
-    // million spans out (its box -0.51 to 2e6), a local limit of 200: the
-    // fit ends with that centre on its lower bound -0.509, the splitting
-    // 1.59 and the width 0.528; chi-squared falls along the straight line
-    // to the descent's end (the centre -0.456, the splitting 1.007, the
-    // width on its lower bound 0.15) at every tenth, 34.5 in all (own
-    // 1937.38 at the end, 1902.90 at the descent's end).
+    // 29770.62 at the end, 29763.91 at the descent's end), while it rises
+    // along the isomer shift alone (6.3 over the same move) and along the
+    // field alone (3.1): a crease the estimates' differences straddle.
     // Two overlapping sextets started on bounds, seven parameters ending on
     // theirs: the descent moves only the five inside (the first width 0.2945
     // to 0.2967, the second field 3.2834 to 3.2871, its quadrupole shift
@@ -100,8 +95,28 @@ TEST_F(FitDesignedEnds, DISABLED_ALibraryEndOnABoundIsItsMinimumOrSaysSo) {
     // the descent's end).
     const Case cases[] = {
         {"fe+onb", 8013, 3},
-        {"rand+hugehi", 8106, 3},
         {"mag+onb", 8028, 3},
+    };
+    checkCases(cases);
+}
+
+// Still fails: the library's bounded minimiser (method 3) ends tens above
+// what a bounded descent from its end reaches, with only the chi-squared
+// note, a parameter beside its bound and chi-squared falling steadily along
+// the straight line to the descent's end.
+TEST_F(FitDesignedEnds, DISABLED_ALibraryEndBesideAnOpenBoundIsItsMinimumOrSaysSo) {
+    // Two doublets on two spectra, the first centre's upper bound moved a
+    // million spans out (its box -0.51 to 2e6), a local limit of 200: the
+    // fit ends with that centre on its lower bound -0.509, the splitting
+    // 1.59 and the width 0.528; chi-squared falls along the straight line
+    // to the descent's end (the centre -0.456, the splitting 1.007, the
+    // width on its lower bound 0.15) at every tenth, 34.5 in all (own
+    // 1937.38 at the end, 1902.90 at the descent's end).  The end check's
+    // descent from the end uses the limit's whole room (136 evaluations)
+    // without leaving the end point, and the verdict beyond the limit finds
+    // it at its minimum.
+    const Case cases[] = {
+        {"rand+hugehi", 8106, 3},
     };
     checkCases(cases);
 }
