@@ -914,14 +914,14 @@ constexpr double kFlatCurve = 0.05 * 2.0 * kSaddleRise;
 constexpr double kNewtonReach = 16.0;
 constexpr double kFlatBend = 0.1 * 2.0 * kSaddleRise;
 double newtonPromise(int k, const std::vector<double>& P, const std::vector<double>& U,
-                     const std::vector<double>& G, std::vector<double>& uStep) {
+                     const std::vector<double>& G, std::vector<double>& uStep, double unit = 1.0) {
     const std::size_t kk = std::size_t(k);
     uStep.assign(kk, 0.0);
     double promise = 0.0;
     for (std::size_t e = 0; e < kk; ++e) {
         double ug = 0.0;
         for (std::size_t i = 0; i < kk; ++i) ug += U[i * kk + e] * G[i];
-        const double p = std::max(P[e * kk + e], kFlatCurve);
+        const double p = std::max(P[e * kk + e], kFlatCurve * unit);
         promise += ug * ug / (2.0 * p);
         for (std::size_t i = 0; i < kk; ++i) uStep[i] -= U[i * kk + e] * ug / p;
     }
@@ -1006,6 +1006,11 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
     };
     double lmax = 0.0;
     const std::vector<int> order = sloppiestFirst(w, lmax);
+    // At a misfit (NEWTON) the rise a step is priced at is kSaddleRise in
+    // units of chi-squared per residual: priced in plain units, the steps
+    // were too short for the samples to leave the stand's neighbourhood.
+    const double unit = newton ? std::max(1.0, f0 / double(std::max(M, 1))) : 1.0;
+    const double rise0 = kSaddleRise * unit;
     std::vector<std::vector<double>> d;
     for (int q = 0; q < n && int(d.size()) < dirs; ++q) {
         const int e = order[std::size_t(q)];
@@ -1015,8 +1020,8 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
         for (int a = 0; a < n; ++a)
             dx[std::size_t(w.idx[std::size_t(a)])] =
                 w.V[std::size_t(a) * std::size_t(n) + std::size_t(e)] * w.sc[std::size_t(a)];
-        // chi-squared (model) rises by lam t^2 / 2: kSaddleRise at t
-        double t = std::sqrt(2.0 * kSaddleRise / lam);
+        // chi-squared (model) rises by lam t^2 / 2: rise0 at t
+        double t = std::sqrt(2.0 * rise0 / lam);
         std::vector<double> neg(dx);
         for (double& v : neg) v = -v;
         t = std::min({t, room(dx), room(neg)});
@@ -1041,8 +1046,8 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
             // where chi-squared rises by far more than the model's unit, the
             // step reaches beyond the quadratic: it is shortened to a unit
             const double rise = (a + b) / 2.0 - f0;
-            if (!(rise > 4.0 * kSaddleRise) || tries == 3) break;
-            for (double& v : di) v *= std::sqrt(kSaddleRise / rise);
+            if (!(rise > 4.0 * rise0) || tries == 3) break;
+            for (double& v : di) v *= std::sqrt(rise0 / rise);
         }
     }
     for (int i = 0; i < k; ++i)
@@ -1058,9 +1063,9 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
     symmetricEigen(k, P, U);
     double pmin = std::numeric_limits<double>::infinity();
     for (int e = 0; e < k; ++e) pmin = std::min(pmin, P[std::size_t(e) * kk + std::size_t(e)]);
-    w.flattest = std::isfinite(pmin) ? pmin / (2.0 * kSaddleRise) : 0.0;
+    w.flattest = std::isfinite(pmin) ? pmin / (2.0 * rise0) : 0.0;
     int neg = -1;
-    const double bar = newton ? kFlatBend : 0.0;
+    const double bar = newton ? kFlatBend * unit : 0.0;
     for (int e = 0; e < k; ++e)
         if (P[std::size_t(e) * kk + std::size_t(e)] < bar &&
             (neg < 0 || P[std::size_t(e) * kk + std::size_t(e)] < P[std::size_t(neg) * kk + std::size_t(neg)]))
@@ -1089,7 +1094,7 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
     bool stepped = false;
     if (newton) {
         std::vector<double> u;
-        if (newtonPromise(k, P, U, G, u) > kEndPromise) {
+        if (newtonPromise(k, P, U, G, u, unit) > kEndPromise) {
             stepped = true;
             for (const double s : {0.25, 0.5, 1.0, 2.0}) {
                 for (std::size_t j = 0; j < nN; ++j) {
