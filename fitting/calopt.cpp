@@ -959,8 +959,13 @@ double newtonPromise(int k, const std::vector<double>& P, const std::vector<doub
 // eigenvectors are oriented (orientEigenvectors) and no verdict rests on
 // this probe alone.  With DIRS the probe takes that many directions; with
 // NEWTON (a misfit, kMisfit) the eigenvector sampled is the flattest below
-// kFlatBend, not only a negative one, and the step of the full Hessian's
-// model is sampled too (see below).
+// kFlatBend, not only a negative one, the step of the full Hessian's
+// model is sampled too (see below), and the steps are priced at
+// kSaddleRise per unit of chi-squared per residual (with the bars that are
+// shares of the model's rise): priced in plain units at 45 per residual,
+// its samples reached 8e-3 of a span at 16 steps where the bend it had
+// found led 52 lower further on, and the end stood after its rounds ran
+// out.
 bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
                    FView1<const real> hi, Adapter5 F5, int LEVEL, FView1<real> XBEST,
                    int dirs = kSaddleDirs, bool newton = false) {
@@ -1006,9 +1011,8 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
     };
     double lmax = 0.0;
     const std::vector<int> order = sloppiestFirst(w, lmax);
-    // At a misfit (NEWTON) the rise a step is priced at is kSaddleRise in
-    // units of chi-squared per residual: priced in plain units, the steps
-    // were too short for the samples to leave the stand's neighbourhood.
+    // at a misfit (NEWTON) the model's rise in units of chi-squared per
+    // residual (see above)
     const double unit = newton ? std::max(1.0, f0 / double(std::max(M, 1))) : 1.0;
     const double rise0 = kSaddleRise * unit;
     std::vector<std::vector<double>> d;
