@@ -914,14 +914,14 @@ constexpr double kFlatCurve = 0.05 * 2.0 * kSaddleRise;
 constexpr double kNewtonReach = 16.0;
 constexpr double kFlatBend = 0.1 * 2.0 * kSaddleRise;
 double newtonPromise(int k, const std::vector<double>& P, const std::vector<double>& U,
-                     const std::vector<double>& G, std::vector<double>& uStep) {
+                     const std::vector<double>& G, std::vector<double>& uStep, double unit = 1.0) {
     const std::size_t kk = std::size_t(k);
     uStep.assign(kk, 0.0);
     double promise = 0.0;
     for (std::size_t e = 0; e < kk; ++e) {
         double ug = 0.0;
         for (std::size_t i = 0; i < kk; ++i) ug += U[i * kk + e] * G[i];
-        const double p = std::max(P[e * kk + e], kFlatCurve);
+        const double p = std::max(P[e * kk + e], kFlatCurve * unit);
         promise += ug * ug / (2.0 * p);
         for (std::size_t i = 0; i < kk; ++i) uStep[i] -= U[i * kk + e] * ug / p;
     }
@@ -959,8 +959,13 @@ double newtonPromise(int k, const std::vector<double>& P, const std::vector<doub
 // eigenvectors are oriented (orientEigenvectors) and no verdict rests on
 // this probe alone.  With DIRS the probe takes that many directions; with
 // NEWTON (a misfit, kMisfit) the eigenvector sampled is the flattest below
-// kFlatBend, not only a negative one, and the step of the full Hessian's
-// model is sampled too (see below).
+// kFlatBend, not only a negative one, the step of the full Hessian's
+// model is sampled too (see below), and the steps are priced at
+// kSaddleRise per unit of chi-squared per residual (with the bars that are
+// shares of the model's rise): priced in plain units at 45 per residual,
+// its samples reached 8e-3 of a span at 16 steps where the bend it had
+// found led 52 lower further on, and the end stood after its rounds ran
+// out.
 bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
                    FView1<const real> hi, Adapter5 F5, int LEVEL, FView1<real> XBEST,
                    int dirs = kSaddleDirs, bool newton = false) {
@@ -1006,6 +1011,10 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
     };
     double lmax = 0.0;
     const std::vector<int> order = sloppiestFirst(w, lmax);
+    // at a misfit (NEWTON) the model's rise in units of chi-squared per
+    // residual (see above)
+    const double unit = newton ? std::max(1.0, f0 / double(std::max(M, 1))) : 1.0;
+    const double rise0 = kSaddleRise * unit;
     std::vector<std::vector<double>> d;
     for (int q = 0; q < n && int(d.size()) < dirs; ++q) {
         const int e = order[std::size_t(q)];
@@ -1015,8 +1024,8 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
         for (int a = 0; a < n; ++a)
             dx[std::size_t(w.idx[std::size_t(a)])] =
                 w.V[std::size_t(a) * std::size_t(n) + std::size_t(e)] * w.sc[std::size_t(a)];
-        // chi-squared (model) rises by lam t^2 / 2: kSaddleRise at t
-        double t = std::sqrt(2.0 * kSaddleRise / lam);
+        // chi-squared (model) rises by lam t^2 / 2: rise0 at t
+        double t = std::sqrt(2.0 * rise0 / lam);
         std::vector<double> neg(dx);
         for (double& v : neg) v = -v;
         t = std::min({t, room(dx), room(neg)});
@@ -1041,8 +1050,8 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
             // where chi-squared rises by far more than the model's unit, the
             // step reaches beyond the quadratic: it is shortened to a unit
             const double rise = (a + b) / 2.0 - f0;
-            if (!(rise > 4.0 * kSaddleRise) || tries == 3) break;
-            for (double& v : di) v *= std::sqrt(kSaddleRise / rise);
+            if (!(rise > 4.0 * rise0) || tries == 3) break;
+            for (double& v : di) v *= std::sqrt(rise0 / rise);
         }
     }
     for (int i = 0; i < k; ++i)
@@ -1058,9 +1067,9 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
     symmetricEigen(k, P, U);
     double pmin = std::numeric_limits<double>::infinity();
     for (int e = 0; e < k; ++e) pmin = std::min(pmin, P[std::size_t(e) * kk + std::size_t(e)]);
-    w.flattest = std::isfinite(pmin) ? pmin / (2.0 * kSaddleRise) : 0.0;
+    w.flattest = std::isfinite(pmin) ? pmin / (2.0 * rise0) : 0.0;
     int neg = -1;
-    const double bar = newton ? kFlatBend : 0.0;
+    const double bar = newton ? kFlatBend * unit : 0.0;
     for (int e = 0; e < k; ++e)
         if (P[std::size_t(e) * kk + std::size_t(e)] < bar &&
             (neg < 0 || P[std::size_t(e) * kk + std::size_t(e)] < P[std::size_t(neg) * kk + std::size_t(neg)]))
@@ -1089,7 +1098,7 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
     bool stepped = false;
     if (newton) {
         std::vector<double> u;
-        if (newtonPromise(k, P, U, G, u) > kEndPromise) {
+        if (newtonPromise(k, P, U, G, u, unit) > kEndPromise) {
             stepped = true;
             for (const double s : {0.25, 0.5, 1.0, 2.0}) {
                 for (std::size_t j = 0; j < nN; ++j) {

@@ -384,6 +384,21 @@ TEST_F(FitBreak3, AMisfitEndWhereTheFullHessianIsFlatOrBendsDownIsJudged) {
     judgeNested(cases, std::size(cases));
 }
 
+TEST_F(FitBreak3, AMisfitEndWhoseNegativeCurvatureReachesFarIsJudged) {
+    // Two doublets at chi-squared 45 per channel, method 5 (another basin):
+    // the full Hessian bends down along the second doublet's centre and
+    // splitting (a descent from the end falls along it, 0.07 per hundredth
+    // of the line, 52 in all: own 34443.61 to 34391.08).  The
+    // negative-curvature probe's steps, priced at a rise of 0.1 where the
+    // noise is 45 per channel, reached 8e-3 of a span at 16 steps; each
+    // probe found 0.4 lower, the rounds ran out, and the end stood
+    // unlabelled.
+    const NestedCase cases[] = {
+        {"rand+onb", 74, 5},
+    };
+    judgeNested(cases, std::size(cases));
+}
+
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitBreak3, DISABLED_AMisfitEndOnAFlatCrawlIsJudged) {
     // Three doublets at chi-squared 42 per channel: the full Hessian's

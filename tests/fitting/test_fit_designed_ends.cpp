@@ -15,10 +15,9 @@ using drawn::checkCases;
 
 class FitDesignedEnds : public FitTest {};
 
-// Still fails: the bounded least-squares driver (method 5) ends hundreds
-// above what a bounded descent from its end reaches, with only the
-// chi-squared note.
-TEST_F(FitDesignedEnds, DISABLED_ABoundedLeastSquaresEndOnBoundsIsItsMinimumOrSaysSo) {
+// The bounded least-squares driver (method 5) started on bounds ends at its
+// minimum or says so.
+TEST_F(FitDesignedEnds, ABoundedLeastSquaresEndOnBoundsIsItsMinimumOrSaysSo) {
     // One sextet on 1024 channels, every free parameter started on a bound:
     // the fit ends in another basin (the width on its upper bound 0.6, the
     // isomer shift on its lower bound -1, the outer line-area ratio on its
@@ -32,6 +31,10 @@ TEST_F(FitDesignedEnds, DISABLED_ABoundedLeastSquaresEndOnBoundsIsItsMinimumOrSa
     // then 180 higher, in both models), while a field 0.0055 smaller is 8.4
     // lower and chi-squared goes on falling steadily inwards.  Method 2 on
     // the same draw ends at that basin's minimum (a descent gains 0.004).
+    // That end stood unlabelled while the negative-curvature probe's
+    // steps at this misfit (12 per channel) were priced in plain units;
+    // priced per unit of chi-squared per channel, the descent goes on to
+    // the floor of the basin (a descent from the end gains 0.009).
     const Case cases[] = {
         {"ch1024+onb", 8002, 5},
     };

@@ -131,6 +131,33 @@ TEST_F(FitDrawnEnds, DISABLED_SimplexEndsAreTheirMinimumOrSaySo) {
     checkCases(cases);
 }
 
+// Still fails: every bounded method ends unlabelled about 3.4 above the
+// minimum a descent from the end reaches, on a flat stretch of a curved
+// channel.  The end is a stationary point to the program's precision: the
+// Gauss-Newton step promises 0.006 (its best point along the line 0.0007
+// lower), the full Hessian is positive there (its flattest direction 0.05 to
+// 0.17 of the Gauss-Newton model's rise, not along the sloppiest
+// Gauss-Newton directions but mostly along the second and third), and the
+// Newton step of the full Hessian promises 0.0015.  A descent in double
+// precision gains 0.003 over its first thousand evaluations and 0.1 only
+// about 0.05 of a span along the channel, then falls by 3.3.  The restart
+// probe's runs, from three steps along the two sloppiest Gauss-Newton
+// directions and (tried) along the full Hessian's flattest direction, stand
+// after 7 to 12 evaluations on the relative function test (with that test
+// at 1e-6 too) within 0.03 of the end; from the same starts a descent in
+// double precision reaches the minimum.
+TEST_F(FitDrawnEnds, DISABLED_EndsOnAFlatStretchOfACurvedChannelAreTheirMinimumOrSaySo) {
+    // Three overlapping doublets fitted to a broad splitting distribution:
+    // own chi-squared 491.04 to 491.12 at the ends, 487.69 at the descents'.
+    const Case cases[] = {
+        {"qsd3", 9301, 1},
+        {"qsd3", 9301, 2},
+        {"qsd3", 9301, 3},
+        {"qsd3", 9301, 5},
+    };
+    checkCases(cases);
+}
+
 // Still fails: labelled LIMIT REACHED at a minimum.
 TEST_F(FitDrawnEnds, DISABLED_ANestedFitAtAMinimumCarriesNoLabel) {
     // Four doublets behind a global parameter the model does not use, the
