@@ -2292,25 +2292,47 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // it says it is not at its minimum either)
                 const bool below = double(here) - double(levelBest(LEVEL)) > kEndPromise;
                 if (ok && !down && !below && FITSTA.FITSTA == kFsRunning) result = 0;
+                // A probe's point more than kEndPromise below where the judging
+                // run stands says that stand is not the minimum, and the
+                // descent goes on from that point, its rounds afresh
+                // (kEndRounds times at most; a lower point still after those
+                // labels the end).  A point less lower is the floor's own
+                // scatter: the end stands there.  (Labelled at once, the
+                // probe's point was the result, labelled where it lay at its
+                // minimum: a Gauss-Newton step 4.3 lower, and after method -2
+                // negative-curvature probes 0.2 to 2.3 lower, each within
+                // 0.04 of what a descent from it reaches; one 0.001 lower,
+                // below single precision, labelled its stand.)
+                const auto goesOn = [&] {
+                    if (!(double(here) - double(levelBest(LEVEL)) > kEndPromise)) return;
+                    if (farRestarts < kEndRounds)
+                        farLower = true;
+                    else
+                        result = kFitEndShort;
+                };
+                if (ok && (down || below) && FITSTA.FITSTA == kFsRunning &&
+                    double(here) - double(levelBest(LEVEL)) > kEndPromise) {
+                    result = 0;
+                    goesOn();
+                }
                 // After method -2 a judging run that stands on a shelf (see
                 // onShelf) gets the negative-curvature probe: where it finds a
                 // lower point the end is not at its minimum (runs gaining units
                 // each, then one standing at 1241 where a descent reaches 906).
                 const int code = gLib[LEVEL - 1].IV(1);
-                if (result == 0 && METHOD == -2 && N > 1 && narrowest >= kNarrowValley &&
+                if (result == 0 && !farLower && METHOD == -2 && N > 1 && narrowest >= kNarrowValley &&
                     (code == 7 || code == 8 || promise > kEndPromise) &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
-                    result = kFitEndShort;
+                    goesOn();
                 // A judging run that stands in a narrow valley after rounds set
                 // afresh from probes' points gets the negative-curvature probe
                 // too: a point more than kEndPromise lower says the end is not
                 // at its minimum (a field distribution whose probes found 0.7
                 // to 109 lower in each round stood at 56776 where the descent
                 // goes on to 49675).
-                if (result == 0 && stepped > 0 && N > 1 && narrowest < kNarrowValley &&
-                    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs) &&
-                    double(here) - double(levelBest(LEVEL)) > kEndPromise)
-                    result = kFitEndShort;
+                if (result == 0 && !farLower && stepped > 0 && N > 1 && narrowest < kNarrowValley &&
+                    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
+                    goesOn();
                 // After method -2, a judging run that stands with parameters
                 // far outside their bounds gets the probe of the way back
                 // (farProbe): from a point more than kEndPromise lower the
@@ -2319,7 +2341,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // at its minimum).  Labelled at once, a run from the way
                 // back that fell 1000 units to the reference minimum was
                 // NOT CONVERGED there.
-                if (result == 0 && METHOD == -2 && FITSTA.FITSTA == kFsRunning &&
+                if (result == 0 && !farLower && METHOD == -2 && FITSTA.FITSTA == kFsRunning &&
                     farProbe(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL, XU,
                              lv, uv, sp.data(), XWORK, here)) {
                     if (farRestarts < kEndRounds)
