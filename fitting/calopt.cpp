@@ -2239,22 +2239,22 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // the negative-curvature probe's point in a valley degenerate to
             // 1e-5 gained 0.029 and its end, 0.041 above its floor, was
             // labelled (the second run gains 0.001).  One that gains more
-            // shows the end short of its minimum and ends the judging, except
-            // over an inner level that its limit stopped behind the best
-            // point: each evaluation of the level starts that inner level
-            // where the last one ended, so a run's gain is in part the inner
-            // level's own progress, and the judging goes on there, up to
-            // kEndRounds runs, until a run gains no more than kEndGain (a
-            // level over an area level held to two evaluations a run gained
-            // 0.45 in its first judging run and was labelled where the second
-            // run gains nothing and a descent from the end 0.006; others fell
-            // 4661, then 9168 to the floor in the second run, and were
-            // labelled there, where the third gains nothing).
-            const bool drifts =
-                LEVEL <= 2 && (FITENG.INNERATBEST[LEVEL - 1] & kFitEndLimit) != 0;
+            // than kEndPromise goes on too: the judging runs go on, up to
+            // kEndRounds, until a run gains no more than kEndGain, and the end
+            // is short of its minimum only where the last one still gained
+            // more.  A run that gains tenths or units may be the one that
+            // reaches the floor (after method -2 a judging run fell 0.26 to
+            // the floor and was labelled there, where a descent from the end
+            // gains 0.002; over an inner level that its limit stopped behind
+            // the best point, each evaluation starts that inner level where
+            // the last one ended, and a run gained 0.45 in its first judging
+            // run and was labelled where the second run gains nothing and a
+            // descent from the end 0.006; others fell 4661, then 9168 to the
+            // floor in the second run, and were labelled there, where the
+            // third gains nothing).
             real last = levelBest(LEVEL);
             int e = 0;
-            for (int judging = drifts ? kEndRounds : 2; judging > 0; --judging) {
+            for (int judging = kEndRounds; judging > 0; --judging) {
                 last = levelBest(LEVEL);
                 for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
                 e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT, LEVEL,
@@ -2265,9 +2265,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 }
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 const double g = double(last) - double(levelBest(LEVEL));
-                if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain) ||
-                    (g > kEndPromise && !drifts))
-                    break;
+                if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain)) break;
             }
             if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
                 result = kFitEndLimit;
