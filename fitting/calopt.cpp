@@ -2254,6 +2254,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // third gains nothing).
             real last = levelBest(LEVEL);
             int e = 0;
+            bool crawled = false;  // a judging run gained more than kEndPromise
             for (int judging = kEndRounds; judging > 0; --judging) {
                 last = levelBest(LEVEL);
                 for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
@@ -2266,6 +2267,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 const double g = double(last) - double(levelBest(LEVEL));
                 if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain)) break;
+                crawled = crawled || g > kEndPromise;
             }
             if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
                 result = kFitEndLimit;
@@ -2323,12 +2325,17 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
                     goesOn();
                 // A judging run that stands in a narrow valley after rounds set
-                // afresh from probes' points gets the negative-curvature probe
-                // too: a point more than kEndPromise lower says the end is not
-                // at its minimum (a field distribution whose probes found 0.7
-                // to 109 lower in each round stood at 56776 where the descent
-                // goes on to 49675).
-                if (result == 0 && !farLower && stepped > 0 && N > 1 && narrowest < kNarrowValley &&
+                // afresh from probes' points, or after a judging run that
+                // gained more than kEndPromise, gets the negative-curvature
+                // probe too: a point more than kEndPromise lower says the end
+                // is not at its minimum (a field distribution whose probes
+                // found 0.7 to 109 lower in each round stood at 56776 where
+                // the descent goes on to 49675; after method -2, in a
+                // degenerate valley where every round went on from the
+                // probe's point, a judging run fell 0.83, the next stood, and
+                // the end was unlabelled 83 above what a descent reaches).
+                if (result == 0 && !farLower && (stepped > 0 || crawled) && N > 1 &&
+                    narrowest < kNarrowValley &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
                     goesOn();
                 // After method -2, a judging run that stands with parameters
