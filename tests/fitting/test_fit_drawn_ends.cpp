@@ -201,12 +201,13 @@ TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsAreTheirMinimumOrSaySo) {
     checkCases(cases);
 }
 
-// Still fails: method -2 labelled NOT CONVERGED at the minimum its descent
-// reaches.
-TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndAtItsMinimumCarriesNoLabel) {
+// Method -2 labelled NOT CONVERGED at the minimum its descent reaches.
+TEST_F(FitDrawnEnds, AnUnboundedEndAtItsMinimumCarriesNoLabel) {
     // A field distribution started with every parameter on a bound ends in
     // another basin (9919 above the reference minimum, no fault) where a
-    // descent in the end check's box gains 0.019.
+    // descent in the end check's box gains 0.019: the negative-curvature
+    // probe on the shelf found a point 0.5 below the judging run's stand,
+    // and that point was the result, labelled.
     const Case cases[] = {
         {"fdist+onb", 6007, -2},
     };
