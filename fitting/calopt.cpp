@@ -2293,19 +2293,23 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 const bool below = double(here) - double(levelBest(LEVEL)) > kEndPromise;
                 if (ok && !down && !below && FITSTA.FITSTA == kFsRunning) result = 0;
                 // A probe's point more than kEndPromise below where the judging
-                // run stands says that stand is not the minimum, and the
-                // descent goes on from that point, its rounds afresh
-                // (kEndRounds times at most; a lower point still after those
-                // labels the end).  A point less lower is the floor's own
-                // scatter: the end stands there.  (Labelled at once, the
+                // run stands says that stand is not the minimum.  Outside a
+                // narrow valley the descent goes on from that point, its
+                // rounds afresh (kEndRounds times at most; a lower point
+                // still after those labels the end): labelled at once, the
                 // probe's point was the result, labelled where it lay at its
-                // minimum: a Gauss-Newton step 4.3 lower, and after method -2
-                // negative-curvature probes 0.2 to 2.3 lower, each within
-                // 0.04 of what a descent from it reaches; one 0.001 lower,
-                // below single precision, labelled its stand.)
+                // minimum (a difference point 4.3 lower, after method -2 the
+                // shelf's negative-curvature probe 0.26 lower, each within
+                // 0.04 of what a descent from it reaches).  In a narrow
+                // valley the end is labelled: the runs cannot follow it, and
+                // a descent gone on from such points stood in false
+                // convergence 105 above what a descent reaches, unlabelled.
+                // A point less lower is the floor's own scatter: the end
+                // stands there (the shelf's probe labelled a stand for a point
+                // 0.001 lower, below single precision).
                 const auto goesOn = [&] {
                     if (!(double(here) - double(levelBest(LEVEL)) > kEndPromise)) return;
-                    if (farRestarts < kEndRounds)
+                    if (narrowest >= kNarrowValley && farRestarts < kEndRounds)
                         farLower = true;
                     else
                         result = kFitEndShort;
@@ -2345,11 +2349,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // most; a point lower still after those says the end is not
                 // at its minimum).  Labelled at once, a run from the way
                 // back that fell 1000 units to the reference minimum was
-                // NOT CONVERGED there.
+                // NOT CONVERGED there.  After a judging run that gained more
+                // than kEndPromise (a crawl) such a point labels the end: a
+                // descent gone on from it stood 3.7 above what a descent
+                // reaches, unlabelled.
                 if (result == 0 && !farLower && METHOD == -2 && FITSTA.FITSTA == kFsRunning &&
                     farProbe(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL, XU,
                              lv, uv, sp.data(), XWORK, here)) {
-                    if (farRestarts < kEndRounds)
+                    if (farRestarts < kEndRounds && !crawled)
                         farLower = true;
                     else
                         result = kFitEndShort;
