@@ -348,8 +348,9 @@ TEST_F(FitBreak3, AnEndAtItsMinimumAfterALongJudgingRunCarriesNoLabel) {
     // judging runs now go on while they gain: the end is at its floor,
     // unlabelled.  Method -2 on rand+onb 12, where the judging run falls
     // 0.83 in a degenerate valley and the next stands 83 above what a
-    // descent reaches, and method 5 on 23, labelled at its floor, are the
-    // ends that going on alone opened and closed.
+    // descent reaches (now the narrow valley's probe from that stand
+    // labels it), and method 5 on 23, labelled at its floor, are the ends
+    // that going on alone opened and closed.
     const NestedCase cases[] = {
         {"rand+onb", 4005, 2},
         {"rand+onb", 12, -2},
