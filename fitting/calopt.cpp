@@ -2305,8 +2305,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // a descent gone on from such points stood in false
                 // convergence 105 above what a descent reaches, unlabelled.
                 // A point less lower is the floor's own scatter: the end
-                // stands there (the shelf's probe labelled a stand for a point
-                // 0.001 lower, below single precision).
+                // stands there (but on a shelf, below).
                 const auto goesOn = [&] {
                     if (!(double(here) - double(levelBest(LEVEL)) > kEndPromise)) return;
                     if (narrowest >= kNarrowValley && farRestarts < kEndRounds)
@@ -2326,8 +2325,15 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 const int code = gLib[LEVEL - 1].IV(1);
                 if (result == 0 && !farLower && METHOD == -2 && N > 1 && narrowest >= kNarrowValley &&
                     (code == 7 || code == 8 || promise > kEndPromise) &&
-                    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
-                    goesOn();
+                    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
+                    // (a point less lower still labels it there: a shelf's
+                    // runs gaining units each stood at 1241 where a descent
+                    // reaches 906)
+                    if (double(here) - double(levelBest(LEVEL)) > kEndPromise)
+                        goesOn();
+                    else
+                        result = kFitEndShort;
+                }
                 // A judging run that stands in a narrow valley after rounds set
                 // afresh from probes' points, or after a judging run that
                 // gained more than kEndPromise, gets the negative-curvature

@@ -114,10 +114,9 @@ TEST_F(FitDesignedEnds, DISABLED_ALibraryEndOnABoundIsItsMinimumOrSaysSo) {
 TEST_F(FitDesignedEnds, AnEndAtTheMinimumBelowAJudgingRunsStandCarriesNoLabel) {
     const Case cases[] = {
         // a sextet started on its bounds (another basin, thousands above
-        // the reference minimum, no fault): the shelf's probe found points
-        // 0.001 (below single precision) and 0.26 below the judging run's
-        // stand; descents from the labelled ends gained 0.028 and 0.037
-        {"fe+onb", 9306, -2},
+        // the reference minimum, no fault): the shelf's probe found a point
+        // 0.26 below the judging run's stand; a descent from the labelled
+        // end gained 0.037
         {"fe+onb", 9307, -2},
         // the first judging run fell 0.26 and was labelled at the floor,
         // where a descent from the end gains 0.002
@@ -149,6 +148,10 @@ TEST_F(FitDesignedEnds, DISABLED_ALabelledEndIsNotAtItsMinimum) {
         {"swap2c+onb", 8002, -2},
         {"fe+onb", 9309, -2},
         {"fe+onb", 9313, -2},
+        // on a shelf the probe's point 0.001 lower (below single precision)
+        // labels it, as it must where a shelf's runs stood at 1241 and a
+        // descent reaches 906
+        {"fe+onb", 9306, -2},
         {"fe+onb", 9314, -2},
     };
     checkCases(cases);
