@@ -2288,22 +2288,23 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // the negative-curvature probe's point in a valley degenerate to
             // 1e-5 gained 0.029 and its end, 0.041 above its floor, was
             // labelled (the second run gains 0.001).  One that gains more
-            // shows the end short of its minimum and ends the judging, except
-            // over an inner level that its limit stopped behind the best
-            // point: each evaluation of the level starts that inner level
-            // where the last one ended, so a run's gain is in part the inner
-            // level's own progress, and the judging goes on there, up to
-            // kEndRounds runs, until a run gains no more than kEndGain (a
-            // level over an area level held to two evaluations a run gained
-            // 0.45 in its first judging run and was labelled where the second
-            // run gains nothing and a descent from the end 0.006; others fell
-            // 4661, then 9168 to the floor in the second run, and were
-            // labelled there, where the third gains nothing).
-            const bool drifts =
-                LEVEL <= 2 && (FITENG.INNERATBEST[LEVEL - 1] & kFitEndLimit) != 0;
+            // than kEndPromise goes on too: the judging runs go on, up to
+            // kEndRounds, until a run gains no more than kEndGain, and the end
+            // is short of its minimum only where the last one still gained
+            // more.  A run that gains tenths or units may be the one that
+            // reaches the floor (after method -2 a judging run fell 0.26 to
+            // the floor and was labelled there, where a descent from the end
+            // gains 0.002; over an inner level that its limit stopped behind
+            // the best point, each evaluation starts that inner level where
+            // the last one ended, and a run gained 0.45 in its first judging
+            // run and was labelled where the second run gains nothing and a
+            // descent from the end 0.006; others fell 4661, then 9168 to the
+            // floor in the second run, and were labelled there, where the
+            // third gains nothing).
             real last = levelBest(LEVEL);
             int e = 0;
-            for (int judging = drifts ? kEndRounds : 2; judging > 0; --judging) {
+            bool crawled = false;  // a judging run gained more than kEndPromise
+            for (int judging = kEndRounds; judging > 0; --judging) {
                 last = levelBest(LEVEL);
                 for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
                 e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT, LEVEL,
@@ -2314,9 +2315,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 }
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 const double g = double(last) - double(levelBest(LEVEL));
-                if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain) ||
-                    (g > kEndPromise && !drifts))
-                    break;
+                if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain)) break;
+                crawled = crawled || g > kEndPromise;
             }
             if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
                 result = kFitEndLimit;
@@ -2341,25 +2341,62 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // it says it is not at its minimum either)
                 const bool below = double(here) - double(levelBest(LEVEL)) > kEndPromise;
                 if (ok && !down && !below && FITSTA.FITSTA == kFsRunning) result = 0;
+                // A probe's point more than kEndPromise below where the judging
+                // run stands says that stand is not the minimum.  Outside a
+                // narrow valley the descent goes on from that point, its
+                // rounds afresh (kEndRounds times at most; a lower point
+                // still after those labels the end): labelled at once, the
+                // probe's point was the result, labelled where it lay at its
+                // minimum (a difference point 4.3 lower, after method -2 the
+                // shelf's negative-curvature probe 0.26 lower, each within
+                // 0.04 of what a descent from it reaches).  In a narrow
+                // valley the end is labelled: the runs cannot follow it, and
+                // a descent gone on from such points stood in false
+                // convergence 105 above what a descent reaches, unlabelled.
+                // A point less lower is the floor's own scatter: the end
+                // stands there (but on a shelf, below).
+                const auto goesOn = [&] {
+                    if (!(double(here) - double(levelBest(LEVEL)) > kEndPromise)) return;
+                    if (narrowest >= kNarrowValley && farRestarts < kEndRounds)
+                        farLower = true;
+                    else
+                        result = kFitEndShort;
+                };
+                if (ok && (down || below) && FITSTA.FITSTA == kFsRunning &&
+                    double(here) - double(levelBest(LEVEL)) > kEndPromise) {
+                    result = 0;
+                    goesOn();
+                }
                 // After method -2 a judging run that stands on a shelf (see
                 // onShelf) gets the negative-curvature probe: where it finds a
                 // lower point the end is not at its minimum (runs gaining units
                 // each, then one standing at 1241 where a descent reaches 906).
                 const int code = gLib[LEVEL - 1].IV(1);
-                if (result == 0 && METHOD == -2 && N > 1 && narrowest >= kNarrowValley &&
+                if (result == 0 && !farLower && METHOD == -2 && N > 1 && narrowest >= kNarrowValley &&
                     (code == 7 || code == 8 || promise > kEndPromise) &&
-                    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
-                    result = kFitEndShort;
+                    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
+                    // (a point less lower still labels it there: a shelf's
+                    // runs gaining units each stood at 1241 where a descent
+                    // reaches 906)
+                    if (double(here) - double(levelBest(LEVEL)) > kEndPromise)
+                        goesOn();
+                    else
+                        result = kFitEndShort;
+                }
                 // A judging run that stands in a narrow valley after rounds set
-                // afresh from probes' points gets the negative-curvature probe
-                // too: a point more than kEndPromise lower says the end is not
-                // at its minimum (a field distribution whose probes found 0.7
-                // to 109 lower in each round stood at 56776 where the descent
-                // goes on to 49675).
-                if (result == 0 && stepped > 0 && N > 1 && narrowest < kNarrowValley &&
-                    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs) &&
-                    double(here) - double(levelBest(LEVEL)) > kEndPromise)
-                    result = kFitEndShort;
+                // afresh from probes' points, or after a judging run that
+                // gained more than kEndPromise, gets the negative-curvature
+                // probe too: a point more than kEndPromise lower says the end
+                // is not at its minimum (a field distribution whose probes
+                // found 0.7 to 109 lower in each round stood at 56776 where
+                // the descent goes on to 49675; after method -2, in a
+                // degenerate valley where every round went on from the
+                // probe's point, a judging run fell 0.83, the next stood, and
+                // the end was unlabelled 83 above what a descent reaches).
+                if (result == 0 && !farLower && (stepped > 0 || crawled) && N > 1 &&
+                    narrowest < kNarrowValley &&
+                    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
+                    goesOn();
                 // After method -2, a judging run that stands with parameters
                 // far outside their bounds gets the probe of the way back
                 // (farProbe): from a point more than kEndPromise lower the
@@ -2367,11 +2404,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // most; a point lower still after those says the end is not
                 // at its minimum).  Labelled at once, a run from the way
                 // back that fell 1000 units to the reference minimum was
-                // NOT CONVERGED there.
-                if (result == 0 && METHOD == -2 && FITSTA.FITSTA == kFsRunning &&
+                // NOT CONVERGED there.  After a judging run that gained more
+                // than kEndPromise (a crawl) such a point labels the end: a
+                // descent gone on from it stood 3.7 above what a descent
+                // reaches, unlabelled.
+                if (result == 0 && !farLower && METHOD == -2 && FITSTA.FITSTA == kFsRunning &&
                     farProbe(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL, XU,
                              lv, uv, sp.data(), XWORK, here)) {
-                    if (farRestarts < kEndRounds)
+                    if (farRestarts < kEndRounds && !crawled)
                         farLower = true;
                     else
                         result = kFitEndShort;

@@ -335,24 +335,26 @@ TEST_F(FitBreak3, DISABLED_ANestedFitEndsAtItsMinimumOrSaysSo) {
     judgeNested(cases, std::size(cases));
 }
 
-// Disabled: fails on this code (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak3, DISABLED_AnEndAtItsMinimumAfterALongJudgingRunCarriesNoLabel) {
+TEST_F(FitBreak3, AnEndAtItsMinimumAfterALongJudgingRunCarriesNoLabel) {
     // A doublet started on its bounds (three spectra, a free global area),
     // method 2: the end check's descent was still going on after its four
     // runs (11147 to 11129), and its judging run fell 89 further and
     // converged; the end was labelled NOT CONVERGED for that gain, where a
     // descent from it gains 0.0005 (before the saddle screen and the
     // probes' lower points this draw ended 95 higher with only the
-    // chi-squared note).  A second judging run after one that gains more
-    // than a tenth (as after one that gains hundredths) carries no label
-    // here, but ends rand+onb 12 (method -2) with only the note where a
-    // descent gains 83 and keeps 23 (method 5) labelled at its floor.
-    // Since the saddle screen samples its directions at twice its step the
-    // descent goes another way here, its judging run gains 0.7, and the
-    // end is NOT CONVERGED 91 above its floor: the case passes without
-    // ending at its minimum, and stays disabled.
+    // chi-squared note).  Since the saddle screen samples its directions
+    // at twice its step the descent went another way, its judging run
+    // gained 0.7, and the end was NOT CONVERGED 91 above its floor.  The
+    // judging runs now go on while they gain: the end is at its floor,
+    // unlabelled.  Method -2 on rand+onb 12, where the judging run falls
+    // 0.83 in a degenerate valley and the next stands 83 above what a
+    // descent reaches (now the narrow valley's probe from that stand
+    // labels it), and method 5 on 23, labelled at its floor, are the ends
+    // that going on alone opened and closed.
     const NestedCase cases[] = {
         {"rand+onb", 4005, 2},
+        {"rand+onb", 12, -2},
+        {"rand+onb", 23, 5},
     };
     judgeNested(cases, std::size(cases));
 }
@@ -412,14 +414,14 @@ TEST_F(FitBreak3, DISABLED_AMisfitEndOnAFlatCrawlIsJudged) {
     judgeNested(cases, std::size(cases));
 }
 
-// Disabled: fails on this tree (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak3, DISABLED_AMisfitEndCrawledToItsFloorCarriesNoLabel) {
+TEST_F(FitBreak3, AMisfitEndCrawledToItsFloorCarriesNoLabel) {
     // A misfit thousands above the reference minimum (another basin),
     // method 2: the full Hessian's screen at every stand sends the descent
     // on from probe points a little lower, its rounds run out, and the
     // judging runs gain 0.01-0.1 each: NOT CONVERGED where a descent from
-    // the end gains 0.017 and 0.023.  Before the misfit's screen both ended
-    // 0.16 and 0.0 higher at their floor with only the chi-squared note.
+    // the end gains 0.017 and 0.023 (two judging runs were all there was).
+    // Before the misfit's screen both ended 0.16 and 0.0 higher at their
+    // floor with only the chi-squared note.
     const NestedCase cases[] = {
         {"rand+onb", 15, 2},
         {"rand+onb", 40, 2},

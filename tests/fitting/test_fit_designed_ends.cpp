@@ -124,20 +124,53 @@ TEST_F(FitDesignedEnds, DISABLED_ALibraryEndBesideAnOpenBoundIsItsMinimumOrSaysS
     checkCases(cases);
 }
 
+// Ends whose end check's judging run stood, and a probe from that stand (the
+// Gauss-Newton step, a difference point, the negative-curvature probe on a
+// shelf after method -2) found a lower point: the end was labelled
+// NOT CONVERGED at once, and the probe's point, the result, lay at its
+// minimum.  Or a judging run fell tenths to the floor and was labelled there.
+TEST_F(FitDesignedEnds, AnEndAtTheMinimumBelowAJudgingRunsStandCarriesNoLabel) {
+    const Case cases[] = {
+        // a sextet started on its bounds (another basin, thousands above
+        // the reference minimum, no fault): the shelf's probe found a point
+        // 0.26 below the judging run's stand; a descent from the labelled
+        // end gained 0.037
+        {"fe+onb", 9307, -2},
+        // the first judging run fell 0.26 and was labelled at the floor,
+        // where a descent from the end gains 0.002
+        {"fe+onb", 9310, -2},
+        // two sextets, method 5: the Gauss-Newton step from the stand went
+        // 4.3 lower and was the result, labelled, a descent from it gaining
+        // nothing
+        {"fehem+onb", 8003, 5},
+    };
+    checkCases(cases, true);
+}
+
 // Still fails: labelled NOT CONVERGED at the minimum its descent reaches.
 TEST_F(FitDesignedEnds, DISABLED_ALabelledEndIsNotAtItsMinimum) {
-    // Two sextets started on bounds, method 5: another basin, 19979 above
-    // the reference minimum (no fault), a bounded descent from the end
-    // gaining nothing (0.0000), yet NOT CONVERGED.
     // Method -2 on doublets started on bounds: a doublet's splitting runs
     // to its even point (0.00047 and 0.00029, where chi-squared is even in
     // it) and stays there at a minimum, the site one line; descents from
     // the end and from four points a thousandth of the box about it gain
-    // 0.028 and 0.0024, yet NOT CONVERGED.
+    // 0.028 and 0.0024, yet NOT CONVERGED (after method -2, the restart
+    // probe found a lower end and the Gauss-Newton step's promise is not
+    // delivered in false convergence).
+    // A sextet started on its bounds, method -2: in a narrow valley the
+    // negative-curvature probe finds a point 0.18 to 2.3 below the judging
+    // run's stand, which labels the end, and that point lies within 0.035
+    // of what a descent from it reaches (going on from it instead left
+    // other narrow valleys unlabelled far above their floor).
     const Case cases[] = {
-        {"fehem+onb", 8003, 5},
         {"dbl2+onb", 8000, -2},
         {"swap2c+onb", 8002, -2},
+        {"fe+onb", 9309, -2},
+        {"fe+onb", 9313, -2},
+        // on a shelf the probe's point 0.001 lower (below single precision)
+        // labels it, as it must where a shelf's runs stood at 1241 and a
+        // descent reaches 906
+        {"fe+onb", 9306, -2},
+        {"fe+onb", 9314, -2},
     };
     checkCases(cases);
 }

@@ -233,7 +233,9 @@ TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsAreTheirMinimumOrSaySo) {
 TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndAtItsMinimumCarriesNoLabel) {
     // A field distribution started with every parameter on a bound ends in
     // another basin (9919 above the reference minimum, no fault) where a
-    // descent in the end check's box gains 0.019.
+    // descent in the end check's box gains 0.019: in a narrow valley the
+    // negative-curvature probe found a point 0.5 below the judging run's
+    // stand, which labels the end, and that point was the result.
     const Case cases[] = {
         {"fdist+onb", 6007, -2},
     };
