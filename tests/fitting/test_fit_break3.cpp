@@ -397,14 +397,14 @@ TEST_F(FitBreak3, DISABLED_AMisfitEndOnAFlatCrawlIsJudged) {
     judgeNested(cases, std::size(cases));
 }
 
-// Disabled: fails on this tree (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak3, DISABLED_AMisfitEndCrawledToItsFloorCarriesNoLabel) {
+TEST_F(FitBreak3, AMisfitEndCrawledToItsFloorCarriesNoLabel) {
     // A misfit thousands above the reference minimum (another basin),
     // method 2: the full Hessian's screen at every stand sends the descent
     // on from probe points a little lower, its rounds run out, and the
-    // judging runs gain 0.01-0.1 each: NOT CONVERGED where a descent from
-    // the end gains 0.017 and 0.023.  Before the misfit's screen both ended
-    // 0.16 and 0.0 higher at their floor with only the chi-squared note.
+    // judging runs, stopped by a relative test of tenths of a unit at
+    // chi-squared 15000 to 19000, gain 0.05 then 0.017 (15) and 0.22 (40):
+    // on the tree this test came with, NOT CONVERGED where a descent from
+    // the end gains 0.017 and 0.023.
     const NestedCase cases[] = {
         {"rand+onb", 15, 2},
         {"rand+onb", 40, 2},
