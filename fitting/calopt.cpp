@@ -2266,17 +2266,23 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // labelled where a descent gains 0.017 to 0.033).  There the
             // judging runs stop where the model promises less than
             // kEndFunctionTol units (as after method -2) and go on while
-            // they gain more than kEndGain, kEndRounds runs at most, as over
-            // an inner level stopped by its limit: one that stands says the
-            // end is at its minimum, one still gaining after them that it
-            // is short of it.
+            // each gains more than kEndGain and less than the one before
+            // (a crawl converging to its floor), 2 kEndRounds runs at most:
+            // one that stands says the end is at its minimum; one that gains
+            // as much as the run before it, or still gains after them, that
+            // it is short of it.  (Held to kEndRounds runs, a crawl gaining
+            // 0.31, 0.14, 0.10, 0.023 was labelled where the fifth run gains
+            // 0.004 and a descent 0.033; one whose runs in false convergence
+            // gain 0.055, 0.027, 0.043 goes on by hundredths to 0.47 lower.)
             const bool misfitJudge = METHOD != -2 && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
                                      misfitEnd(M, LEVEL);
             const bool drifts =
                 (LEVEL <= 2 && (FITENG.INNERATBEST[LEVEL - 1] & kFitEndLimit) != 0) || misfitJudge;
             real last = levelBest(LEVEL);
             int e = 0;
-            for (int judging = drifts ? kEndRounds : 2; judging > 0; --judging) {
+            double before = std::numeric_limits<double>::infinity();  // the last run's gain
+            for (int judging = misfitJudge ? 2 * kEndRounds : drifts ? kEndRounds : 2; judging > 0;
+                 --judging) {
                 last = levelBest(LEVEL);
                 for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
                 e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT, LEVEL,
@@ -2288,8 +2294,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 const double g = double(last) - double(levelBest(LEVEL));
                 if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain) ||
-                    (g > kEndPromise && !drifts))
+                    (g > kEndPromise && !drifts) || (misfitJudge && !(g < before)))
                     break;
+                before = g;
             }
             if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
                 result = kFitEndLimit;
