@@ -2267,13 +2267,17 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // judging runs stop where the model promises less than
             // kEndFunctionTol units (as after method -2) and go on while
             // each gains more than kEndGain and less than the one before
-            // (a crawl converging to its floor), 2 kEndRounds runs at most:
-            // one that stands says the end is at its minimum; one that gains
-            // as much as the run before it, or still gains after them, that
-            // it is short of it.  (Held to kEndRounds runs, a crawl gaining
-            // 0.31, 0.14, 0.10, 0.023 was labelled where the fifth run gains
-            // 0.004 and a descent 0.033; one whose runs in false convergence
-            // gain 0.055, 0.027, 0.043 goes on by hundredths to 0.47 lower.)
+            // (a crawl converging to its floor), or more than kEndPromise (a
+            // fall: the judging goes on from where it fell), 2 kEndRounds
+            // runs at most: one that stands says the end is at its minimum;
+            // one that gains no more than kEndPromise but as much as the run
+            // before it, or one still gaining after them, that it is short
+            // of it.  (Held to kEndRounds runs, a crawl gaining 0.31, 0.14,
+            // 0.10, 0.023 was labelled where the fifth run gains 0.004 and a
+            // descent 0.033; one whose runs in false convergence gain 0.023,
+            // then 0.037 stood later 15.6 above what a descent reaches; a
+            // run gaining 0.18, then 0.011, then 9489 to the reference
+            // minimum stands there.)
             const bool misfitJudge = METHOD != -2 && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
                                      misfitEnd(M, LEVEL);
             const bool drifts =
@@ -2294,7 +2298,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 const double g = double(last) - double(levelBest(LEVEL));
                 if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain) ||
-                    (g > kEndPromise && !drifts) || (misfitJudge && !(g < before)))
+                    (g > kEndPromise && !drifts) ||
+                    (misfitJudge && !(g < before) && !(g > kEndPromise)))
                     break;
                 before = g;
             }
