@@ -211,10 +211,12 @@ constexpr real kXctol5 = 1.0e-5f;
 // units over chi-squared (fits below about 2000 keep the default).  There
 // the runs stand in false convergence, which also marks a shelf: a run
 // that stands so gets the negative-curvature probe whatever the valley's
-// width (checkEnd).  The bounded methods keep the default: at their
-// misfits in another basin (a start on a bound, chi-squared 15000 to
-// 23000) the runs went on by tenths and the descent, still gaining after
-// its four runs, labelled ends 0.02 to 0.04 above the floor.
+// width (checkEnd).  The bounded methods keep the default in the
+// descent's rounds: at their misfits in another basin (a start on a
+// bound, chi-squared 15000 to 23000) the runs went on by tenths and the
+// descent, still gaining after its four runs, labelled ends 0.02 to 0.04
+// above the floor.  Their judging runs at a misfit take this share (see
+// checkEnd): there a run with the default stops tenths above the floor.
 constexpr double kEndFunctionTol = 0.05;
 
 class ResidualGradient {
@@ -474,9 +476,13 @@ constexpr Adapter5 kRecording[kLevels] = {recordingAdapter5<1>, recordingAdapter
 // Runs method 3 (bounded minimiser) or 5 (bounded least squares) of the
 // optimizer library on one level; XWORK holds the final point.  Returns
 // kFitEndShort or kFitEndLimit when the run did not end at a minimum.
+// With ABSOLUTESTOP the relative function test is at most kEndFunctionTol
+// of chi-squared, as in the end check's runs after method -2 (the judging
+// runs at a misfit, checkEnd).
 int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> XL,
                     FView1<const real> XU, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
-                    FView1<real> XWORK, const real* span = nullptr, bool record = false) {
+                    FView1<real> XWORK, const real* span = nullptr, bool record = false,
+                    bool absoluteStop = false) {
     LibraryWork& w = gLib[LEVEL - 1];
     // With RECORD, the first run's first Jacobian is kept (DriverColumns).
     DriverColumns& cols = gCols[LEVEL - 1];
@@ -518,8 +524,9 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
         w.IV(ITLIM) = lim;
         w.IV(PUNIT) = 0;
         w.V(XCTOL) = METHOD == 3 ? kXctol3 : kXctol5;
-        if (unboundedEnd) {
-            // the end check's runs after method -2: the relative function
+        if (unboundedEnd || absoluteStop) {
+            // the end check's runs after method -2 and its judging runs at a
+            // misfit: the relative function
             // test at most kEndFunctionTol of chi-squared (see there)
             const double f = double(levelBest(LEVEL));
             if (f > 0.0 && f < 1.7e38)
@@ -2301,14 +2308,38 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // descent from the end 0.006; others fell 4661, then 9168 to the
             // floor in the second run, and were labelled there, where the
             // third gains nothing).
+            // At a misfit (kMisfit; the outermost level, not after method
+            // -2, nor at the global level of a nested fit) the runs' relative
+            // function test is a share of chi-squared: at 15000 to 46000 a
+            // run stops where its model promises tenths of a unit, so a run
+            // gains hundredths to tenths at its floor and the next one as
+            // much again (three misfits in other basins, method 2 and 5,
+            // labelled where a descent gains 0.017 to 0.033).  There the
+            // judging runs stop where the model promises less than
+            // kEndFunctionTol units (as after method -2) and go on while
+            // each gains more than kEndGain and less than the one before
+            // (a crawl converging to its floor), or more than kEndPromise (a
+            // fall: the judging goes on from where it fell), 2 kEndRounds
+            // runs at most (kEndRounds elsewhere): one that stands says the
+            // end is at its minimum; one that gains no more than kEndPromise
+            // but as much as the run before it, or one still gaining after
+            // them, that it is short of it.  (Held to kEndRounds runs, a crawl gaining 0.31, 0.14,
+            // 0.10, 0.023 was labelled where the fifth run gains 0.004 and a
+            // descent 0.033; one whose runs in false convergence gain 0.023,
+            // then 0.037 stood later 15.6 above what a descent reaches; a
+            // run gaining 0.18, then 0.011, then 9489 to the reference
+            // minimum stands there.)
+            const bool misfitJudge = METHOD != -2 && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
+                                     misfitEnd(M, LEVEL);
             real last = levelBest(LEVEL);
             int e = 0;
             bool crawled = false;  // a judging run gained more than kEndPromise
-            for (int judging = kEndRounds; judging > 0; --judging) {
+            double before = std::numeric_limits<double>::infinity();  // the last run's gain
+            for (int judging = misfitJudge ? 2 * kEndRounds : kEndRounds; judging > 0; --judging) {
                 last = levelBest(LEVEL);
                 for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
                 e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT, LEVEL,
-                                    F1, F5, XWORK, sp.data());
+                                    F1, F5, XWORK, sp.data(), false, misfitJudge);
                 if (FITSTA.FITSTA >= 2) {
                     count = counted + (count - base);
                     return end;
@@ -2317,6 +2348,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 const double g = double(last) - double(levelBest(LEVEL));
                 if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain)) break;
                 crawled = crawled || g > kEndPromise;
+                if (misfitJudge && !(g < before) && !(g > kEndPromise)) break;
+                before = g;
             }
             if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
                 result = kFitEndLimit;

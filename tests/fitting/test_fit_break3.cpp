@@ -414,12 +414,29 @@ TEST_F(FitBreak3, DISABLED_AMisfitEndOnAFlatCrawlIsJudged) {
     judgeNested(cases, std::size(cases));
 }
 
+// Disabled: fails on this tree (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak3, DISABLED_AMisfitEndWhoseJudgingRunsStandAboveACurvedDescentIsJudged) {
+    // Three sites started on their bounds, method 3, chi-squared 27868: the
+    // descent's rounds run out, and the judging runs (stopped where their
+    // model promises 0.05 units) gain 0.16, then 0.008, in a valley of 0.91
+    // whose Gauss-Newton step promises 0.06; the screen over every
+    // direction finds no point 0.1 lower.  A descent from the end reaches
+    // 1.09 lower (own 27867.64 to 27866.54), unlabelled.  Before the
+    // judging went on at misfits the first run's 0.16 labelled it (1.16
+    // above), as it labelled ends at their floor.
+    const NestedCase cases[] = {
+        {"tri+onb", 9605, 3},
+    };
+    judgeNested(cases, std::size(cases));
+}
+
 TEST_F(FitBreak3, AMisfitEndCrawledToItsFloorCarriesNoLabel) {
     // A misfit thousands above the reference minimum (another basin),
     // method 2: the full Hessian's screen at every stand sends the descent
     // on from probe points a little lower, its rounds run out, and the
-    // judging runs gain 0.01-0.1 each: NOT CONVERGED where a descent from
-    // the end gains 0.017 and 0.023 (two judging runs were all there was).
+    // judging runs, stopped by a relative test of tenths of a unit at
+    // chi-squared 15000 to 19000, gain 0.05 then 0.017 (15) and 0.22 (40):
+    // NOT CONVERGED where a descent from the end gains 0.017 and 0.023.
     // Before the misfit's screen both ended 0.16 and 0.0 higher at their
     // floor with only the chi-squared note.
     const NestedCase cases[] = {

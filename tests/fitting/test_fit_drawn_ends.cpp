@@ -260,7 +260,16 @@ TEST_F(FitDrawnEnds, AnUnboundedFitKeepsTheMinimumItReached) {
 // far worse basin.  Three sites started on their bounds; method 5 ends
 // 8833 above the reference minimum, unlabelled (its descent gains 0.003:
 // another basin, no label owed), where without the screen over every
-// direction the same fit ends at 4055, nearly 4800 lower.
+// direction the same fit ends at 4055, nearly 4800 lower.  Traced: the
+// method stands at 9647.2 (own chi-squared) in a valley of 5.6e-5 on a
+// slope, the Gauss-Newton step promising 0.36; along the full Hessian's
+// flattest direction (second difference 0.003 of the model's) chi-squared
+// falls 0.157 per probe step down to the box's edge (-0.53), and the run
+// from there stands 0.52 lower in a wide valley (0.35).  Without the
+// screen the probe sees no negative curvature, and the restart probe (the
+// floor flatter than the model says) is made from the slope: its run falls
+// to 4868.  So the fit is not sent past a ridge: the old end was the
+// restart probe's chance find, the new one where the slope leads.
 TEST_F(FitDrawnEnds, DISABLED_AMisfitScreenKeepsTheBasinItWasIn) {
     std::vector<int> label;
     const auto v = fitacc::judge("tri+onb", 9600, {5}, nullptr, &label);
