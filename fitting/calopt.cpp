@@ -2136,24 +2136,24 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // straddle the crease and see a wide valley that promises nothing,
             // with a parameter on its bound held there by the slope they
             // measure (a sextet stood with its isomer shift on its upper bound:
-            // the shift alone 0.0018 into the box raised chi-squared by 6.3, the
-            // field alone 0.0007 lower by 3.1, both moves together lowered it
-            // by 6.7, a tenth of that at every tenth of the way).  A run started off the
-            // crease falls back to it further along: the restart probe has its
-            // turn there (once, as in a narrow valley; not after method -2,
-            // whose shelf rules judge such runs, nor at the global level of a
-            // nested fit, as the saddle screen, nor at a local level judged at
-            // the global level's best point: there a lower point moves where
-            // the global level's next evaluations start their local fits, and
-            // with it the global level's route: a fit whose global check
-            // reached the reference minimum beyond its limit, labelled, stood
-            // unlabelled 2154 above it when the probe had moved its local level
-            // 0.017 lower).
+            // the shift alone 0.0018 into the box raised chi-squared by 6.3,
+            // the field alone 0.0007 lower by 3.1, both moves together lowered
+            // it by 6.7, a tenth of that at every tenth of the way).  A run
+            // started off the crease falls back to it further along: the
+            // restart probe has its turn there (once, as in a narrow valley;
+            // not after method -2, whose shelf rules judge such runs, nor at
+            // the global level of a nested fit, as the saddle screen, nor at a
+            // local level judged at the global level's best point: there a
+            // lower point moves where the global level's next evaluations start
+            // their local fits, and with it the global level's route: a fit
+            // whose global check reached the reference minimum beyond its
+            // limit, labelled, stood unlabelled 2154 above it when the probe
+            // had moved its local level 0.017 lower).
             if (!lower && central && METHOD != -2 && screened && outermostLevel(LEVEL) &&
                 code == 8 && !kicked && FITSTA.FITSTA == kFsRunning) {
                 kicked = true;
-                if (kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv, uv,
-                                sp.data(), XWORK, before)) {
+                if (kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
+                                uv, sp.data(), XWORK, before)) {
                     lower = true;
                     round = 0;
                     kicked = ++kicks >= kEndRounds;
@@ -2308,27 +2308,26 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // descent from the end 0.006; others fell 4661, then 9168 to the
             // floor in the second run, and were labelled there, where the
             // third gains nothing).
-            // At a misfit (kMisfit; the outermost level, not after method
-            // -2, nor at the global level of a nested fit) the runs' relative
-            // function test is a share of chi-squared: at 15000 to 46000 a
-            // run stops where its model promises tenths of a unit, so a run
-            // gains hundredths to tenths at its floor and the next one as
-            // much again (three misfits in other basins, method 2 and 5,
-            // labelled where a descent gains 0.017 to 0.033).  There the
-            // judging runs stop where the model promises less than
-            // kEndFunctionTol units (as after method -2) and go on while
-            // each gains more than kEndGain and less than the one before
-            // (a crawl converging to its floor), or more than kEndPromise (a
-            // fall: the judging goes on from where it fell), 2 kEndRounds
-            // runs at most (kEndRounds elsewhere): one that stands says the
-            // end is at its minimum; one that gains no more than kEndPromise
-            // but as much as the run before it, or one still gaining after
-            // them, that it is short of it.  (Held to kEndRounds runs, a crawl gaining 0.31, 0.14,
-            // 0.10, 0.023 was labelled where the fifth run gains 0.004 and a
-            // descent 0.033; one whose runs in false convergence gain 0.023,
-            // then 0.037 stood later 15.6 above what a descent reaches; a
-            // run gaining 0.18, then 0.011, then 9489 to the reference
-            // minimum stands there.)
+            // At a misfit (kMisfit; the outermost level, not after method -2,
+            // nor at the global level of a nested fit) the runs' relative
+            // function test is a share of chi-squared: at 15000 to 46000 a run
+            // stops where its model promises tenths of a unit, so a run gains
+            // hundredths to tenths at its floor and the next one as much again
+            // (three misfits in other basins, method 2 and 5, labelled where a
+            // descent gains 0.017 to 0.033).  There the judging runs stop where
+            // the model promises less than kEndFunctionTol units (as after
+            // method -2) and go on while each gains more than kEndGain and less
+            // than the one before (a crawl converging to its floor), or more
+            // than kEndPromise (a fall: the judging goes on from where it
+            // fell), 2 kEndRounds runs at most (kEndRounds elsewhere): one that
+            // stands says the end is at its minimum; one that gains no more
+            // than kEndPromise but as much as the run before it, or one still
+            // gaining after them, that it is short of it.  (Held to kEndRounds
+            // runs, a crawl gaining 0.31, 0.14, 0.10, 0.023 was labelled where
+            // the fifth run gains 0.004 and a descent 0.033; one whose runs in
+            // false convergence gain 0.023, then 0.037 stood later 15.6 above
+            // what a descent reaches; a run gaining 0.18, then 0.011, then 9489
+            // to the reference minimum stands there.)
             const bool misfitJudge = METHOD != -2 && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
                                      misfitEnd(M, LEVEL);
             real last = levelBest(LEVEL);
@@ -2405,7 +2404,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // lower point the end is not at its minimum (runs gaining units
                 // each, then one standing at 1241 where a descent reaches 906).
                 const int code = gLib[LEVEL - 1].IV(1);
-                if (result == 0 && !farLower && METHOD == -2 && N > 1 && narrowest >= kNarrowValley &&
+                if (result == 0 && !farLower && METHOD == -2 && N > 1 &&
+                    narrowest >= kNarrowValley &&
                     (code == 7 || code == 8 || promise > kEndPromise) &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs)) {
                     // (a point less lower still labels it there: a shelf's
