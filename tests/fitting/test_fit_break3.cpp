@@ -414,18 +414,36 @@ TEST_F(FitBreak3, DISABLED_AMisfitEndOnAFlatCrawlIsJudged) {
     judgeNested(cases, std::size(cases));
 }
 
-// Disabled: fails on this tree (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak3, DISABLED_AMisfitEndWhoseJudgingRunsStandAboveACurvedDescentIsJudged) {
+TEST_F(FitBreak3, AMisfitEndWhoseJudgingRunsStandAboveACurvedDescentIsJudged) {
     // Three sites started on their bounds, method 3, chi-squared 27868: the
     // descent's rounds run out, and the judging runs (stopped where their
-    // model promises 0.05 units) gain 0.16, then 0.008, in a valley of 0.91
-    // whose Gauss-Newton step promises 0.06; the screen over every
-    // direction finds no point 0.1 lower.  A descent from the end reaches
-    // 1.09 lower (own 27867.64 to 27866.54), unlabelled.  Before the
-    // judging went on at misfits the first run's 0.16 labelled it (1.16
-    // above), as it labelled ends at their floor.
+    // model promises 0.05 units) gained 0.16, then 0.008, in a valley of
+    // 0.91 whose Gauss-Newton step promises 0.06; the screen over every
+    // direction found no point 0.1 lower, and the end stood unlabelled 1.09
+    // above what a descent reaches (own 27867.64 to 27866.54).  With the
+    // judging runs going on while they gain at every level, the end lies
+    // 0.48 above what a descent reaches.  (Before the judging went on at
+    // misfits the first run's 0.16 labelled it, as it labelled ends at
+    // their floor.)
     const NestedCase cases[] = {
         {"tri+onb", 9605, 3},
+    };
+    judgeNested(cases, std::size(cases));
+}
+
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak3, DISABLED_AMisfitEndInANarrowValleyWhoseJudgingRunStandsIsJudged) {
+    // Three sites started on their bounds, method 2, chi-squared 10290
+    // (another basin, 9489 above the reference minimum): the descent's
+    // fourth round goes on from the negative-curvature probe's point 0.68
+    // lower and gains 0.15; the judging run (stopped where its model
+    // promises 0.05 units) stands in singular convergence in a valley of
+    // 0.0009 whose Gauss-Newton step promises 0.06, and the probe from
+    // there finds 0.03.  A descent from the end reaches 128 lower,
+    // unlabelled; the build before the judging went on at misfits labelled
+    // the end (its judging run gained).
+    const NestedCase cases[] = {
+        {"tri+onb", 24, 2},
     };
     judgeNested(cases, std::size(cases));
 }
