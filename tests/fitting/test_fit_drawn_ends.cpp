@@ -276,3 +276,39 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitScreenKeepsTheBasinItWasIn) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_LT(v[0].dchi2, 4100.0) << "label " << label[0] << ", after descent " << v[0].descent;
 }
+
+// Still fails: at a misfit the judging runs stand short of the floor and
+// the end carries no label.  Three spectra, two sites started on their
+// bounds; method 2 ends 17207.56 above the reference minimum (another
+// basin, no fault by itself) without a label, where a bounded descent from
+// the end reaches 17204.24: own chi-squared 17906.46 at the end, 17903.17
+// at the descent's end (3.3 lower; chi-squared about 23 per residual, a
+// misfit).  With the end check of 474efae the same fit stood 1.27 higher
+// and said NOT CONVERGED.
+TEST_F(FitDrawnEnds, DISABLED_AMisfitWhoseJudgingRunsStandShortSaysSo) {
+    const Case cases[] = {
+        {"tri+onb", 10010, 2},
+    };
+    checkCases(cases);
+}
+
+// Still fails: an end the end check's descent carried further down is
+// labelled where a descent from it gains only hundredths.  With the end
+// check of 474efae each of these stood higher and was labelled rightly (a
+// descent from it gained 0.78 to 0.82) or, the last, unlabelled at its
+// floor.
+TEST_F(FitDrawnEnds, DISABLED_AnEndCarriedToItsFloorCarriesNoLabel) {
+    const Case cases[] = {
+        // sextet started on bounds, unbounded: NOT CONVERGED 22604.10 above
+        // the reference minimum, a descent gains 0.015 (was 22663.17, 0.78)
+        {"fe+onb", 10008, -2},
+        // two sites started on bounds, unbounded: NOT CONVERGED 30957.3
+        // above, a descent gains 0.013 (was 30966.8, 0.82)
+        {"sexdbl+onb", 10011, -2},
+        // another draw of the two sites, the bounded minimiser: NOT
+        // CONVERGED 45443.5 above, a descent gains 0.046 (was 45451.3
+        // unlabelled, its descent 0.074)
+        {"sexdbl+onb", 10008, 3},
+    };
+    checkCases(cases);
+}
