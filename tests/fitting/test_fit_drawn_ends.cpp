@@ -284,7 +284,10 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitScreenKeepsTheBasinItWasIn) {
 // the end reaches 17204.24: own chi-squared 17906.46 at the end, 17903.17
 // at the descent's end (3.3 lower; chi-squared about 23 per residual, a
 // misfit).  With the end check of 474efae the same fit stood 1.27 higher
-// and said NOT CONVERGED.
+// and said NOT CONVERGED: a judging run gained more than 0.1 there.  Now
+// the judging runs go on from it and the last stands (gains no more than
+// 0.01) 3.3 above the floor, with or without the misfit's own judging
+// rules.
 TEST_F(FitDrawnEnds, DISABLED_AMisfitWhoseJudgingRunsStandShortSaysSo) {
     const Case cases[] = {
         {"tri+onb", 10010, 2},
@@ -295,17 +298,27 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitWhoseJudgingRunsStandShortSaysSo) {
 // Still fails: an end the end check's descent carried further down is
 // labelled where a descent from it gains only hundredths.  With the end
 // check of 474efae each of these stood higher and was labelled rightly (a
-// descent from it gained 0.78 to 0.82) or, the last, unlabelled at its
-// floor.
+// descent from it gained 0.78 to 10.6) or, the last, unlabelled at its
+// floor.  The unbounded ones went on from a probe's point more than 0.1
+// below a judging run's stand (labelled at once there before) and kept a
+// label at the floor they reached: the first where the descent from the
+// probe's point may not go on (a narrow valley, or its rounds spent), the
+// second from the shelf's negative-curvature probe finding a point less
+// than 0.1 lower, the third by neither (not traced further).  The last
+// moved 7.8 lower through the misfit probe's steps priced per residual.
 TEST_F(FitDrawnEnds, DISABLED_AnEndCarriedToItsFloorCarriesNoLabel) {
     const Case cases[] = {
-        // sextet started on bounds, unbounded: NOT CONVERGED 22604.10 above
-        // the reference minimum, a descent gains 0.015 (was 22663.17, 0.78)
+        // one site started on bounds, unbounded: NOT CONVERGED 22604.10
+        // above the reference minimum, a descent gains 0.015 (was
+        // 22663.17, 0.78)
         {"fe+onb", 10008, -2},
         // two sites started on bounds, unbounded: NOT CONVERGED 30957.3
         // above, a descent gains 0.013 (was 30966.8, 0.82)
         {"sexdbl+onb", 10011, -2},
-        // another draw of the two sites, the bounded minimiser: NOT
+        // two sites started on bounds, unbounded: NOT CONVERGED 17770.69
+        // above, a descent gains 0.010 (was 17835.4, 10.6)
+        {"fehem+onb", 10003, -2},
+        // two sites started on bounds, the bounded minimiser: NOT
         // CONVERGED 45443.5 above, a descent gains 0.046 (was 45451.3
         // unlabelled, its descent 0.074)
         {"sexdbl+onb", 10008, 3},
