@@ -298,14 +298,16 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitWhoseJudgingRunsStandShortSaysSo) {
 // Still fails: an end the end check's descent carried further down is
 // labelled where a descent from it gains only hundredths.  With the end
 // check of 474efae each of these stood higher and was labelled rightly (a
-// descent from it gained 0.78 to 10.6) or, the last, unlabelled at its
-// floor.  The unbounded ones went on from a probe's point more than 0.1
-// below a judging run's stand (labelled at once there before) and kept a
-// label at the floor they reached: the first where the descent from the
+// descent from it gained 0.76 to 10.6) or, the last two, unlabelled at
+// their floor.  The unbounded ones went on from a probe's point more than
+// 0.1 below a judging run's stand (labelled at once there before) and kept
+// a label at the floor they reached: the first where the descent from the
 // probe's point may not go on (a narrow valley, or its rounds spent), the
 // second from the shelf's negative-curvature probe finding a point less
-// than 0.1 lower, the third by neither (not traced further).  The last
-// moved 7.8 lower through the misfit probe's steps priced per residual.
+// than 0.1 lower; the third by neither of those, the fourth not traced.  The
+// bounded minimiser's ends moved 7.8 and 2.4 lower through the misfit
+// probe's steps priced per residual; what labels them there was not
+// traced (not the probe's point in a narrow valley).
 TEST_F(FitDrawnEnds, DISABLED_AnEndCarriedToItsFloorCarriesNoLabel) {
     const Case cases[] = {
         // one site started on bounds, unbounded: NOT CONVERGED 22604.10
@@ -318,10 +320,16 @@ TEST_F(FitDrawnEnds, DISABLED_AnEndCarriedToItsFloorCarriesNoLabel) {
         // two sites started on bounds, unbounded: NOT CONVERGED 17770.69
         // above, a descent gains 0.010 (was 17835.4, 10.6)
         {"fehem+onb", 10003, -2},
+        // two sites started on bounds, unbounded: NOT CONVERGED 43500.5
+        // above, a descent gains 0.043 (was 43501.2, 0.76)
+        {"sexdbl+onb", 10043, -2},
         // two sites started on bounds, the bounded minimiser: NOT
         // CONVERGED 45443.5 above, a descent gains 0.046 (was 45451.3
         // unlabelled, its descent 0.074)
         {"sexdbl+onb", 10008, 3},
+        // the same, NOT CONVERGED 49390.3 above, a descent gains 0.015
+        // (was 49392.7 unlabelled, its descent 0.020)
+        {"sexdbl+onb", 10034, 3},
     };
     checkCases(cases);
 }
