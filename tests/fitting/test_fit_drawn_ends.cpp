@@ -333,3 +333,16 @@ TEST_F(FitDrawnEnds, DISABLED_AnEndCarriedToItsFloorCarriesNoLabel) {
     };
     checkCases(cases);
 }
+
+// Still fails: the misfit probe's steps, priced per residual, carry a fit
+// out of the basin of the reference minimum.  Two sites started on their
+// bounds; the simplex ends 1583.6 above the reference minimum, NOT
+// CONVERGED (its descent gains 0.21, so the label is owed), where with the
+// probe's steps priced in plain units the same fit reaches the reference
+// minimum (0.0008 above it, no label).
+TEST_F(FitDrawnEnds, DISABLED_AMisfitProbeKeepsTheBasinItWasIn) {
+    std::vector<int> label;
+    const auto v = fitacc::judge("mag+onb", 10030, {1}, nullptr, &label);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_LT(v[0].dchi2, 1.0) << "label " << label[0] << ", after descent " << v[0].descent;
+}
