@@ -287,10 +287,17 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitScreenKeepsTheBasinItWasIn) {
 // and said NOT CONVERGED: a judging run gained more than 0.1 there.  Now
 // the judging runs go on from it and the last stands (gains no more than
 // 0.01) 3.3 above the floor, with or without the misfit's own judging
-// rules.
+// rules.  The second, a first local parameter's upper bound a million
+// spans out and every parameter started on a bound, ends 61.4 of its own
+// chi-squared above what a descent reaches (13436.84 at the end, 13375.49
+// at the descent's end), unlabelled; without the misfit's judging rules
+// (runs stopping where their model promises under 0.05 units, going on
+// while each gains less than the one before) it stood 133 lower and said
+// NOT CONVERGED, as with the end check of 474efae.
 TEST_F(FitDrawnEnds, DISABLED_AMisfitWhoseJudgingRunsStandShortSaysSo) {
     const Case cases[] = {
         {"tri+onb", 10010, 2},
+        {"rand+onb+hugehi", 10039, 2},
     };
     checkCases(cases);
 }
