@@ -276,3 +276,80 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitScreenKeepsTheBasinItWasIn) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_LT(v[0].dchi2, 4100.0) << "label " << label[0] << ", after descent " << v[0].descent;
 }
+
+// Still fails: at a misfit the judging runs stand short of the floor and
+// the end carries no label.  Three spectra, two sites started on their
+// bounds; method 2 ends 17207.56 above the reference minimum (another
+// basin, no fault by itself) without a label, where a bounded descent from
+// the end reaches 17204.24: own chi-squared 17906.46 at the end, 17903.17
+// at the descent's end (3.3 lower; chi-squared about 23 per residual, a
+// misfit).  With the end check of 474efae the same fit stood 1.27 higher
+// and said NOT CONVERGED: a judging run gained more than 0.1 there.  Now
+// the judging runs go on from it and the last stands (gains no more than
+// 0.01) 3.3 above the floor, with or without the misfit's own judging
+// rules.  The second, a first local parameter's upper bound a million
+// spans out and every parameter started on a bound, ends 61.4 of its own
+// chi-squared above what a descent reaches (13436.84 at the end, 13375.49
+// at the descent's end), unlabelled; without the misfit's judging rules
+// (runs stopping where their model promises under 0.05 units, going on
+// while each gains less than the one before) it stood 133 lower and said
+// NOT CONVERGED, as with the end check of 474efae.
+TEST_F(FitDrawnEnds, DISABLED_AMisfitWhoseJudgingRunsStandShortSaysSo) {
+    const Case cases[] = {
+        {"tri+onb", 10010, 2},
+        {"rand+onb+hugehi", 10039, 2},
+    };
+    checkCases(cases);
+}
+
+// Still fails: an end the end check's descent carried further down is
+// labelled where a descent from it gains only hundredths.  With the end
+// check of 474efae each of these stood higher and was labelled rightly (a
+// descent from it gained 0.76 to 10.6) or, the last two, unlabelled at
+// their floor.  The unbounded ones went on from a probe's point more than
+// 0.1 below a judging run's stand (labelled at once there before) and kept
+// a label at the floor they reached: the first where the descent from the
+// probe's point may not go on (a narrow valley, or its rounds spent), the
+// second from the shelf's negative-curvature probe finding a point less
+// than 0.1 lower; the third by neither of those, the fourth not traced.  The
+// bounded minimiser's ends moved 7.8 and 2.4 lower through the misfit
+// probe's steps priced per residual; what labels them there was not
+// traced (not the probe's point in a narrow valley).
+TEST_F(FitDrawnEnds, DISABLED_AnEndCarriedToItsFloorCarriesNoLabel) {
+    const Case cases[] = {
+        // one site started on bounds, unbounded: NOT CONVERGED 22604.10
+        // above the reference minimum, a descent gains 0.015 (was
+        // 22663.17, 0.78)
+        {"fe+onb", 10008, -2},
+        // two sites started on bounds, unbounded: NOT CONVERGED 30957.3
+        // above, a descent gains 0.013 (was 30966.8, 0.82)
+        {"sexdbl+onb", 10011, -2},
+        // two sites started on bounds, unbounded: NOT CONVERGED 17770.69
+        // above, a descent gains 0.010 (was 17835.4, 10.6)
+        {"fehem+onb", 10003, -2},
+        // two sites started on bounds, unbounded: NOT CONVERGED 43500.5
+        // above, a descent gains 0.043 (was 43501.2, 0.76)
+        {"sexdbl+onb", 10043, -2},
+        // two sites started on bounds, the bounded minimiser: NOT
+        // CONVERGED 45443.5 above, a descent gains 0.046 (was 45451.3
+        // unlabelled, its descent 0.074)
+        {"sexdbl+onb", 10008, 3},
+        // the same, NOT CONVERGED 49390.3 above, a descent gains 0.015
+        // (was 49392.7 unlabelled, its descent 0.020)
+        {"sexdbl+onb", 10034, 3},
+    };
+    checkCases(cases);
+}
+
+// Still fails: the misfit probe's steps, priced per residual, carry a fit
+// out of the basin of the reference minimum.  Two sites started on their
+// bounds; the simplex ends 1583.6 above the reference minimum, NOT
+// CONVERGED (its descent gains 0.21, so the label is owed), where with the
+// probe's steps priced in plain units the same fit reaches the reference
+// minimum (0.0008 above it, no label).
+TEST_F(FitDrawnEnds, DISABLED_AMisfitProbeKeepsTheBasinItWasIn) {
+    std::vector<int> label;
+    const auto v = fitacc::judge("mag+onb", 10030, {1}, nullptr, &label);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_LT(v[0].dchi2, 1.0) << "label " << label[0] << ", after descent " << v[0].descent;
+}
