@@ -2000,6 +2000,20 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             double promise = 0.0, narrowest = 1.0;
             bool lower = false;
             const int code = gLib[LEVEL - 1].IV(1);
+            // The restart probe from the run's end: where its run ends lower
+            // the descent goes on from there as from a method's end, with its
+            // rounds and its restart probe afresh, kEndRounds times at most.
+            const auto restartProbe = [&] {
+                kicked = true;
+                if (kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
+                                uv, sp.data(), XWORK, before)) {
+                    lower = true;
+                    round = 0;
+                    kicked = ++kicks >= kEndRounds;
+                } else {
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                }
+            };
             bool wide = false, bends = false;
             // The saddle screen is not made at the global level of a nested fit:
             // each of its evaluations is a complete fit of the local level (five
@@ -2107,18 +2121,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     freshFromProbe();
                 } else if (FITSTA.FITSTA == kFsRunning && !kicked &&
                            (kicks > 0 || gEnd[LEVEL - 1].flattest < kFlatFloor)) {
-                    kicked = true;
-                    if (kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N),
-                                    lv, uv, sp.data(), XWORK, before)) {
-                        // The restart's run ended lower: the descent goes on from
-                        // there as from a method's end, with its rounds and its
-                        // restart probe afresh, kEndRounds times at most.
-                        lower = true;
-                        round = 0;
-                        kicked = ++kicks >= kEndRounds;
-                    } else {
-                        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-                    }
+                    restartProbe();
                 }
             }
             if (FITSTA.FITSTA >= 2) {
@@ -2150,17 +2153,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // limit, labelled, stood unlabelled 2154 above it when the probe
             // had moved its local level 0.017 lower).
             if (!lower && central && METHOD != -2 && screened && outermostLevel(LEVEL) &&
-                code == 8 && !kicked && FITSTA.FITSTA == kFsRunning) {
-                kicked = true;
-                if (kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
-                                uv, sp.data(), XWORK, before)) {
-                    lower = true;
-                    round = 0;
-                    kicked = ++kicks >= kEndRounds;
-                } else {
-                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-                }
-            }
+                code == 8 && !kicked && FITSTA.FITSTA == kFsRunning)
+                restartProbe();
             if (FITSTA.FITSTA >= 2) {
                 count = counted + (count - base);
                 return end;
