@@ -526,8 +526,8 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
         w.V(XCTOL) = METHOD == 3 ? kXctol3 : kXctol5;
         if (unboundedEnd || absoluteStop) {
             // the end check's runs after method -2 and its judging runs at a
-            // misfit: the relative function
-            // test at most kEndFunctionTol of chi-squared (see there)
+            // misfit: the relative function test at most kEndFunctionTol of
+            // chi-squared (see there)
             const double f = double(levelBest(LEVEL));
             if (f > 0.0 && f < 1.7e38)
                 w.V(RFCTOL) = static_cast<real>(std::min(double(w.V(RFCTOL)), kEndFunctionTol / f));
@@ -2123,14 +2123,6 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                            (kicks > 0 || gEnd[LEVEL - 1].flattest < kFlatFloor)) {
                     restartProbe();
                 }
-            }
-            if (FITSTA.FITSTA >= 2) {
-                count = counted + (count - base);
-                return end;
-            }
-            if (FITSTA.FITSTA == kFsLimit) {
-                result = kFitEndLimit;
-                break;
             }
             // A run that ends in false convergence stands where the driver's
             // model of chi-squared fails near the end: a crease, where
