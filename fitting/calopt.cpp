@@ -529,8 +529,17 @@ int libraryOptimize(int N, int METHOD, FView1<const real> X, FView1<const real> 
             // misfit: the relative function test at most kEndFunctionTol of
             // chi-squared (see there)
             const double f = double(levelBest(LEVEL));
-            if (f > 0.0 && f < 1.7e38)
+            if (f > 0.0 && f < 1.7e38) {
                 w.V(RFCTOL) = static_cast<real>(std::min(double(w.V(RFCTOL)), kEndFunctionTol / f));
+                // The judging runs at a misfit hold their singular-convergence
+                // test to the same units: it stops a run where a step of unit
+                // scaled length promises less than SCTOL times chi-squared,
+                // and with the default share (as RFCTOL's, 2.4e-5) runs stood
+                // in singular convergence at 17906 where their model still
+                // promised up to 0.43 units and a descent gains 3.3.
+                if (absoluteStop)
+                    w.V(SCTOL) = static_cast<real>(std::min(double(w.V(SCTOL)), kEndFunctionTol / f));
+            }
         }
         for (int i = 1; i <= N; ++i) {
             const real d = span != nullptr ? span[i - 1] : XU(i) - XL(i);
@@ -2416,6 +2425,29 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     narrowest < kNarrowValley &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
                     goesOn();
+                // At a misfit, a judging run that stands in singular or false
+                // convergence in a narrow valley gets the restart probe, as a
+                // descent's run in false convergence does: its model failed
+                // there, and a run that stands so tells a floor from a crawl
+                // no more than one that gains (a run gaining 1.8, the next
+                // 0.005 in singular convergence, in a valley degenerate to
+                // 4e-6, stood 60 above what a descent reaches; a first run
+                // that stood at once in false convergence, a centre 5e-6
+                // inside its bound, 128 above).  From a point more than
+                // kEndPromise lower the descent goes on, its rounds afresh
+                // (kEndRounds times at most; a lower point still after those
+                // says the end is not at its minimum).
+                if (result == 0 && !farLower && misfitJudge && N > 1 &&
+                    narrowest < kNarrowValley && (code == 7 || code == 8) &&
+                    FITSTA.FITSTA == kFsRunning &&
+                    kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
+                                uv, sp.data(), XWORK, here) &&
+                    FITSTA.FITSTA == kFsRunning) {
+                    if (farRestarts < kEndRounds)
+                        farLower = true;
+                    else
+                        result = kFitEndShort;
+                }
                 // After method -2, a judging run that stands with parameters
                 // far outside their bounds gets the probe of the way back
                 // (farProbe): from a point more than kEndPromise lower the
