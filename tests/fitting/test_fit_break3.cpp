@@ -431,17 +431,18 @@ TEST_F(FitBreak3, AMisfitEndWhoseJudgingRunsStandAboveACurvedDescentIsJudged) {
     judgeNested(cases, std::size(cases));
 }
 
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak3, DISABLED_AMisfitEndInANarrowValleyWhoseJudgingRunStandsIsJudged) {
+TEST_F(FitBreak3, AMisfitEndInANarrowValleyWhoseJudgingRunStandsIsJudged) {
     // Three sites started on their bounds, method 2, chi-squared 10290
     // (another basin, 9489 above the reference minimum): the descent's
     // fourth round goes on from the negative-curvature probe's point 0.68
     // lower and gains 0.15; the judging run (stopped where its model
-    // promises 0.05 units) stands in singular convergence in a valley of
-    // 0.0009 whose Gauss-Newton step promises 0.06, and the probe from
-    // there finds 0.03.  A descent from the end reaches 128 lower,
-    // unlabelled; the build before the judging went on at misfits labelled
-    // the end (its judging run gained).
+    // promises 0.05 units) stands at once in singular or false convergence
+    // in a valley of 0.0009, the first centre 5e-6 inside its upper bound,
+    // whose Gauss-Newton step, cut to the box there, promises 0.06, and
+    // the negative-curvature probe from there finds 0.03.  A descent from
+    // the end reached 128 lower, unlabelled.  The restart probe from that
+    // stand ends 0.32 lower and the descent goes on from there to the
+    // floor (0.003 above what a descent from it reaches), unlabelled.
     const NestedCase cases[] = {
         {"tri+onb", 24, 2},
     };

@@ -277,24 +277,25 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitScreenKeepsTheBasinItWasIn) {
     EXPECT_LT(v[0].dchi2, 4100.0) << "label " << label[0] << ", after descent " << v[0].descent;
 }
 
-// Still fails: at a misfit the judging runs stand short of the floor and
-// the end carries no label.  Three spectra, two sites started on their
-// bounds; method 2 ends 17207.56 above the reference minimum (another
-// basin, no fault by itself) without a label, where a bounded descent from
-// the end reaches 17204.24: own chi-squared 17906.46 at the end, 17903.17
-// at the descent's end (3.3 lower; chi-squared about 23 per residual, a
-// misfit).  With the end check of 474efae the same fit stood 1.27 higher
-// and said NOT CONVERGED: a judging run gained more than 0.1 there.  Now
-// the judging runs go on from it and the last stands (gains no more than
-// 0.01) 3.3 above the floor, with or without the misfit's own judging
-// rules.  The second, a first local parameter's upper bound a million
-// spans out and every parameter started on a bound, ends 61.4 of its own
-// chi-squared above what a descent reaches (13436.84 at the end, 13375.49
-// at the descent's end), unlabelled; without the misfit's judging rules
-// (runs stopping where their model promises under 0.05 units, going on
-// while each gains less than the one before) it stood 133 lower and said
-// NOT CONVERGED, as with the end check of 474efae.
-TEST_F(FitDrawnEnds, DISABLED_AMisfitWhoseJudgingRunsStandShortSaysSo) {
+// At a misfit the judging runs that stand short of the floor go on, or the
+// end says so.  Three spectra, two sites started on their bounds; method 2
+// ended 17207.56 above the reference minimum (another basin, no fault by
+// itself) without a label, where a bounded descent from the end reaches
+// 17204.24 (own chi-squared 17906.46 at the end, 17903.17 at the descent's:
+// 3.3 lower, chi-squared about 23 per residual).  Its judging runs, whose
+// relative function test was held to 0.05 units, stood in singular
+// convergence, a test still measured as the library's default share of
+// chi-squared (2.4e-5 of 17906: steps promising up to 0.43 units), the
+// last one gaining nothing.  Held to the same units they crawl on to 0.47
+// above the floor and say NOT CONVERGED.  The second, a first local
+// parameter's upper bound a million spans out and every parameter started
+// on a bound, ended 61.4 of its own chi-squared above what a descent
+// reaches (13436.84 at the end, 13375.49 at the descent's), unlabelled: in
+// a valley degenerate to 4e-6 a judging run gained 1.8 and the next 0.005,
+// each in singular convergence, where a descent crawls 60 units further.
+// The restart probe from that stand finds a point lower, and the descent
+// goes on from it to the floor.
+TEST_F(FitDrawnEnds, AMisfitWhoseJudgingRunsStandShortSaysSo) {
     const Case cases[] = {
         {"tri+onb", 10010, 2},
         {"rand+onb+hugehi", 10039, 2},
