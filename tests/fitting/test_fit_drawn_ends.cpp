@@ -335,9 +335,29 @@ TEST_F(FitDrawnEnds, DISABLED_AnEndCarriedToItsFloorCarriesNoLabel) {
         // CONVERGED 45443.5 above, a descent gains 0.046 (was 45451.3
         // unlabelled, its descent 0.074)
         {"sexdbl+onb", 10008, 3},
-        // the same, NOT CONVERGED 49390.3 above, a descent gains 0.015
-        // (was 49392.7 unlabelled, its descent 0.020)
+        // three spectra, a first local parameter's upper bound a million
+        // spans out, Levenberg-Marquardt: NOT CONVERGED 15211.6 above, a
+        // descent gains 0.0105 (unlabelled there while the judging runs
+        // stood in singular convergence; held to the misfit's units they
+        // end in false convergence gaining 0.021, 0.014, 0.014, single
+        // precision steps of about 0.001 at 15690, and the second equal
+        // gain labels the end)
+        {"rand+onb+hugehi", 15, 2},
+    };
+    checkCases(cases);
+}
+
+// At a misfit the judging runs, their singular-convergence test held to
+// the misfit's units, carry a crawl to its floor, where the end carries no
+// label: two sites started on their bounds, each said NOT CONVERGED where
+// a descent from it gains 0.015 (the bounded minimiser, 49390.3 above the
+// reference minimum) and 0.004 (Levenberg-Marquardt, 48444.5 above), its
+// judging runs standing in singular convergence while their model still
+// promised tenths.
+TEST_F(FitDrawnEnds, AMisfitCrawlCarriedToItsFloorCarriesNoLabel) {
+    const Case cases[] = {
         {"sexdbl+onb", 10034, 3},
+        {"sexdbl+onb", 40, 2},
     };
     checkCases(cases);
 }
