@@ -1224,6 +1224,13 @@ bool innerFitLevel(int LEVEL) {
 // taken).
 constexpr double kEndGain = 0.01;  // chi-squared units: a descent gaining less stands
 constexpr int kEndRounds = 4;
+// The scatter of a level's chi-squared between nearby points, a share of
+// its value: it is summed in single precision over the channels, each step
+// of which is a share of 6e-8 to 1.2e-7 (and each residual a difference of
+// single-precision counts).  A probe's point lower by less than a
+// millionth of chi-squared (0.02 at 22000, 0.001 at 1241) is the same
+// point to the program's precision.
+constexpr double kFloorScatter = 1e-6;
 // A method's end from which the descent, run beyond the limit, gains less
 // than this is at its minimum: no label (a label says the result is not at
 // its minimum; 0.05 is a fit's own resolution).
@@ -1949,6 +1956,54 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // A judging run from which the way back (farProbe) leads lower: the
     // descent goes on from there (farRestarts times).
     int farRestarts = 0;
+    // The end the descent is about to label for a probe's lower point once
+    // it may not go on from there (its kEndRounds restarts spent) is that
+    // point itself: the label speaks of it, not of the stand the probe
+    // left.  One judging run from it tells whether it is short of its
+    // minimum: where the run gains no more than kEndGain, its Gauss-Newton
+    // step does not go down, none of the estimate's points lies more than
+    // kEndPromise lower, and (where the valley there is narrow) the
+    // negative-curvature probe finds no point more than kEndPromise lower,
+    // the point is at its floor and carries no label.  (Labelled without
+    // it, such a point after method -2, a difference point 0.13 below the
+    // stand, lay 0.015 above what a descent from it reaches.)  Not where
+    // the stand's valley is narrow: a run stands where it cannot follow
+    // such a valley (judged so, a degenerate valley's end stood 113 above
+    // what a descent reaches, unlabelled); nor after restarts from a shelf
+    // that all found a lower end: a run stands on the shelf (at 1241, where
+    // a descent reaches 906).  False where it is short of its minimum, or
+    // where a stop request or the limit ended the run (FITSTA says); the
+    // level's best point is then the run's lowest.
+    const auto floorStands = [&] {
+        const real at = levelBest(LEVEL);
+        for (int i = 1; i <= N; ++i) xs(i) = XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        const bool absolute = METHOD != -2 && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
+                              misfitEnd(M, LEVEL);
+        const int e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT,
+                                      LEVEL, F1, F5, XWORK, sp.data(), false, absolute);
+        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        if ((e & kFitEndLimit) || FITSTA.FITSTA != kFsRunning) return false;
+        if (double(at) - double(levelBest(LEVEL)) > kEndGain) return false;
+        const real here = levelBest(LEVEL);
+        for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
+        double promise = 0.0, narrowest = 1.0;
+        const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
+                                         LEVEL, promise, narrowest, sp.data());
+        if (!ok || FITSTA.FITSTA != kFsRunning) return false;
+        const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
+        if (promise > kStuckPromise * noise &&
+            (stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise,
+                          here) ||
+             FITSTA.FITSTA != kFsRunning))
+            return false;
+        if (double(here) - double(levelBest(LEVEL)) > kEndPromise) return false;
+        if (N > 1 && narrowest < kNarrowValley) {
+            saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs);
+            if (FITSTA.FITSTA != kFsRunning) return false;
+            if (double(here) - double(levelBest(LEVEL)) > kEndPromise) return false;
+        }
+        return true;
+    };
     for (;;) {
         bool farLower = false;
         int round = 1;
@@ -2382,12 +2437,33 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // convergence 105 above what a descent reaches, unlabelled.
                 // A point less lower is the floor's own scatter: the end
                 // stands there (but on a shelf, below).
+                // Where the descent cannot go on from such a point after
+                // kEndRounds restarts (outside a narrow valley), the point,
+                // the result, is judged itself (floorStands): at its floor it
+                // carries no label, and the later probes measure from the
+                // value there (floor; floored: it has been judged, and a
+                // point lower still labels the end where the descent may not
+                // go on from it).
+                real floor = here;
+                bool floored = false;
+                const auto judgedPoint = [&] {
+                    if (floorStands()) {
+                        result = 0;
+                        floored = true;
+                        floor = levelBest(LEVEL);
+                    } else {
+                        result = kFitEndShort;
+                        floored = false;
+                    }
+                };
                 const auto goesOn = [&] {
-                    if (!(double(here) - double(levelBest(LEVEL)) > kEndPromise)) return;
+                    if (!(double(floor) - double(levelBest(LEVEL)) > kEndPromise)) return;
                     if (narrowest >= kNarrowValley && farRestarts < kEndRounds)
                         farLower = true;
-                    else
+                    else if (narrowest < kNarrowValley)
                         result = kFitEndShort;
+                    else
+                        judgedPoint();
                 };
                 if (ok && (down || below) && FITSTA.FITSTA == kFsRunning &&
                     double(here) - double(levelBest(LEVEL)) > kEndPromise) {
@@ -2406,10 +2482,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     // (a point less lower still labels it there: a shelf's
                     // runs gaining units each stood at 1241 where a descent
                     // reaches 906)
-                    if (double(here) - double(levelBest(LEVEL)) > kEndPromise)
+                    if (double(floor) - double(levelBest(LEVEL)) > kEndPromise) {
                         goesOn();
-                    else
+                    } else if (double(floor) - double(levelBest(LEVEL)) >
+                               kFloorScatter * double(floor)) {
+                        // (a point lower by no more than chi-squared's
+                        // scatter there, kFloorScatter, is the stand itself)
                         result = kFitEndShort;
+                    }
                 }
                 // A judging run that stands in a narrow valley after rounds set
                 // afresh from probes' points, or after a judging run that
@@ -2421,7 +2501,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // degenerate valley where every round went on from the
                 // probe's point, a judging run fell 0.83, the next stood, and
                 // the end was unlabelled 83 above what a descent reaches).
-                if (result == 0 && !farLower && (stepped > 0 || crawled) && N > 1 &&
+                if (result == 0 && !farLower && !floored && (stepped > 0 || crawled) && N > 1 &&
                     narrowest < kNarrowValley &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
                     goesOn();
@@ -2461,11 +2541,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // reaches, unlabelled.
                 if (result == 0 && !farLower && METHOD == -2 && FITSTA.FITSTA == kFsRunning &&
                     farProbe(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), XL, XU,
-                             lv, uv, sp.data(), XWORK, here)) {
+                             lv, uv, sp.data(), XWORK, floor)) {
                     if (farRestarts < kEndRounds && !crawled)
                         farLower = true;
-                    else
+                    else if (floored || crawled)
                         result = kFitEndShort;
+                    else
+                        judgedPoint();
                 }
                 if (FITSTA.FITSTA >= 2) {
                     count = counted + (count - base);

@@ -166,10 +166,6 @@ TEST_F(FitDesignedEnds, DISABLED_ALabelledEndIsNotAtItsMinimum) {
         {"swap2c+onb", 8002, -2},
         {"fe+onb", 9309, -2},
         {"fe+onb", 9313, -2},
-        // on a shelf the probe's point 0.001 lower (below single precision)
-        // labels it, as it must where a shelf's runs stood at 1241 and a
-        // descent reaches 906
-        {"fe+onb", 9306, -2},
         {"fe+onb", 9314, -2},
     };
     checkCases(cases);

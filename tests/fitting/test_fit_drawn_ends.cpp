@@ -303,34 +303,47 @@ TEST_F(FitDrawnEnds, AMisfitWhoseJudgingRunsStandShortSaysSo) {
     checkCases(cases);
 }
 
-// Still fails: an end the end check's descent carried further down is
-// labelled where a descent from it gains only hundredths.  With the end
-// check of 474efae each of these stood higher and was labelled rightly (a
-// descent from it gained 0.76 to 10.6) or, the last two, unlabelled at
-// their floor.  The unbounded ones went on from a probe's point more than
-// 0.1 below a judging run's stand (labelled at once there before) and kept
-// a label at the floor they reached: the first where the descent from the
-// probe's point may not go on (a narrow valley, or its rounds spent), the
-// second from the shelf's negative-curvature probe finding a point less
-// than 0.1 lower; the third by neither of those, the fourth not traced.  The
-// bounded minimiser's ends moved 7.8 and 2.4 lower through the misfit
-// probe's steps priced per residual; what labels them there was not
-// traced (not the probe's point in a narrow valley).
+// Ends the end check's descent carried down from a method -2 end by probes'
+// points were labelled NOT CONVERGED for the probe having found them, where
+// each lies within 0.05 of what a descent from it reaches: the way back's
+// point 0.13 below a judging run's stand after the descent's restarts were
+// spent (the point itself the result), or the shelf's negative-curvature
+// probe's point 0.023 to 0.008 below the stand, within the scatter of a
+// chi-squared of 22000 to 44000 summed in single precision.  With the end
+// check of 474efae the first three stood higher and were labelled rightly
+// (a descent from each gained 0.76 to 0.82); the fourth was labelled so.
+TEST_F(FitDrawnEnds, AnUnboundedEndCarriedToItsFloorByAProbeCarriesNoLabel) {
+    const Case cases[] = {
+        // one site, a descent from the end gains 0.015 (rounds spent)
+        {"fe+onb", 10008, -2},
+        // two sites, 0.013 (the shelf's probe 0.023 lower)
+        {"sexdbl+onb", 10011, -2},
+        // two sites, 0.043 (the shelf's probe a hair lower; it now ends 65
+        // lower, labelled, a descent gaining 13)
+        {"sexdbl+onb", 10043, -2},
+        // one site, 0.028 (the shelf's probe 0.008 lower)
+        {"fe+onb", 9306, -2},
+    };
+    checkCases(cases);
+}
+
+// Still fails: the bounded minimiser's ends moved 7.8 and 2.4 lower through
+// the misfit probe's steps priced per residual, and the misfit's judging
+// runs there still gain hundredths each (0.11, 0.094, 0.070, 0.11, 0.059,
+// 0.039, then 0.043: one as much as the run before it labels the end) where
+// a descent from the end gains 0.046 and 0.015.  A gain of hundredths at a
+// chi-squared of 45000 is a few steps of single precision, but a crawl of
+// runs gaining 0.023 and 0.037 elsewhere stood 15.6 above its floor: the
+// size of the gains alone does not tell the floor from the crawl.
+// The unbounded end below is labelled after restarts from a shelf that all
+// found a lower end (a descent from it gains 0.010); judging that end by a
+// run from it left a shelf at 1241 unlabelled where a descent reaches 906
+// (`FitScaledEnds.AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo`).
 TEST_F(FitDrawnEnds, DISABLED_AnEndCarriedToItsFloorCarriesNoLabel) {
     const Case cases[] = {
-        // one site started on bounds, unbounded: NOT CONVERGED 22604.10
-        // above the reference minimum, a descent gains 0.015 (was
-        // 22663.17, 0.78)
-        {"fe+onb", 10008, -2},
-        // two sites started on bounds, unbounded: NOT CONVERGED 30957.3
-        // above, a descent gains 0.013 (was 30966.8, 0.82)
-        {"sexdbl+onb", 10011, -2},
         // two sites started on bounds, unbounded: NOT CONVERGED 17770.69
-        // above, a descent gains 0.010 (was 17835.4, 10.6)
+        // above the reference minimum (was 17835.4, 10.6)
         {"fehem+onb", 10003, -2},
-        // two sites started on bounds, unbounded: NOT CONVERGED 43500.5
-        // above, a descent gains 0.043 (was 43501.2, 0.76)
-        {"sexdbl+onb", 10043, -2},
         // two sites started on bounds, the bounded minimiser: NOT
         // CONVERGED 45443.5 above, a descent gains 0.046 (was 45451.3
         // unlabelled, its descent 0.074)
