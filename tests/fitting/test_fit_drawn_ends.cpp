@@ -269,7 +269,10 @@ TEST_F(FitDrawnEnds, AnUnboundedFitKeepsTheMinimumItReached) {
 // screen the probe sees no negative curvature, and the restart probe (the
 // floor flatter than the model says) is made from the slope: its run falls
 // to 4868.  So the fit is not sent past a ridge: the old end was the
-// restart probe's chance find, the new one where the slope leads.
+// restart probe's chance find, the new one where the slope leads.  The
+// method's own end lies 8834.0 above the reference minimum and a bounded
+// descent from it reaches 8833.48: the end (8833.49) stays in the basin
+// the method ended in.
 TEST_F(FitDrawnEnds, DISABLED_AMisfitScreenKeepsTheBasinItWasIn) {
     std::vector<int> label;
     const auto v = fitacc::judge("tri+onb", 9600, {5}, nullptr, &label);
@@ -375,12 +378,21 @@ TEST_F(FitDrawnEnds, AMisfitCrawlCarriedToItsFloorCarriesNoLabel) {
     checkCases(cases);
 }
 
-// Still fails: the misfit probe's steps, priced per residual, carry a fit
-// out of the basin of the reference minimum.  Two sites started on their
-// bounds; the simplex ends 1583.6 above the reference minimum, NOT
-// CONVERGED (its descent gains 0.21, so the label is owed), where with the
-// probe's steps priced in plain units the same fit reaches the reference
-// minimum (0.0008 above it, no label).
+// Still fails: the end check does not reach the reference minimum's basin
+// that an earlier end check found by chance.  No fault of the end: two
+// sites started on their bounds; the simplex itself stops 1641.6 above the
+// reference minimum, in another basin (a bounded descent from that point
+// reaches 1641.57).  The judging runs stand at 2112.43 of the program's own
+// chi-squared (about 1618 above); the misfit probe finds no lower point
+// there, and two restart probes (runs started a little way along the
+// valley) and two probe points lead the descent to 1583.6 above, NOT
+// CONVERGED (its descent gains 0.21, so the label is owed): 58 below the
+// simplex's basin.  With the probe's steps priced in plain units its Newton
+// step's quarter lies 0.006 lower, the run from it stands 0.005 lower than
+// before, and the restart probe from there falls to the reference minimum
+// (0.0008 above it, no label).  The restart probe's runs from two points
+// 0.005 apart land in basins 1583 apart: the probe's pricing does not
+// carry the fit out of a basin, it moves the restart probe's start.
 TEST_F(FitDrawnEnds, DISABLED_AMisfitProbeKeepsTheBasinItWasIn) {
     std::vector<int> label;
     const auto v = fitacc::judge("mag+onb", 10030, {1}, nullptr, &label);
