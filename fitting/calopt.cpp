@@ -1745,6 +1745,10 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // a point lies more than kEndPromise below FROM (it is then the level's
 // best, and the descent goes on from it).  Six evaluations per parameter,
 // only where the model does not feel one.
+// How far beyond its unit an unfelt parameter is taken to lie outside the
+// model's reach (unfeltProbe).
+constexpr double kFarUnits = 1.0e4;
+
 bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
                  FView1<const real> lo, FView1<const real> hi, const real* scale, real from) {
     EndCheckWork& w = gEnd[LEVEL - 1];
@@ -1761,6 +1765,20 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
                 const double v = std::clamp(double(X(j)) + sign * frac * span, double(lo(j)),
                                             double(hi(j)));
                 xt[std::size_t(c)] = static_cast<real>(v);
+                if (xt[std::size_t(c)] == X(j)) continue;
+                endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+                if (FITSTA.FITSTA != kFsRunning) return false;
+            }
+        // A parameter far beyond its own working size (a line centred a
+        // million spans out, on an open bound: no channel sees it) is felt
+        // again only near the size the model works at, which no fraction of
+        // its box reaches: it is moved alone towards 0 by quarters of its
+        // value, down to its unit (about log4(|x| / unit) evaluations).
+        const double unit = std::max(double(gUnit[LEVEL - 1](j)), 0.0);
+        if (unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit)
+            for (double v = double(X(j)) / 4.0; std::abs(v) >= unit / 4.0; v /= 4.0) {
+                xt[std::size_t(c)] =
+                    static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
                 if (xt[std::size_t(c)] == X(j)) continue;
                 endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
                 if (FITSTA.FITSTA != kFsRunning) return false;
