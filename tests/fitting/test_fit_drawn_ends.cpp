@@ -353,3 +353,54 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitProbeKeepsTheBasinItWasIn) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_LT(v[0].dchi2, 1.0) << "label " << label[0] << ", after descent " << v[0].descent;
 }
+
+// A parameter the model does not feel at the end because it lies beyond the
+// model's reach (a line centre on a lower bound two million units out: no
+// channel sees the line, so the centre, the splitting, the width and the
+// area ratio are all unfelt there) is brought back towards the data, and
+// the end is carried to a minimum.  Every parameter started on a bound;
+// the bounded minimiser and the least-squares driver both stood at the
+// start, unlabelled, 1390 of their own chi-squared above the point a
+// descent reaches (31353.05 at the end, 29963.07 at the descent's end with
+// the centre at -7.7 and the width on its upper bound): the probe's moves
+// of 1/64 to 1/4 of the box left the line 500000 units and more off the
+// data.
+TEST_F(FitDrawnEnds, AParameterBeyondTheModelsReachIsBroughtBack) {
+    const Case cases[] = {
+        {"rand+hugelo+onb", 10029, 3},
+        {"rand+hugelo+onb", 10029, 5},
+    };
+    checkCases(cases);
+}
+
+// Still fails: the end is unlabelled, more than a unit of its own
+// chi-squared above the point a descent from it reaches.  Every parameter
+// started on a bound.
+//  - Four doublets behind a global parameter the model does not use,
+//    Levenberg-Marquardt at the local level: the judged local level's end
+//    check carried its end from 907.77 to 823.36 and stands there (the
+//    driver's run converges on the relative function test, the valley is
+//    narrow, 0.054, the negative-curvature probe finds nothing, the
+//    flattest direction's curvature 0.73 is above the restart probe's bar,
+//    and the restart probe is not made at a local level judged at the
+//    global level's best point).  A third doublet sits with its centre on
+//    its lower bound and its width on its upper one; a plain descent crawls
+//    1350 evaluations along a curved channel before it falls to 734.86.
+//  - Two magnetic sites, the least-squares driver: a misfit (12430 at the
+//    end) whose judging run converges on the relative function test in a
+//    wide valley (0.84, promise 0.08); chi-squared falls 1.07 along the
+//    second site's fourth parameter (0.04 of it), where it bends too
+//    sharply for the promise over a standard error.
+//  - Three unbounded fits (method -2) whose judging runs stand in false
+//    convergence in narrow valleys (0.0004 to 0.05): 1.17, 52 and 6.0 of
+//    their own chi-squared above a descent's end.
+TEST_F(FitDrawnEnds, DISABLED_EndsStartedOnBoundsThatStandShortSaySo) {
+    const Case cases[] = {
+        {"rand+glob+onb", 10112, 2},  // own 823.36 at the end, 734.87 at the descent's
+        {"mag+onb", 10009, 5},        // own 12430.21, 12429.13
+        {"fehem+onb", 10000, -2},     // own 15712.14, 15710.97
+        {"sexdbl+onb", 10010, -2},    // own 11461.72, 11409.70
+        {"sexdbl+onb", 10012, -2},    // own 40905.52, 40899.47
+    };
+    checkCases(cases);
+}
