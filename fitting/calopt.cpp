@@ -2267,12 +2267,17 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             }
             // Any point the probes evaluated (a difference point of the estimate
             // or of the negative-curvature probe, a restart's run) more than
-            // kEndPromise below where the run stood shows that the end is not at
+            // kEndGain below where the run stood shows that the end is not at
             // its minimum: the descent goes on from the lowest (a field
             // distribution stood at 568.92, a second difference of the
             // negative-curvature probe lay 0.43 lower and was the result,
-            // unlabelled, where a descent reaches 558.6).
-            if (!lower && double(stood) - double(levelBest(LEVEL)) > kEndPromise) {
+            // unlabelled, where a descent reaches 558.6).  The lowest point is
+            // the level's result, so it is the one judged: a point less than
+            // kEndPromise lower, left standing, was the result of a misfit
+            // unjudged (two magnetic sites stood at a bend of chi-squared,
+            // 12430.25; a difference point 0.043 lower was the result, on a
+            // slope down 1.07 further).
+            if (!lower && double(stood) - double(levelBest(LEVEL)) > kEndGain) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
                 freshFromProbe();

@@ -354,6 +354,20 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitProbeKeepsTheBasinItWasIn) {
     EXPECT_LT(v[0].dchi2, 1.0) << "label " << label[0] << ", after descent " << v[0].descent;
 }
 
+// The result of a fit is the lowest point its end check evaluated, and that
+// point is the one judged.  Two magnetic sites started on bounds, the
+// least-squares driver: a misfit (12430 of its own chi-squared) whose run
+// stood at a bend of chi-squared, at a local minimum; a difference point of
+// the end check's estimate lay 0.043 lower and was the result, unlabelled,
+// on a slope where a descent falls 1.07 further (a fourth parameter of the
+// second site 0.017 along).
+TEST_F(FitDrawnEnds, TheLowestPointEvaluatedIsTheOneJudged) {
+    const Case cases[] = {
+        {"mag+onb", 10009, 5},
+    };
+    checkCases(cases);
+}
+
 // A parameter the model does not feel at the end because it lies beyond the
 // model's reach (a line centre on a lower bound two million units out: no
 // channel sees the line, so the centre, the splitting, the width and the
@@ -386,18 +400,12 @@ TEST_F(FitDrawnEnds, AParameterBeyondTheModelsReachIsBroughtBack) {
 //    global level's best point).  A third doublet sits with its centre on
 //    its lower bound and its width on its upper one; a plain descent crawls
 //    1350 evaluations along a curved channel before it falls to 734.86.
-//  - Two magnetic sites, the least-squares driver: a misfit (12430 at the
-//    end) whose judging run converges on the relative function test in a
-//    wide valley (0.84, promise 0.08); chi-squared falls 1.07 along the
-//    second site's fourth parameter (0.04 of it), where it bends too
-//    sharply for the promise over a standard error.
-//  - Three unbounded fits (method -2) whose judging runs stand in false
+//  - Three unbounded fits (method -2) whose runs stand in false
 //    convergence in narrow valleys (0.0004 to 0.05): 1.17, 52 and 6.0 of
 //    their own chi-squared above a descent's end.
 TEST_F(FitDrawnEnds, DISABLED_EndsStartedOnBoundsThatStandShortSaySo) {
     const Case cases[] = {
         {"rand+glob+onb", 10112, 2},  // own 823.36 at the end, 734.87 at the descent's
-        {"mag+onb", 10009, 5},        // own 12430.21, 12429.13
         {"fehem+onb", 10000, -2},     // own 15712.14, 15710.97
         {"sexdbl+onb", 10010, -2},    // own 11461.72, 11409.70
         {"sexdbl+onb", 10012, -2},    // own 40905.52, 40899.47
