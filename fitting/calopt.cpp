@@ -1750,7 +1750,8 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 constexpr double kFarUnits = 1.0e4;
 
 bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
-                 FView1<const real> lo, FView1<const real> hi, const real* scale, real from) {
+                 FView1<const real> lo, FView1<const real> hi, const real* scale, real from,
+                 bool towardsZero) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     if (w.unfelt.empty()) return false;
     const std::vector<int> unfelt = w.unfelt;
@@ -1774,8 +1775,13 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         // again only near the size the model works at, which no fraction of
         // its box reaches: it is moved alone towards 0 by quarters of its
         // value, down to its unit (about log4(|x| / unit) evaluations).
+        // Not after method -2 (TOWARDS_ZERO false), whose far ends the
+        // restart from inside the bounds brings back: there the moves set the
+        // descent on another route, whose runs stood in false convergence 80
+        // above what a descent reaches, where the restart's route ends at a
+        // minimum.
         const double unit = std::max(double(gUnit[LEVEL - 1](j)), 0.0);
-        if (unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit)
+        if (towardsZero && unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit)
             for (double v = double(X(j)) / 4.0; std::abs(v) >= unit / 4.0; v /= 4.0) {
                 xt[std::size_t(c)] =
                     static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
@@ -2177,7 +2183,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // from further off (unfeltProbe): the descent goes on from there.
             if (!lower && N > 1 &&
                 unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
-                            before)) {
+                            before, METHOD != -2)) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
             }

@@ -394,10 +394,9 @@ TEST_F(FitDrawnEnds, AParameterBeyondTheModelsReachIsBroughtBack) {
 //    Levenberg-Marquardt at the local level: the judged local level's end
 //    check carried its end from 907.77 to 823.36 and stands there (the
 //    driver's run converges on the relative function test, the valley is
-//    narrow, 0.054, the negative-curvature probe finds nothing, the
-//    flattest direction's curvature 0.73 is above the restart probe's bar,
-//    and the restart probe is not made at a local level judged at the
-//    global level's best point).  A third doublet sits with its centre on
+//    narrow, 0.054, the negative-curvature probe finds nothing, and the
+//    flattest direction's curvature, 0.73 of a quadratic valley's, is above
+//    the restart probe's bar of 0.5).  A third doublet sits with its centre on
 //    its lower bound and its width on its upper one; a plain descent crawls
 //    1350 evaluations along a curved channel before it falls to 734.86.
 //  - Three unbounded fits (method -2) whose runs stand in false
