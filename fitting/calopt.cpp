@@ -2282,8 +2282,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // kEndPromise lower, left standing, was the result of a misfit
             // unjudged (two magnetic sites stood at a bend of chi-squared,
             // 12430.25; a difference point 0.043 lower was the result, on a
-            // slope down 1.07 further).
-            if (!lower && double(stood) - double(levelBest(LEVEL)) > kEndGain) {
+            // slope down 1.07 further).  So a point more than kEndGain lower
+            // is gone on from; after method -2 one more than kEndPromise
+            // lower, as before: its stands are judged by the shelf rules, and
+            // going on from nearer points carried a fit from another basin
+            // into a mirror one (a width gone negative) where its runs stood
+            // 114 above what a descent reaches, unlabelled.
+            const double goOn = METHOD == -2 ? kEndPromise : kEndGain;
+            if (!lower && double(stood) - double(levelBest(LEVEL)) > goOn) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
                 freshFromProbe();
