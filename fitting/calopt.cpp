@@ -1735,6 +1735,10 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     return newtonPromise(int(k), P, U, G, u) > kEndPromise;
 }
 
+// How far beyond its unit an unfelt parameter is taken to lie outside the
+// model's reach (unfeltProbe).
+constexpr double kFarUnits = 1.0e4;
+
 // The probe of the parameters the model does not feel at a standing end
 // (promisedDecrease's zero columns).  A distribution whose width collapsed
 // to 0 is one: below a third of the field step the model does not depend
@@ -1745,10 +1749,6 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // a point lies more than kEndPromise below FROM (it is then the level's
 // best, and the descent goes on from it).  Six evaluations per parameter,
 // only where the model does not feel one.
-// How far beyond its unit an unfelt parameter is taken to lie outside the
-// model's reach (unfeltProbe).
-constexpr double kFarUnits = 1.0e4;
-
 bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
                  FView1<const real> lo, FView1<const real> hi, const real* scale, real from,
                  bool towardsZero) {
@@ -1774,7 +1774,7 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         // million spans out, on an open bound: no channel sees it) is felt
         // again only near the size the model works at, which no fraction of
         // its box reaches: it is moved alone towards 0 by quarters of its
-        // value, down to its unit (about log4(|x| / unit) evaluations).
+        // value, down to a quarter unit (about log4(|x| / unit) evaluations).
         // Not after method -2 (TOWARDS_ZERO false), whose far ends the
         // restart from inside the bounds brings back: there the moves set the
         // descent on another route, whose runs stood in false convergence 80
