@@ -1751,6 +1751,10 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     return newtonPromise(int(k), P, U, G, u) > kEndPromise;
 }
 
+// How far beyond its unit an unfelt parameter is taken to lie outside the
+// model's reach (unfeltProbe).
+constexpr double kFarUnits = 1.0e4;
+
 // The probe of the parameters the model does not feel at a standing end
 // (promisedDecrease's zero columns).  A distribution whose width collapsed
 // to 0 is one: below a third of the field step the model does not depend
@@ -1762,7 +1766,8 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // best, and the descent goes on from it).  Six evaluations per parameter,
 // only where the model does not feel one.
 bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
-                 FView1<const real> lo, FView1<const real> hi, const real* scale, real from) {
+                 FView1<const real> lo, FView1<const real> hi, const real* scale, real from,
+                 bool towardsZero) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     if (w.unfelt.empty()) return false;
     const std::vector<int> unfelt = w.unfelt;
@@ -1777,6 +1782,25 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
                 const double v = std::clamp(double(X(j)) + sign * frac * span, double(lo(j)),
                                             double(hi(j)));
                 xt[std::size_t(c)] = static_cast<real>(v);
+                if (xt[std::size_t(c)] == X(j)) continue;
+                endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+                if (FITSTA.FITSTA != kFsRunning) return false;
+            }
+        // A parameter far beyond its own working size (a line centred a
+        // million spans out, on an open bound: no channel sees it) is felt
+        // again only near the size the model works at, which no fraction of
+        // its box reaches: it is moved alone towards 0 by quarters of its
+        // value, down to a quarter unit (about log4(|x| / unit) evaluations).
+        // Not after method -2 (TOWARDS_ZERO false), whose far ends the
+        // restart from inside the bounds brings back: there the moves set the
+        // descent on another route, whose runs stood in false convergence 80
+        // above what a descent reaches, where the restart's route ends at a
+        // minimum.
+        const double unit = std::max(double(gUnit[LEVEL - 1](j)), 0.0);
+        if (towardsZero && unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit)
+            for (double v = double(X(j)) / 4.0; std::abs(v) >= unit / 4.0; v /= 4.0) {
+                xt[std::size_t(c)] =
+                    static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
                 if (xt[std::size_t(c)] == X(j)) continue;
                 endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
                 if (FITSTA.FITSTA != kFsRunning) return false;
@@ -2223,7 +2247,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // from further off (unfeltProbe): the descent goes on from there.
             if (!lower && N > 1 &&
                 unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
-                            before)) {
+                            before, METHOD != -2)) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
             }
@@ -2313,12 +2337,23 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             }
             // Any point the probes evaluated (a difference point of the estimate
             // or of the negative-curvature probe, a restart's run) more than
-            // kEndPromise below where the run stood shows that the end is not at
+            // kEndGain below where the run stood shows that the end is not at
             // its minimum: the descent goes on from the lowest (a field
             // distribution stood at 568.92, a second difference of the
             // negative-curvature probe lay 0.43 lower and was the result,
-            // unlabelled, where a descent reaches 558.6).
-            if (!lower && double(stood) - double(levelBest(LEVEL)) > kEndPromise) {
+            // unlabelled, where a descent reaches 558.6).  The lowest point is
+            // the level's result, so it is the one judged: a point less than
+            // kEndPromise lower, left standing, was the result of a misfit
+            // unjudged (two magnetic sites stood at a bend of chi-squared,
+            // 12430.25; a difference point 0.043 lower was the result, on a
+            // slope down 1.07 further).  So a point more than kEndGain lower
+            // is gone on from; after method -2 one more than kEndPromise
+            // lower, as before: its stands are judged by the shelf rules, and
+            // going on from nearer points carried a fit from another basin
+            // into a mirror one (a width gone negative) where its runs stood
+            // 114 above what a descent reaches, unlabelled.
+            const double goOn = METHOD == -2 ? kEndPromise : kEndGain;
+            if (!lower && double(stood) - double(levelBest(LEVEL)) > goOn) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
                 freshFromProbe();

@@ -399,3 +399,61 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitProbeKeepsTheBasinItWasIn) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_LT(v[0].dchi2, 1.0) << "label " << label[0] << ", after descent " << v[0].descent;
 }
+
+// The result of a fit is the lowest point its end check evaluated, and that
+// point is the one judged.  Two magnetic sites started on bounds, the
+// least-squares driver: a misfit (12430 of its own chi-squared) whose run
+// stood at a bend of chi-squared, at a local minimum; a difference point of
+// the end check's estimate lay 0.043 lower and was the result, unlabelled,
+// on a slope where a descent falls 1.07 further (a fourth parameter of the
+// second site 0.017 along).
+TEST_F(FitDrawnEnds, TheLowestPointEvaluatedIsTheOneJudged) {
+    const Case cases[] = {
+        {"mag+onb", 10009, 5},
+    };
+    checkCases(cases);
+}
+
+// A parameter the model does not feel at the end because it lies beyond the
+// model's reach (a line centre on a lower bound two million units out: no
+// channel sees the line, so the centre, the splitting, the width and the
+// area ratio are all unfelt there) is brought back towards the data, and
+// the end is carried to a minimum.  Every parameter started on a bound;
+// the bounded minimiser and the least-squares driver both stood at the
+// start, unlabelled, 1390 of their own chi-squared above the point a
+// descent reaches (31353.05 at the end, 29963.07 at the descent's end with
+// the centre at -7.7 and the width on its upper bound): the probe's moves
+// of 1/64 to 1/4 of the box left the line 500000 units and more off the
+// data.
+TEST_F(FitDrawnEnds, AParameterBeyondTheModelsReachIsBroughtBack) {
+    const Case cases[] = {
+        {"rand+hugelo+onb", 10029, 3},
+        {"rand+hugelo+onb", 10029, 5},
+    };
+    checkCases(cases);
+}
+
+// Still fails: the end is unlabelled, more than a unit of its own
+// chi-squared above the point a descent from it reaches.  Every parameter
+// started on a bound.
+//  - Four doublets behind a global parameter the model does not use,
+//    Levenberg-Marquardt at the local level: the judged local level's end
+//    check carried its end from 907.77 to 823.36 and stands there (the
+//    driver's run converges on the relative function test, the valley is
+//    narrow, 0.054, the negative-curvature probe finds nothing, and the
+//    flattest direction's curvature, 0.73 of a quadratic valley's, is above
+//    the restart probe's bar of 0.5).  A third doublet sits with its centre on
+//    its lower bound and its width on its upper one; a plain descent crawls
+//    1350 evaluations along a curved channel before it falls to 734.86.
+//  - Three unbounded fits (method -2) whose runs stand in false
+//    convergence in narrow valleys (0.0004 to 0.05): 1.17, 52 and 6.0 of
+//    their own chi-squared above a descent's end.
+TEST_F(FitDrawnEnds, DISABLED_EndsStartedOnBoundsThatStandShortSaySo) {
+    const Case cases[] = {
+        {"rand+glob+onb", 10112, 2},  // own 823.36 at the end, 734.87 at the descent's
+        {"fehem+onb", 10000, -2},     // own 15712.14, 15710.97
+        {"sexdbl+onb", 10010, -2},    // own 11461.72, 11409.70
+        {"sexdbl+onb", 10012, -2},    // own 40905.52, 40899.47
+    };
+    checkCases(cases);
+}
