@@ -1797,11 +1797,14 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         // above what a descent reaches, where the restart's route ends at a
         // minimum.
         const double unit = std::max(double(gUnit[LEVEL - 1](j)), 0.0);
+        // (A bound between it and 0 ends the moves there: each point is
+        // evaluated once.)
+        xt[std::size_t(c)] = X(j);
         if (towardsZero && unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit)
             for (double v = double(X(j)) / 4.0; std::abs(v) >= unit / 4.0; v /= 4.0) {
-                xt[std::size_t(c)] =
-                    static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
-                if (xt[std::size_t(c)] == X(j)) continue;
+                const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
+                if (to == xt[std::size_t(c)]) break;
+                xt[std::size_t(c)] = to;
                 endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
                 if (FITSTA.FITSTA != kFsRunning) return false;
             }
