@@ -457,3 +457,27 @@ TEST_F(FitDrawnEnds, DISABLED_EndsStartedOnBoundsThatStandShortSaySo) {
     };
     checkCases(cases);
 }
+
+// Still fails: at a misfit the judging runs, their singular-convergence test
+// held to chi-squared units, end in singular or false convergence gaining a
+// few single-precision steps of chi-squared each (0.016 then 0.027 at 33227;
+// 0.23, 0.012, then 0.023 at 51548, where chi-squared's scatter between
+// nearby points is about 0.05), and a run gaining as much as the one before
+// it labels the end NOT CONVERGED at its floor.  Both ends were unlabelled
+// or labelled with a descent gaining more than 0.05 before the judging runs'
+// stop test was held to chi-squared units.
+TEST_F(FitDrawnEnds, DISABLED_AMisfitEndWhoseJudgingRunsGainChiSquaredsScatterCarriesNoLabel) {
+    const Case cases[] = {
+        // one site started on its bounds, the bounded minimiser: NOT
+        // CONVERGED 32751.002 above the reference minimum, a descent gains
+        // 0.0044 (was 32751.015 unlabelled, a descent gaining 0.0175)
+        {"fe+onb", 11038, 3},
+        // two sites started on bounds, the least-squares driver: NOT
+        // CONVERGED 51059.34 above, a descent gains 0.008 (was 51048.13,
+        // NOT CONVERGED, a descent gaining 0.114): the restart probe at a
+        // judging run standing in false convergence in a narrow valley set
+        // the descent on another route, 11 higher
+        {"sexdbl+onb", 11010, 5},
+    };
+    checkCases(cases);
+}
