@@ -481,3 +481,18 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitEndWhoseJudgingRunsGainChiSquaredsScatterCa
     };
     checkCases(cases);
 }
+
+// Still fails: a line centre started on a lower bound two million units out,
+// the simplex: the fit stands at its start, unlabelled, 548 of its own
+// chi-squared above the point a descent reaches (8763.86 at the end, 8215.11
+// at the descent's end).  The other bounded methods bring the line back to
+// the data and reach the reference minimum.  Here the centre is not taken
+// for a parameter the model does not feel: its column (the driver's, reused)
+// has a norm of 8.8e-8 per unit, not 0, so the probe towards 0 is not made;
+// one standard error along it would be 1.1e7 units, far beyond its box.
+TEST_F(FitDrawnEnds, DISABLED_ALineCentreFarOffTheDataWithATinyColumnIsBroughtBack) {
+    const Case cases[] = {
+        {"rand+hugelo+onb", 11015, 1},
+    };
+    checkCases(cases);
+}
