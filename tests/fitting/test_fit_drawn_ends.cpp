@@ -461,11 +461,12 @@ TEST_F(FitDrawnEnds, DISABLED_EndsStartedOnBoundsThatStandShortSaySo) {
 // Still fails: at a misfit the judging runs, their singular-convergence test
 // held to chi-squared units, end in singular or false convergence gaining a
 // few single-precision steps of chi-squared each (0.016 then 0.027 at 33227;
-// 0.23, 0.012, then 0.023 at 51548, where chi-squared's scatter between
-// nearby points is about 0.05), and a run gaining as much as the one before
-// it labels the end NOT CONVERGED at its floor.  Both ends were unlabelled
-// or labelled with a descent gaining more than 0.05 before the judging runs'
-// stop test was held to chi-squared units.
+// 0.23, 0.012, then 0.023 at 51548; 0.012 then 0.035 at 51624, where
+// chi-squared's scatter between nearby points is about 0.05), and a run
+// gaining as much as the one before it labels the end NOT CONVERGED at its
+// floor.  All three ends were unlabelled or labelled with a descent gaining
+// more than 0.05 before the judging runs' stop test was held to chi-squared
+// units.
 TEST_F(FitDrawnEnds, DISABLED_AMisfitEndWhoseJudgingRunsGainChiSquaredsScatterCarriesNoLabel) {
     const Case cases[] = {
         // one site started on its bounds, the bounded minimiser: NOT
@@ -478,6 +479,11 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitEndWhoseJudgingRunsGainChiSquaredsScatterCa
         // judging run standing in false convergence in a narrow valley set
         // the descent on another route, 11 higher
         {"sexdbl+onb", 11010, 5},
+        // two sites started on bounds, a first upper bound a million spans
+        // out, the bounded minimiser: NOT CONVERGED 51169.29 above, a
+        // descent gains 0.0125 (judging runs gaining 0.012, then 0.035 at
+        // 51624; was unlabelled, a descent gaining 0.026)
+        {"sexdbl+hugehi+onb", 11104, 3},
     };
     checkCases(cases);
 }
