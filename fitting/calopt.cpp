@@ -1479,6 +1479,7 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
     const int counted = count;
     const int base = MAXIT + (LEVEL == 1 ? 1 : 0) - endConfirm(N);
     const real from = levelBest(LEVEL);
+    int farKept = 0;
     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     count = base;
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
@@ -1502,10 +1503,11 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
             if (FITSTA.FITSTA >= 2) verdict = -1;
         }
         if (verdict == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, span, from))
-            verdict = kFitEndLimit;
+            verdict = farKept = kFitEndLimit;
         if (FITSTA.FITSTA >= 2) verdict = -1;
     }
-    held.restore(LEVEL);
+    // (the far probe's lower point stays the level's best: farLimitLower)
+    if (farKept == 0 || verdict < 0) held.restore(LEVEL);
     for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     return verdict;
 }
@@ -1851,7 +1853,11 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // beyond kFarUnits of its unit, the forward columns at the level's best
 // point are probed (N + 1 evaluations) and the unfelt ones moved as
 // unfeltProbe moves them; true where a point lies more than kLimitGain
-// below FROM.  Only judges: the level's best is kept.
+// below FROM: that point is then the level's best, and the result, labelled
+// LIMIT REACHED.  (Labelled at the method's point, a line left on a far
+// bound by a limit of 2 evaluations lay where a descent in double precision
+// gains nothing either: its column is 0 there too.)  Otherwise the level's
+// best is kept.
 LevelResult gFarHeld[kLevels];
 bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
                    FView1<const real> uv, const real* span, real from) {
@@ -1883,7 +1889,7 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
     count = counted + (count - base);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     const bool lower = FITSTA.FITSTA < 2 && double(from) - double(levelBest(LEVEL)) > kLimitGain;
-    held.restore(LEVEL);
+    if (!lower) held.restore(LEVEL);
     return lower;
 }
 
@@ -2030,11 +2036,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             if (stop) return end;
             if (lower) verdict = kFitEndLimit;
         }
-        // A parameter out of the model's reach (farLimitLower).
-        if (verdict == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(), start))
-            verdict = kFitEndLimit;
+        // A parameter out of the model's reach (farLimitLower): its probe's
+        // lower point is the result.
+        const bool far = verdict == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(), start);
         if (FITSTA.FITSTA >= 2) return end;
-        if (verdict != 0 || !(double(start) - double(levelBest(LEVEL)) > kEndGain)) {
+        if (far) {
+            verdict = kFitEndLimit;
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        } else if (verdict != 0 || !(double(start) - double(levelBest(LEVEL)) > kEndGain)) {
             kept.restore(LEVEL);
             for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
         } else {
@@ -2712,13 +2721,17 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             result = 0;
         }
         // A parameter out of the model's reach, which the descent's few
-        // evaluations leave there (farLimitLower).
-        if (result == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(), levelBest(LEVEL)))
-            result = kFitEndLimit;
+        // evaluations leave there (farLimitLower): its probe's lower point
+        // is the result.
+        const bool far = result == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(),
+                                                      levelBest(LEVEL));
         if (FITSTA.FITSTA >= 2) return end;
         // The method's result stands, or where the descent gained more than
         // kEndGain and its end is at the minimum, the descent's point.
-        if (result != 0 || !(gain > kEndGain)) {
+        if (far) {
+            result = kFitEndLimit;
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        } else if (result != 0 || !(gain > kEndGain)) {
             kept.restore(LEVEL);
             for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
         } else {

@@ -509,13 +509,17 @@ TEST_F(FitDrawnEnds, ALineCentreFarOffTheDataWithATinyColumnIsBroughtBack) {
 // verdict at the limit, from a judging run of 2 N + 4 evaluations that
 // gains nothing and a promise of nothing, left it unlabelled, 260 and 628
 // of the reference's chi-squared above what a descent reaches.  Brought
-// towards the data beyond the limit, the line lies hundreds lower: the fit
-// says LIMIT REACHED.
+// towards the data beyond the limit, the line lies hundreds lower: that
+// point is the result, and the fit says LIMIT REACHED.  (A line on a far
+// bound held to 2 evaluations, 29, stood where a descent in double
+// precision gains nothing either: labelled at its start it was a label at
+// what the descent takes for its floor.)
 TEST_F(FitDrawnEnds, AnEndALimitStopsWithALineFarOffTheDataSaysSo) {
     const Case cases[] = {
         {"rand+hugelo+onb", 11007, 1}, {"rand+hugelo+onb", 11007, 2},
         {"rand+hugelo+onb", 11007, 3}, {"rand+hugelo+onb", 11007, 5},
         {"rand+hugelo+onb", 11007, -2}, {"rand+hugelo+onb", 10007, 3},
+        {"rand+hugelo+onb", 29, 1},
     };
     checkCases(cases, true);
 }
