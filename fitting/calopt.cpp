@@ -609,9 +609,35 @@ struct EndCheckWork {
     // probe could not finish.
     double flattest = 0.0;
     // The parameters the model did not feel at the forward probe (a zero
-    // column: the difference step changed no residual), left out of H.
+    // column: the difference step changed no residual; such columns are
+    // left out of H), and those lying far beyond their unit that it barely
+    // feels (farUnfelt).
     std::vector<int> unfelt;
 };
+
+// How far beyond its unit an unfelt parameter is taken to lie outside the
+// model's reach (unfeltProbe).
+constexpr double kFarUnits = 1.0e4;
+// The moves towards 0 of a parameter out of the model's reach are at most
+// this many (quarters from the largest single-precision value down to a
+// quarter unit).
+constexpr int kFarMoves = 66;
+
+// Whether a parameter at X, of working unit UNIT, whose forward column has
+// the norm CN (residual units per parameter unit) lies out of the model's
+// reach: not felt at all (CN 0), or lying more than kFarUnits units from 0
+// with a standard error (1 / CN) beyond that distance, so that the model,
+// taken linearly, does not tell it from any value between it and 0.  A
+// line centred two million units off the data has a column of 1e-7 there,
+// not 0 (its tail still reaches the channels), and one standard error of
+// 1e7 units: every difference and every fraction of its box leaves it as
+// far out, while chi-squared falls by hundreds where it comes back to the
+// data.
+bool farUnfelt(double cn, double x, double unit) {
+    if (cn == 0.0) return true;
+    const double d = std::abs(x);
+    return unit > 0.0 && d > kFarUnits * unit && std::isfinite(cn) && cn * d < 1.0;
+}
 EndCheckWork gEnd[kLevels];
 
 // Residuals at X into R; false when X cannot be evaluated.  An evaluation
@@ -744,7 +770,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
                     col[i] = (double(w.r1[i]) - double(w.r0[i])) / double(h);
             }
         }
-        if (cn == 0.0) w.unfelt.push_back(j - 1);
+        if (farUnfelt(cn, double(xj), double(unit))) w.unfelt.push_back(j - 1);
         if (!(cn > 0.0) || !std::isfinite(cn)) continue;
         // one standard error with the others held, within a quarter of the box
         double step = std::min(1.0 / cn, 0.25 * double(span));
@@ -1440,6 +1466,8 @@ LevelResult gJudged[kLevels];
 bool narrowLimitJudge(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                       FView1<const real> X, FView1<const real> lv, FView1<const real> uv,
                       const real* span, FView1<real> XWORK, real from);
+bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                   FView1<const real> uv, const real* span, real from);
 int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                   FView1<const real> lv, FView1<const real> uv, const real* span,
                   FView1<real> XWORK) {
@@ -1451,6 +1479,7 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
     const int counted = count;
     const int base = MAXIT + (LEVEL == 1 ? 1 : 0) - endConfirm(N);
     const real from = levelBest(LEVEL);
+    int farKept = 0;
     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     count = base;
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
@@ -1473,8 +1502,12 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                 verdict = kFitEndLimit;
             if (FITSTA.FITSTA >= 2) verdict = -1;
         }
+        if (verdict == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, span, from))
+            verdict = farKept = kFitEndLimit;
+        if (FITSTA.FITSTA >= 2) verdict = -1;
     }
-    held.restore(LEVEL);
+    // (the far probe's lower point stays the level's best: farLimitLower)
+    if (farKept == 0 || verdict < 0) held.restore(LEVEL);
     for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     return verdict;
 }
@@ -1751,12 +1784,9 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     return newtonPromise(int(k), P, U, G, u) > kEndPromise;
 }
 
-// How far beyond its unit an unfelt parameter is taken to lie outside the
-// model's reach (unfeltProbe).
-constexpr double kFarUnits = 1.0e4;
-
 // The probe of the parameters the model does not feel at a standing end
-// (promisedDecrease's zero columns).  A distribution whose width collapsed
+// (promisedDecrease's unfelt ones: zero columns, and far ones barely felt,
+// farUnfelt).  A distribution whose width collapsed
 // to 0 is one: below a third of the field step the model does not depend
 // on the width at all, so every difference from the end (the runs', the
 // promise's) sees nothing, while chi-squared falls by tens of units from a
@@ -1812,6 +1842,55 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
     }
     return false;
+}
+
+// The verdict at a limit on an end with a parameter out of the model's
+// reach (farUnfelt).  The judging run beyond the limit has a few
+// evaluations and steps by the parameter's standard error or its box, which
+// leave a line two million units off the data as far out: the run stands,
+// the Gauss-Newton step promises nothing, and the end, hundreds above what
+// bringing the line back gives, carried no label.  Where a parameter lies
+// beyond kFarUnits of its unit, the forward columns at the level's best
+// point are probed (N + 1 evaluations) and the unfelt ones moved as
+// unfeltProbe moves them; true where a point lies more than kLimitGain
+// below FROM: that point is then the level's best, and the result, labelled
+// LIMIT REACHED.  (Labelled at the method's point, a line left on a far
+// bound by a limit of 2 evaluations lay where a descent in double precision
+// gains nothing either: its column is 0 there too.)  Otherwise the level's
+// best is kept.
+LevelResult gFarHeld[kLevels];
+bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                   FView1<const real> uv, const real* span, real from) {
+    static Arr1<real, kMaxFree> x0[kLevels];
+    Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
+    if (levelBest(LEVEL) >= 1.7e38f) return false;
+    bool far = false;
+    for (int i = 1; i <= N; ++i) {
+        xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        const double unit = double(gUnit[LEVEL - 1](i));
+        far = far || (unit > 0.0 && std::abs(double(xs(i))) > kFarUnits * unit);
+    }
+    if (!far) return false;
+    LevelResult& held = gFarHeld[LEVEL - 1];
+    held.save(LEVEL);
+    // The probe's evaluations lie beyond the limit: the level's count is set
+    // back by as many as it may make, and moved on by what it used.
+    int& count = levelCount(LEVEL);
+    const int counted = count;
+    const int budget = N + 1 + N * (6 + kFarMoves);
+    const int base = MAXIT + (LEVEL == 1 ? 1 : 0) - budget;
+    count = base;
+    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    double promise = 0.0, narrowest = 1.0;
+    const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                     promise, narrowest, span, nullptr, false, true);
+    if (ok && FITSTA.FITSTA == kFsRunning)
+        unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, span, from, true);
+    count = counted + (count - base);
+    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    const bool lower = FITSTA.FITSTA < 2 && double(from) - double(levelBest(LEVEL)) > kLimitGain;
+    if (!lower) held.restore(LEVEL);
+    return lower;
 }
 
 // The probe of parameters run far outside their bounds (method -2).  Out
@@ -1957,7 +2036,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             if (stop) return end;
             if (lower) verdict = kFitEndLimit;
         }
-        if (verdict != 0 || !(double(start) - double(levelBest(LEVEL)) > kEndGain)) {
+        // A parameter out of the model's reach (farLimitLower): its probe's
+        // lower point is the result.
+        const bool far = verdict == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(), start);
+        if (FITSTA.FITSTA >= 2) return end;
+        if (far) {
+            verdict = kFitEndLimit;
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        } else if (verdict != 0 || !(double(start) - double(levelBest(LEVEL)) > kEndGain)) {
             kept.restore(LEVEL);
             for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
         } else {
@@ -2634,9 +2720,18 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         } else {
             result = 0;
         }
+        // A parameter out of the model's reach, which the descent's few
+        // evaluations leave there (farLimitLower): its probe's lower point
+        // is the result.
+        const bool far = result == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(),
+                                                      levelBest(LEVEL));
+        if (FITSTA.FITSTA >= 2) return end;
         // The method's result stands, or where the descent gained more than
         // kEndGain and its end is at the minimum, the descent's point.
-        if (result != 0 || !(gain > kEndGain)) {
+        if (far) {
+            result = kFitEndLimit;
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        } else if (result != 0 || !(gain > kEndGain)) {
             kept.restore(LEVEL);
             for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
         } else {

@@ -488,17 +488,38 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitEndWhoseJudgingRunsGainChiSquaredsScatterCa
     checkCases(cases);
 }
 
-// Still fails: a line centre started on a lower bound two million units out,
-// the simplex: the fit stands at its start, unlabelled, 548 of its own
-// chi-squared above the point a descent reaches (8763.86 at the end, 8215.11
-// at the descent's end).  The other bounded methods bring the line back to
-// the data and reach the reference minimum.  Here the centre is not taken
-// for a parameter the model does not feel: its column (the driver's, reused)
-// has a norm of 8.8e-8 per unit, not 0, so the probe towards 0 is not made;
-// one standard error along it would be 1.1e7 units, far beyond its box.
-TEST_F(FitDrawnEnds, DISABLED_ALineCentreFarOffTheDataWithATinyColumnIsBroughtBack) {
+// A line centre started on a lower bound two million units out, the simplex:
+// the fit stood at its start, unlabelled, 548 of its own chi-squared above
+// the point a descent reaches (8763.86 at the end, 8215.11 at the
+// descent's end).  The centre's column (the driver's, reused) has a norm of
+// 8.8e-8 per unit there, not 0: one standard error along it is 1.1e7
+// units, beyond its distance to the data, and it is taken for a parameter
+// out of the model's reach and moved towards 0.  The other bounded methods
+// bring the line back to the data themselves.
+TEST_F(FitDrawnEnds, ALineCentreFarOffTheDataWithATinyColumnIsBroughtBack) {
     const Case cases[] = {
         {"rand+hugelo+onb", 11015, 1},
     };
     checkCases(cases);
+}
+
+// A line centre started on a lower bound two million units off the data,
+// its local level held to 10 evaluations: every method stood at its start
+// (the line's whole model 0 in every channel, both columns 0), and the
+// verdict at the limit, from a judging run of 2 N + 4 evaluations that
+// gains nothing and a promise of nothing, left it unlabelled, 260 and 628
+// of the reference's chi-squared above what a descent reaches.  Brought
+// towards the data beyond the limit, the line lies hundreds lower: that
+// point is the result, and the fit says LIMIT REACHED.  (A line on a far
+// bound held to 2 evaluations, 29, stood where a descent in double
+// precision gains nothing either: labelled at its start it was a label at
+// what the descent takes for its floor.)
+TEST_F(FitDrawnEnds, AnEndALimitStopsWithALineFarOffTheDataSaysSo) {
+    const Case cases[] = {
+        {"rand+hugelo+onb", 11007, 1}, {"rand+hugelo+onb", 11007, 2},
+        {"rand+hugelo+onb", 11007, 3}, {"rand+hugelo+onb", 11007, 5},
+        {"rand+hugelo+onb", 11007, -2}, {"rand+hugelo+onb", 10007, 3},
+        {"rand+hugelo+onb", 29, 1},
+    };
+    checkCases(cases, true);
 }
