@@ -1979,6 +1979,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     bool shelved = false; // the descent went on from a shelf
     bool inside = false;  // the restart from inside the bounds has been made
     int stepped = 0;      // rounds set afresh from a probe's lower point
+    bool wentOn = false;  // a round went on from the negative-curvature probe's point
     real probedFrom = 0.0f;
     // A judging run from which the way back (farProbe) leads lower: the
     // descent goes on from there (farRestarts times).
@@ -2193,6 +2194,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     // the next run goes on from the probe's lowest point
                     for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
                     lower = probed = true;
+                    wentOn = true;
                     probedFrom = before;
                     // Off a shelf the descent goes on as from a method's end,
                     // with its rounds afresh (kEndRounds times at most, counted
@@ -2539,7 +2541,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // degenerate valley where every round went on from the
                 // probe's point, a judging run fell 0.83, the next stood, and
                 // the end was unlabelled 83 above what a descent reaches).
-                if (result == 0 && !farLower && !floored && (stepped > 0 || crawled) && N > 1 &&
+                if (result == 0 && !farLower && !floored &&
+                    (stepped > 0 || crawled || (METHOD == -2 && wentOn)) && N > 1 &&
                     narrowest < kNarrowValley &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
                     goesOn();
