@@ -2541,8 +2541,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // degenerate valley where every round went on from the
                 // probe's point, a judging run fell 0.83, the next stood, and
                 // the end was unlabelled 83 above what a descent reaches).
-                if (result == 0 && !farLower && !floored &&
-                    (stepped > 0 || crawled || (METHOD == -2 && wentOn)) && N > 1 &&
+                if (result == 0 && !farLower && !floored && (stepped > 0 || crawled) && N > 1 &&
                     narrowest < kNarrowValley &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
                     goesOn();
@@ -2588,6 +2587,30 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     else if (floored || crawled)
                         result = kFitEndShort;
                     else
+                        judgedPoint();
+                }
+                // After method -2, a judging run that stands in a narrow
+                // valley where the rounds went on from the negative-curvature
+                // probe's point (and the way back found nothing) gets that
+                // probe again: the runs stand in false convergence along a
+                // degenerate valley whose way down the probe's steps follow
+                // (three singlets, two of them far off the data: the probe's
+                // point lay 11 lower, the next round gained 0.002, and the end
+                // stood 33 above what a descent reaches, unlabelled).  Made
+                // before the way back, it took that probe's turn, and ends it
+                // had carried thousands lower (one to the reference minimum)
+                // stayed behind, labelled.  A point more than kEndPromise
+                // lower, the result, is judged itself (floorStands): labelled
+                // at once, such points at their floor carried the label (0.048
+                // above what a descent from them reaches).
+                if (result == 0 && !farLower && !floored && METHOD == -2 && wentOn &&
+                    !(stepped > 0 || crawled) && N > 1 && narrowest < kNarrowValley &&
+                    FITSTA.FITSTA == kFsRunning) {
+                    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    if (saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                      xs) &&
+                        FITSTA.FITSTA == kFsRunning &&
+                        double(floor) - double(levelBest(LEVEL)) > kEndPromise)
                         judgedPoint();
                 }
                 if (FITSTA.FITSTA >= 2) {
