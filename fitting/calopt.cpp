@@ -2065,6 +2065,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     bool shelved = false; // the descent went on from a shelf
     bool inside = false;  // the restart from inside the bounds has been made
     int stepped = 0;      // rounds set afresh from a probe's lower point
+    bool wentOn = false;  // a round went on from the negative-curvature probe's point
     real probedFrom = 0.0f;
     // A judging run from which the way back (farProbe) leads lower: the
     // descent goes on from there (farRestarts times).
@@ -2279,6 +2280,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     // the next run goes on from the probe's lowest point
                     for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
                     lower = probed = true;
+                    wentOn = true;
                     probedFrom = before;
                     // Off a shelf the descent goes on as from a method's end,
                     // with its rounds afresh (kEndRounds times at most, counted
@@ -2671,6 +2673,30 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     else if (floored || crawled)
                         result = kFitEndShort;
                     else
+                        judgedPoint();
+                }
+                // After method -2, a judging run that stands in a narrow
+                // valley where the rounds went on from the negative-curvature
+                // probe's point (and the way back found nothing) gets that
+                // probe again: the runs stand in false convergence along a
+                // degenerate valley whose way down the probe's steps follow
+                // (three singlets, two of them far off the data: the probe's
+                // point lay 11 lower, the next round gained 0.002, and the end
+                // stood 33 above what a descent reaches, unlabelled).  Made
+                // before the way back, it took that probe's turn, and ends it
+                // had carried thousands lower (one to the reference minimum)
+                // stayed behind, labelled.  A point more than kEndPromise
+                // lower, the result, is judged itself (floorStands): labelled
+                // at once, such points at their floor carried the label (0.048
+                // above what a descent from them reaches).
+                if (result == 0 && !farLower && !floored && METHOD == -2 && wentOn &&
+                    !(stepped > 0 || crawled) && N > 1 && narrowest < kNarrowValley &&
+                    FITSTA.FITSTA == kFsRunning) {
+                    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    if (saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                      xs) &&
+                        FITSTA.FITSTA == kFsRunning &&
+                        double(floor) - double(levelBest(LEVEL)) > kEndPromise)
                         judgedPoint();
                 }
                 if (FITSTA.FITSTA >= 2) {

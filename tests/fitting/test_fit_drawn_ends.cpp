@@ -433,6 +433,23 @@ TEST_F(FitDrawnEnds, AParameterBeyondTheModelsReachIsBroughtBack) {
     checkCases(cases);
 }
 
+// Unbounded fits (method -2) started on their bounds whose runs stand in
+// false convergence in narrow valleys (degenerate to 4e-8 for the three
+// singlets): rounds that went on from the negative-curvature probe's point
+// (11 lower for the singlets), then a judging run that stands.  Unlabelled,
+// they ended 1.17 and 33 of their own chi-squared above a descent's end (a
+// straight line from the singlets' end to it goes down all the way, two
+// lines far off the data drawing in).  The probe made again at the judging
+// run's stand finds the way on: the end is labelled, or carried to its
+// floor.
+TEST_F(FitDrawnEnds, UnboundedEndsStandingInANarrowValleyAfterTheProbesWayAreJudged) {
+    const Case cases[] = {
+        {"fehem+onb", 10000, -2},  // own 15712.14 at the end, 15710.97 at the descent's
+        {"tri+onb", 11025, -2},    // own 6471.01, 6438.27
+    };
+    checkCases(cases);
+}
+
 // Still fails: the end is unlabelled, more than a unit of its own
 // chi-squared above the point a descent from it reaches.  Every parameter
 // started on a bound.
@@ -445,13 +462,15 @@ TEST_F(FitDrawnEnds, AParameterBeyondTheModelsReachIsBroughtBack) {
 //    the restart probe's bar of 0.5).  A third doublet sits with its centre on
 //    its lower bound and its width on its upper one; a plain descent crawls
 //    1350 evaluations along a curved channel before it falls to 734.86.
-//  - Three unbounded fits (method -2) whose runs stand in false
-//    convergence in narrow valleys (0.0004 to 0.05): 1.17, 52 and 6.0 of
-//    their own chi-squared above a descent's end.
+//  - Two unbounded fits (method -2) whose runs stand in false convergence
+//    in narrow valleys: 52 and 6.0 of their own chi-squared above a
+//    descent's end.  For the first the negative-curvature probe at the
+//    judging run's stand finds a point more than 0.1 lower, and that point
+//    is judged at its floor (a run from it gains nothing, the probe from it
+//    finds less than 0.1): the crawl's steps there are below the probe's bar.
 TEST_F(FitDrawnEnds, DISABLED_EndsStartedOnBoundsThatStandShortSaySo) {
     const Case cases[] = {
         {"rand+glob+onb", 10112, 2},  // own 823.36 at the end, 734.87 at the descent's
-        {"fehem+onb", 10000, -2},     // own 15712.14, 15710.97
         {"sexdbl+onb", 10010, -2},    // own 11461.72, 11409.70
         {"sexdbl+onb", 10012, -2},    // own 40905.52, 40899.47
     };
