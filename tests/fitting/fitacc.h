@@ -351,13 +351,39 @@ inline std::vector<Verdict> judge(const std::string& name, int seed, const std::
     return out;
 }
 
+// The reference model's chi-squared at each point of XS (free nonlinear
+// parameters in set-up order) of CASE at SEED, the linear parameters solved
+// as the judge solves them; empty where the script fails.
+inline std::vector<double> refChiAt(const std::string& name, int seed,
+                                    const std::vector<std::vector<double>>& xs) {
+    const std::string file = "acc_points_" + name + ".txt";
+    {
+        std::ofstream f(file);
+        f.precision(17);
+        for (const auto& x : xs) {
+            for (double v : x) f << v << ' ';
+            f << '\n';
+        }
+    }
+    std::vector<double> out;
+    for (const std::string& l : runLines("chi " + name + " " + std::to_string(seed) + " " + file))
+        out.push_back(std::strtod(l.c_str(), nullptr));
+    return out;
+}
+
 // The program's own chi-squared at the free nonlinear parameters X (set-up
 // order) of CASE at SEED: a fit with no bounds and an evaluation limit of 0
 // on every level keeps the point and reports its chi-squared.  NaN where the
 // set-up fails.
+inline double ownChiAtLoaded(const Setup& su, const std::vector<double>& x);
 inline double ownChiAt(const std::string& name, int seed, const std::vector<double>& x) {
     Setup su = load(name, seed);
     if (!su.ok) return std::nan("");
+    return ownChiAtLoaded(su, x);
+}
+
+// The same for a set-up already loaded (its bounds are widened in place).
+inline double ownChiAtLoaded(const Setup& su, const std::vector<double>& x) {
     restart(su);
     std::size_t j = 0;
     for (const Start& s : su.starts) {

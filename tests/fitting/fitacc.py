@@ -39,6 +39,7 @@ from scipy.optimize import least_squares
 
 KAPPA = 6.59053e-2 * 0.1033  # mm/s of excited-state splitting per kG
 R = 0.1812 / 0.1033
+WIDDEF = 0.19  # the program's default line width (mm/s)
 
 
 def sextet_sticks(p):
@@ -95,12 +96,24 @@ def stick_curve(n, z0, d, width, v, a):
         if 1 <= j + 1 <= n:
             hist[j + 1] += f * aa
     y = hist[1:n + 1]
-    g = width * 0.5 / abs(d)
-    lor_ft = np.fft.rfft(np.concatenate([y, np.zeros(n)]))
-    k = np.arange(n + 1)
-    out = np.fft.irfft(lor_ft * np.exp(-np.pi * g * k / n), 2 * n)[:n]
+    out = broaden(y, width * 0.5 / abs(d), 1.0)
     s = abs(out.sum())
     return -out / s if s != 0 else out
+
+
+def broaden(y, g, s):
+    """Y convolved as the program's line shape does it: a Lorentzian kernel
+    of half width G channels where G > 0; where G <= 0 (a width of 0 or
+    below) a Lorentzian of half width |S| times a Gaussian whose width is
+    set by G, so that a negative width reads as a Gaussian share of the
+    line, not as a kernel that grows."""
+    n = len(y)
+    k = np.arange(n + 1)
+    if g > 0:
+        kern = np.exp(-np.pi * g * k / n)
+    else:
+        kern = np.exp(-np.pi * abs(s) * k / n - (np.pi * g * k / (2.0 * n)) ** 2)
+    return np.fft.irfft(np.fft.rfft(np.concatenate([y, np.zeros(n)])) * kern, 2 * n)[:n]
 
 
 def lorentz_curve(n, z0, d, p):
@@ -108,9 +121,26 @@ def lorentz_curve(n, z0, d, p):
     i = np.arange(1, n + 1)
     out = np.zeros(n)
     for pos, g in ((c / d + z0 - q / d / 2, g1), (c / d + z0 + q / d / 2, g2)):
-        hw = g / abs(d) / 2
-        line = -1.0 / (hw * hw + (i - pos) ** 2)
-        out += 0.5 * line / abs(line.sum())
+        if g > 0:
+            hw = g / abs(d) / 2
+            line = -1.0 / (hw * hw + (i - pos) ** 2)
+        else:
+            # a width of 0 or below: the line of the default width with a
+            # Gaussian share, made on a grid four times finer than the
+            # channels from a stick at the position
+            nf = 4 * n
+            fine = np.zeros(nf)
+            x = 4.0 * pos - 3.0
+            if 0.0 <= x < nf + 1:
+                j = int(np.floor(x))
+                fr = x - j
+                if 1 <= j <= nf:
+                    fine[j - 1] = -(1.0 - fr)
+                if 1 <= j + 1 <= nf:
+                    fine[j] = -fr
+            line = broaden(fine, 2.0 * g / abs(d), 2.0 * WIDDEF / abs(d))[0::4]
+        t = abs(line.sum())
+        out += 0.5 * line / t if t != 0 else 0.0 * line
     return out
 
 
@@ -683,6 +713,16 @@ def main():
                     print("end", name, seed, m, d, dd, "x", *x, "ref", *best.x, file=sys.stderr)
             pulls = (x - truth) / err
             print(m, d, dd, *pulls, fmin)
+    elif cmd == "chi":
+        # chi-squared of the reference's model at each point of FILE (one
+        # point a line: the free nonlinear parameters), the linear ones
+        # solved as in the judge
+        ys, sig = data_files(case, seed)
+        res = residual_fn(case, np.concatenate(ys), np.concatenate(sig))
+        for l in open(sys.argv[4]):
+            if l.strip():
+                r = res(np.array([float(v) for v in l.split()]))
+                print(repr(float(r @ r)))
     elif cmd == "refsd":
         _, best, err = reference(case, seed)
         print(*err)

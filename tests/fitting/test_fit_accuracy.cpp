@@ -5,6 +5,8 @@
 #include "fit_fixture.h"
 #include "fitacc.h"
 
+#include <random>
+
 class FitAccuracy : public FitTest {};
 
 TEST_F(FitAccuracy, EveryMethodReachesTheReferenceMinimum) {
@@ -38,4 +40,59 @@ TEST_F(FitAccuracy, EveryMethodReachesTheReferenceMinimum) {
             for (double p : v[m].pulls) EXPECT_LT(std::fabs(p), simplex ? 6.0 : 4.0);
         }
     }
+}
+
+TEST_F(FitAccuracy, TheReferenceModelIsTheProgramsOwnAtWidthsOfEitherSign) {
+    // The judge's verdicts hold only where the reference's chi-squared is the
+    // program's own.  Without bounds (method -2) a line width may run to 0
+    // and below, where the program's line is the default width with a
+    // Gaussian share, not a kernel that grows: the reference must read it
+    // so too.  Seeded draws: every width from boundary values (exactly 0,
+    // tiny of either sign, typical, large, negative) mixed with typical
+    // ones, the other parameters a little off their start; the two
+    // chi-squareds agree to single precision.
+    struct Kind {
+        const char* name;
+        int seed;
+    };
+    const Kind kinds[] = {{"fe", 1},  {"sexdbl", 1}, {"qsd", 1},  {"dbl2", 1},
+                          {"tri", 1}, {"rand", 4},   {"rand", 6}, {"rand", 1}};
+    const double widths[] = {0.3, 1e-4, 0.0, -1e-4, -0.05, -0.3, -2.0, 2.0, -0.0};
+    std::mt19937 gen(20261215);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    int negative = 0;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(::testing::Message() << k.name << " seed " << k.seed);
+        const fitacc::Setup su = fitacc::load(k.name, k.seed);
+        ASSERT_TRUE(su.ok);
+        const int model = FITCTL.MODEL();
+        std::vector<std::vector<double>> xs;
+        for (int draw = 0; draw < 8; ++draw) {
+            std::vector<double> x;
+            for (const fitacc::Start& s : su.starts) {
+                if (!s.free) continue;
+                const bool width =
+                    s.kind == 1 && (model == 3 ? (s.i == 3 || s.i == 4) : s.i == 1);
+                double v = double(s.value);
+                if (width) {
+                    v = u(gen) < 0.0 ? widths[gen() % std::size(widths)]
+                                     : double(s.value) * (1.0 + 0.3 * u(gen));
+                    negative += v <= 0.0;
+                } else {
+                    v += 0.02 * u(gen) * std::max(std::fabs(v), 0.1);
+                }
+                x.push_back(v);
+            }
+            xs.push_back(x);
+        }
+        const std::vector<double> ref = fitacc::refChiAt(k.name, k.seed, xs);
+        ASSERT_EQ(ref.size(), xs.size());
+        for (std::size_t d = 0; d < xs.size(); ++d) {
+            const double own = fitacc::ownChiAtLoaded(su, xs[d]);
+            ::testing::Message at;
+            for (double v : xs[d]) at << v << ' ';
+            EXPECT_NEAR(own, ref[d], 1e-4 * std::max(ref[d], 100.0)) << "at " << at;
+        }
+    }
+    EXPECT_GT(negative, 20);
 }
