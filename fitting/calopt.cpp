@@ -2421,6 +2421,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             real last = levelBest(LEVEL);
             int e = 0;
             bool crawled = false;  // a judging run gained more than kEndPromise
+            bool tied = false;     // a misfit judging run gained as much as the one before
             double before = std::numeric_limits<double>::infinity();  // the last run's gain
             for (int judging = misfitJudge ? 2 * kEndRounds : kEndRounds; judging > 0; --judging) {
                 last = levelBest(LEVEL);
@@ -2435,14 +2436,29 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 const double g = double(last) - double(levelBest(LEVEL));
                 if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain)) break;
                 crawled = crawled || g > kEndPromise;
-                if (misfitJudge && !(g < before) && !(g > kEndPromise)) break;
+                if (misfitJudge && !(g < before) && !(g > kEndPromise)) {
+                    tied = true;
+                    break;
+                }
                 before = g;
             }
             if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
                 result = kFitEndLimit;
-            } else if (!(double(last) - double(levelBest(LEVEL)) > kEndGain)) {
+            } else if (tied || !(double(last) - double(levelBest(LEVEL)) > kEndGain)) {
                 // It stands; unless its Gauss-Newton step still goes down (a
-                // valley too narrow for the runs' differences)
+                // valley too narrow for the runs' differences).
+                // At a misfit, runs whose gains no longer shrink while each is
+                // no more than kEndPromise are judged here too, by what the
+                // model promises from their end: their gains are single-precision
+                // steps of chi-squared (a few of 0.004 at 50000: runs gaining
+                // 0.012, then 0.023 to 0.035 stood where a descent gains 0.004
+                // to 0.013, and were labelled), the same whether the runs stand
+                // at the floor or crawl towards it, so they tell neither.  A
+                // tie is no stand, though: a way down is one the model
+                // promises more than kEndPromise for (not kStuckPromise times
+                // chi-squared per residual, the bar of a run that stood) and
+                // its step delivers, and in a narrow valley the
+                // negative-curvature probe looks too, as after a crawl.
                 double promise = 0.0, narrowest = 1.0;
                 const real here = levelBest(LEVEL);
                 for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
@@ -2450,7 +2466,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                                                  LEVEL, promise, narrowest, sp.data());
                 const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
                 const bool down = ok && FITSTA.FITSTA == kFsRunning &&
-                                  promise > kStuckPromise * noise &&
+                                  promise > (tied ? kEndPromise : kStuckPromise * noise) &&
                                   stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N),
                                                lv, uv, promise, here);
                 if (FITSTA.FITSTA >= 2) {
@@ -2539,7 +2555,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // degenerate valley where every round went on from the
                 // probe's point, a judging run fell 0.83, the next stood, and
                 // the end was unlabelled 83 above what a descent reaches).
-                if (result == 0 && !farLower && !floored && (stepped > 0 || crawled) && N > 1 &&
+                if (result == 0 && !farLower && !floored && (stepped > 0 || crawled || tied) && N > 1 &&
                     narrowest < kNarrowValley &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
                     goesOn();
@@ -2556,7 +2572,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // (kEndRounds times at most; a lower point still after those
                 // says the end is not at its minimum).
                 if (result == 0 && !farLower && misfitJudge && N > 1 &&
-                    narrowest < kNarrowValley && (code == 7 || code == 8) &&
+                    (narrowest < kNarrowValley || tied) && (code == 7 || code == 8) &&
                     FITSTA.FITSTA == kFsRunning &&
                     kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
                                 uv, sp.data(), XWORK, here) &&
