@@ -1332,6 +1332,16 @@ bool stepDelivers(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     return false;
 }
 
+// The rounding scatter of chi-squared summed in single precision over M
+// channels: each addition rounds to a step of the sum, and the roundings of
+// M of them wander over sqrt(M) such steps.  Two points whose values differ
+// by less are not told apart by it (a step is 0.004 at 50000, 0.002 at
+// 18000; over 512 channels the scatter is 0.088 and 0.044).
+double sumScatter(real chi, int M) {
+    const real v = std::abs(chi);
+    return double(std::nextafter(v, kRealMax) - v) * std::sqrt(double(std::max(M, 1)));
+}
+
 // The verdict on a point the descent reached when the limit stopped it:
 // the decrease a Gauss-Newton step promises from it (a narrow valley a
 // short run crawls along promises units; a minimum promises nothing),
@@ -2509,6 +2519,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             real last = levelBest(LEVEL);
             int e = 0;
             bool crawled = false;  // a judging run gained more than kEndPromise
+            bool tied = false;     // a misfit judging run gained as much as the one before
             double before = std::numeric_limits<double>::infinity();  // the last run's gain
             for (int judging = misfitJudge ? 2 * kEndRounds : kEndRounds; judging > 0; --judging) {
                 last = levelBest(LEVEL);
@@ -2523,14 +2534,35 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 const double g = double(last) - double(levelBest(LEVEL));
                 if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit || !(g > kEndGain)) break;
                 crawled = crawled || g > kEndPromise;
-                if (misfitJudge && !(g < before) && !(g > kEndPromise)) break;
+                if (misfitJudge && !(g < before) && !(g > kEndPromise)) {
+                    tied = !(std::max(g, before) > sumScatter(levelBest(LEVEL), M));
+                    break;
+                }
                 before = g;
             }
             if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
                 result = kFitEndLimit;
-            } else if (!(double(last) - double(levelBest(LEVEL)) > kEndGain)) {
+            } else if (tied || !(double(last) - double(levelBest(LEVEL)) > kEndGain)) {
                 // It stands; unless its Gauss-Newton step still goes down (a
-                // valley too narrow for the runs' differences)
+                // valley too narrow for the runs' differences).
+                // At a misfit, runs whose gains no longer shrink while each is
+                // within the scatter of chi-squared's single-precision sum
+                // (sumScatter) are judged here too (tied), by what the model
+                // promises from their end: such gains (a few steps of 0.004 at
+                // 50000: runs gaining 0.012, then 0.023 to 0.035 stood where a
+                // descent gains 0.004 to 0.013, and were labelled) come alike
+                // from the floor and from a crawl towards it, so they tell
+                // neither.  A tie is no stand, though: a way down is one the
+                // model promises more than kEndPromise for (not kStuckPromise
+                // times chi-squared per residual, the bar of a run that stood)
+                // and its step delivers; in a narrow valley the
+                // negative-curvature probe looks too, as after a crawl, and
+                // after singular or false convergence the restart probe (a
+                // tie in false convergence in a valley of 0.15, judged at
+                // its floor by the model, stood 7 above what a descent
+                // reaches).  Gains beyond the scatter that no longer shrink
+                // still label the end (0.027, then 0.059 at 18572, where a
+                // descent gains 0.28 and the model promises 0.013).
                 double promise = 0.0, narrowest = 1.0;
                 const real here = levelBest(LEVEL);
                 for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
@@ -2538,7 +2570,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                                                  LEVEL, promise, narrowest, sp.data());
                 const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
                 const bool down = ok && FITSTA.FITSTA == kFsRunning &&
-                                  promise > kStuckPromise * noise &&
+                                  promise > (tied ? kEndPromise : kStuckPromise * noise) &&
                                   stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N),
                                                lv, uv, promise, here);
                 if (FITSTA.FITSTA >= 2) {
@@ -2627,7 +2659,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // degenerate valley where every round went on from the
                 // probe's point, a judging run fell 0.83, the next stood, and
                 // the end was unlabelled 83 above what a descent reaches).
-                if (result == 0 && !farLower && !floored && (stepped > 0 || crawled) && N > 1 &&
+                if (result == 0 && !farLower && !floored && (stepped > 0 || crawled || tied) && N > 1 &&
                     narrowest < kNarrowValley &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
                     goesOn();
@@ -2639,12 +2671,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // 0.005 in singular convergence, in a valley degenerate to
                 // 4e-6, stood 60 above what a descent reaches; a first run
                 // that stood at once in false convergence, a centre 5e-6
-                // inside its bound, 128 above).  From a point more than
+                // inside its bound, 128 above); so does a tie in singular or
+                // false convergence in any valley.  From a point more than
                 // kEndPromise lower the descent goes on, its rounds afresh
                 // (kEndRounds times at most; a lower point still after those
                 // says the end is not at its minimum).
                 if (result == 0 && !farLower && misfitJudge && N > 1 &&
-                    narrowest < kNarrowValley && (code == 7 || code == 8) &&
+                    (narrowest < kNarrowValley || tied) && (code == 7 || code == 8) &&
                     FITSTA.FITSTA == kFsRunning &&
                     kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
                                 uv, sp.data(), XWORK, here) &&

@@ -330,35 +330,16 @@ TEST_F(FitDrawnEnds, AnUnboundedEndCarriedToItsFloorByAProbeCarriesNoLabel) {
     checkCases(cases);
 }
 
-// Still fails: the bounded minimiser's ends moved 7.8 and 2.4 lower through
-// the misfit probe's steps priced per residual, and the misfit's judging
-// runs there still gain hundredths each (0.11, 0.094, 0.070, 0.11, 0.059,
-// 0.039, then 0.043: one as much as the run before it labels the end) where
-// a descent from the end gains 0.046 and 0.015.  A gain of hundredths at a
-// chi-squared of 45000 is a few steps of single precision, but a crawl of
-// runs gaining 0.023 and 0.037 elsewhere stood 15.6 above its floor: the
-// size of the gains alone does not tell the floor from the crawl.
-// The unbounded end below is labelled after restarts from a shelf that all
-// found a lower end (a descent from it gains 0.010); judging that end by a
-// run from it left a shelf at 1241 unlabelled where a descent reaches 906
+// Still fails: the unbounded end below is labelled after restarts from a
+// shelf that all found a lower end (a descent from it gains 0.010); judging
+// that end by a run from it left a shelf at 1241 unlabelled where a descent
+// reaches 906
 // (`FitScaledEnds.AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo`).
 TEST_F(FitDrawnEnds, DISABLED_AnEndCarriedToItsFloorCarriesNoLabel) {
     const Case cases[] = {
         // two sites started on bounds, unbounded: NOT CONVERGED 17770.69
         // above the reference minimum (was 17835.4, 10.6)
         {"fehem+onb", 10003, -2},
-        // two sites started on bounds, the bounded minimiser: NOT
-        // CONVERGED 45443.5 above, a descent gains 0.046 (was 45451.3
-        // unlabelled, its descent 0.074)
-        {"sexdbl+onb", 10008, 3},
-        // three spectra, a first local parameter's upper bound a million
-        // spans out, Levenberg-Marquardt: NOT CONVERGED 15211.6 above, a
-        // descent gains 0.0105 (unlabelled there while the judging runs
-        // stood in singular convergence; held to the misfit's units they
-        // end in false convergence gaining 0.021, 0.014, 0.014, single
-        // precision steps of about 0.001 at 15690, and the second equal
-        // gain labels the end)
-        {"rand+onb+hugehi", 15, 2},
     };
     checkCases(cases);
 }
@@ -477,32 +458,40 @@ TEST_F(FitDrawnEnds, DISABLED_EndsStartedOnBoundsThatStandShortSaySo) {
     checkCases(cases);
 }
 
-// Still fails: at a misfit the judging runs, their singular-convergence test
-// held to chi-squared units, end in singular or false convergence gaining a
-// few single-precision steps of chi-squared each (0.016 then 0.027 at 33227;
-// 0.23, 0.012, then 0.023 at 51548; 0.012 then 0.035 at 51624, where
-// chi-squared's scatter between nearby points is about 0.05), and a run
-// gaining as much as the one before it labels the end NOT CONVERGED at its
-// floor.  All three ends were unlabelled or labelled with a descent gaining
-// more than 0.05 before the judging runs' stop test was held to chi-squared
-// units.
-TEST_F(FitDrawnEnds, DISABLED_AMisfitEndWhoseJudgingRunsGainChiSquaredsScatterCarriesNoLabel) {
+// At a misfit the judging runs, their singular-convergence test held to
+// chi-squared units, end in singular or false convergence gaining a few
+// single-precision steps of chi-squared each (0.016 then 0.027 at 33227;
+// 0.23, 0.012, then 0.023 at 51548; 0.012 then 0.035 at 51624; 0.021, then
+// 0.014 twice at 15690; hundredths to a tenth seven times at 45913), and a
+// run gaining as much as the one before it labelled each end NOT CONVERGED
+// within 0.05 of its floor, or where a descent from it gains little more.
+// Judged by the Gauss-Newton model from their end instead, each end is at
+// its floor, or goes on from a lower point the model's estimate or the
+// restart probe finds (51548, 45913: ends 13.8 and 17 lower than before).
+TEST_F(FitDrawnEnds, AMisfitEndWhoseJudgingRunsGainChiSquaredsScatterCarriesNoLabel) {
     const Case cases[] = {
-        // one site started on its bounds, the bounded minimiser: NOT
-        // CONVERGED 32751.002 above the reference minimum, a descent gains
-        // 0.0044 (was 32751.015 unlabelled, a descent gaining 0.0175)
+        // one site started on its bounds, the bounded minimiser: was NOT
+        // CONVERGED 32751.002 above the reference minimum, a descent
+        // gaining 0.0044
         {"fe+onb", 11038, 3},
-        // two sites started on bounds, the least-squares driver: NOT
-        // CONVERGED 51059.34 above, a descent gains 0.008 (was 51048.13,
-        // NOT CONVERGED, a descent gaining 0.114): the restart probe at a
-        // judging run standing in false convergence in a narrow valley set
-        // the descent on another route, 11 higher
+        // two sites started on bounds, the least-squares driver: was NOT
+        // CONVERGED 51059.34 above, a descent gaining 0.008; its judging
+        // runs tie in false convergence in a valley of 0.15 where a descent
+        // from the model's own lowest point reaches 7 lower: the restart
+        // probe takes the descent on to 51045.57, a descent gaining 0.1
         {"sexdbl+onb", 11010, 5},
         // two sites started on bounds, a first upper bound a million spans
-        // out, the bounded minimiser: NOT CONVERGED 51169.29 above, a
-        // descent gains 0.0125 (judging runs gaining 0.012, then 0.035 at
-        // 51624; was unlabelled, a descent gaining 0.026)
+        // out, the bounded minimiser: was NOT CONVERGED 51169.29 above, a
+        // descent gaining 0.0125
         {"sexdbl+hugehi+onb", 11104, 3},
+        // two sites started on bounds, the bounded minimiser: was NOT
+        // CONVERGED 45443.5 above, a descent gaining 0.046 (the runs' model
+        // from the tie's end promises 34 and its estimate finds 6 lower)
+        {"sexdbl+onb", 10008, 3},
+        // three spectra, a first local parameter's upper bound a million
+        // spans out, Levenberg-Marquardt: was NOT CONVERGED 15211.6 above, a
+        // descent gaining 0.0105
+        {"rand+onb+hugehi", 15, 2},
     };
     checkCases(cases);
 }
