@@ -42,15 +42,24 @@ R = 0.1812 / 0.1033
 WIDDEF = 0.19  # the program's default line width (mm/s)
 
 
+def grid_size(fw, h):
+    """Points of a distribution of FWHM FW sampled every H, as the program
+    takes them: none (a column of zeros) where the grid would exceed its
+    capacity of 200001 points."""
+    m = np.float32(abs(np.float32(fw)) * np.float32(3.0) / np.float32(h))
+    if not m < np.float32(200001.0):
+        return 0
+    m = int(m)
+    return m + 1 if m % 2 == 0 else m
+
+
 def sextet_sticks(p):
     """A Gaussian distribution (FWHM fw) of the splitting z about c, sampled
     every kG over about 1.5 fw each side, isomer shift d0 + s5 z, quadrupole
     shift e0 + s7 z; one sextet at c for fw = 0."""
     w, c, fw, d0, s5, e0, s7, p8, p9 = p[:9]
     h = float(np.float32(abs(np.float32(6.59053 / 100.0) * np.float32(-0.1033))))
-    m = int(np.float32(abs(np.float32(fw)) * np.float32(3.0) / np.float32(h)))
-    if m % 2 == 0:
-        m += 1
+    m = grid_size(fw, h)
     m0 = m // 2 + 1
     v, a = [], []
     for k in range(1, m + 1):
@@ -69,9 +78,7 @@ def sextet_sticks(p):
 def qsd_sticks(p):
     w, c, fw, d0, slope, ratio = p[:6]
     h = 0.1
-    m = int(np.float32(abs(np.float32(fw)) * np.float32(3.0) / np.float32(h)))
-    if m % 2 == 0:
-        m += 1
+    m = grid_size(fw, h)
     m0 = m // 2 + 1
     v, a = [], []
     for k in range(1, m + 1):

@@ -49,7 +49,8 @@ TEST_F(FitAccuracy, TheReferenceModelIsTheProgramsOwnAtWidthsOfEitherSign) {
     // Gaussian share, not a kernel that grows: the reference must read it
     // so too.  Seeded draws: every width from boundary values (exactly 0,
     // tiny of either sign, typical, large, negative) mixed with typical
-    // ones, the other parameters a little off their start; the two
+    // ones, the other parameters a little off their start, now and then a
+    // distribution wider than the program's grid holds; the two
     // chi-squareds agree to single precision.
     struct Kind {
         const char* name;
@@ -60,7 +61,7 @@ TEST_F(FitAccuracy, TheReferenceModelIsTheProgramsOwnAtWidthsOfEitherSign) {
     const double widths[] = {0.3, 1e-4, 0.0, -1e-4, -0.05, -0.3, -2.0, 2.0, -0.0};
     std::mt19937 gen(20261215);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    int negative = 0;
+    int negative = 0, beyondGrid = 0;
     for (const Kind& k : kinds) {
         SCOPED_TRACE(::testing::Message() << k.name << " seed " << k.seed);
         const fitacc::Setup su = fitacc::load(k.name, k.seed);
@@ -78,6 +79,11 @@ TEST_F(FitAccuracy, TheReferenceModelIsTheProgramsOwnAtWidthsOfEitherSign) {
                     v = u(gen) < 0.0 ? widths[gen() % std::size(widths)]
                                      : double(s.value) * (1.0 + 0.3 * u(gen));
                     negative += v <= 0.0;
+                } else if (s.kind == 1 && model != 3 && s.i == 3 && u(gen) < -0.5) {
+                    // a distribution too wide for the program's grid: a
+                    // column of zeros in both
+                    v = u(gen) < 0.0 ? -1.0e6 : 3.0e5;
+                    ++beyondGrid;
                 } else {
                     v += 0.02 * u(gen) * std::max(std::fabs(v), 0.1);
                 }
@@ -95,4 +101,5 @@ TEST_F(FitAccuracy, TheReferenceModelIsTheProgramsOwnAtWidthsOfEitherSign) {
         }
     }
     EXPECT_GT(negative, 20);
+    EXPECT_GT(beyondGrid, 2);
 }
