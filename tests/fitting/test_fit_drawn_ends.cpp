@@ -431,6 +431,20 @@ TEST_F(FitDrawnEnds, UnboundedEndsStandingInANarrowValleyAfterTheProbesWayAreJud
     checkCases(cases);
 }
 
+// Still fails: unbounded ends that the negative-curvature probe's second
+// look at a narrow valley's stand carries lower (1.3 and 0.26 below the
+// build before) are said NOT CONVERGED within 0.05 of their floor (a
+// descent from them gains 0.010 and 0.026): the run that judges the probe's
+// point finds it short on a rough floor.  The build before left both
+// unlabelled, as it should.
+TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndCarriedLowerByTheProbesSecondLookCarriesNoLabel) {
+    const Case cases[] = {
+        {"fe+onb", 20, -2},
+        {"sexdbl+hugehi+onb", 11122, -2},
+    };
+    checkCases(cases);
+}
+
 // Still fails: the end is unlabelled, more than a unit of its own
 // chi-squared above the point a descent from it reaches.  Every parameter
 // started on a bound.
