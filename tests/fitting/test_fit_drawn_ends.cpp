@@ -427,6 +427,9 @@ TEST_F(FitDrawnEnds, UnboundedEndsStandingInANarrowValleyAfterTheProbesWayAreJud
     const Case cases[] = {
         {"fehem+onb", 10000, -2},  // own 15712.14 at the end, 15710.97 at the descent's
         {"tri+onb", 11025, -2},    // own 6471.01, 6438.27
+        // widths run below 0, where the judge's model once read the line
+        // otherwise than the program's and counted 52 above
+        {"sexdbl+onb", 10010, -2},
     };
     checkCases(cases);
 }
@@ -457,16 +460,11 @@ TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndCarriedLowerByTheProbesSecondLookCar
 //    the restart probe's bar of 0.5).  A third doublet sits with its centre on
 //    its lower bound and its width on its upper one; a plain descent crawls
 //    1350 evaluations along a curved channel before it falls to 734.86.
-//  - Two unbounded fits (method -2) whose runs stand in false convergence
-//    in narrow valleys: 52 and 6.0 of their own chi-squared above a
-//    descent's end.  For the first the negative-curvature probe at the
-//    judging run's stand finds a point more than 0.1 lower, and that point
-//    is judged at its floor (a run from it gains nothing, the probe from it
-//    finds less than 0.1): the crawl's steps there are below the probe's bar.
+//  - An unbounded fit (method -2) whose runs stand in false convergence in
+//    a narrow valley: 6.0 of its own chi-squared above a descent's end.
 TEST_F(FitDrawnEnds, DISABLED_EndsStartedOnBoundsThatStandShortSaySo) {
     const Case cases[] = {
         {"rand+glob+onb", 10112, 2},  // own 823.36 at the end, 734.87 at the descent's
-        {"sexdbl+onb", 10010, -2},    // own 11461.72, 11409.70
         {"sexdbl+onb", 10012, -2},    // own 40905.52, 40899.47
     };
     checkCases(cases);
