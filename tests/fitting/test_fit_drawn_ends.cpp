@@ -545,3 +545,15 @@ TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndWithALineFarOffTheDataOnItsBoundSays
     };
     checkCases(cases);
 }
+
+// Still fails: a misfit of two overlapping sextets started on their bounds
+// (Levenberg-Marquardt, 2175.14 above the reference minimum) is labelled
+// NOT CONVERGED where a descent from it gains 0.025.  The judging of the
+// misfit's runs took the end 1.54 lower than b1fb5b7's (2176.68, no label,
+// its descent gaining 0.018) and labelled it there.
+TEST_F(FitDrawnEnds, DISABLED_AMisfitEndTheJudgingRunsCarriedLowerCarriesNoLabelAtItsFloor) {
+    const Case cases[] = {
+        {"mag+onb", 12101, 2},
+    };
+    checkCases(cases);
+}
