@@ -557,3 +557,15 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitEndTheJudgingRunsCarriedLowerCarriesNoLabel
     };
     checkCases(cases);
 }
+
+// Still fails: method -2 on two sextets started on their bounds (14520.0
+// above the reference minimum) labelled NOT CONVERGED where a descent from
+// it gains 0.034.  b1fb5b7 ended 2.8 higher (14522.8) with no label, its
+// descent gaining 0.006: the end check now takes the end lower and
+// labels it there.
+TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndCarriedLowerInANarrowValleyCarriesNoLabelAtItsFloor) {
+    const Case cases[] = {
+        {"fehem+onb", 12210, -2},
+    };
+    checkCases(cases);
+}
