@@ -543,3 +543,41 @@ TEST_F(FitDrawnEnds, AnEndALimitStopsWithALineFarOffTheDataSaysSo) {
     };
     checkCases(cases, true);
 }
+
+// Still fails: after method -2 a line centre left on its lower bound two
+// million units off the data (inside its box, so the restart from inside
+// the bounds has nothing to bring back) is not moved towards the data: the
+// moves towards 0 are not made after method -2.  The fit stands at its
+// start with only the chi-squared note, 134 of the reference's chi-squared
+// above what a descent reaches (own 8626.24 at the end, 8491.79 at the
+// descent's end, the centre brought to 14).  The same on b1fb5b7.
+TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndWithALineFarOffTheDataOnItsBoundSaysSo) {
+    const Case cases[] = {
+        {"rand+huge+onb", 12008, -2},
+    };
+    checkCases(cases);
+}
+
+// Still fails: a misfit of two overlapping sextets started on their bounds
+// (Levenberg-Marquardt, 2175.14 above the reference minimum) is labelled
+// NOT CONVERGED where a descent from it gains 0.025.  The judging of the
+// misfit's runs took the end 1.54 lower than b1fb5b7's (2176.68, no label,
+// its descent gaining 0.018) and labelled it there.
+TEST_F(FitDrawnEnds, DISABLED_AMisfitEndTheJudgingRunsCarriedLowerCarriesNoLabelAtItsFloor) {
+    const Case cases[] = {
+        {"mag+onb", 12101, 2},
+    };
+    checkCases(cases);
+}
+
+// Still fails: method -2 on two sextets started on their bounds (14520.0
+// above the reference minimum) labelled NOT CONVERGED where a descent from
+// it gains 0.034.  b1fb5b7 ended 2.8 higher (14522.8) with no label, its
+// descent gaining 0.006: the end check now takes the end lower and
+// labels it there.
+TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndCarriedLowerInANarrowValleyCarriesNoLabelAtItsFloor) {
+    const Case cases[] = {
+        {"fehem+onb", 12210, -2},
+    };
+    checkCases(cases);
+}
