@@ -435,15 +435,16 @@ TEST_F(FitDrawnEnds, UnboundedEndsStandingInANarrowValleyAfterTheProbesWayAreJud
 }
 
 // Still fails: unbounded ends that the negative-curvature probe's second
-// look at a narrow valley's stand carries lower (1.3 and 0.26 below the
-// build before) are said NOT CONVERGED within 0.05 of their floor (a
-// descent from them gains 0.010 and 0.026): the run that judges the probe's
-// point finds it short on a rough floor.  The build before left both
-// unlabelled, as it should.
+// look at a narrow valley's stand carries lower (1.3, 0.26 and 2.8 below
+// where the end stood without it) are said NOT CONVERGED within 0.05 of
+// their floor (a descent from them gains 0.010, 0.026 and 0.034): the run
+// that judges the probe's point finds it short on a rough floor.  Without
+// the second look all three stood unlabelled, as they should.
 TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndCarriedLowerByTheProbesSecondLookCarriesNoLabel) {
     const Case cases[] = {
         {"fe+onb", 20, -2},
         {"sexdbl+hugehi+onb", 11122, -2},
+        {"fehem+onb", 12210, -2},  // two sextets started on their bounds
     };
     checkCases(cases);
 }
@@ -550,7 +551,7 @@ TEST_F(FitDrawnEnds, AnEndALimitStopsWithALineFarOffTheDataSaysSo) {
 // moves towards 0 are not made after method -2.  The fit stands at its
 // start with only the chi-squared note, 134 of the reference's chi-squared
 // above what a descent reaches (own 8626.24 at the end, 8491.79 at the
-// descent's end, the centre brought to 14).  The same on b1fb5b7.
+// descent's end, the centre brought to 14).
 TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndWithALineFarOffTheDataOnItsBoundSaysSo) {
     const Case cases[] = {
         {"rand+huge+onb", 12008, -2},
@@ -561,23 +562,12 @@ TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndWithALineFarOffTheDataOnItsBoundSays
 // Still fails: a misfit of two overlapping sextets started on their bounds
 // (Levenberg-Marquardt, 2175.14 above the reference minimum) is labelled
 // NOT CONVERGED where a descent from it gains 0.025.  The judging of the
-// misfit's runs took the end 1.54 lower than b1fb5b7's (2176.68, no label,
-// its descent gaining 0.018) and labelled it there.
+// misfit's runs takes the end 1.54 lower than the judging that stopped at
+// the first stand did (2176.68, no label, its descent gaining 0.018) and
+// labels it there.
 TEST_F(FitDrawnEnds, DISABLED_AMisfitEndTheJudgingRunsCarriedLowerCarriesNoLabelAtItsFloor) {
     const Case cases[] = {
         {"mag+onb", 12101, 2},
-    };
-    checkCases(cases);
-}
-
-// Still fails: method -2 on two sextets started on their bounds (14520.0
-// above the reference minimum) labelled NOT CONVERGED where a descent from
-// it gains 0.034.  b1fb5b7 ended 2.8 higher (14522.8) with no label, its
-// descent gaining 0.006: the end check now takes the end lower and
-// labels it there.
-TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndCarriedLowerInANarrowValleyCarriesNoLabelAtItsFloor) {
-    const Case cases[] = {
-        {"fehem+onb", 12210, -2},
     };
     checkCases(cases);
 }
