@@ -436,15 +436,19 @@ TEST_F(FitDrawnEnds, UnboundedEndsStandingInANarrowValleyAfterTheProbesWayAreJud
 
 // Still fails: unbounded ends that the negative-curvature probe's second
 // look at a narrow valley's stand carries lower (1.3, 0.26 and 2.8 below
-// where the end stood without it) are said NOT CONVERGED within 0.05 of
-// their floor (a descent from them gains 0.010, 0.026 and 0.034): the run
-// that judges the probe's point finds it short on a rough floor.  Without
-// the second look all three stood unlabelled, as they should.
+// where the end stood without it, for the first three) are said NOT
+// CONVERGED within 0.05 of their floor (a descent from them gains 0.010,
+// 0.026 and 0.034): the run that judges the probe's point finds it short on
+// a rough floor.  Without the second look all stood unlabelled, as they
+// should.
 TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndCarriedLowerByTheProbesSecondLookCarriesNoLabel) {
     const Case cases[] = {
         {"fe+onb", 20, -2},
         {"sexdbl+hugehi+onb", 11122, -2},
         {"fehem+onb", 12210, -2},  // two sextets started on their bounds
+        {"fe+onb", 11000, -2},     // 2.5 lower, gains 0.014
+        {"fe+onb", 11025, -2},     // 1.6 lower, 0.023
+        {"fehem+onb", 11047, -2},  // 0.6 lower, 0.001
     };
     checkCases(cases);
 }
