@@ -1250,6 +1250,10 @@ bool innerFitLevel(int LEVEL) {
 // taken).
 constexpr double kEndGain = 0.01;  // chi-squared units: a descent gaining less stands
 constexpr int kEndRounds = 4;
+// The looks at a probe's point judged itself (floorStands) while the
+// negative-curvature probe from each finds a point more than kEndPromise
+// lower: a crawl along a narrow valley reaches its floor in up to eight.
+constexpr int kFloorLooks = 4 * kEndRounds;
 // The scatter of a level's chi-squared between nearby points, a share of
 // its value: it is summed in single precision over the channels, each step
 // of which is a share of 6e-8 to 1.2e-7 (and each residual a difference of
@@ -2088,7 +2092,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // step does not go down, none of the estimate's points lies more than
     // kEndPromise lower, and (where the valley there is narrow) the
     // negative-curvature probe finds no point more than kEndPromise lower,
-    // the point is at its floor and carries no label.  (Labelled without
+    // the point is at its floor and carries no label.  Where that probe
+    // finds such a point, the point it found is judged the same way, up to
+    // kFloorLooks looks: along a narrow valley whose runs stand in false
+    // convergence the probe's steps crawl down to the floor in gains that
+    // shrink (1.15, 0.93, 0.69, 0.54, 0.39, 0.26, 0.17, then 0.06), which a
+    // descent from any of them barely sees: labelled after the first such
+    // gain, an end 3.0 above that floor lay 0.014 above what a descent from
+    // it reaches.  (Labelled without
     // it, such a point after method -2, a difference point 0.13 below the
     // stand, lay 0.015 above what a descent from it reaches.)  Not where
     // the stand's valley is narrow: a run stands where it cannot follow
@@ -2099,6 +2110,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // where a stop request or the limit ended the run (FITSTA says); the
     // level's best point is then the run's lowest.
     const auto floorStands = [&] {
+      for (int look = 1;; ++look) {
         const real at = levelBest(LEVEL);
         for (int i = 1; i <= N; ++i) xs(i) = XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         const bool absolute = METHOD != -2 && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
@@ -2124,9 +2136,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         if (N > 1 && narrowest < kNarrowValley) {
             saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs);
             if (FITSTA.FITSTA != kFsRunning) return false;
-            if (double(here) - double(levelBest(LEVEL)) > kEndPromise) return false;
+            if (double(here) - double(levelBest(LEVEL)) > kEndPromise) {
+                if (look < kFloorLooks) continue;  // the probe's point is judged in turn
+                return false;
+            }
         }
         return true;
+      }
     };
     for (;;) {
         bool farLower = false;

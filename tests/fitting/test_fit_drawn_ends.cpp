@@ -434,14 +434,15 @@ TEST_F(FitDrawnEnds, UnboundedEndsStandingInANarrowValleyAfterTheProbesWayAreJud
     checkCases(cases);
 }
 
-// Still fails: unbounded ends that the negative-curvature probe's second
-// look at a narrow valley's stand carries lower (1.3, 0.26 and 2.8 below
-// where the end stood without it, for the first three) are said NOT
-// CONVERGED within 0.05 of their floor (a descent from them gains 0.010,
-// 0.026 and 0.034): the run that judges the probe's point finds it short on
-// a rough floor.  Without the second look all stood unlabelled, as they
-// should.
-TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndCarriedLowerByTheProbesSecondLookCarriesNoLabel) {
+// Unbounded ends that the negative-curvature probe's second look at a
+// narrow valley's stand carries lower (1.3, 0.26 and 2.8 below where the end
+// stood without it, for the first three) are judged at the point it found:
+// from there the probe finds a point lower again, and again, in gains that
+// shrink (a crawl along the valley to its floor, the runs standing in false
+// convergence).  Labelled after the first such gain, they were said NOT
+// CONVERGED within 0.05 of what a descent from them reaches (0.009 to
+// 0.026); each point the probe finds is judged in turn.
+TEST_F(FitDrawnEnds, AnUnboundedEndCarriedLowerByTheProbesSecondLookCarriesNoLabel) {
     const Case cases[] = {
         {"fe+onb", 20, -2},
         {"sexdbl+hugehi+onb", 11122, -2},
