@@ -2119,7 +2119,12 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                                       LEVEL, F1, F5, XWORK, sp.data(), false, absolute);
         for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         if ((e & kFitEndLimit) || FITSTA.FITSTA != kFsRunning) return false;
-        if (double(at) - double(levelBest(LEVEL)) > kEndGain) return false;
+        // a lower point found by this look is judged in turn
+        const bool again = look < kFloorLooks;
+        if (double(at) - double(levelBest(LEVEL)) > kEndGain) {
+            if (again) continue;
+            return false;
+        }
         const real here = levelBest(LEVEL);
         for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
         double promise = 0.0, narrowest = 1.0;
@@ -2128,16 +2133,21 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         if (!ok || FITSTA.FITSTA != kFsRunning) return false;
         const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
         if (promise > kStuckPromise * noise &&
-            (stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise,
-                          here) ||
-             FITSTA.FITSTA != kFsRunning))
+            stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise,
+                         here)) {
+            if (again && FITSTA.FITSTA == kFsRunning) continue;
             return false;
-        if (double(here) - double(levelBest(LEVEL)) > kEndPromise) return false;
+        }
+        if (FITSTA.FITSTA != kFsRunning) return false;
+        if (double(here) - double(levelBest(LEVEL)) > kEndPromise) {
+            if (again) continue;
+            return false;
+        }
         if (N > 1 && narrowest < kNarrowValley) {
             saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs);
             if (FITSTA.FITSTA != kFsRunning) return false;
             if (double(here) - double(levelBest(LEVEL)) > kEndPromise) {
-                if (look < kFloorLooks) continue;  // the probe's point is judged in turn
+                if (again) continue;
                 return false;
             }
         }
