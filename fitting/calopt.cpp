@@ -1250,9 +1250,11 @@ bool innerFitLevel(int LEVEL) {
 // taken).
 constexpr double kEndGain = 0.01;  // chi-squared units: a descent gaining less stands
 constexpr int kEndRounds = 4;
-// The looks at a probe's point judged itself (floorStands) while the
-// negative-curvature probe from each finds a point more than kEndPromise
-// lower: a crawl along a narrow valley reaches its floor in up to eight.
+// The looks at a probe's point judged itself (floorStands) while each finds
+// a lower point (its run gains, its Gauss-Newton step delivers, a point of
+// its estimate or of the negative-curvature probe lies more than
+// kEndPromise lower): a crawl along a narrow valley reached its floor in
+// up to nine.
 constexpr int kFloorLooks = 4 * kEndRounds;
 // The scatter of a level's chi-squared between nearby points, a share of
 // its value: it is summed in single precision over the channels, each step
@@ -2092,14 +2094,18 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // step does not go down, none of the estimate's points lies more than
     // kEndPromise lower, and (where the valley there is narrow) the
     // negative-curvature probe finds no point more than kEndPromise lower,
-    // the point is at its floor and carries no label.  Where that probe
-    // finds such a point, the point it found is judged the same way, up to
-    // kFloorLooks looks: along a narrow valley whose runs stand in false
+    // the point is at its floor and carries no label.  Where a look finds
+    // a lower point (any of those tests failing on it), that point, now the
+    // level's best, is judged the same way, up to kFloorLooks looks; still
+    // lower after them, the end is short.  Each look judges the result as
+    // it stands then: along a narrow valley whose runs stand in false
     // convergence the probe's steps crawl down to the floor in gains that
     // shrink (1.15, 0.93, 0.69, 0.54, 0.39, 0.26, 0.17, then 0.06), which a
     // descent from any of them barely sees: labelled after the first such
     // gain, an end 3.0 above that floor lay 0.014 above what a descent from
-    // it reaches.  (Labelled without
+    // it reaches; labelled where a run from a later look's point gained
+    // 0.02 to 0.10 and stopped, ends lay 0.015 to 0.045 above theirs.
+    // (Labelled without
     // it, such a point after method -2, a difference point 0.13 below the
     // stand, lay 0.015 above what a descent from it reaches.)  Not where
     // the stand's valley is narrow: a run stands where it cannot follow
