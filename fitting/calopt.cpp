@@ -2138,24 +2138,21 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                                          LEVEL, promise, narrowest, sp.data());
         if (!ok || FITSTA.FITSTA != kFsRunning) return false;
         const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
-        if (promise > kStuckPromise * noise &&
+        bool lower = false;
+        if (promise > (look > 1 ? kEndPromise : kStuckPromise * noise) &&
             stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise,
-                         here)) {
-            if (again && FITSTA.FITSTA == kFsRunning) continue;
-            return false;
-        }
+                         here))
+            lower = true;
         if (FITSTA.FITSTA != kFsRunning) return false;
-        if (double(here) - double(levelBest(LEVEL)) > kEndPromise) {
-            if (again) continue;
-            return false;
-        }
+        lower = lower || double(here) - double(levelBest(LEVEL)) > kEndPromise;
         if (N > 1 && narrowest < kNarrowValley) {
             saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs);
             if (FITSTA.FITSTA != kFsRunning) return false;
-            if (double(here) - double(levelBest(LEVEL)) > kEndPromise) {
-                if (again) continue;
-                return false;
-            }
+            lower = lower || double(here) - double(levelBest(LEVEL)) > kEndPromise;
+        }
+        if (lower) {
+            if (again) continue;  // the next look from the lowest point found
+            return false;
         }
         return true;
       }
