@@ -1253,8 +1253,8 @@ constexpr int kEndRounds = 4;
 // The looks at a probe's point judged itself (floorStands) while each finds
 // a lower point (its run gains, its Gauss-Newton step delivers, a point of
 // its estimate or of the negative-curvature probe lies more than
-// kEndPromise lower): a crawl along a narrow valley reached its floor in
-// up to nine.
+// kEndPromise lower): crawls along narrow valleys reached their floors in
+// 2 to 15.
 constexpr int kFloorLooks = 4 * kEndRounds;
 // The scatter of a level's chi-squared between nearby points, a share of
 // its value: it is summed in single precision over the channels, each step
@@ -2095,9 +2095,18 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // kEndPromise lower, and (where the valley there is narrow) the
     // negative-curvature probe finds no point more than kEndPromise lower,
     // the point is at its floor and carries no label.  Where a look finds
-    // a lower point (any of those tests failing on it), that point, now the
-    // level's best, is judged the same way, up to kFloorLooks looks; still
-    // lower after them, the end is short.  Each look judges the result as
+    // a lower point (a run that gains; else, all of them made, a step that
+    // delivers or a point more than kEndPromise lower), the lowest point
+    // found, now the level's best, is judged the same way, up to
+    // kFloorLooks looks; still lower after them, the end is short.  After
+    // the first look the step is tried where it promises more than
+    // kEndPromise (not kStuckPromise times chi-squared per residual): the
+    // looks' own runs stand in false convergence there, as the judging
+    // runs that tie do, and a crawl whose step promised 25 at 23750 (a
+    // tenth of the bar) stood 22.6 above what a descent reaches.  With the
+    // looks stopped at the first lower point, a step that delivered took
+    // the turn of a probe that lay 2.75 lower, and the end stood 2.7 above
+    // its floor.  Each look judges the result as
     // it stands then: along a narrow valley whose runs stand in false
     // convergence the probe's steps crawl down to the floor in gains that
     // shrink (1.15, 0.93, 0.69, 0.54, 0.39, 0.26, 0.17, then 0.06), which a
