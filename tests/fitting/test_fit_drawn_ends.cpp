@@ -441,7 +441,12 @@ TEST_F(FitDrawnEnds, UnboundedEndsStandingInANarrowValleyAfterTheProbesWayAreJud
 // shrink (a crawl along the valley to its floor, the runs standing in false
 // convergence).  Labelled after the first such gain, they were said NOT
 // CONVERGED within 0.05 of what a descent from them reaches (0.009 to
-// 0.026); each point the probe finds is judged in turn.
+// 0.026); each lower point a look finds is judged in turn.  The last two
+// crawl further: judged with the step held to the bar of a run that
+// stands (25 promised at 23750, below it) sexdbl+onb 9 stood 22.6 above
+// what a descent reaches, and with a look stopped at its first lower point
+// (a step that delivered, where the probe lay 2.75 lower) fe+onb 11003
+// stood 2.7 above, both unlabelled.
 TEST_F(FitDrawnEnds, AnUnboundedEndCarriedLowerByTheProbesSecondLookCarriesNoLabel) {
     const Case cases[] = {
         {"fe+onb", 20, -2},
@@ -450,6 +455,8 @@ TEST_F(FitDrawnEnds, AnUnboundedEndCarriedLowerByTheProbesSecondLookCarriesNoLab
         {"fe+onb", 11000, -2},     // 2.5 lower, gains 0.014
         {"fe+onb", 11025, -2},     // 1.6 lower, 0.023
         {"fehem+onb", 11047, -2},  // 0.6 lower, 0.001
+        {"sexdbl+onb", 9, -2},
+        {"fe+onb", 11003, -2},
     };
     checkCases(cases);
 }
