@@ -1851,7 +1851,35 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         xt[std::size_t(c)] = X(j);
         if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
     }
-    return false;
+    // Far parameters the model does not feel may be felt only together: a
+    // line both a million units off the data and a million wide is not
+    // brought back by its centre alone (a line that wide adds a constant
+    // the baseline takes) nor by its width alone (a narrow line that far
+    // off adds nothing).  The far unfelt parameters are moved together
+    // towards 0 by quarters of their values, each held once it is below a
+    // quarter of its unit (about log4(|x| / unit) evaluations).
+    std::vector<int> far;
+    for (const int c : unfelt) {
+        const double unit = double(gUnit[LEVEL - 1](c + 1));
+        if (unit > 0.0 && std::abs(double(X(c + 1))) > kFarUnits * unit) far.push_back(c);
+    }
+    if (far.size() < 2) return false;
+    for (double q = 0.25; q > 0.0; q /= 4.0) {
+        bool moved = false;
+        for (const int c : far) {
+            const int j = c + 1;
+            const double unit = double(gUnit[LEVEL - 1](j));
+            const double v = double(X(j)) * q;
+            if (std::abs(v) < unit / 4.0) continue;
+            const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
+            moved = moved || to != xt[std::size_t(c)];
+            xt[std::size_t(c)] = to;
+        }
+        if (!moved) break;
+        endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+        if (FITSTA.FITSTA != kFsRunning) return false;
+    }
+    return double(from) - double(levelBest(LEVEL)) > kEndPromise;
 }
 
 // The verdict at a limit on an end with a parameter out of the model's
