@@ -644,6 +644,9 @@ EndCheckWork gEnd[kLevels];
 // limit reached on the way is set aside: the check's evaluations judge the
 // end point, the next optimisation of an inner level must not see it.
 bool endResiduals(Adapter5 F5, int M, int N, FView1<real> X, std::vector<real>& R) {
+    // R is sized here: a probe may be the check's first use of the level's
+    // vectors (the far probe's, before any estimate sized them for M).
+    if (R.size() < std::size_t(std::max(M, 1))) R.assign(std::size_t(std::max(M, 1)), 0.0f);
     const int keep = FITSTA.FITSTA;
     if (keep == kFsLimit) FITSTA.FITSTA = kFsRunning;
     int nf = 1;
