@@ -90,6 +90,27 @@ TEST_F(FitWideBoxes, AFitInAVeryWideBoxEndsAsInAModestBoxOrSaysSo) {
     }
 }
 
+TEST_F(FitWideBoxes, LinesStartedFarOutAndAMillionWideAreBroughtBackOrTheFitSaysSo) {
+    // Every free parameter's box a million spans wide and the start on its
+    // bounds: lines centred two million units off the data with widths of
+    // 850000.  A line that wide adds to the channels a constant the
+    // baseline takes, so no parameter changes any residual (every column
+    // is 0): the methods and every run of the end check stood at the start
+    // with no label (11108, method -2: 96670 above the reference minimum,
+    // where a descent reaches 3145; 11111: 19940 above for every bounded
+    // method).  Moved alone towards 0, neither the centre (the line stays
+    // a constant) nor the width (the line stays off the data) is felt;
+    // moved together they bring the lines back.
+    const drawn::Case draws[] = {
+        {"rand+hugeall+onb", 11108, -2}, {"rand+hugeall+onb", 11111, 1},
+        {"rand+hugeall+onb", 11111, 2},  {"rand+hugeall+onb", 11111, 3},
+        {"rand+hugeall+onb", 11111, 5},  {"rand+hugeall+onb", 11111, -2},
+        {"rand+hugeall+onb", 11105, -2}, {"rand+hugeall+onb", 11105, 2},
+        {"rand+hugeall+onb", 11114, 3},  {"rand+hugeall+onb", 11114, 5},
+    };
+    drawn::checkCases(draws, true);
+}
+
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitWideBoxes, DISABLED_DrawsInVeryWideBoxesEndAtAMinimumOrSaySo) {
     // Every free parameter's box a million spans wide.  Where the simplex
