@@ -1810,9 +1810,23 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // only where the model does not feel one.
 bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
                  FView1<const real> lo, FView1<const real> hi, const real* scale, real from,
-                 bool towardsZero) {
+                 bool towardsZero, const real* inLo = nullptr, const real* inHi = nullptr) {
     EndCheckWork& w = gEnd[LEVEL - 1];
-    if (w.unfelt.empty()) return false;
+    // Which parameters are moved towards 0: all (TOWARDS_ZERO), or those
+    // lying within their bounds IN_LO..IN_HI where given (after method -2:
+    // a far parameter on or inside a box of a million spans has no way
+    // back the restart from inside the bounds could take).
+    const auto toZero = [&](int j) {
+        return towardsZero || (inLo != nullptr && inHi != nullptr && X(j) >= inLo[j - 1] &&
+                               X(j) <= inHi[j - 1]);
+    };
+    const auto farOut = [&](int j) {
+        const double unit = double(gUnit[LEVEL - 1](j));
+        return unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit;
+    };
+    bool anyFar = false;
+    for (int j = 1; j <= N && !anyFar; ++j) anyFar = farOut(j) && toZero(j);
+    if (w.unfelt.empty() && !anyFar) return false;
     const std::vector<int> unfelt = w.unfelt;
     std::vector<real> xt(std::size_t(N), 0.0f);
     for (int j = 1; j <= N; ++j) xt[std::size_t(j - 1)] = X(j);
@@ -1843,7 +1857,7 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         // (A bound between it and 0 ends the moves there: each point is
         // evaluated once.)
         xt[std::size_t(c)] = X(j);
-        if (towardsZero && unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit)
+        if (toZero(j) && unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit)
             for (double v = double(X(j)) / 4.0; std::abs(v) >= unit / 4.0; v /= 4.0) {
                 const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
                 if (to == xt[std::size_t(c)]) break;
@@ -1852,6 +1866,30 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
                 if (FITSTA.FITSTA != kFsRunning) return false;
             }
         xt[std::size_t(c)] = X(j);
+        if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
+    }
+    // A far parameter the model feels, but only as a line's tail: a narrow
+    // line a million units off the data, its area free, adds a slope across
+    // the channels, and chi-squared stays flat to within tenths from its
+    // bound until the line comes within its own reach of the data (a
+    // hundred units), where it falls by tens to thousands.  Its column is
+    // not 0 (one standard error is a hundredth of its distance), but every
+    // run's step, of its box's span or less, stands in singular convergence
+    // on that shelf.  It is moved alone towards 0 by quarters, as an unfelt
+    // one.
+    for (int j = 1; j <= N; ++j) {
+        if (!farOut(j) || !toZero(j) ||
+            std::find(unfelt.begin(), unfelt.end(), j - 1) != unfelt.end())
+            continue;
+        const double unit = double(gUnit[LEVEL - 1](j));
+        for (double v = double(X(j)) / 4.0; std::abs(v) >= unit / 4.0; v /= 4.0) {
+            const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
+            if (to == xt[std::size_t(j - 1)]) break;
+            xt[std::size_t(j - 1)] = to;
+            endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+            if (FITSTA.FITSTA != kFsRunning) return false;
+        }
+        xt[std::size_t(j - 1)] = X(j);
         if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
     }
     // Far parameters the model does not feel may be felt only together: a
@@ -1918,7 +1956,7 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
     // back by as many as it may make, and moved on by what it used.
     int& count = levelCount(LEVEL);
     const int counted = count;
-    const int budget = N + 1 + N * (6 + kFarMoves);
+    const int budget = N + 1 + N * (6 + kFarMoves) + kFarMoves;
     const int base = MAXIT + (LEVEL == 1 ? 1 : 0) - budget;
     count = base;
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
@@ -2379,7 +2417,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // from further off (unfeltProbe): the descent goes on from there.
             if (!lower && N > 1 &&
                 unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
-                            before, METHOD != -2)) {
+                            before, METHOD != -2, METHOD == -2 ? XL.data() : nullptr,
+                            METHOD == -2 ? XU.data() : nullptr)) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
             }

@@ -111,6 +111,24 @@ TEST_F(FitWideBoxes, LinesStartedFarOutAndAMillionWideAreBroughtBackOrTheFitSays
     drawn::checkCases(draws, true);
 }
 
+TEST_F(FitWideBoxes, ANarrowLineFarOffTheDataOnAHugeBoundIsBroughtBackOrTheFitSaysSo) {
+    // One line's centre on a bound a million spans out: the line's tail,
+    // its area free, adds a slope across the channels, so its column is not
+    // 0, but chi-squared is flat to within tenths until the line comes
+    // within about a hundred units of the data.  Every run stood on that
+    // shelf in singular convergence with no label: tri+hugelo+onb 11101
+    // (2) 24.7 above what a descent reaches, rand+huge+onb 11103 (5) 2.2;
+    // after method -2 (no moves towards 0 there) rand+huge+onb 11102 12.2,
+    // rand+hugelo+onb 11050 74 (at its local limit of 50), rand+huge+onb
+    // 11119 1.2.
+    const drawn::Case draws[] = {
+        {"tri+hugelo+onb", 11101, 2},  {"rand+huge+onb", 11103, 5},
+        {"rand+huge+onb", 11102, -2},  {"rand+hugelo+onb", 11050, -2},
+        {"rand+huge+onb", 11119, -2},
+    };
+    drawn::checkCases(draws, true);
+}
+
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitWideBoxes, DISABLED_DrawsInVeryWideBoxesEndAtAMinimumOrSaySo) {
     // Every free parameter's box a million spans wide.  Where the simplex
