@@ -1848,11 +1848,11 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         // again only near the size the model works at, which no fraction of
         // its box reaches: it is moved alone towards 0 by quarters of its
         // value, down to a quarter unit (about log4(|x| / unit) evaluations).
-        // Not after method -2 (TOWARDS_ZERO false), whose far ends the
-        // restart from inside the bounds brings back: there the moves set the
-        // descent on another route, whose runs stood in false convergence 80
-        // above what a descent reaches, where the restart's route ends at a
-        // minimum.
+        // After method -2 (TOWARDS_ZERO false) only within the bounds: far
+        // ends outside them the restart from inside the bounds brings back,
+        // and there the moves set the descent on another route, whose runs
+        // stood in false convergence 80 above what a descent reaches, where
+        // the restart's route ends at a minimum.
         const double unit = std::max(double(gUnit[LEVEL - 1](j)), 0.0);
         // (A bound between it and 0 ends the moves there: each point is
         // evaluated once.)
