@@ -130,6 +130,31 @@ TEST_F(FitWideBoxes, ANarrowLineFarOffTheDataOnAHugeBoundIsBroughtBackOrTheFitSa
 }
 
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitWideBoxes, DISABLED_LinesBroughtBackFromFarOutEndAtTheirMinimumOrSaySo) {
+    // Ends the moves towards 0 bring from the start (where each stood with
+    // no label, thousands higher, no descent gaining) into basins nearer the
+    // data, where other rules fail:
+    // - rand+hugeall+onb 11106 (2, 3, 5): 10469.7 above the reference
+    //   minimum, two widths still a million out, no label; a descent gains
+    //   1.19 by taking a third parameter from -31 to -4154 (a shelf);
+    // - rand+hugeall+onb 11107 (-2): 775.2 above, no label, a width and a
+    //   splitting run negative; a descent gains 518 (on 194ce70: 57618
+    //   above, the judge's model differing);
+    // - rand+hugeall+onb 15 (-2, 2, 3, 5), a misfit at 12945: NOT CONVERGED
+    //   where a descent gains 0.005 to 0.027; 17 (1): LIMIT REACHED where a
+    //   descent gains 0.025 (labels at the floor of a misfit's judging
+    //   runs).
+    const drawn::Case draws[] = {
+        {"rand+hugeall+onb", 11106, 2}, {"rand+hugeall+onb", 11106, 3},
+        {"rand+hugeall+onb", 11106, 5}, {"rand+hugeall+onb", 11107, -2},
+        {"rand+hugeall+onb", 15, -2},   {"rand+hugeall+onb", 15, 2},
+        {"rand+hugeall+onb", 15, 3},    {"rand+hugeall+onb", 15, 5},
+        {"rand+hugeall+onb", 17, 1},
+    };
+    drawn::checkCases(draws);
+}
+
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitWideBoxes, DISABLED_DrawsInVeryWideBoxesEndAtAMinimumOrSaySo) {
     // Every free parameter's box a million spans wide.  Where the simplex
     // and method 3 take such a box for an open bound (its size, not its
