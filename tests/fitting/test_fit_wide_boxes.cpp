@@ -142,14 +142,15 @@ TEST_F(FitWideBoxes, DISABLED_LinesBroughtBackFromFarOutEndAtTheirMinimumOrSaySo
     //   above, the judge's model differing);
     // - rand+hugeall+onb 15 (-2, 2, 3, 5), a misfit at 12945: NOT CONVERGED
     //   where a descent gains 0.005 to 0.027; 17 (1): LIMIT REACHED where a
-    //   descent gains 0.025 (labels at the floor of a misfit's judging
-    //   runs).
+    //   descent gains 0.025; rand+huge+onb 18 (-2), NOT CONVERGED at 8257
+    //   where a descent gains 0.028 (labels at the floor of a misfit's
+    //   judging runs).
     const drawn::Case draws[] = {
         {"rand+hugeall+onb", 11106, 2}, {"rand+hugeall+onb", 11106, 3},
         {"rand+hugeall+onb", 11106, 5}, {"rand+hugeall+onb", 11107, -2},
         {"rand+hugeall+onb", 15, -2},   {"rand+hugeall+onb", 15, 2},
         {"rand+hugeall+onb", 15, 3},    {"rand+hugeall+onb", 15, 5},
-        {"rand+hugeall+onb", 17, 1},
+        {"rand+hugeall+onb", 17, 1},    {"rand+huge+onb", 18, -2},
     };
     drawn::checkCases(draws);
 }
