@@ -644,6 +644,9 @@ EndCheckWork gEnd[kLevels];
 // limit reached on the way is set aside: the check's evaluations judge the
 // end point, the next optimisation of an inner level must not see it.
 bool endResiduals(Adapter5 F5, int M, int N, FView1<real> X, std::vector<real>& R) {
+    // R is sized here: a probe may be the check's first use of the level's
+    // vectors (the far probe's, before any estimate sized them for M).
+    if (R.size() < std::size_t(std::max(M, 1))) R.assign(std::size_t(std::max(M, 1)), 0.0f);
     const int keep = FITSTA.FITSTA;
     if (keep == kFsLimit) FITSTA.FITSTA = kFsRunning;
     int nf = 1;
@@ -1813,9 +1816,23 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // only where the model does not feel one.
 bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
                  FView1<const real> lo, FView1<const real> hi, const real* scale, real from,
-                 bool towardsZero) {
+                 bool towardsZero, const real* inLo = nullptr, const real* inHi = nullptr) {
     EndCheckWork& w = gEnd[LEVEL - 1];
-    if (w.unfelt.empty()) return false;
+    // Which parameters are moved towards 0: all (TOWARDS_ZERO), or those
+    // lying within their bounds IN_LO..IN_HI where given (after method -2:
+    // a far parameter on or inside a box of a million spans has no way
+    // back the restart from inside the bounds could take).
+    const auto toZero = [&](int j) {
+        return towardsZero || (inLo != nullptr && inHi != nullptr && X(j) >= inLo[j - 1] &&
+                               X(j) <= inHi[j - 1]);
+    };
+    const auto farOut = [&](int j) {
+        const double unit = double(gUnit[LEVEL - 1](j));
+        return unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit;
+    };
+    bool anyFar = false;
+    for (int j = 1; j <= N && !anyFar; ++j) anyFar = farOut(j) && toZero(j);
+    if (w.unfelt.empty() && !anyFar) return false;
     const std::vector<int> unfelt = w.unfelt;
     std::vector<real> xt(std::size_t(N), 0.0f);
     for (int j = 1; j <= N; ++j) xt[std::size_t(j - 1)] = X(j);
@@ -1837,16 +1854,16 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         // again only near the size the model works at, which no fraction of
         // its box reaches: it is moved alone towards 0 by quarters of its
         // value, down to a quarter unit (about log4(|x| / unit) evaluations).
-        // Not after method -2 (TOWARDS_ZERO false), whose far ends the
-        // restart from inside the bounds brings back: there the moves set the
-        // descent on another route, whose runs stood in false convergence 80
-        // above what a descent reaches, where the restart's route ends at a
-        // minimum.
+        // After method -2 (TOWARDS_ZERO false) only within the bounds: far
+        // ends outside them the restart from inside the bounds brings back,
+        // and there the moves set the descent on another route, whose runs
+        // stood in false convergence 80 above what a descent reaches, where
+        // the restart's route ends at a minimum.
         const double unit = std::max(double(gUnit[LEVEL - 1](j)), 0.0);
         // (A bound between it and 0 ends the moves there: each point is
         // evaluated once.)
         xt[std::size_t(c)] = X(j);
-        if (towardsZero && unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit)
+        if (toZero(j) && unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit)
             for (double v = double(X(j)) / 4.0; std::abs(v) >= unit / 4.0; v /= 4.0) {
                 const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
                 if (to == xt[std::size_t(c)]) break;
@@ -1857,7 +1874,59 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         xt[std::size_t(c)] = X(j);
         if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
     }
-    return false;
+    // A far parameter the model feels, but only as a line's tail: a narrow
+    // line a million units off the data, its area free, adds a slope across
+    // the channels, and chi-squared stays flat to within tenths from its
+    // bound until the line comes within its own reach of the data (a
+    // hundred units), where it falls by tens to thousands.  Its column is
+    // not 0 (one standard error is a hundredth of its distance), but every
+    // run's step, of its box's span or less, stands in singular convergence
+    // on that shelf.  It is moved alone towards 0 by quarters, as an unfelt
+    // one.
+    for (int j = 1; j <= N; ++j) {
+        if (!farOut(j) || !toZero(j) ||
+            std::find(unfelt.begin(), unfelt.end(), j - 1) != unfelt.end())
+            continue;
+        const double unit = double(gUnit[LEVEL - 1](j));
+        for (double v = double(X(j)) / 4.0; std::abs(v) >= unit / 4.0; v /= 4.0) {
+            const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
+            if (to == xt[std::size_t(j - 1)]) break;
+            xt[std::size_t(j - 1)] = to;
+            endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+            if (FITSTA.FITSTA != kFsRunning) return false;
+        }
+        xt[std::size_t(j - 1)] = X(j);
+        if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
+    }
+    // Far parameters the model does not feel may be felt only together: a
+    // line both a million units off the data and a million wide is not
+    // brought back by its centre alone (a line that wide adds a constant
+    // the baseline takes) nor by its width alone (a narrow line that far
+    // off adds nothing).  The far unfelt parameters are moved together
+    // towards 0 by quarters of their values, each held once it is below a
+    // quarter of its unit (about log4(|x| / unit) evaluations).
+    std::vector<int> far;
+    for (const int c : unfelt) {
+        const double unit = double(gUnit[LEVEL - 1](c + 1));
+        if (unit > 0.0 && std::abs(double(X(c + 1))) > kFarUnits * unit) far.push_back(c);
+    }
+    if (far.size() < 2) return false;
+    for (double q = 0.25; q > 0.0; q /= 4.0) {
+        bool moved = false;
+        for (const int c : far) {
+            const int j = c + 1;
+            const double unit = double(gUnit[LEVEL - 1](j));
+            const double v = double(X(j)) * q;
+            if (std::abs(v) < unit / 4.0) continue;
+            const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
+            moved = moved || to != xt[std::size_t(c)];
+            xt[std::size_t(c)] = to;
+        }
+        if (!moved) break;
+        endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+        if (FITSTA.FITSTA != kFsRunning) return false;
+    }
+    return double(from) - double(levelBest(LEVEL)) > kEndPromise;
 }
 
 // The verdict at a limit on an end with a parameter out of the model's
@@ -1893,7 +1962,7 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
     // back by as many as it may make, and moved on by what it used.
     int& count = levelCount(LEVEL);
     const int counted = count;
-    const int budget = N + 1 + N * (6 + kFarMoves);
+    const int budget = N + 1 + N * (6 + kFarMoves) + kFarMoves;
     const int base = MAXIT + (LEVEL == 1 ? 1 : 0) - budget;
     count = base;
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
@@ -2386,7 +2455,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // from further off (unfeltProbe): the descent goes on from there.
             if (!lower && N > 1 &&
                 unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
-                            before, METHOD != -2)) {
+                            before, METHOD != -2, METHOD == -2 ? XL.data() : nullptr,
+                            METHOD == -2 ? XU.data() : nullptr)) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
             }

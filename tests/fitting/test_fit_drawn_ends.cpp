@@ -557,14 +557,14 @@ TEST_F(FitDrawnEnds, AnEndALimitStopsWithALineFarOffTheDataSaysSo) {
     checkCases(cases, true);
 }
 
-// Still fails: after method -2 a line centre left on its lower bound two
-// million units off the data (inside its box, so the restart from inside
-// the bounds has nothing to bring back) is not moved towards the data: the
-// moves towards 0 are not made after method -2.  The fit stands at its
-// start with only the chi-squared note, 134 of the reference's chi-squared
-// above what a descent reaches (own 8626.24 at the end, 8491.79 at the
-// descent's end, the centre brought to 14).
-TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndWithALineFarOffTheDataOnItsBoundSaysSo) {
+// After method -2 a line centre left on its lower bound two million units
+// off the data (inside its box, so the restart from inside the bounds has
+// nothing to bring back) stood at its start with only the chi-squared
+// note, 134 of the reference's chi-squared above what a descent reaches
+// (own 8626.24 at the end, 8491.79 at the descent's end, the centre brought
+// to 14): the moves towards 0 were not made after method -2.  They are now
+// made for a far parameter within its bounds.
+TEST_F(FitDrawnEnds, AnUnboundedEndWithALineFarOffTheDataOnItsBoundSaysSo) {
     const Case cases[] = {
         {"rand+huge+onb", 12008, -2},
     };

@@ -90,6 +90,71 @@ TEST_F(FitWideBoxes, AFitInAVeryWideBoxEndsAsInAModestBoxOrSaysSo) {
     }
 }
 
+TEST_F(FitWideBoxes, LinesStartedFarOutAndAMillionWideAreBroughtBackOrTheFitSaysSo) {
+    // Every free parameter's box a million spans wide and the start on its
+    // bounds: lines centred two million units off the data with widths of
+    // 850000.  A line that wide adds to the channels a constant the
+    // baseline takes, so no parameter changes any residual (every column
+    // is 0): the methods and every run of the end check stood at the start
+    // with no label (11108, method -2: 96670 above the reference minimum,
+    // where a descent reaches 3145; 11111: 19940 above for every bounded
+    // method).  Moved alone towards 0, neither the centre (the line stays
+    // a constant) nor the width (the line stays off the data) is felt;
+    // moved together they bring the lines back.
+    const drawn::Case draws[] = {
+        {"rand+hugeall+onb", 11108, -2}, {"rand+hugeall+onb", 11111, 1},
+        {"rand+hugeall+onb", 11111, 2},  {"rand+hugeall+onb", 11111, 3},
+        {"rand+hugeall+onb", 11111, 5},  {"rand+hugeall+onb", 11111, -2},
+        {"rand+hugeall+onb", 11105, -2}, {"rand+hugeall+onb", 11105, 2},
+        {"rand+hugeall+onb", 11114, 3},  {"rand+hugeall+onb", 11114, 5},
+    };
+    drawn::checkCases(draws, true);
+}
+
+TEST_F(FitWideBoxes, ANarrowLineFarOffTheDataOnAHugeBoundIsBroughtBackOrTheFitSaysSo) {
+    // One line's centre on a bound a million spans out: the line's tail,
+    // its area free, adds a slope across the channels, so its column is not
+    // 0, but chi-squared is flat to within tenths until the line comes
+    // within about a hundred units of the data.  Every run stood on that
+    // shelf in singular convergence with no label: tri+hugelo+onb 11101
+    // (2) 24.7 above what a descent reaches, rand+huge+onb 11103 (5) 2.2;
+    // after method -2 (no moves towards 0 there) rand+huge+onb 11102 12.2,
+    // rand+hugelo+onb 11050 74 (at its local limit of 50), rand+huge+onb
+    // 11119 1.2.
+    const drawn::Case draws[] = {
+        {"tri+hugelo+onb", 11101, 2},  {"rand+huge+onb", 11103, 5},
+        {"rand+huge+onb", 11102, -2},  {"rand+hugelo+onb", 11050, -2},
+        {"rand+huge+onb", 11119, -2},
+    };
+    drawn::checkCases(draws, true);
+}
+
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitWideBoxes, DISABLED_LinesBroughtBackFromFarOutEndAtTheirMinimumOrSaySo) {
+    // Ends the moves towards 0 bring from the start (where each stood with
+    // no label, thousands higher, no descent gaining) into basins nearer the
+    // data, where other rules fail:
+    // - rand+hugeall+onb 11106 (2, 3, 5): 10469.7 above the reference
+    //   minimum, two widths still a million out, no label; a descent gains
+    //   1.19 by taking a third parameter from -31 to -4154 (a shelf);
+    // - rand+hugeall+onb 11107 (-2): 775.2 above, no label, a width and a
+    //   splitting run negative; a descent gains 518 (on 194ce70: 57618
+    //   above, the judge's model differing);
+    // - rand+hugeall+onb 15 (-2, 2, 3, 5), a misfit at 12945: NOT CONVERGED
+    //   where a descent gains 0.005 to 0.027; 17 (1): LIMIT REACHED where a
+    //   descent gains 0.025; rand+huge+onb 18 (-2), NOT CONVERGED at 8257
+    //   where a descent gains 0.028 (labels at the floor of a misfit's
+    //   judging runs).
+    const drawn::Case draws[] = {
+        {"rand+hugeall+onb", 11106, 2}, {"rand+hugeall+onb", 11106, 3},
+        {"rand+hugeall+onb", 11106, 5}, {"rand+hugeall+onb", 11107, -2},
+        {"rand+hugeall+onb", 15, -2},   {"rand+hugeall+onb", 15, 2},
+        {"rand+hugeall+onb", 15, 3},    {"rand+hugeall+onb", 15, 5},
+        {"rand+hugeall+onb", 17, 1},    {"rand+huge+onb", 18, -2},
+    };
+    drawn::checkCases(draws);
+}
+
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitWideBoxes, DISABLED_DrawsInVeryWideBoxesEndAtAMinimumOrSaySo) {
     // Every free parameter's box a million spans wide.  Where the simplex
