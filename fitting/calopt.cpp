@@ -1293,8 +1293,9 @@ int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : 
 // 1/4, 1/16, 1/64 and 1/256 of the step (clamped to the box) until a
 // point's chi-squared lies below X's (the lower of r0's and FROM, the
 // level's value there: a nested level's value at a point moves with where
-// its inner fit starts) by more than kEndGain and by a quarter of t times
-// the PROMISE.  A gradient that is there gives about 2 t times the promise
+// its inner fit starts) by more than kEndGain, by a quarter of t times
+// the PROMISE and by the rounding scatter of chi-squared's sum there
+// (sumScatter: a point lower by less is not told from X).  A gradient that is there gives about 2 t times the promise
 // over short steps, also where a narrow valley bends away from the step's
 // line within a fraction of it (a curved valley 4.8 above its floor gains
 // 0.037 at 1/256).  A promise of units that no length of its step delivers
@@ -1304,6 +1305,7 @@ int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : 
 // from the end gained at most 0.003 (chi-squared rose along the step at
 // every length), and labelled fits at their minimum.  Five evaluations at
 // most; false on a stop request (FITSTA says).
+double sumScatter(real chi, int M);
 bool stepDelivers(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
                   FView1<const real> lv, FView1<const real> uv, double promise, real from) {
     EndCheckWork& w = gEnd[LEVEL - 1];
@@ -1314,6 +1316,7 @@ bool stepDelivers(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         return t;
     };
     const double f0 = std::min(chi(w.r0), double(from));
+    const double scatter = sumScatter(static_cast<real>(f0), M);
     static Arr1<real, kMaxFree> x0[kLevels];  // scratch of one call (static for its size)
     Arr1<real, kMaxFree>& xt = x0[LEVEL - 1];
     for (const double t : {1.0, 1.0 / 4.0, 1.0 / 16.0, 1.0 / 64.0, 1.0 / 256.0}) {
@@ -1327,7 +1330,7 @@ bool stepDelivers(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         w.r1.assign(w.r0.size(), 0.0f);
         const bool ok = endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
         if (FITSTA.FITSTA >= 2) return false;
-        if (ok && f0 - chi(w.r1) > std::max(kEndGain, 0.25 * t * promise)) return true;
+        if (ok && f0 - chi(w.r1) > std::max({kEndGain, 0.25 * t * promise, scatter})) return true;
     }
     return false;
 }
@@ -2114,8 +2117,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
                                          LEVEL, promise, narrowest, sp.data());
         if (!ok || FITSTA.FITSTA != kFsRunning) return false;
-        const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
-        if (promise > kStuckPromise * noise &&
+        if (promise > kStuckPromise &&
             (stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise,
                           here) ||
              FITSTA.FITSTA != kFsRunning))
@@ -2403,12 +2405,15 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // step: where it goes down (stepDelivers) the end is not a minimum
             // (a valley too narrow for the runs' differences) and the descent
             // goes on from the step's point, where it does not the promise
-            // shows no way down and the end stands.  The promise is scaled by
-            // the misfit's chi-squared per residual where that is above 1.
+            // shows no way down and the end stands.  The bar is kStuckPromise
+            // at a misfit too: scaled by chi-squared per residual (29 at a
+            // sextet started on its bounds far off the data), a promise of
+            // 1.3 whose step goes down left the end unlabelled 1.04 above
+            // what a descent reaches, where the descent from the step's point
+            // falls 14478 to the reference minimum; stepDelivers' bar holds
+            // the rounding scatter of chi-squared's sum there instead.
             if (!lower) {
-                const double noise =
-                    std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
-                if (promise > kStuckPromise * noise) {
+                if (promise > kStuckPromise) {
                     const bool down = stepDelivers(
                         N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise, before);
                     if (FITSTA.FITSTA >= 2) {
@@ -2553,8 +2558,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // descent gains 0.004 to 0.013, and were labelled) come alike
                 // from the floor and from a crawl towards it, so they tell
                 // neither.  A tie is no stand, though: a way down is one the
-                // model promises more than kEndPromise for (not kStuckPromise
-                // times chi-squared per residual, the bar of a run that stood)
+                // model promises more than kEndPromise for (not kStuckPromise,
+                // the bar of a run that stood)
                 // and its step delivers; in a narrow valley the
                 // negative-curvature probe looks too, as after a crawl, and
                 // after singular or false convergence the restart probe (a
@@ -2568,9 +2573,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
                 const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
                                                  LEVEL, promise, narrowest, sp.data());
-                const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
                 const bool down = ok && FITSTA.FITSTA == kFsRunning &&
-                                  promise > (tied ? kEndPromise : kStuckPromise * noise) &&
+                                  promise > (tied ? kEndPromise : kStuckPromise) &&
                                   stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N),
                                                lv, uv, promise, here);
                 if (FITSTA.FITSTA >= 2) {

@@ -575,3 +575,22 @@ TEST_F(FitDrawnEnds, DISABLED_AMisfitEndTheJudgingRunsCarriedLowerCarriesNoLabel
     };
     checkCases(cases);
 }
+
+// A misfit's judging run that stands while the Gauss-Newton step from it
+// promises more than kStuckPromise is not at its minimum where that step
+// goes down by more than chi-squared's rounding scatter.  A sextet started
+// on its bounds, the first upper bound a million spans out: Levenberg-
+// Marquardt, the bounded minimiser and the least-squares driver each stood
+// unlabelled 14478 above the reference minimum at 29 per residual (own
+// chi-squared 14980.27), 1.04 above what a descent reaches (14979.24), the
+// step promising 1.27 where the bar was 29 (kStuckPromise times chi-squared
+// per residual).  The step goes down, and the descent from its point falls
+// to the reference minimum.
+TEST_F(FitDrawnEnds, AMisfitStandWhoseStepGoesDownIsNotItsMinimum) {
+    const Case cases[] = {
+        {"fe+hugehi+onb", 11113, 2},
+        {"fe+hugehi+onb", 11113, 3},
+        {"fe+hugehi+onb", 11113, 5},
+    };
+    checkCases(cases);
+}
