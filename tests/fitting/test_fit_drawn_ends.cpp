@@ -568,7 +568,10 @@ TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndWithALineFarOffTheDataOnItsBoundSays
 // NOT CONVERGED where a descent from it gains 0.025.  The judging of the
 // misfit's runs takes the end 1.54 lower than the judging that stopped at
 // the first stand did (2176.68, no label, its descent gaining 0.018) and
-// labels it there.
+// labels it there.  The label may be right: with FITACC_DEEP=1 the judge's
+// descent goes on from where its least-squares run stopped (chi-squared has
+// kinks there, which stop the gradient descents) and gains 2.91, and this
+// case passes so.
 TEST_F(FitDrawnEnds, DISABLED_AMisfitEndTheJudgingRunsCarriedLowerCarriesNoLabelAtItsFloor) {
     const Case cases[] = {
         {"mag+onb", 12101, 2},
