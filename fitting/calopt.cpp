@@ -1293,12 +1293,13 @@ int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : 
 // 1/4, 1/16, 1/64 and 1/256 of the step (clamped to the box) until a
 // point's chi-squared lies below X's (the lower of r0's and FROM, the
 // level's value there: a nested level's value at a point moves with where
-// its inner fit starts) by more than kEndGain, by a quarter of t times
-// the PROMISE and by the rounding scatter of chi-squared's sum there
-// (sumScatter: a point lower by less is not told from X).  A gradient that is there gives about 2 t times the promise
-// over short steps, also where a narrow valley bends away from the step's
-// line within a fraction of it (a curved valley 4.8 above its floor gains
-// 0.037 at 1/256).  A promise of units that no length of its step delivers
+// its inner fit starts) by more than kEndGain and by a quarter of t times
+// the PROMISE (with SCATTERED, by the rounding scatter of chi-squared's sum
+// there too: sumScatter, a point lower by less is not told from X).  A
+// gradient that is there gives about 2 t times the promise over short
+// steps, also where a narrow valley bends away from the step's line within
+// a fraction of it (a curved valley 4.8 above its floor gains 0.037 at
+// 1/256).  A promise of units that no length of its step delivers
 // shows no way down: central differences across a kink of chi-squared, of
 // a level whose inner fit ends a little elsewhere at every evaluation, or
 // in a valley degenerate to 1e-4 promised 0.4 to 13 units where a descent
@@ -1307,7 +1308,8 @@ int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : 
 // most; false on a stop request (FITSTA says).
 double sumScatter(real chi, int M);
 bool stepDelivers(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
-                  FView1<const real> lv, FView1<const real> uv, double promise, real from) {
+                  FView1<const real> lv, FView1<const real> uv, double promise, real from,
+                  bool scattered = false) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     if (w.dx.size() != std::size_t(N) || w.r0.size() < std::size_t(std::max(M, 0))) return true;
     auto chi = [&](const std::vector<real>& r) {
@@ -1316,7 +1318,7 @@ bool stepDelivers(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         return t;
     };
     const double f0 = std::min(chi(w.r0), double(from));
-    const double scatter = sumScatter(static_cast<real>(f0), M);
+    const double scatter = scattered ? sumScatter(static_cast<real>(f0), M) : 0.0;
     static Arr1<real, kMaxFree> x0[kLevels];  // scratch of one call (static for its size)
     Arr1<real, kMaxFree>& xt = x0[LEVEL - 1];
     for (const double t : {1.0, 1.0 / 4.0, 1.0 / 16.0, 1.0 / 64.0, 1.0 / 256.0}) {
@@ -1998,6 +2000,15 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     const FView1<const real> lv(l.data(), N), uv(u.data(), N);
     kept.save(LEVEL);
     const real start = levelBest(LEVEL);
+    // The promise a standing run's Gauss-Newton step must exceed for its
+    // step to be tried (stepDelivers): kStuckPromise for the bounded
+    // methods, whose step must then gain more than chi-squared's rounding
+    // scatter; after method -2, kStuckPromise times chi-squared per
+    // residual (NOISE) where that is above 1, its shelf rules judging the
+    // rest.
+    const auto stuckBar = [&](double noise) {
+        return METHOD == -2 ? kStuckPromise * noise : kStuckPromise;
+    };
     // The evaluations the descent may make: what the limit leaves, at least
     // endConfirm(N).  The level's count is set back so that the objective
     // stops the descent there, and moved on by what it used afterwards.
@@ -2117,9 +2128,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
                                          LEVEL, promise, narrowest, sp.data());
         if (!ok || FITSTA.FITSTA != kFsRunning) return false;
-        if (promise > kStuckPromise &&
+        const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
+        if (promise > stuckBar(noise) &&
             (stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise,
-                          here) ||
+                          here, METHOD != -2) ||
              FITSTA.FITSTA != kFsRunning))
             return false;
         if (double(here) - double(levelBest(LEVEL)) > kEndPromise) return false;
@@ -2405,17 +2417,22 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // step: where it goes down (stepDelivers) the end is not a minimum
             // (a valley too narrow for the runs' differences) and the descent
             // goes on from the step's point, where it does not the promise
-            // shows no way down and the end stands.  The bar is kStuckPromise
-            // at a misfit too: scaled by chi-squared per residual (29 at a
-            // sextet started on its bounds far off the data), a promise of
-            // 1.3 whose step goes down left the end unlabelled 1.04 above
-            // what a descent reaches, where the descent from the step's point
-            // falls 14478 to the reference minimum; stepDelivers' bar holds
-            // the rounding scatter of chi-squared's sum there instead.
+            // shows no way down and the end stands.  For the bounded methods
+            // the bar is kStuckPromise at a misfit too (stuckBar): scaled by
+            // chi-squared per residual (29 at a sextet started on its bounds
+            // far off the data), a promise of 1.3 whose step goes down left
+            // the end unlabelled 1.04 above what a descent reaches, where the
+            // descent from the step's point falls 14478 to the reference
+            // minimum; stepDelivers' bar holds the rounding scatter of
+            // chi-squared's sum there instead.  After method -2 the promise
+            // is scaled by chi-squared per residual where that is above 1.
             if (!lower) {
-                if (promise > kStuckPromise) {
-                    const bool down = stepDelivers(
-                        N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise, before);
+                const double noise =
+                    std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
+                if (promise > stuckBar(noise)) {
+                    const bool down =
+                        stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                     promise, before, METHOD != -2);
                     if (FITSTA.FITSTA >= 2) {
                         count = counted + (count - base);
                         return end;
@@ -2558,8 +2575,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // descent gains 0.004 to 0.013, and were labelled) come alike
                 // from the floor and from a crawl towards it, so they tell
                 // neither.  A tie is no stand, though: a way down is one the
-                // model promises more than kEndPromise for (not kStuckPromise,
-                // the bar of a run that stood)
+                // model promises more than kEndPromise for (not stuckBar, the
+                // bar of a run that stood)
                 // and its step delivers; in a narrow valley the
                 // negative-curvature probe looks too, as after a crawl, and
                 // after singular or false convergence the restart probe (a
@@ -2573,10 +2590,11 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
                 const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
                                                  LEVEL, promise, narrowest, sp.data());
+                const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
                 const bool down = ok && FITSTA.FITSTA == kFsRunning &&
-                                  promise > (tied ? kEndPromise : kStuckPromise) &&
+                                  promise > (tied ? kEndPromise : stuckBar(noise)) &&
                                   stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N),
-                                               lv, uv, promise, here);
+                                               lv, uv, promise, here, METHOD != -2);
                 if (FITSTA.FITSTA >= 2) {
                     count = counted + (count - base);
                     return end;
