@@ -2002,12 +2002,20 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     const real start = levelBest(LEVEL);
     // The promise a standing run's Gauss-Newton step must exceed for its
     // step to be tried (stepDelivers): kStuckPromise for the bounded
-    // methods, whose step must then gain more than chi-squared's rounding
-    // scatter; after method -2, kStuckPromise times chi-squared per
-    // residual (NOISE) where that is above 1, its shelf rules judging the
-    // rest.
-    const auto stuckBar = [&](double noise) {
-        return METHOD == -2 ? kStuckPromise * noise : kStuckPromise;
+    // methods outside a narrow valley (NARROWEST, the smallest scaled
+    // eigenvalue, at least kNarrowValley), whose step must then gain more
+    // than chi-squared's rounding scatter; elsewhere kStuckPromise times
+    // chi-squared per residual (NOISE) where that is above 1.  In a narrow
+    // valley the probes judge such a stand: with the unscaled bar there a
+    // step that went down labelled two misfits at once (valleys degenerate
+    // to 1e-4 and 1e-12) whose probes had carried them thousands lower to
+    // their floor, one to the reference minimum; after method -2 its
+    // shelf rules judge the rest.
+    const auto unscaled = [&](double narrowest) {
+        return METHOD != -2 && narrowest >= kNarrowValley;
+    };
+    const auto stuckBar = [&](double noise, double narrowest) {
+        return unscaled(narrowest) ? kStuckPromise : kStuckPromise * noise;
     };
     // The evaluations the descent may make: what the limit leaves, at least
     // endConfirm(N).  The level's count is set back so that the objective
@@ -2129,9 +2137,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                                          LEVEL, promise, narrowest, sp.data());
         if (!ok || FITSTA.FITSTA != kFsRunning) return false;
         const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
-        if (promise > stuckBar(noise) &&
+        if (promise > stuckBar(noise, narrowest) &&
             (stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise,
-                          here, METHOD != -2) ||
+                          here, unscaled(narrowest)) ||
              FITSTA.FITSTA != kFsRunning))
             return false;
         if (double(here) - double(levelBest(LEVEL)) > kEndPromise) return false;
@@ -2418,21 +2426,22 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // (a valley too narrow for the runs' differences) and the descent
             // goes on from the step's point, where it does not the promise
             // shows no way down and the end stands.  For the bounded methods
-            // the bar is kStuckPromise at a misfit too (stuckBar): scaled by
-            // chi-squared per residual (29 at a sextet started on its bounds
-            // far off the data), a promise of 1.3 whose step goes down left
-            // the end unlabelled 1.04 above what a descent reaches, where the
-            // descent from the step's point falls 14478 to the reference
-            // minimum; stepDelivers' bar holds the rounding scatter of
-            // chi-squared's sum there instead.  After method -2 the promise
-            // is scaled by chi-squared per residual where that is above 1.
+            // outside a narrow valley the bar is kStuckPromise at a misfit
+            // too (stuckBar): scaled by chi-squared per residual (29 at a
+            // sextet started on its bounds far off the data), a promise of
+            // 1.3 whose step goes down left the end unlabelled 1.04 above
+            // what a descent reaches, where the descent from the step's
+            // point falls 14478 to the reference minimum; stepDelivers' bar
+            // holds the rounding scatter of chi-squared's sum there instead.
+            // In a narrow valley and after method -2 the promise is scaled
+            // by chi-squared per residual where that is above 1.
             if (!lower) {
                 const double noise =
                     std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
-                if (promise > stuckBar(noise)) {
+                if (promise > stuckBar(noise, narrowest)) {
                     const bool down =
                         stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
-                                     promise, before, METHOD != -2);
+                                     promise, before, unscaled(narrowest));
                     if (FITSTA.FITSTA >= 2) {
                         count = counted + (count - base);
                         return end;
@@ -2592,9 +2601,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                                                  LEVEL, promise, narrowest, sp.data());
                 const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
                 const bool down = ok && FITSTA.FITSTA == kFsRunning &&
-                                  promise > (tied ? kEndPromise : stuckBar(noise)) &&
+                                  promise > (tied ? kEndPromise : stuckBar(noise, narrowest)) &&
                                   stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N),
-                                               lv, uv, promise, here, METHOD != -2);
+                                               lv, uv, promise, here, unscaled(narrowest));
                 if (FITSTA.FITSTA >= 2) {
                     count = counted + (count - base);
                     return end;
