@@ -28,7 +28,9 @@
 // gain verdict", label 0 none, 1 NOT CONVERGED, 2 LIMIT REACHED, 3 the
 // chi-squared note; verdict ok, unsaid (>1 unsaid), said005 (<0.05 said),
 // othermin or modeldiffers, as the table counts them; bench/fitacc_against.sh
-// reads it)
+// reads it; with FITACC_DEEP=1 the reference's descent goes on from where
+// its least-squares run stopped by a descent on chi-squared itself, see
+// fitacc.py)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -1303,18 +1303,22 @@ int& levelCount(int L) { return L == 1 ? PARWRK.NEVGL : L == 2 ? PARWRK.NEVLC : 
 // point's chi-squared lies below X's (the lower of r0's and FROM, the
 // level's value there: a nested level's value at a point moves with where
 // its inner fit starts) by more than kEndGain and by a quarter of t times
-// the PROMISE.  A gradient that is there gives about 2 t times the promise
-// over short steps, also where a narrow valley bends away from the step's
-// line within a fraction of it (a curved valley 4.8 above its floor gains
-// 0.037 at 1/256).  A promise of units that no length of its step delivers
+// the PROMISE (with SCATTERED, by the rounding scatter of chi-squared's sum
+// there too: sumScatter, a point lower by less is not told from X).  A
+// gradient that is there gives about 2 t times the promise over short
+// steps, also where a narrow valley bends away from the step's line within
+// a fraction of it (a curved valley 4.8 above its floor gains 0.037 at
+// 1/256).  A promise of units that no length of its step delivers
 // shows no way down: central differences across a kink of chi-squared, of
 // a level whose inner fit ends a little elsewhere at every evaluation, or
 // in a valley degenerate to 1e-4 promised 0.4 to 13 units where a descent
 // from the end gained at most 0.003 (chi-squared rose along the step at
 // every length), and labelled fits at their minimum.  Five evaluations at
 // most; false on a stop request (FITSTA says).
+double sumScatter(real chi, int M);
 bool stepDelivers(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
-                  FView1<const real> lv, FView1<const real> uv, double promise, real from) {
+                  FView1<const real> lv, FView1<const real> uv, double promise, real from,
+                  bool scattered = false) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     if (w.dx.size() != std::size_t(N) || w.r0.size() < std::size_t(std::max(M, 0))) return true;
     auto chi = [&](const std::vector<real>& r) {
@@ -1323,6 +1327,7 @@ bool stepDelivers(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         return t;
     };
     const double f0 = std::min(chi(w.r0), double(from));
+    const double scatter = scattered ? sumScatter(static_cast<real>(f0), M) : 0.0;
     static Arr1<real, kMaxFree> x0[kLevels];  // scratch of one call (static for its size)
     Arr1<real, kMaxFree>& xt = x0[LEVEL - 1];
     for (const double t : {1.0, 1.0 / 4.0, 1.0 / 16.0, 1.0 / 64.0, 1.0 / 256.0}) {
@@ -1336,7 +1341,7 @@ bool stepDelivers(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         w.r1.assign(w.r0.size(), 0.0f);
         const bool ok = endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
         if (FITSTA.FITSTA >= 2) return false;
-        if (ok && f0 - chi(w.r1) > std::max(kEndGain, 0.25 * t * promise)) return true;
+        if (ok && f0 - chi(w.r1) > std::max({kEndGain, 0.25 * t * promise, scatter})) return true;
     }
     return false;
 }
@@ -2070,6 +2075,23 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     const FView1<const real> lv(l.data(), N), uv(u.data(), N);
     kept.save(LEVEL);
     const real start = levelBest(LEVEL);
+    // The promise a standing run's Gauss-Newton step must exceed for its
+    // step to be tried (stepDelivers): kStuckPromise for the bounded
+    // methods outside a narrow valley (NARROWEST, the smallest scaled
+    // eigenvalue, at least kNarrowValley), whose step must then gain more
+    // than chi-squared's rounding scatter; elsewhere kStuckPromise times
+    // chi-squared per residual (NOISE) where that is above 1.  In a narrow
+    // valley the probes judge such a stand: with the unscaled bar there a
+    // step that went down labelled two misfits at once (valleys degenerate
+    // to 1e-4 and 1e-12) whose probes had carried them thousands lower to
+    // their floor, one to the reference minimum; after method -2 its
+    // shelf rules judge the rest.
+    const auto unscaled = [&](double narrowest) {
+        return METHOD != -2 && narrowest >= kNarrowValley;
+    };
+    const auto stuckBar = [&](double noise, double narrowest) {
+        return unscaled(narrowest) ? kStuckPromise : kStuckPromise * noise;
+    };
     // The evaluations the descent may make: what the limit leaves, at least
     // endConfirm(N).  The level's count is set back so that the objective
     // stops the descent there, and moved on by what it used afterwards.
@@ -2217,9 +2239,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         if (!ok || FITSTA.FITSTA != kFsRunning) return false;
         const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
         bool lower = false;
-        if (promise > (look > 1 ? kEndPromise : kStuckPromise * noise) &&
+        if (promise > (look > 1 ? kEndPromise : stuckBar(noise, narrowest)) &&
             stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise,
-                         here))
+                         here, unscaled(narrowest)))
             lower = true;
         if (FITSTA.FITSTA != kFsRunning) return false;
         lower = lower || double(here) - double(levelBest(LEVEL)) > kEndPromise;
@@ -2511,14 +2533,23 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // step: where it goes down (stepDelivers) the end is not a minimum
             // (a valley too narrow for the runs' differences) and the descent
             // goes on from the step's point, where it does not the promise
-            // shows no way down and the end stands.  The promise is scaled by
-            // the misfit's chi-squared per residual where that is above 1.
+            // shows no way down and the end stands.  For the bounded methods
+            // outside a narrow valley the bar is kStuckPromise at a misfit
+            // too (stuckBar): scaled by chi-squared per residual (29 at a
+            // sextet started on its bounds far off the data), a promise of
+            // 1.3 whose step goes down left the end unlabelled 1.04 above
+            // what a descent reaches, where the descent from the step's
+            // point falls 14478 to the reference minimum; stepDelivers' bar
+            // holds the rounding scatter of chi-squared's sum there instead.
+            // In a narrow valley and after method -2 the promise is scaled
+            // by chi-squared per residual where that is above 1.
             if (!lower) {
                 const double noise =
                     std::max(1.0, double(levelBest(LEVEL)) / double(std::max(M, 1)));
-                if (promise > kStuckPromise * noise) {
-                    const bool down = stepDelivers(
-                        N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise, before);
+                if (promise > stuckBar(noise, narrowest)) {
+                    const bool down =
+                        stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                     promise, before, unscaled(narrowest));
                     if (FITSTA.FITSTA >= 2) {
                         count = counted + (count - base);
                         return end;
@@ -2661,8 +2692,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // descent gains 0.004 to 0.013, and were labelled) come alike
                 // from the floor and from a crawl towards it, so they tell
                 // neither.  A tie is no stand, though: a way down is one the
-                // model promises more than kEndPromise for (not kStuckPromise
-                // times chi-squared per residual, the bar of a run that stood)
+                // model promises more than kEndPromise for (not stuckBar, the
+                // bar of a run that stood)
                 // and its step delivers; in a narrow valley the
                 // negative-curvature probe looks too, as after a crawl, and
                 // after singular or false convergence the restart probe (a
@@ -2678,9 +2709,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                                                  LEVEL, promise, narrowest, sp.data());
                 const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
                 const bool down = ok && FITSTA.FITSTA == kFsRunning &&
-                                  promise > (tied ? kEndPromise : kStuckPromise * noise) &&
+                                  promise > (tied ? kEndPromise : stuckBar(noise, narrowest)) &&
                                   stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N),
-                                               lv, uv, promise, here);
+                                               lv, uv, promise, here, unscaled(narrowest));
                 if (FITSTA.FITSTA >= 2) {
                     count = counted + (count - base);
                     return end;

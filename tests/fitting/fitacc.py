@@ -35,7 +35,7 @@ import os
 import sys
 
 import numpy as np
-from scipy.optimize import least_squares
+from scipy.optimize import least_squares, minimize
 
 KAPPA = 6.59053e-2 * 0.1033  # mm/s of excited-state splitting per kG
 R = 0.1812 / 0.1033
@@ -699,6 +699,55 @@ def main():
                 try:
                     e = least_squares(res, x0, bounds=(blo, bhi), x_scale="jac", xtol=1e-12,
                                       ftol=1e-12, gtol=1e-12, diff_step=1e-6, max_nfev=2000)
+                    if os.environ.get("FITACC_DEEP"):
+                        # The least-squares descent steers by J'J alone; far
+                        # from the data (chi-squared tens of thousands) the
+                        # residuals' own curvature bends chi-squared away
+                        # from that model and it stops on its step test where
+                        # chi-squared still falls along a parameter by
+                        # hundreds per unit.  A descent on chi-squared itself
+                        # (L-BFGS-B) goes on from its end, in boxes of 2 % of
+                        # the span (at most 0.1) about its point, moved while
+                        # it gains, so that its steps stay local (unboxed, its
+                        # first steps crossed the whole box into other basins).
+                        chi = lambda z: float(res(z) @ res(z))
+                        z, fz, nf = e.x.copy(), 2 * e.cost, 0
+                        half = 0.02 * np.minimum(bhi - blo, 5.0)
+                        while nf < 6000:
+                            bl, bh = np.maximum(blo, z - half), np.minimum(bhi, z + half)
+                            r = minimize(chi, z, method="L-BFGS-B", bounds=list(zip(bl, bh)),
+                                         options=dict(maxfun=500, ftol=1e-15, gtol=1e-10,
+                                                      eps=1e-7))
+                            nf += r.nfev
+                            if not r.fun < fz - 1e-9:
+                                break
+                            z, fz = r.x, r.fun
+                        # Then a compass search: each parameter alone moved
+                        # by a step (1e-3 of the span at most 0.1, halved to
+                        # 1e-9 of it) where chi-squared falls along it.  It
+                        # needs no gradient: where chi-squared has kinks (the
+                        # grid of a distribution changes its number of points
+                        # with the width) both descents above stop at a kink
+                        # while a parameter alone still falls by 1464 per
+                        # unit.
+                        step = 1e-3 * np.minimum(bhi - blo, 100.0)
+                        while nf < 8000 and np.any(step > 1e-9 * np.minimum(bhi - blo, 100.0)):
+                            moved = False
+                            for i in range(len(z)):
+                                for sgn in (1.0, -1.0):
+                                    zt = z.copy()
+                                    zt[i] = np.clip(z[i] + sgn * step[i], blo[i], bhi[i])
+                                    if zt[i] == z[i]:
+                                        continue
+                                    ft = chi(zt)
+                                    nf += 1
+                                    if ft < fz - 1e-9:
+                                        z, fz, moved = zt, ft, True
+                                        break
+                            if not moved:
+                                step = 0.5 * step
+                        if fz < 2 * e.cost:
+                            e.x, e.cost = z, 0.5 * fz
                     dd = min(d, 2 * e.cost - fmin)
                     if os.environ.get("FITACC_KICK"):
                         # descents from points a thousandth of the box

@@ -576,10 +576,32 @@ TEST_F(FitDrawnEnds, AnUnboundedEndWithALineFarOffTheDataOnItsBoundSaysSo) {
 // NOT CONVERGED where a descent from it gains 0.025.  The judging of the
 // misfit's runs takes the end 1.54 lower than the judging that stopped at
 // the first stand did (2176.68, no label, its descent gaining 0.018) and
-// labels it there.
+// labels it there.  The label may be right: with FITACC_DEEP=1 the judge's
+// descent goes on from where its least-squares run stopped (chi-squared has
+// kinks there, which stop the gradient descents) and gains 2.91, and this
+// case passes so.
 TEST_F(FitDrawnEnds, DISABLED_AMisfitEndTheJudgingRunsCarriedLowerCarriesNoLabelAtItsFloor) {
     const Case cases[] = {
         {"mag+onb", 12101, 2},
+    };
+    checkCases(cases);
+}
+
+// A misfit's judging run that stands while the Gauss-Newton step from it
+// promises more than kStuckPromise is not at its minimum where that step
+// goes down by more than chi-squared's rounding scatter.  A sextet started
+// on its bounds, the first upper bound a million spans out: Levenberg-
+// Marquardt, the bounded minimiser and the least-squares driver each stood
+// unlabelled 14478 above the reference minimum at 29 per residual (own
+// chi-squared 14980.27), 1.04 above what a descent reaches (14979.24), the
+// step promising 1.27 where the bar was 29 (kStuckPromise times chi-squared
+// per residual).  The step goes down, and the descent from its point falls
+// to the reference minimum.
+TEST_F(FitDrawnEnds, AMisfitStandWhoseStepGoesDownIsNotItsMinimum) {
+    const Case cases[] = {
+        {"fe+hugehi+onb", 11113, 2},
+        {"fe+hugehi+onb", 11113, 3},
+        {"fe+hugehi+onb", 11113, 5},
     };
     checkCases(cases);
 }
