@@ -1821,22 +1821,23 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // only where the model does not feel one.
 bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
                  FView1<const real> lo, FView1<const real> hi, const real* scale, real from,
-                 bool towardsZero, const real* inLo = nullptr, const real* inHi = nullptr) {
+                 bool towardsZero) {
     EndCheckWork& w = gEnd[LEVEL - 1];
-    // Which parameters are moved towards 0: all (TOWARDS_ZERO), or those
-    // lying within their bounds IN_LO..IN_HI where given (after method -2:
-    // a far parameter on or inside a box of a million spans has no way
-    // back the restart from inside the bounds could take).
-    const auto toZero = [&](int j) {
-        return towardsZero || (inLo != nullptr && inHi != nullptr && X(j) >= inLo[j - 1] &&
-                               X(j) <= inHi[j - 1]);
-    };
+    // Which parameters are moved alone towards 0: all of them, not after
+    // method -2 (TOWARDS_ZERO false).  Made there for far parameters within
+    // their bounds (boxes a million spans wide, which the restart from
+    // inside the bounds cannot bring back), the moves mended four ends left
+    // 12 to 346 above what a descent reaches, but on fresh draws they took
+    // two others off the far shelf, where a descent gained nothing, to a
+    // sextet 30 mm/s off the data whose runs stood 19389 above what a
+    // descent reaches (another to 1.9), and two more to ends 680 and 2970
+    // higher.
     const auto farOut = [&](int j) {
         const double unit = double(gUnit[LEVEL - 1](j));
         return unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit;
     };
     bool anyFar = false;
-    for (int j = 1; j <= N && !anyFar; ++j) anyFar = farOut(j) && toZero(j);
+    for (int j = 1; j <= N && !anyFar; ++j) anyFar = farOut(j) && towardsZero;
     if (w.unfelt.empty() && !anyFar) return false;
     const std::vector<int> unfelt = w.unfelt;
     std::vector<real> xt(std::size_t(N), 0.0f);
@@ -1859,16 +1860,16 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         // again only near the size the model works at, which no fraction of
         // its box reaches: it is moved alone towards 0 by quarters of its
         // value, down to a quarter unit (about log4(|x| / unit) evaluations).
-        // After method -2 (TOWARDS_ZERO false) only within the bounds: far
-        // ends outside them the restart from inside the bounds brings back,
-        // and there the moves set the descent on another route, whose runs
-        // stood in false convergence 80 above what a descent reaches, where
-        // the restart's route ends at a minimum.
+        // Not after method -2 (TOWARDS_ZERO false), whose far ends the
+        // restart from inside the bounds brings back: there the moves set the
+        // descent on another route, whose runs stood in false convergence 80
+        // above what a descent reaches, where the restart's route ends at a
+        // minimum.
         const double unit = std::max(double(gUnit[LEVEL - 1](j)), 0.0);
         // (A bound between it and 0 ends the moves there: each point is
         // evaluated once.)
         xt[std::size_t(c)] = X(j);
-        if (toZero(j) && unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit)
+        if (towardsZero && unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit)
             for (double v = double(X(j)) / 4.0; std::abs(v) >= unit / 4.0; v /= 4.0) {
                 const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
                 if (to == xt[std::size_t(c)]) break;
@@ -1889,7 +1890,7 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     // on that shelf.  It is moved alone towards 0 by quarters, as an unfelt
     // one.
     for (int j = 1; j <= N; ++j) {
-        if (!farOut(j) || !toZero(j) ||
+        if (!farOut(j) || !towardsZero ||
             std::find(unfelt.begin(), unfelt.end(), j - 1) != unfelt.end())
             continue;
         const double unit = double(gUnit[LEVEL - 1](j));
@@ -2216,46 +2217,46 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // where a stop request or the limit ended the run (FITSTA says); the
     // level's best point is then the run's lowest.
     const auto floorStands = [&] {
-      for (int look = 1;; ++look) {
-        const real at = levelBest(LEVEL);
-        for (int i = 1; i <= N; ++i) xs(i) = XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-        const bool absolute = METHOD != -2 && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
-                              misfitEnd(M, LEVEL);
-        const int e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT,
-                                      LEVEL, F1, F5, XWORK, sp.data(), false, absolute);
-        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-        if ((e & kFitEndLimit) || FITSTA.FITSTA != kFsRunning) return false;
-        // a lower point found by this look is judged in turn
-        const bool again = look < kFloorLooks;
-        if (double(at) - double(levelBest(LEVEL)) > kEndGain) {
-            if (again) continue;
-            return false;
-        }
-        const real here = levelBest(LEVEL);
-        for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
-        double promise = 0.0, narrowest = 1.0;
-        const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
-                                         LEVEL, promise, narrowest, sp.data());
-        if (!ok || FITSTA.FITSTA != kFsRunning) return false;
-        const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
-        bool lower = false;
-        if (promise > (look > 1 ? kEndPromise : stuckBar(noise, narrowest)) &&
-            stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise,
-                         here, unscaled(narrowest)))
-            lower = true;
-        if (FITSTA.FITSTA != kFsRunning) return false;
-        lower = lower || double(here) - double(levelBest(LEVEL)) > kEndPromise;
-        if (N > 1 && narrowest < kNarrowValley) {
-            saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs);
+        for (int look = 1;; ++look) {
+            const real at = levelBest(LEVEL);
+            for (int i = 1; i <= N; ++i) xs(i) = XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            const bool absolute = METHOD != -2 && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
+                                  misfitEnd(M, LEVEL);
+            const int e = libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT,
+                                          LEVEL, F1, F5, XWORK, sp.data(), false, absolute);
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            if ((e & kFitEndLimit) || FITSTA.FITSTA != kFsRunning) return false;
+            // a lower point found by this look is judged in turn
+            const bool again = look < kFloorLooks;
+            if (double(at) - double(levelBest(LEVEL)) > kEndGain) {
+                if (again) continue;
+                return false;
+            }
+            const real here = levelBest(LEVEL);
+            for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
+            double promise = 0.0, narrowest = 1.0;
+            const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
+                                             LEVEL, promise, narrowest, sp.data());
+            if (!ok || FITSTA.FITSTA != kFsRunning) return false;
+            const double noise = std::max(1.0, double(here) / double(std::max(M, 1)));
+            bool lower = false;
+            if (promise > (look > 1 ? kEndPromise : stuckBar(noise, narrowest)) &&
+                stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise,
+                             here, unscaled(narrowest)))
+                lower = true;
             if (FITSTA.FITSTA != kFsRunning) return false;
             lower = lower || double(here) - double(levelBest(LEVEL)) > kEndPromise;
+            if (N > 1 && narrowest < kNarrowValley) {
+                saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs);
+                if (FITSTA.FITSTA != kFsRunning) return false;
+                lower = lower || double(here) - double(levelBest(LEVEL)) > kEndPromise;
+            }
+            if (lower) {
+                if (again) continue;  // the next look from the lowest point found
+                return false;
+            }
+            return true;
         }
-        if (lower) {
-            if (again) continue;  // the next look from the lowest point found
-            return false;
-        }
-        return true;
-      }
     };
     for (;;) {
         bool farLower = false;
@@ -2477,8 +2478,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // from further off (unfeltProbe): the descent goes on from there.
             if (!lower && N > 1 &&
                 unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
-                            before, METHOD != -2, METHOD == -2 ? XL.data() : nullptr,
-                            METHOD == -2 ? XU.data() : nullptr)) {
+                            before, METHOD != -2)) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
             }
