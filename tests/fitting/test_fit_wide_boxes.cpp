@@ -158,13 +158,18 @@ TEST_F(FitWideBoxes, DISABLED_LinesBroughtBackFromFarOutEndAtTheirMinimumOrSaySo
     //   where a descent gains 0.005 to 0.027; 17 (1): LIMIT REACHED where a
     //   descent gains 0.025; rand+huge+onb 18 (-2), NOT CONVERGED at 8257
     //   where a descent gains 0.028 (labels at the floor of a misfit's
-    //   judging runs).
+    //   judging runs);
+    // - rand+hugeall+onb 15102 (-2): standing at its start (11250 above the
+    //   reference minimum, no descent gaining), the joint move brings it to
+    //   9030 above, where its runs stand 247 above what a descent reaches,
+    //   with no label.
     const drawn::Case draws[] = {
         {"rand+hugeall+onb", 11106, 2}, {"rand+hugeall+onb", 11106, 3},
         {"rand+hugeall+onb", 11106, 5}, {"rand+hugeall+onb", 11107, -2},
         {"rand+hugeall+onb", 15, -2},   {"rand+hugeall+onb", 15, 2},
         {"rand+hugeall+onb", 15, 3},    {"rand+hugeall+onb", 15, 5},
         {"rand+hugeall+onb", 17, 1},    {"rand+huge+onb", 18, -2},
+        {"rand+hugeall+onb", 15102, -2},
     };
     drawn::checkCases(draws);
 }
