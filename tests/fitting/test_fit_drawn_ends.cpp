@@ -607,3 +607,18 @@ TEST_F(FitDrawnEnds, AMisfitStandWhoseStepGoesDownIsNotItsMinimum) {
     };
     checkCases(cases);
 }
+
+// Still fails: a line centre left on its lower bound a million units off
+// the data (Levenberg-Marquardt) is brought back to the data by the moves
+// towards 0 and ends 23 lower than it stood out there (2137.87 above the
+// reference minimum against 2160.84, unlabelled, another basin), but is
+// labelled NOT CONVERGED where a descent from it gains 0.0063 (the judge's
+// deeper descent, FITACC_DEEP=1, gains 0.0063 too: the end is at its
+// floor).
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitDrawnEnds, DISABLED_AnEndBroughtBackFromFarOutAtItsFloorCarriesNoLabel) {
+    const Case cases[] = {
+        {"rand+huge+onb", 16013, 2},
+    };
+    checkCases(cases);
+}
