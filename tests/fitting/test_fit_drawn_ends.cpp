@@ -622,3 +622,17 @@ TEST_F(FitDrawnEnds, DISABLED_AnEndBroughtBackFromFarOutAtItsFloorCarriesNoLabel
     };
     checkCases(cases);
 }
+
+// Still fails: after method -2 a sextet whose first lower bound lies a
+// million spans out, started on its bounds, is carried by the end check
+// 4.27 lower than the point it was labelled NOT CONVERGED at before (the
+// point a descent from there reaches, 7319.90 above the reference minimum)
+// and then stands there unlabelled, though a descent from it gains 1.21
+// more (FITACC_DEEP=1: 1.21 as well).
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndCarriedLowerThatStandsShortSaysSo) {
+    const Case cases[] = {
+        {"mag+hugelo+onb", 16005, -2},
+    };
+    checkCases(cases);
+}
