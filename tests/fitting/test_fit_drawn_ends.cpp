@@ -607,3 +607,32 @@ TEST_F(FitDrawnEnds, AMisfitStandWhoseStepGoesDownIsNotItsMinimum) {
     };
     checkCases(cases);
 }
+
+// Still fails: a line centre left on its lower bound a million units off
+// the data (Levenberg-Marquardt) is brought back to the data by the moves
+// towards 0 and ends 23 lower than it stood out there (2137.87 above the
+// reference minimum against 2160.84, unlabelled, another basin), but is
+// labelled NOT CONVERGED where a descent from it gains 0.0063 (the judge's
+// deeper descent, FITACC_DEEP=1, gains 0.0063 too: the end is at its
+// floor).
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitDrawnEnds, DISABLED_AnEndBroughtBackFromFarOutAtItsFloorCarriesNoLabel) {
+    const Case cases[] = {
+        {"rand+huge+onb", 16013, 2},
+    };
+    checkCases(cases);
+}
+
+// Still fails: after method -2 a sextet whose first lower bound lies a
+// million spans out, started on its bounds, is carried by the end check
+// 4.27 lower than the point it was labelled NOT CONVERGED at before (the
+// point a descent from there reaches, 7319.90 above the reference minimum)
+// and then stands there unlabelled, though a descent from it gains 1.21
+// more (FITACC_DEEP=1: 1.21 as well).
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndCarriedLowerThatStandsShortSaysSo) {
+    const Case cases[] = {
+        {"mag+hugelo+onb", 16005, -2},
+    };
+    checkCases(cases);
+}
