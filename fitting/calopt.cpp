@@ -623,6 +623,9 @@ constexpr double kFarUnits = 1.0e4;
 // quarter unit).
 constexpr int kFarMoves = 66;
 
+// Whether X lies more than kFarUnits of its working UNIT from 0.
+bool farOutside(double x, double unit) { return unit > 0.0 && std::abs(x) > kFarUnits * unit; }
+
 // Whether a parameter at X, of working unit UNIT, whose forward column has
 // the norm CN (residual units per parameter unit) lies out of the model's
 // reach: not felt at all (CN 0), or lying more than kFarUnits units from 0
@@ -635,8 +638,7 @@ constexpr int kFarMoves = 66;
 // data.
 bool farUnfelt(double cn, double x, double unit) {
     if (cn == 0.0) return true;
-    const double d = std::abs(x);
-    return unit > 0.0 && d > kFarUnits * unit && std::isfinite(cn) && cn * d < 1.0;
+    return farOutside(x, unit) && std::isfinite(cn) && cn * std::abs(x) < 1.0;
 }
 EndCheckWork gEnd[kLevels];
 
@@ -1833,8 +1835,7 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     // descent reaches (another to 1.9), and two more to ends 680 and 2970
     // higher.
     const auto farOut = [&](int j) {
-        const double unit = double(gUnit[LEVEL - 1](j));
-        return unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit;
+        return farOutside(double(X(j)), double(gUnit[LEVEL - 1](j)));
     };
     bool anyFar = false;
     for (int j = 1; j <= N && !anyFar; ++j) anyFar = farOut(j) && towardsZero;
@@ -1842,6 +1843,22 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     const std::vector<int> unfelt = w.unfelt;
     std::vector<real> xt(std::size_t(N), 0.0f);
     for (int j = 1; j <= N; ++j) xt[std::size_t(j - 1)] = X(j);
+    // Parameter C alone moved towards 0 by quarters of its value, down to a
+    // quarter of UNIT (a bound between it and 0 ends the moves there: each
+    // point is evaluated once), then put back; false on a stop request or
+    // the limit.
+    const auto quarterMoves = [&](int c, double unit) {
+        const int j = c + 1;
+        for (double v = double(X(j)) / 4.0; std::abs(v) >= unit / 4.0; v /= 4.0) {
+            const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
+            if (to == xt[std::size_t(c)]) break;
+            xt[std::size_t(c)] = to;
+            endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+            if (FITSTA.FITSTA != kFsRunning) return false;
+        }
+        xt[std::size_t(c)] = X(j);
+        return true;
+    };
     for (const int c : unfelt) {
         const int j = c + 1;
         const double span = scale != nullptr ? double(scale[c]) : double(hi(j)) - double(lo(j));
@@ -1866,18 +1883,8 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         // above what a descent reaches, where the restart's route ends at a
         // minimum.
         const double unit = std::max(double(gUnit[LEVEL - 1](j)), 0.0);
-        // (A bound between it and 0 ends the moves there: each point is
-        // evaluated once.)
         xt[std::size_t(c)] = X(j);
-        if (towardsZero && unit > 0.0 && std::abs(double(X(j))) > kFarUnits * unit)
-            for (double v = double(X(j)) / 4.0; std::abs(v) >= unit / 4.0; v /= 4.0) {
-                const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
-                if (to == xt[std::size_t(c)]) break;
-                xt[std::size_t(c)] = to;
-                endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
-                if (FITSTA.FITSTA != kFsRunning) return false;
-            }
-        xt[std::size_t(c)] = X(j);
+        if (towardsZero && farOutside(double(X(j)), unit) && !quarterMoves(c, unit)) return false;
         if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
     }
     // A far parameter the model feels, but only as a line's tail: a narrow
@@ -1893,15 +1900,7 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         if (!farOut(j) || !towardsZero ||
             std::find(unfelt.begin(), unfelt.end(), j - 1) != unfelt.end())
             continue;
-        const double unit = double(gUnit[LEVEL - 1](j));
-        for (double v = double(X(j)) / 4.0; std::abs(v) >= unit / 4.0; v /= 4.0) {
-            const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
-            if (to == xt[std::size_t(j - 1)]) break;
-            xt[std::size_t(j - 1)] = to;
-            endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
-            if (FITSTA.FITSTA != kFsRunning) return false;
-        }
-        xt[std::size_t(j - 1)] = X(j);
+        if (!quarterMoves(j - 1, double(gUnit[LEVEL - 1](j)))) return false;
         if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
     }
     // Far parameters the model does not feel may be felt only together: a
@@ -1913,8 +1912,7 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     // quarter of its unit (about log4(|x| / unit) evaluations).
     std::vector<int> far;
     for (const int c : unfelt) {
-        const double unit = double(gUnit[LEVEL - 1](c + 1));
-        if (unit > 0.0 && std::abs(double(X(c + 1))) > kFarUnits * unit) far.push_back(c);
+        if (farOutside(double(X(c + 1)), double(gUnit[LEVEL - 1](c + 1)))) far.push_back(c);
     }
     if (far.size() < 2) return false;
     for (double q = 0.25; q > 0.0; q /= 4.0) {
@@ -1958,8 +1956,7 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
     bool far = false;
     for (int i = 1; i <= N; ++i) {
         xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-        const double unit = double(gUnit[LEVEL - 1](i));
-        far = far || (unit > 0.0 && std::abs(double(xs(i))) > kFarUnits * unit);
+        far = far || farOutside(double(xs(i)), double(gUnit[LEVEL - 1](i)));
     }
     if (!far) return false;
     LevelResult& held = gFarHeld[LEVEL - 1];
