@@ -3022,9 +3022,46 @@ int judgeInner(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, 
 // point was moved into its bounds.
 real gBestChi2[kLevels] = {};
 
+// The level's end-check state starts empty with each optimisation of the
+// level: the last estimate (its parameters, eigen-directions, step, unfelt
+// parameters and flattest curvature), the drivers' recorded Jacobians.
+// Each is meant to be read only after this optimisation made it; where a
+// path reads one it has not made, it reads the empty state, not another
+// fit's.  (With one free parameter after method -2 the descent's rounds
+// make no estimate, and whether the restart from inside the bounds was
+// made hung on the unfelt parameters the fit before had left: the same fit
+// used 19 or 32 evaluations.)
+void resetEndState(int level) {
+    EndCheckWork& w = gEnd[level - 1];
+    w.n = 0;
+    w.idx.clear();
+    w.sc.clear();
+    w.lam.clear();
+    w.V.clear();
+    w.dx.clear();
+    w.flattest = 0.0;
+    w.unfelt.clear();
+    for (DriverColumns* c : {&gCols[level - 1], &gLmEnd[level - 1]}) {
+        c->on = false;
+        c->state = -1;
+        c->last = 0;
+        c->x.clear();
+        c->r0.clear();
+        c->cn.clear();
+        c->h.clear();
+        c->J.clear();
+    }
+    Lmdif1Columns& lm = gLm[level - 1];
+    lm.x.clear();
+    lm.r.clear();
+    lm.h.clear();
+    lm.cn.clear();
+}
+
 void resetLevel(int level) {
     constexpr real kStart = 1.7014030e38f;
     if (level >= 1 && level <= kLevels) gBestChi2[level - 1] = kStart;
+    if (level >= 1 && level <= kLevels) resetEndState(level);
     if (level >= 1 && level < kLevels) gMemo[level - 1].clear();
     if (level == 1) {
         PARWRK.BSTGL = kStart;
