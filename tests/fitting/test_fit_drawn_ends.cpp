@@ -228,6 +228,27 @@ TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsAreTheirMinimumOrSaySo) {
     checkCases(cases);
 }
 
+// After method -2 the end check's runs descend in a box a hundred spans
+// wide on either side of the bounds; their Jacobian is differenced on the
+// parameters' spans, not on that box.  Differenced over a fraction of the
+// box (steps of 0.14 to 2.4 for lines a few tenths wide) their model failed
+// at the first step and every run stood in false convergence, the ends
+// unlabelled: sextets 11.6 and 12.6 of their own chi-squared above what a
+// descent reaches, a sextet doublet 15.1, a hematite-like site 7.0, three
+// quadrupole doublets 2.0.  (The sextet doublet now stands at a minimum
+// 2850 higher than the old runs' coarse steps had carried it: another
+// basin, no label owed.)
+TEST_F(FitDrawnEnds, UnboundedEndsJudgedOnTheParametersSpansAreTheirMinimumOrSaySo) {
+    const Case cases[] = {
+        {"mag+onb", 16005, -2},
+        {"mag+hugehi+onb", 15101, -2},
+        {"sexdbl+onb", 16003, -2},
+        {"fe+hugehi+onb", 16123, -2},
+        {"qsd3", 16022, -2},
+    };
+    checkCases(cases, true);
+}
+
 // Still fails: method -2 labelled NOT CONVERGED at the minimum its descent
 // reaches.
 TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndAtItsMinimumCarriesNoLabel) {
