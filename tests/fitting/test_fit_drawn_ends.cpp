@@ -351,15 +351,14 @@ TEST_F(FitDrawnEnds, AnUnboundedEndCarriedToItsFloorByAProbeCarriesNoLabel) {
     checkCases(cases);
 }
 
-// Still fails: the unbounded end below is labelled after restarts from a
-// shelf that all found a lower end (a descent from it gains 0.010); judging
-// that end by a run from it left a shelf at 1241 unlabelled where a descent
-// reaches 906
-// (`FitScaledEnds.AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo`).
-TEST_F(FitDrawnEnds, DISABLED_AnEndCarriedToItsFloorCarriesNoLabel) {
+// The unbounded end below was labelled after restarts from a shelf that
+// all found a lower end (a descent from it gains 0.010): NOT CONVERGED
+// 17770.69 above the reference minimum.  With the judging runs' Jacobian
+// differenced on the parameters' spans (not on the end check's wide box)
+// it ends unlabelled 17778.6 above it, where a descent gains 0.0105.
+TEST_F(FitDrawnEnds, AnEndCarriedToItsFloorCarriesNoLabel) {
     const Case cases[] = {
-        // two sites started on bounds, unbounded: NOT CONVERGED 17770.69
-        // above the reference minimum (was 17835.4, 10.6)
+        // two sites started on bounds, unbounded
         {"fehem+onb", 10003, -2},
     };
     checkCases(cases);
@@ -644,14 +643,13 @@ TEST_F(FitDrawnEnds, DISABLED_AnEndBroughtBackFromFarOutAtItsFloorCarriesNoLabel
     checkCases(cases);
 }
 
-// Still fails: after method -2 a sextet whose first lower bound lies a
-// million spans out, started on its bounds, is carried by the end check
-// 4.27 lower than the point it was labelled NOT CONVERGED at before (the
-// point a descent from there reaches, 7319.90 above the reference minimum)
-// and then stands there unlabelled, though a descent from it gains 1.21
-// more (FITACC_DEEP=1: 1.21 as well).
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndCarriedLowerThatStandsShortSaysSo) {
+// After method -2 a sextet whose first lower bound lies a million spans
+// out, started on its bounds, was carried by the end check to 7319.90 above
+// the reference minimum and stood there unlabelled, though a descent from
+// it gains 1.21 more: the judging runs, their Jacobian differenced over a
+// fraction of the wide box, stood in false convergence.  Differenced on the
+// parameters' spans they carry it to 7318.28, where a descent gains 0.087.
+TEST_F(FitDrawnEnds, AnUnboundedEndCarriedLowerThatStandsShortSaysSo) {
     const Case cases[] = {
         {"mag+hugelo+onb", 16005, -2},
     };
