@@ -103,12 +103,7 @@ void N2FB(int N, int P, RVec X, FView2<real> B, OptCalcr CALCR, IVec IV, int LIV
             // adaptive scale D grows with the column's norm and would leave
             // a variable near 0 a step too small to change the residuals.
             // A span above 1e4 max(unit, |x|) is an open bound, not a scale.
-            // The span is SPAN's where given (as for the first scale): a
-            // run held in a box far wider than the variable's scale takes
-            // its steps on that scale, not on the box's.
-            const real box = B(2, k) - B(1, k);
-            const real span =
-                SPAN != nullptr && SPAN[k - 1] > 0.0f ? std::min(SPAN[k - 1], box) : box;
+            const real span = B(2, k) - B(1, k);
             real h = V(DLTFDJ) * std::max(std::abs(xk), 1.0f / D(k));
             if (span <= 1.0e4f * std::max(unitOf(UNIT, k), std::abs(xk)))
                 h = std::max(h, V(DLTFDJ) * span);

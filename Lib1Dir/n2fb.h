@@ -16,9 +16,8 @@ using OptCalcr = void (*)(int N, int P, RVec X, int& NF, RVec R, IVec UIPARM, RV
 // computable at the start, 65 a Jacobian column not computable, 66 N or P
 // below 1, 82 bounds reversed, ...), X the final iterate and V(FVAL) its F.
 // Residuals that are not finite count as an evaluation that failed.
-// SPAN, where given, holds each component's scale for its first scale D and
-// its difference step in place of its bound span (a box far wider than the
-// variable's scale).
+// SPAN, where given, holds each component's scale for its first scale D in
+// place of its bound span (a box far wider than the variable's scale).
 // UNIT, where given, holds each component's unit (a variable that stands
 // for a value times a scale has the unit one over the scale), else 1: the
 // first scale where the span gives none, and the size against which a span
