@@ -65,8 +65,9 @@ TEST_F(FitBreak2, UnboundedFitsEndingFarOutsideTheirBoundsEndAtAMinimumOrSaySo) 
     checkCases(cases, true);
 }
 
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak2, DISABLED_AnUnboundedLevelJudgedAtItsLimitEndsAtAMinimumOrSaysSo) {
+// (The end is now unlabelled 35.41 above the reference minimum, where a
+// descent gains 0.0059.)
+TEST_F(FitBreak2, AnUnboundedLevelJudgedAtItsLimitEndsAtAMinimumOrSaysSo) {
     // Method -2 behind a global level with limits on both levels, the local
     // level's whole limit used, its end a negative width outside its
     // bounds: only the Gauss-Newton promise judges that end (0.06) and a

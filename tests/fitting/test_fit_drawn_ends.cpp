@@ -228,6 +228,28 @@ TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsAreTheirMinimumOrSaySo) {
     checkCases(cases);
 }
 
+// Still fails: after method -2 the end check's runs descend in a box a
+// hundred spans wide on either side of the bounds, and the driver
+// differences their first Jacobian over a fraction of that box (steps of
+// 0.14 to 2.4 for lines a few tenths wide): their model fails at the first
+// step and every run stands in false convergence, the ends unlabelled:
+// sextets 11.6 and 12.6 of their own chi-squared above what a descent
+// reaches, a sextet doublet 15.1, a hematite-like site 7.0, three
+// quadrupole doublets 2.0.  With the steps taken on the parameters' spans
+// these pass, but eight tests of unbounded ends then fail (the coarse
+// steps carried those ends; see the notes, "Why the judging runs stand").
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsWhoseRunsStandOnBoxWideStepsAreTheirMinimumOrSaySo) {
+    const Case cases[] = {
+        {"mag+onb", 16005, -2},
+        {"mag+hugehi+onb", 15101, -2},
+        {"sexdbl+onb", 16003, -2},
+        {"fe+hugehi+onb", 16123, -2},
+        {"qsd3", 16022, -2},
+    };
+    checkCases(cases, true);
+}
+
 // Still fails: method -2 labelled NOT CONVERGED at the minimum its descent
 // reaches.
 TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndAtItsMinimumCarriesNoLabel) {
