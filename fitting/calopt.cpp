@@ -2388,6 +2388,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // of a nested fit, whose evaluations are complete fits of the local
     // level (as the saddle screen).
     int finishes = 0;
+    bool finished = false;  // the finishing descent stood at a labelled end
     const bool finishing = !(LEVEL == 1 && innerFitLevel(LEVEL));
     // The end the descent is about to label for a probe's lower point once
     // it may not go on from there (its kEndRounds restarts spent) is that
@@ -3095,8 +3096,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // runs from it.  Where it reaches a point more than kEndPromise
             // lower, the check goes on from there as from a method's end
             // (kEndRounds times at most); where its evaluations ran out while
-            // it still gained, the end is short of its minimum.
-            if (result != 0 || !finishing || finishes > kEndRounds ||
+            // it still gained, the end is short of its minimum.  An end the
+            // check reached from the finishing descent's point and labels
+            // short is looked at by it too: where it stands there (stops
+            // gaining within kEndPromise), the end is at its minimum (after
+            // method -2, a shelf's rules labelled such an end, 340 below the
+            // method's, where a descent from it gains 0.018).
+            const bool relook = result == kFitEndShort && finishes > 0;
+            if ((result != 0 && !relook) || !finishing || finishes > kEndRounds ||
                 FITSTA.FITSTA != kFsRunning)
                 break;
             const real at = levelBest(LEVEL);
@@ -3110,7 +3117,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 result = kFitEndLimit;
                 break;
             }
-            if (!(double(at) - double(levelBest(LEVEL)) > kEndPromise)) break;
+            if (!(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
+                if (relook && fin == 0) {
+                    result = 0;
+                    finished = true;
+                }
+                break;
+            }
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
             if (fin != 0) {
                 result = kFitEndShort;
@@ -3131,7 +3144,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // Off a shelf, a descent whose restarts all found a lower end is still
     // crawling down (chi-squared falling by tenths per run where hundreds
     // lie ahead): it is not at its minimum.
-    if (result == 0 && shelved && kicks >= kEndRounds) result = kFitEndShort;
+    if (result == 0 && shelved && kicks >= kEndRounds && !finished) result = kFitEndShort;
     const int used = count - base;
     count = counted + used;
     const double gain = double(start) - double(levelBest(LEVEL));

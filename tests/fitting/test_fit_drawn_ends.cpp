@@ -321,7 +321,10 @@ TEST_F(FitDrawnEnds, AnUnboundedEndCarriedToItsFloorByAProbeCarriesNoLabel) {
     const Case cases[] = {
         // one site, a descent from the end gains 0.015 (rounds spent)
         {"fe+onb", 10008, -2},
-        // two sites, 0.013 (the shelf's probe 0.023 lower)
+        // two sites, 0.013 (the shelf's probe 0.023 lower; the end check's
+        // finishing descent now carries it 18700 lower, labelled, a descent
+        // gaining 5550; labelled 0.018 above its floor where the shelf's
+        // rules judged the end it reached)
         {"sexdbl+onb", 10011, -2},
         // two sites, 0.043 (the shelf's probe a hair lower; it now ends 65
         // lower, labelled, a descent gaining 13)
