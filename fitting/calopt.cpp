@@ -2041,6 +2041,212 @@ bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FVie
     return false;
 }
 
+// The finishing descent of the end check (checkEnd): where the check is
+// about to let an end stand, a Levenberg-Marquardt descent of its own runs
+// from the level's best point, every step computed in double.  The
+// judging runs (the library's driver) work in single precision: where
+// chi-squared is a sum of thousands and the way down a long shelf, the
+// model's decrease a step promises and the decrease it delivers differ by
+// less than their rounding, and the runs stand in false or
+// relative-function convergence while a double-precision trust-region
+// descent on the same residuals still goes down by units.  The Jacobian is
+// taken by forward differences, each step sqrt(eps) times the parameter's
+// size (its value, or its span where the bound is not open), no longer
+// than the step that changes the residuals by kResidualStep in norm at the
+// last Jacobian (chi-squared bends where a line crosses a channel
+// boundary: a step across such a bend measures the bend, not the slope),
+// towards the inside of the box; the columns are scaled by their norms
+// (the largest seen, as the least-squares drivers do); a parameter on a
+// bound whose gradient leads out of the box is held there and every trial
+// point is put into the box lo..hi.  A Jacobian whose Gauss-Newton step
+// promises no more than the tolerance (kEndGain, or the rounding scatter
+// of chi-squared's sum where that is larger: sumScatter) ends the descent
+// (an end at its minimum costs one Jacobian and no trial); so does a
+// second accepted step in a row that gains no more than it, or twelve
+// trials with the damping raised that all fail.  Every evaluation goes through the level's
+// objective, so the lowest point is the level's best.  At most EVALS
+// evaluations.  Returns 0 where the descent stopped gaining, 1 where its
+// evaluations or iterations ran out while it still gained, -1 where a
+// point could not be evaluated or a stop request came (FITSTA says).
+constexpr int kFinishIters = 40;
+int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
+                  FView1<const real> hi, const real* scale, int evals) {
+    EndCheckWork& w = gEnd[LEVEL - 1];
+    const std::size_t m = std::size_t(std::max(M, 1)), n = std::size_t(N);
+    w.x.assign(n, 0.0f);
+    for (int j = 1; j <= N; ++j) w.x[std::size_t(j - 1)] = BSTVEC.PBEST(j, LEVEL, LEVEL);
+    FView1<real> x(w.x.data(), N);
+    w.r0.assign(m, 0.0f);
+    w.r1.assign(m, 0.0f);
+    w.J.assign(m * n, 0.0);
+    int used = 0;
+    const auto eval = [&](std::vector<real>& r) {
+        ++used;
+        return endResiduals(F5, M, N, x, r) && FITSTA.FITSTA == kFsRunning;
+    };
+    const auto chi = [&](const std::vector<real>& r) {
+        double t = 0.0;
+        for (std::size_t i = 0; i < std::size_t(M); ++i) t += double(r[i]) * double(r[i]);
+        return t;
+    };
+    if (!eval(w.r0)) return FITSTA.FITSTA == kFsLimit ? 1 : -1;
+    double f = chi(w.r0);
+    const real eps = std::numeric_limits<real>::epsilon();
+    const real h0 = std::sqrt(eps), hmin = std::pow(eps, 0.75f);
+    std::vector<double> cn(n, 0.0), D(n, 0.0), g(n, 0.0), A(n * n, 0.0), B(n * n, 0.0);
+    std::vector<double> ps(n, 0.0);
+    Arr1<real, kMaxFree> xt;
+    double mu = 1.0e-3;  // damping, relative to the scaled J'J's unit diagonal
+    bool small = false;  // the last accepted step gained no more than the tolerance
+    for (int it = 0; it < kFinishIters; ++it) {
+        if (used + N + 1 > evals) return 1;
+        // the Jacobian
+        for (int j = 1; j <= N; ++j) {
+            const std::size_t c = std::size_t(j - 1);
+            double* col = &w.J[c * m];
+            std::fill(col, col + m, 0.0);
+            const real xj = x(j), l = lo(j), u = hi(j);
+            if (!(u > l)) continue;
+            const real span = scale != nullptr ? scale[j - 1] : u - l;
+            const real size =
+                std::max(std::abs(xj), openBound(span, gUnit[LEVEL - 1](j), xj) ? 0.0f : span);
+            real h = h0 * size;
+            if (cn[c] > 0.0) h = std::min(h, std::max(static_cast<real>(double(kResidualStep) / cn[c]), hmin * size));
+            if (xj + h > u) h = -h;
+            if (xj + h < l) h = u - xj >= xj - l ? u - xj : l - xj;
+            x(j) = xj + h;
+            const double hd = double(x(j)) - double(xj);
+            if (hd == 0.0) {
+                x(j) = xj;
+                continue;
+            }
+            const bool ok = eval(w.r1);
+            x(j) = xj;
+            if (!ok) return FITSTA.FITSTA == kFsLimit ? 1 : -1;
+            double s = 0.0;
+            for (std::size_t i = 0; i < std::size_t(M); ++i) {
+                col[i] = (double(w.r1[i]) - double(w.r0[i])) / hd;
+                s += col[i] * col[i];
+            }
+            cn[c] = std::sqrt(s);
+            D[c] = std::max(D[c], cn[c]);
+        }
+        // g = J'r, A = J'J scaled by the columns' norms, over the parameters
+        // not held
+        std::vector<int> idx;
+        for (int j = 0; j < N; ++j) {
+            const std::size_t c = std::size_t(j);
+            const double* col = &w.J[c * m];
+            double t = 0.0;
+            for (std::size_t i = 0; i < std::size_t(M); ++i) t += col[i] * double(w.r0[i]);
+            g[c] = t;
+            if (!(D[c] > 0.0) || !std::isfinite(t)) continue;
+            if ((x(j + 1) <= lo(j + 1) && t > 0.0) || (x(j + 1) >= hi(j + 1) && t < 0.0)) continue;
+            idx.push_back(j);
+        }
+        const int k = int(idx.size());
+        if (k == 0) return 0;
+        const std::size_t kk = std::size_t(k);
+        for (int a = 0; a < k; ++a) {
+            const std::size_t ca = std::size_t(idx[std::size_t(a)]);
+            for (int b = 0; b <= a; ++b) {
+                const std::size_t cb = std::size_t(idx[std::size_t(b)]);
+                double t = 0.0;
+                for (std::size_t i = 0; i < std::size_t(M); ++i) t += w.J[ca * m + i] * w.J[cb * m + i];
+                t /= D[ca] * D[cb];
+                A[std::size_t(a) * kk + std::size_t(b)] = A[std::size_t(b) * kk + std::size_t(a)] = t;
+            }
+        }
+        const double tol = std::max(kEndGain, sumScatter(static_cast<real>(f), M));
+        // The step for damping MU, put into the box, at xt; its predicted
+        // decrease ||r||^2 - ||r + J p||^2 (false where the factor fails).
+        const auto trial = [&](double damp, double& pred) {
+            for (std::size_t a = 0; a < kk; ++a)
+                for (std::size_t b = 0; b < kk; ++b)
+                    B[a * kk + b] = A[a * kk + b] + (a == b ? damp * std::max(A[a * kk + a], 1e-30) + 1e-14 : 0.0);
+            // Cholesky in place (lower), then solve B ps = -g/D
+            for (std::size_t j = 0; j < kk; ++j) {
+                double s = B[j * kk + j];
+                for (std::size_t q = 0; q < j; ++q) s -= B[j * kk + q] * B[j * kk + q];
+                if (!(s > 0.0)) return false;
+                B[j * kk + j] = std::sqrt(s);
+                for (std::size_t i = j + 1; i < kk; ++i) {
+                    double t = B[i * kk + j];
+                    for (std::size_t q = 0; q < j; ++q) t -= B[i * kk + q] * B[j * kk + q];
+                    B[i * kk + j] = t / B[j * kk + j];
+                }
+            }
+            for (std::size_t a = 0; a < kk; ++a) {
+                double t = -g[std::size_t(idx[a])] / D[std::size_t(idx[a])];
+                for (std::size_t q = 0; q < a; ++q) t -= B[a * kk + q] * ps[q];
+                ps[a] = t / B[a * kk + a];
+            }
+            for (std::size_t a = kk; a-- > 0;) {
+                double t = ps[a];
+                for (std::size_t q = a + 1; q < kk; ++q) t -= B[q * kk + a] * ps[q];
+                ps[a] = t / B[a * kk + a];
+            }
+            for (int j = 1; j <= N; ++j) xt(j) = x(j);
+            for (std::size_t a = 0; a < kk; ++a) {
+                const int j = idx[a] + 1;
+                const double v = double(x(j)) + ps[a] / D[std::size_t(idx[a])];
+                xt(j) = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
+            }
+            // predicted decrease of the step as represented
+            double lin = 0.0, quad = 0.0;
+            for (std::size_t i = 0; i < std::size_t(M); ++i) {
+                double jp = 0.0;
+                for (std::size_t a = 0; a < kk; ++a) {
+                    const std::size_t c = std::size_t(idx[a]);
+                    const double d = double(xt(int(c) + 1)) - double(x(int(c) + 1));
+                    if (d != 0.0) jp += w.J[c * m + i] * d;
+                }
+                lin += double(w.r0[i]) * jp;
+                quad += jp * jp;
+            }
+            pred = -2.0 * lin - quad;
+            return std::isfinite(pred);
+        };
+        double gn = 0.0;
+        if ((!trial(0.0, gn) && !trial(1.0e-8, gn)) || !(gn > tol)) return 0;
+        bool moved = false;
+        for (int t = 0; t < 12; ++t) {
+            double pred = 0.0;
+            if (!trial(mu, pred) || !(pred > 0.0)) {
+                mu = std::max(mu, 1.0e-6) * 4.0;
+                continue;
+            }
+            bool same = true;
+            for (int j = 1; j <= N && same; ++j) same = xt(j) == x(j);
+            if (same) return 0;
+            if (used + 1 > evals) return 1;
+            for (int j = 1; j <= N; ++j) std::swap(x(j), xt(j));
+            const bool ok = eval(w.r1);
+            if (!ok) {
+                if (FITSTA.FITSTA >= 2) return -1;
+                if (FITSTA.FITSTA == kFsLimit) return 1;
+            }
+            const double ft = ok ? chi(w.r1) : std::numeric_limits<double>::infinity();
+            const double act = f - ft;
+            if (act > 0.0 && act >= 1.0e-4 * pred) {
+                w.r0.swap(w.r1);
+                f = ft;
+                const double ratio = act / pred;
+                if (ratio > 0.75) mu = std::max(mu / 3.0, 1.0e-7);
+                else if (ratio < 0.25) mu *= 2.0;
+                moved = true;
+                if (!(act > tol) && small) return 0;
+                small = !(act > tol);
+                break;
+            }
+            for (int j = 1; j <= N; ++j) std::swap(x(j), xt(j));
+            mu = std::max(mu, 1.0e-6) * 4.0;
+        }
+        if (!moved) return 0;
+    }
+    return 1;
+}
+
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
              int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
     static Arr1<real, kMaxFree> lo[kLevels], hi[kLevels], x0[kLevels], x1[kLevels];
@@ -2175,6 +2381,12 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // A judging run from which the way back (farProbe) leads lower: the
     // descent goes on from there (farRestarts times).
     int farRestarts = 0;
+    // The finishing descents made (finishDescent): not at the global level
+    // of a nested fit, whose evaluations are complete fits of the local
+    // level (as the saddle screen).
+    int finishes = 0;
+    bool finished = false;  // the finishing descent stood at a labelled end
+    const bool finishing = !(LEVEL == 1 && innerFitLevel(LEVEL));
     // The end the descent is about to label for a probe's lower point once
     // it may not go on from there (its kEndRounds restarts spent) is that
     // point itself: the label speaks of it, not of the stand the probe
@@ -2876,7 +3088,50 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
             }
         }
-        if (!farLower) break;
+        if (!farLower) {
+            // The end is about to stand: the finishing descent (finishDescent)
+            // runs from it.  Where it reaches a point more than kEndPromise
+            // lower, the check goes on from there as from a method's end
+            // (kEndRounds times at most); where its evaluations ran out while
+            // it still gained, the end is short of its minimum.  An end the
+            // check reached from the finishing descent's point and labels
+            // short is looked at by it too: where it stands there (stops
+            // gaining within kEndPromise), the end is at its minimum (after
+            // method -2, a shelf's rules labelled such an end, 340 below the
+            // method's, where a descent from it gains 0.018).
+            const bool relook = result == kFitEndShort && finishes > 0;
+            if ((result != 0 && !relook) || !finishing || finishes > kEndRounds ||
+                FITSTA.FITSTA != kFsRunning)
+                break;
+            const real at = levelBest(LEVEL);
+            const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
+                                          std::max(budget - (count - base), 4 * (N + 1)));
+            if (FITSTA.FITSTA >= 2) {
+                count = counted + (count - base);
+                return end;
+            }
+            if (FITSTA.FITSTA == kFsLimit) {
+                result = kFitEndLimit;
+                break;
+            }
+            if (!(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
+                if (relook && fin == 0) {
+                    result = 0;
+                    finished = true;
+                }
+                break;
+            }
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            if (fin != 0) {
+                result = kFitEndShort;
+                break;
+            }
+            if (finishes++ == kEndRounds) break;
+            result = kFitEndShort;
+            probed = kicked = shelved = false;
+            kicks = stepped = 0;
+            continue;
+        }
         ++farRestarts;
         for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         result = kFitEndShort;
@@ -2886,7 +3141,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // Off a shelf, a descent whose restarts all found a lower end is still
     // crawling down (chi-squared falling by tenths per run where hundreds
     // lie ahead): it is not at its minimum.
-    if (result == 0 && shelved && kicks >= kEndRounds) result = kFitEndShort;
+    if (result == 0 && shelved && kicks >= kEndRounds && !finished) result = kFitEndShort;
     const int used = count - base;
     count = counted + used;
     const double gain = double(start) - double(levelBest(LEVEL));

@@ -76,9 +76,11 @@ TEST_F(FitBreak2, AnUnboundedLevelJudgedAtItsLimitEndsAtAMinimumOrSaysSo) {
     // beyond the limit, ends 7 lower, but at a limit it cannot tell a way
     // down from the end from another basin (rand+glob100@25 6: a site's
     // parameters millions of spans off, the restart 547 lower, a descent
-    // from the end 0.03), so it does not judge there.
+    // from the end 0.03), so it does not judge there.  (It ends 0.006 above
+    // what a descent reaches, unlabelled, on 117885b and with the end
+    // check's finishing descent alike.)
     const Case cases[] = {
-        {"rand+glob100@25", 3022, -2},  // 5.45 above what its descent reaches
+        {"rand+glob100@25", 3022, -2},  // was 5.45 above what its descent reaches
     };
     checkCases(cases, false);
 }

@@ -214,14 +214,16 @@ TEST_F(FitDrawnEnds, UnboundedEndsRunFarOutAreTheirMinimumOrSaySo) {
     checkCases(cases);
 }
 
-// Still fails: method -2 ends units to a hundred above what a descent
-// reaches (in the end check's box) with no label.
-TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsAreTheirMinimumOrSaySo) {
+// Method -2 ends units to a hundred above what a descent reaches (in the
+// end check's box) say so.
+TEST_F(FitDrawnEnds, UnboundedEndsAreTheirMinimumOrSaySo) {
     // A field distribution started on its bounds: the distribution's width
     // at 1.2e-5 (the model barely feels it), the isomer shift at 18.8 and
     // the shift-field slope at -10.1, 124 of its own chi-squared above what
     // a descent reaches, with only the chi-squared note; the descent's way
-    // down first widens the distribution (0 to 0.008 gains 8.6).
+    // down first widens the distribution (0 to 0.008 gains 8.6).  The end
+    // check's finishing descent carries it 31 lower, still 77 above what a
+    // descent from there reaches, and it says NOT CONVERGED.
     const Case cases[] = {
         {"fdist+onb", 6008, -2},  // own 10623.04 at the end, 10499.06 at the descent's
     };
@@ -341,7 +343,10 @@ TEST_F(FitDrawnEnds, AnUnboundedEndCarriedToItsFloorByAProbeCarriesNoLabel) {
     const Case cases[] = {
         // one site, a descent from the end gains 0.015 (rounds spent)
         {"fe+onb", 10008, -2},
-        // two sites, 0.013 (the shelf's probe 0.023 lower)
+        // two sites, 0.013 (the shelf's probe 0.023 lower; the end check's
+        // finishing descent now carries it 18700 lower, labelled, a descent
+        // gaining 5550; labelled 0.018 above its floor where the shelf's
+        // rules judged the end it reached)
         {"sexdbl+onb", 10011, -2},
         // two sites, 0.043 (the shelf's probe a hair lower; it now ends 65
         // lower, labelled, a descent gaining 13)
@@ -645,16 +650,34 @@ TEST_F(FitDrawnEnds, DISABLED_AnEndBroughtBackFromFarOutAtItsFloorCarriesNoLabel
     checkCases(cases);
 }
 
-// Still fails: after method -2 a sextet whose first lower bound lies a
-// million spans out, started on its bounds, is carried by the end check
-// 4.27 lower than the point it was labelled NOT CONVERGED at before (the
-// point a descent from there reaches, 7319.90 above the reference minimum)
-// and then stands there unlabelled, though a descent from it gains 1.21
-// more (FITACC_DEEP=1: 1.21 as well).
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndCarriedLowerThatStandsShortSaysSo) {
+// After method -2 a sextet whose first lower bound lies a million spans
+// out, started on its bounds, was carried by the end check 4.27 lower than
+// the point it was labelled NOT CONVERGED at before (the point a descent
+// from there reaches, 7319.90 above the reference minimum) and then stood
+// there unlabelled, though a descent from it gains 1.21 more
+// (FITACC_DEEP=1: 1.21 as well).  The finishing descent carries it on to
+// 7318.68, unlabelled, where a descent gains 0.059.
+TEST_F(FitDrawnEnds, AnUnboundedEndCarriedLowerThatStandsShortSaysSo) {
     const Case cases[] = {
         {"mag+hugelo+onb", 16005, -2},
+    };
+    checkCases(cases);
+}
+
+// Ends where the end check's runs of the least-squares driver stand (false
+// or relative-function convergence) while a Levenberg-Marquardt descent in
+// double precision from the same end still goes down by units: the check's
+// finishing descent carries them to their floor.
+TEST_F(FitDrawnEnds, EndsWhereTheDriversRunsStandAreCarriedToTheirFloor) {
+    // Each ended unlabelled above what a descent from it reaches, by 6.2
+    // (the driver's runs stood at 33870 of the program's own chi-squared,
+    // where the first Levenberg-Marquardt step in double gains 5.1 and the
+    // descent 6.2), 11.9, 11.6 and 2.0 (method -2).
+    const Case cases[] = {
+        {"fe+onb", 16005, 5},
+        {"rand+huge+onb", 15106, 3},
+        {"mag+onb", 16005, -2},
+        {"qsd3", 16022, -2},
     };
     checkCases(cases);
 }
