@@ -240,6 +240,9 @@ TEST_F(FitDrawnEnds, UnboundedEndsAreTheirMinimumOrSaySo) {
 // quadrupole doublets 2.0.  With the steps taken on the parameters' spans
 // these pass, but eight tests of unbounded ends then fail (the coarse
 // steps carried those ends; see the notes, "Why the judging runs stand").
+// The finishing descent now carries the sextet 11.6 above (mag+onb 16005)
+// and the quadrupole doublets to their floor; the other three still stand
+// short with no label.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsWhoseRunsStandOnBoxWideStepsAreTheirMinimumOrSaySo) {
     const Case cases[] = {
