@@ -33,6 +33,10 @@ void L7MST(RVec D, RVec G, int RNKCOD, IVec QRPERM, int& KHEB, int P, RVec QTRES
     real oldphi = 0.0f;
     real alphak = 0.0f, lk = 0.0f, uk = 0.0f, dst = 0.0f, phi = 0.0f;
     int limit = KHEB + 12;
+    // Passes of this call: the secular iteration ends within a dozen; the
+    // cap ends a cycle that rounding might keep going.
+    int passes = 0;
+    constexpr int kMaxPasses = 100;
     enum Lbl { GN, UPPER, PASS, NEWTON, FINISH12, FINISH13, FINISH14 };
     Lbl go;
 
@@ -210,7 +214,22 @@ void L7MST(RVec D, RVec G, int RNKCOD, IVec QRPERM, int& KHEB, int P, RVec QTRES
                 for (int i = 1; i <= P; ++i) qw(i) = D(QRPERM(i)) * qw(i);
                 dst = V2NRM(P, qw);
                 phi = dst - delta;
-                if ((phi >= phimin && phi <= phimax) || phi == oldphi) {
+                if (!std::isfinite(phi)) {
+                    // A scale, gradient or factor that is not finite (a
+                    // variable far beyond its scale) gives no step length to
+                    // iterate on: every test below fails for a NaN and the
+                    // passes never ended.  The zero step, with no predicted
+                    // reduction, ends the iteration.
+                    V7SCP(P, STEP, 0.0f);
+                    alphak = lk = uk = 0.0f;
+                    dst = 0.0f;
+                    V(STPARM) = 0.0f;
+                    V(GTSTP) = 0.0f;
+                    V(PRDRED) = 0.0f;
+                    go = FINISH14;
+                    break;
+                }
+                if ((phi >= phimin && phi <= phimax) || phi == oldphi || ++passes >= kMaxPasses) {
                     go = FINISH12;
                     break;
                 }

@@ -3,8 +3,11 @@
 // (eigen-decomposition and the secular equation, hard case included).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -323,6 +326,77 @@ TEST(OptSteps, NoTrustRegionGivesTheZeroStep) {
         EXPECT_EQ(v3[STPNRM - 1], 0.0f);
         EXPECT_TRUE(std::isfinite(v3[GTSTP - 1]));
         EXPECT_GE(kheb, 0);
+    }
+}
+
+// The Levenberg-Marquardt step over drawn inputs with values at their
+// edges: NaN, infinities, 0, the smallest and largest reals, beside
+// ordinary ones, in the scales, the gradient, Q'r, the factor and the
+// radius, fresh (KHEB -1) and continued (the second call reuses the
+// first's state).  A scale that was not finite left the secular
+// iteration with a NaN that every test fails: the call never returned
+// (a fit of a line two hundred million units out hung).  Every call must
+// return, with a finite step.
+std::vector<std::vector<real>> l7mstSweep() {
+    std::mt19937 rng(58);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    const real edge[] = {std::numeric_limits<real>::quiet_NaN(),
+                         std::numeric_limits<real>::infinity(),
+                         -std::numeric_limits<real>::infinity(),
+                         0.0f,
+                         std::numeric_limits<real>::min(),
+                         std::numeric_limits<real>::max(),
+                         -std::numeric_limits<real>::max(),
+                         1e-30f,
+                         1e30f};
+    const auto draw = [&](double typicalLo, double typicalHi) {
+        if (u01(rng) < 0.12) return edge[std::size_t(u01(rng) * 9.0) % 9];
+        return real(typicalLo + (typicalHi - typicalLo) * u01(rng));
+    };
+    std::vector<std::vector<real>> steps;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int n = 1 + int(u01(rng) * 5.0) % 5;
+        std::vector<real> v = defaults(1);
+        std::vector<real> d(n), g(n), qtr(n), rfac(n * (n + 1) / 2), step(n, 9.0f),
+            wklm(n * (n + 5) / 2 + 4, 0.0f);
+        std::vector<int4> perm(n);
+        for (int i = 1; i <= n; ++i) {
+            d[i - 1] = draw(0.01, 10.0);
+            g[i - 1] = draw(-3.0, 3.0);
+            qtr[i - 1] = draw(-3.0, 3.0);
+            perm[i - 1] = i;
+            for (int j = 1; j <= i; ++j)
+                rfac[i * (i - 1) / 2 + j - 1] = j == i ? draw(0.1, 3.0) : draw(-1.0, 1.0);
+        }
+        int kheb = -1;
+        for (int call = 0; call < 2; ++call) {
+            v[TRRAD - 1] = draw(0.01, 5.0);
+            L7MST(RVec(d.data(), n), RVec(g.data(), n), 0, IVec(perm.data(), n), kheb, n,
+                  RVec(qtr.data(), n), RVec(rfac.data(), int(rfac.size())),
+                  RVec(step.data(), n), RVec(v.data(), 400),
+                  RVec(wklm.data(), int(wklm.size())));
+            steps.push_back(step);
+        }
+    }
+    return steps;
+}
+
+TEST(OptSteps, LevenbergMarquardtStepReturnsAFiniteStepWhateverItsInputs) {
+    // In a child first, with an alarm: a call that never returns fails the
+    // test instead of holding the suite.
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            l7mstSweep();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (HasFailure()) return;
+    const std::vector<std::vector<real>> steps = l7mstSweep();
+    int k = 0;
+    for (const std::vector<real>& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "call " << k++);
+        for (real x : step) EXPECT_TRUE(std::isfinite(x)) << x;
     }
 }
 
