@@ -684,3 +684,18 @@ TEST_F(FitDrawnEnds, EndsWhereTheDriversRunsStandAreCarriedToTheirFloor) {
     };
     checkCases(cases);
 }
+
+// After method -2 a triplet's end check carries the end 20122 below the
+// method's end, then runs the finishing descent from it, which gains
+// 0.022 and stands (its Gauss-Newton step promises no more than the
+// tolerance).  The shelf's rule (restarts off a shelf that all found a
+// lower end) then labels the end NOT CONVERGED all the same, where a
+// descent from it gains 0.009 (FITACC_DEEP=1: 0.009).  Before the
+// finishing descent the same end was labelled 0.034 above its floor.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitDrawnEnds, DISABLED_AnEndTheFinishingDescentStandsAtCarriesNoShelfLabel) {
+    const Case cases[] = {
+        {"tri+onb", 22406, -2},
+    };
+    checkCases(cases);
+}
