@@ -691,11 +691,15 @@ TEST_F(FitDrawnEnds, EndsWhereTheDriversRunsStandAreCarriedToTheirFloor) {
 // tolerance).  The shelf's rule (restarts off a shelf that all found a
 // lower end) then labels the end NOT CONVERGED all the same, where a
 // descent from it gains 0.009 (FITACC_DEEP=1: 0.009).  Before the
-// finishing descent the same end was labelled 0.034 above its floor.
+// finishing descent the same end was labelled 0.034 above its floor.  The
+// same at swap2c+onb 22303 after method -2: the check carries the
+// end 1.84 lower, the finishing descent gains 0.026 and stands, the
+// shelf's rule labels it where a descent gains 0.0023 (0.018 before).
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitDrawnEnds, DISABLED_AnEndTheFinishingDescentStandsAtCarriesNoShelfLabel) {
     const Case cases[] = {
         {"tri+onb", 22406, -2},
+        {"swap2c+onb", 22303, -2},
     };
     checkCases(cases);
 }
