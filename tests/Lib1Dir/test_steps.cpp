@@ -336,7 +336,7 @@ TEST(OptSteps, NoTrustRegionGivesTheZeroStep) {
 // first's state).  A scale that was not finite left the secular
 // iteration with a NaN that every test fails: the call never returned
 // (a fit of a line two hundred million units out hung).  Every call must
-// return, with a finite step.
+// return, the Levenberg-Marquardt step finite.
 std::vector<std::vector<real>> l7mstSweep() {
     std::mt19937 rng(58);
     std::uniform_real_distribution<double> u01(0.0, 1.0);
@@ -377,6 +377,23 @@ std::vector<std::vector<real>> l7mstSweep() {
                   RVec(wklm.data(), int(wklm.size())));
             steps.push_back(step);
         }
+        // The augmented-model step of the general method on like draws
+        // must return too (its iteration count is capped; its step may
+        // carry a NaN in from its inputs, which the objective then rejects
+        // as a failed evaluation).
+        std::vector<real> dgs(n), dhd(n * (n + 1) / 2), lfac(n * (n + 1) / 2), step2(n, 9.0f),
+            wk(4 * n + 7);
+        for (int i = 1; i <= n; ++i) {
+            dgs[i - 1] = g[i - 1];
+            for (int j = 1; j <= i; ++j)
+                dhd[i * (i - 1) / 2 + j - 1] = j == i ? draw(0.1, 3.0) : draw(-0.2, 0.2);
+        }
+        std::vector<real> v2 = defaults(2);
+        v2[TRRAD - 1] = draw(0.01, 5.0);
+        int kheb2 = -1;
+        G7QTS(RVec(d.data(), n), RVec(dgs.data(), n), RVec(dhd.data(), int(dhd.size())), kheb2,
+              RVec(lfac.data(), int(lfac.size())), n, RVec(step2.data(), n),
+              RVec(v2.data(), 400), RVec(wk.data(), int(wk.size())));
     }
     return steps;
 }
