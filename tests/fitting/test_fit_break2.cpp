@@ -65,8 +65,8 @@ TEST_F(FitBreak2, UnboundedFitsEndingFarOutsideTheirBoundsEndAtAMinimumOrSaySo) 
     checkCases(cases, true);
 }
 
-// (The end is now unlabelled 35.41 above the reference minimum, where a
-// descent gains 0.0059.)
+// The end lies 35.41 above the reference minimum, unlabelled, where a
+// descent from it gains 0.0059: another basin, not a short end.
 TEST_F(FitBreak2, AnUnboundedLevelJudgedAtItsLimitEndsAtAMinimumOrSaysSo) {
     // Method -2 behind a global level with limits on both levels, the local
     // level's whole limit used, its end a negative width outside its
