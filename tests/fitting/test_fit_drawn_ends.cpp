@@ -703,3 +703,17 @@ TEST_F(FitDrawnEnds, DISABLED_AnEndTheFinishingDescentStandsAtCarriesNoShelfLabe
     };
     checkCases(cases);
 }
+
+// A judging run (made after the rounds ran out, each round's run having
+// gained) that stands at a saddle outside a narrow valley is not the
+// minimum: one doublet, its centre in a box a million spans wide, started
+// on its bounds with the global area of a second spectrum; the runs fell
+// from 18250 to 17404 and the judging run stood there (the Gauss-Newton
+// step promising 0.26, the valley 0.16), unlabelled, where the centre and
+// the splitting together bend down and a descent reaches 17244.
+TEST_F(FitDrawnEnds, AJudgingRunStandingAtASaddleIsNotTheMinimum) {
+    const Case cases[] = {
+        {"rand+huge+onb", 21103, 5},  // own 17404.14 at the end, 17243.99 at the descent's
+    };
+    checkCases(cases);
+}
