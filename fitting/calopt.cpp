@@ -3024,16 +3024,18 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // 0.26 in a valley of 0.16, while a doublet's centre and
                 // splitting together bent down (the screen's second
                 // difference -0.15 where the model's is 0.2) and the
-                // probe's point lay 124 lower.
+                // probe's point lay 124 lower.  (A point of the screen's own
+                // samples more than kEndPromise lower says so too.)
                 if (result == 0 && !farLower && !floored && N > 1 && METHOD != -2 &&
                     narrowest >= kNarrowValley && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
-                    FITSTA.FITSTA == kFsRunning &&
-                    bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
-                              misfitJudge ? N : kKickDirs) &&
-                    FITSTA.FITSTA == kFsRunning &&
-                    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs,
-                                  misfitJudge ? N : kSaddleDirs, misfitJudge))
-                    goesOn();
+                    FITSTA.FITSTA == kFsRunning) {
+                    if (bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                  misfitJudge ? N : kKickDirs) &&
+                        FITSTA.FITSTA == kFsRunning)
+                        saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                      xs, misfitJudge ? N : kSaddleDirs, misfitJudge);
+                    if (FITSTA.FITSTA == kFsRunning) goesOn();
+                }
                 // At a misfit, a judging run that stands in singular or false
                 // convergence in a narrow valley gets the restart probe, as a
                 // descent's run in false convergence does: its model failed
