@@ -3011,24 +3011,31 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     narrowest < kNarrowValley &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs))
                     goesOn();
-                // A judging run that stands outside a narrow valley gets the
-                // saddle screen a round's standing run gets (bendsDown, over
-                // the same directions; not after method -2, whose shelf
-                // rules judge its stands, nor at the global level of a
-                // nested fit), and where chi-squared bends down the
-                // negative-curvature probe: a point more than kEndPromise
-                // lower says the end is not at its minimum.  The rounds'
-                // runs had each gained (units to hundreds) up to a saddle
-                // where the judging run stood, 160 above what a descent
-                // reaches, unlabelled: the Gauss-Newton step there promised
-                // 0.26 in a valley of 0.16, while a doublet's centre and
-                // splitting together bent down (the screen's second
-                // difference -0.15 where the model's is 0.2) and the
-                // probe's point lay 124 lower.  (A point of the screen's own
-                // samples more than kEndPromise lower says so too.)
+                // A judging run that converged (X-, relative-function or both
+                // tests) outside a narrow valley gets the saddle screen a
+                // round's standing run gets (bendsDown, over the same
+                // directions; not after method -2, whose shelf rules judge
+                // its stands, nor at the global level of a nested fit), and
+                // where chi-squared bends down the negative-curvature probe:
+                // a point more than kEndPromise lower says the end is not at
+                // its minimum.  The rounds' runs had each gained (units to
+                // hundreds) up to a saddle where the judging run stood, 160
+                // above what a descent reaches, unlabelled: the Gauss-Newton
+                // step there promised 0.26 in a valley of 0.16, while a
+                // doublet's centre and splitting together bent down (the
+                // screen's second difference -0.15 where the model's is
+                // 0.2) and the probe's point lay 124 lower.  (A point of the
+                // screen's own samples more than kEndPromise lower says so
+                // too.)  Not after singular or false convergence, where the
+                // driver's model failed, not the saddle: at a misfit whose
+                // chi-squared has kinks (a sextet's lines on channel
+                // boundaries) the screen over every direction found a point
+                // 0.55 below such a stand, the judging runs from there crept
+                // on by tenths each across the kinks, and the end was
+                // labelled NOT CONVERGED where a descent from it gains 0.01.
                 if (result == 0 && !farLower && !floored && N > 1 && METHOD != -2 &&
-                    narrowest >= kNarrowValley && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
-                    FITSTA.FITSTA == kFsRunning) {
+                    code >= 3 && code <= 6 && narrowest >= kNarrowValley &&
+                    !(LEVEL == 1 && innerFitLevel(LEVEL)) && FITSTA.FITSTA == kFsRunning) {
                     if (bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
                                   misfitJudge ? N : kKickDirs) &&
                         FITSTA.FITSTA == kFsRunning)
