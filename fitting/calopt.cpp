@@ -2553,7 +2553,22 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // method -2, whose runs far outside the bounds the shelf rules judge,
             // nor at the global level of a nested fit (as the screen).
             const bool misfit = METHOD != -2 && screened && misfitEnd(M, LEVEL);
-            const int screenDirs = misfit ? N : kKickDirs;
+            // The local level of a nested fit, judged at the best point of the
+            // level above (the fit's own result), at a misfit: outside a narrow
+            // valley the screen and the probe take every direction there too.
+            // Two doublets behind a global parameter stood at 30 per residual
+            // with the smallest scaled Gauss-Newton eigenvalue 0.94, while
+            // their full Hessian bent down along a line of two parameters (a
+            // doublet's centre and splitting, its upper line held: each alone
+            // raised chi-squared by tens, together they lowered it by 61);
+            // the two sloppiest directions did not carry it.  In a narrow
+            // valley the probe keeps its sloppy directions: taking every
+            // direction there, its small gains (hundredths) kept the restart
+            // probe from its turn, which carries such a level units lower, and
+            // every lower point there sends the level above to judge it again.
+            const bool innerMisfit = METHOD != -2 && screened && !outermostLevel(LEVEL) &&
+                                     double(levelBest(LEVEL)) > kMisfit * double(std::max(M, 1));
+            const int screenDirs = misfit || innerMisfit ? N : kKickDirs;
             const real stood = levelBest(LEVEL);
             // The descent from a probe's point lower than the stand goes on as
             // from a method's end, its rounds afresh (kEndRounds times at most):
@@ -2625,7 +2640,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                                               uv, screenDirs, METHOD != -2)))) {
                 if (!afterSaddle &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs,
-                                  misfit ? N : kSaddleDirs, misfit)) {
+                                  misfit || (innerMisfit && !(narrowest < kNarrowValley))
+                                      ? N
+                                      : kSaddleDirs,
+                                  misfit || (innerMisfit && !(narrowest < kNarrowValley)))) {
                     // the next run goes on from the probe's lowest point
                     for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
                     lower = probed = true;

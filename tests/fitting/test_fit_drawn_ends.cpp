@@ -703,3 +703,23 @@ TEST_F(FitDrawnEnds, DISABLED_AnEndTheFinishingDescentStandsAtCarriesNoShelfLabe
     };
     checkCases(cases);
 }
+
+// The local level of a nested fit, judged at the global level's best point,
+// at a misfit whose full Hessian bends down along a direction the
+// Gauss-Newton model takes for wide: the saddle screen and the
+// negative-curvature probe take every direction there too, as at the
+// outermost level.
+TEST_F(FitDrawnEnds, ANestedFitsLocalLevelAtAMisfitSaddleIsCarriedOn) {
+    // Two doublets (the second's width tied to the first's) fitted to two
+    // spectra with a global area free, behind a global parameter the model
+    // does not use, every parameter started on a bound: the library driver's
+    // local level stood unlabelled at 15328.07 of its own chi-squared (about
+    // 30 per residual), the judging runs on the relative function test with
+    // the smallest scaled Gauss-Newton eigenvalue 0.94; moving the second
+    // doublet's centre and splitting together (its upper line held) lowers
+    // chi-squared to 15267.01 all the way, each alone raises it by tens.
+    const Case cases[] = {
+        {"rand+glob+onb", 23100, 3},
+    };
+    checkCases(cases);
+}
