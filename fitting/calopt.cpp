@@ -1958,7 +1958,16 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
         xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         far = far || farOutside(double(xs(i)), double(gUnit[LEVEL - 1](i)));
     }
-    if (!far) return false;
+    // So is an end where the verdict's last estimate, made at the level's
+    // best point, found a parameter the model does not feel there (a field
+    // distribution's width on its bound of 0, below a third of the field
+    // step: held to 200 evaluations, a sextet stood unlabelled 250 of its
+    // own chi-squared above where moving that width alone 0.04 into its box
+    // leads).  Every run and promise leaves such a parameter where it is.
+    const EndCheckWork& est = gEnd[LEVEL - 1];
+    bool unfeltHere = !est.unfelt.empty() && est.x.size() == std::size_t(N);
+    for (int i = 1; i <= N && unfeltHere; ++i) unfeltHere = est.x[std::size_t(i - 1)] == xs(i);
+    if (!far && !unfeltHere) return false;
     LevelResult& held = gFarHeld[LEVEL - 1];
     held.save(LEVEL);
     // The probe's evaluations lie beyond the limit: the level's count is set

@@ -723,3 +723,23 @@ TEST_F(FitDrawnEnds, ANestedFitsLocalLevelAtAMisfitSaddleIsCarriedOn) {
     };
     checkCases(cases);
 }
+
+// An end a local limit stops where a parameter the model does not feel
+// sits on its bound: the limit's verdict probes that parameter as it
+// probes one far out of the model's reach, and labels the end where the
+// probe finds a lower point.
+TEST_F(FitDrawnEnds, AnEndALimitStopsWithAnUnfeltParameterOnItsBoundSaysSo) {
+    // A sextet with a field distribution, the local level held to 200
+    // evaluations, every parameter started on a bound (the width's bound a
+    // million spans out): the bounded methods stood unlabelled at 804.76
+    // (782.35) of their own chi-squared with the distribution's width on
+    // its bound of 0, where the model does not feel it; that width alone
+    // 0.04 into its box lowers chi-squared by 14, and a descent from the end
+    // reaches 554.79 (489.47).
+    const Case cases[] = {
+        {"rand+huge+onb", 23005, 2},
+        {"rand+huge+onb", 23005, 3},
+        {"rand+hugehi+onb", 23005, 5},
+    };
+    checkCases(cases);
+}
