@@ -1958,7 +1958,16 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
         xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         far = far || farOutside(double(xs(i)), double(gUnit[LEVEL - 1](i)));
     }
-    if (!far) return false;
+    // So is an end where the verdict's last estimate, made at the level's
+    // best point, found a parameter the model does not feel there (a field
+    // distribution's width on its bound of 0, below a third of the field
+    // step: held to 200 evaluations, a sextet stood unlabelled 250 of its
+    // own chi-squared above where moving that width alone 0.04 into its box
+    // leads).  Every run and promise leaves such a parameter where it is.
+    const EndCheckWork& est = gEnd[LEVEL - 1];
+    bool unfeltHere = !est.unfelt.empty() && est.x.size() == std::size_t(N);
+    for (int i = 1; i <= N && unfeltHere; ++i) unfeltHere = est.x[std::size_t(i - 1)] == xs(i);
+    if (!far && !unfeltHere) return false;
     LevelResult& held = gFarHeld[LEVEL - 1];
     held.save(LEVEL);
     // The probe's evaluations lie beyond the limit: the level's count is set
@@ -2553,7 +2562,22 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // method -2, whose runs far outside the bounds the shelf rules judge,
             // nor at the global level of a nested fit (as the screen).
             const bool misfit = METHOD != -2 && screened && misfitEnd(M, LEVEL);
-            const int screenDirs = misfit ? N : kKickDirs;
+            // The local level of a nested fit, judged at the best point of the
+            // level above (the fit's own result), at a misfit: outside a narrow
+            // valley the screen and the probe take every direction there too.
+            // Two doublets behind a global parameter stood at 30 per residual
+            // with the smallest scaled Gauss-Newton eigenvalue 0.94, while
+            // their full Hessian bent down along a line of two parameters (a
+            // doublet's centre and splitting, its upper line held: each alone
+            // raised chi-squared by tens, together they lowered it by 61);
+            // the two sloppiest directions did not carry it.  In a narrow
+            // valley the probe keeps its sloppy directions: taking every
+            // direction there, its small gains (hundredths) kept the restart
+            // probe from its turn, which carries such a level units lower, and
+            // every lower point there sends the level above to judge it again.
+            const bool innerMisfit = METHOD != -2 && screened && !outermostLevel(LEVEL) &&
+                                     double(levelBest(LEVEL)) > kMisfit * double(std::max(M, 1));
+            const int screenDirs = misfit || innerMisfit ? N : kKickDirs;
             const real stood = levelBest(LEVEL);
             // The descent from a probe's point lower than the stand goes on as
             // from a method's end, its rounds afresh (kEndRounds times at most):
@@ -2625,7 +2649,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                                               uv, screenDirs, METHOD != -2)))) {
                 if (!afterSaddle &&
                     saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs,
-                                  misfit ? N : kSaddleDirs, misfit)) {
+                                  misfit || (innerMisfit && !(narrowest < kNarrowValley))
+                                      ? N
+                                      : kSaddleDirs,
+                                  misfit || (innerMisfit && !(narrowest < kNarrowValley)))) {
                     // the next run goes on from the probe's lowest point
                     for (int i = 1; i <= N; ++i) XWORK(i) = xs(i);
                     lower = probed = true;

@@ -717,3 +717,43 @@ TEST_F(FitDrawnEnds, AJudgingRunStandingAtASaddleIsNotTheMinimum) {
     };
     checkCases(cases);
 }
+
+// The local level of a nested fit, judged at the global level's best point,
+// at a misfit whose full Hessian bends down along a direction the
+// Gauss-Newton model takes for wide: the saddle screen and the
+// negative-curvature probe take every direction there too, as at the
+// outermost level.
+TEST_F(FitDrawnEnds, ANestedFitsLocalLevelAtAMisfitSaddleIsCarriedOn) {
+    // Two doublets (the second's width tied to the first's) fitted to two
+    // spectra with a global area free, behind a global parameter the model
+    // does not use, every parameter started on a bound: the library driver's
+    // local level stood unlabelled at 15328.07 of its own chi-squared (about
+    // 30 per residual), the judging runs on the relative function test with
+    // the smallest scaled Gauss-Newton eigenvalue 0.94; moving the second
+    // doublet's centre and splitting together (its upper line held) lowers
+    // chi-squared to 15267.01 all the way, each alone raises it by tens.
+    const Case cases[] = {
+        {"rand+glob+onb", 23100, 3},
+    };
+    checkCases(cases);
+}
+
+// An end a local limit stops where a parameter the model does not feel
+// sits on its bound: the limit's verdict probes that parameter as it
+// probes one far out of the model's reach, and labels the end where the
+// probe finds a lower point.
+TEST_F(FitDrawnEnds, AnEndALimitStopsWithAnUnfeltParameterOnItsBoundSaysSo) {
+    // A sextet with a field distribution, the local level held to 200
+    // evaluations, every parameter started on a bound (the width's bound a
+    // million spans out): the bounded methods stood unlabelled at 804.76
+    // (782.35) of their own chi-squared with the distribution's width on
+    // its bound of 0, where the model does not feel it; that width alone
+    // 0.04 into its box lowers chi-squared by 14, and a descent from the end
+    // reaches 554.79 (489.47).
+    const Case cases[] = {
+        {"rand+huge+onb", 23005, 2},
+        {"rand+huge+onb", 23005, 3},
+        {"rand+hugehi+onb", 23005, 5},
+    };
+    checkCases(cases);
+}
