@@ -159,16 +159,28 @@ TEST_F(FitWideBoxes, DISABLED_LinesBroughtBackFromFarOutEndAtTheirMinimumOrSaySo
     //   descent gains 0.025; rand+huge+onb 18 (-2), NOT CONVERGED at 8257
     //   where a descent gains 0.028 (labels at the floor of a misfit's
     //   judging runs);
-    // - rand+hugeall+onb 15102 (-2): standing at its start (11250 above the
-    //   reference minimum, no descent gaining), the joint move brings it to
-    //   9030 above, where its runs stand 247 above what a descent reaches,
-    //   with no label.
+    // (rand+hugeall+onb 15102 (-2) has a test of its own below.)
     const drawn::Case draws[] = {
         {"rand+hugeall+onb", 11106, 2}, {"rand+hugeall+onb", 11106, 3},
         {"rand+hugeall+onb", 11106, 5}, {"rand+hugeall+onb", 11107, -2},
         {"rand+hugeall+onb", 15, -2},   {"rand+hugeall+onb", 15, 2},
         {"rand+hugeall+onb", 15, 3},    {"rand+hugeall+onb", 15, 5},
         {"rand+hugeall+onb", 17, 1},    {"rand+huge+onb", 18, -2},
+    };
+    drawn::checkCases(draws);
+}
+
+TEST_F(FitWideBoxes, AnEndWhereTheFinishingDescentStallsKeepsItsLabel) {
+    // rand+hugeall+onb 15102 (-2): standing at its start (11250 above the
+    // reference minimum, no descent gaining), the joint move brings it to
+    // 9030 above, where its runs stood 247 above what a descent reaches,
+    // with no label.  Later the check labelled it short, and the finishing
+    // descent's second look took the label off: its steps stalled (a
+    // Gauss-Newton step promising about 1000 at every Jacobian, steps of
+    // 0.03 gaining hundredths and longer ones rising by 2229) and it
+    // stopped within kEndPromise, read as standing at the minimum; the end
+    // stood unlabelled 16.4 above what a descent reaches.
+    const drawn::Case draws[] = {
         {"rand+hugeall+onb", 15102, -2},
     };
     drawn::checkCases(draws);
