@@ -3109,7 +3109,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // above what a descent from it reaches.
             // After restarts from a shelf that all found a lower end (the
             // shelf's rule below labels such an end: still crawling), an end
-            // the finishing descent stands at gets one more restart probe
+            // the finishing descent stands or stalls at (not one where its
+            // evaluations ran out) gets one more restart probe
             // (kickDescent, from the estimate at the end): where it finds a
             // point more than kEndPromise lower the crawl goes on and the
             // label stays (the shelf at 1239.7: 0.21 lower, a descent
@@ -3135,7 +3136,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 if (relook && fin == 0) {
                     result = 0;
                     finished = true;
-                } else if (result == 0 && shelved && kicks >= kEndRounds && N > 1) {
+                } else if (result == 0 && fin != 1 && shelved && kicks >= kEndRounds && N > 1) {
                     const real here = levelBest(LEVEL);
                     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                     double promise = 0.0, narrowest = 1.0;
