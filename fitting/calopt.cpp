@@ -2076,7 +2076,12 @@ bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FVie
 // objective, so the lowest point is the level's best.  At most EVALS
 // evaluations.  Returns 0 where the descent stopped gaining, 1 where its
 // evaluations or iterations ran out while it still gained, -1 where a
-// point could not be evaluated or a stop request came (FITSTA says).
+// point could not be evaluated or a stop request came (FITSTA says), and
+// 2 where it stopped gaining (small gains, or failed trials) while the
+// Gauss-Newton step of its last Jacobian still promised more than
+// kEndPromise: its steps stall there (a cliff of chi-squared ahead, a
+// line brought back from far off the data: steps promising 1000 gained
+// hundredths, longer ones rose by 2229), which says nothing of a minimum.
 constexpr int kFinishIters = 40;
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals) {
@@ -2244,14 +2249,14 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                 if (ratio > 0.75) mu = std::max(mu / 3.0, 1.0e-7);
                 else if (ratio < 0.25) mu *= 2.0;
                 moved = true;
-                if (!(act > tol) && small) return 0;
+                if (!(act > tol) && small) return gn > kEndPromise ? 2 : 0;
                 small = !(act > tol);
                 break;
             }
             for (int j = 1; j <= N; ++j) std::swap(x(j), xt(j));
             mu = std::max(mu, 1.0e-6) * 4.0;
         }
-        if (!moved) return 0;
+        if (!moved) return gn > kEndPromise ? 2 : 0;
     }
     return 1;
 }
@@ -2394,7 +2399,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // of a nested fit, whose evaluations are complete fits of the local
     // level (as the saddle screen).
     int finishes = 0;
-    bool finished = false;  // the finishing descent stood at a labelled end
+    bool finished = false;  // the finishing descent stood at a labelled end, or at a shelf's floor
     const bool finishing = !(LEVEL == 1 && innerFitLevel(LEVEL));
     // The end the descent is about to label for a probe's lower point once
     // it may not go on from there (its kEndRounds restarts spent) is that
@@ -3157,14 +3162,27 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // short is looked at by it too: where it stands there (stops
             // gaining within kEndPromise), the end is at its minimum (after
             // method -2, a shelf's rules labelled such an end, 340 below the
-            // method's, where a descent from it gains 0.018).
+            // method's, where a descent from it gains 0.018).  Not where it
+            // stalled while its step still promised units (2): a line brought
+            // back from far out, labelled short, was unlabelled there 16.4
+            // above what a descent from it reaches.
+            // After restarts from a shelf that all found a lower end (the
+            // shelf's rule below labels such an end: still crawling), an end
+            // the finishing descent stands or stalls at (not one where its
+            // evaluations ran out) gets one more restart probe
+            // (kickDescent, from the estimate at the end): where it finds a
+            // point more than kEndPromise lower the crawl goes on and the
+            // label stays (the shelf at 1239.7: 0.21 lower, a descent
+            // reaching 906); where it does not, the crawl has reached its
+            // floor and the end carries no label (a triplet and a swapped
+            // doublet, each labelled where a descent gains 0.009 and 0.002).
             const bool relook = result == kFitEndShort && finishes > 0;
             if ((result != 0 && !relook) || !finishing || finishes > kEndRounds ||
                 FITSTA.FITSTA != kFsRunning)
                 break;
             const real at = levelBest(LEVEL);
-            const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
-                                          std::max(budget - (count - base), 4 * (N + 1)));
+            int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
+                                    std::max(budget - (count - base), 4 * (N + 1)));
             if (FITSTA.FITSTA >= 2) {
                 count = counted + (count - base);
                 return end;
@@ -3177,9 +3195,29 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 if (relook && fin == 0) {
                     result = 0;
                     finished = true;
+                } else if (result == 0 && fin != 1 && shelved && kicks >= kEndRounds && N > 1) {
+                    const real here = levelBest(LEVEL);
+                    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    double promise = 0.0, narrowest = 1.0;
+                    const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
+                                                     LEVEL, promise, narrowest, sp.data());
+                    if (ok && FITSTA.FITSTA == kFsRunning)
+                        kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
+                                    uv, sp.data(), XWORK, here);
+                    if (FITSTA.FITSTA >= 2) {
+                        count = counted + (count - base);
+                        return end;
+                    }
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    if (FITSTA.FITSTA == kFsLimit) {
+                        result = kFitEndLimit;
+                        break;
+                    }
+                    finished = ok && !(double(here) - double(levelBest(LEVEL)) > kEndPromise);
                 }
                 break;
             }
+            if (fin == 2) fin = 0;  // it gained more than kEndPromise: the check goes on
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
             if (fin != 0) {
                 result = kFitEndShort;

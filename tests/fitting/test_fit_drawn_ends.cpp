@@ -689,14 +689,18 @@ TEST_F(FitDrawnEnds, EndsWhereTheDriversRunsStandAreCarriedToTheirFloor) {
 // method's end, then runs the finishing descent from it, which gains
 // 0.022 and stands (its Gauss-Newton step promises no more than the
 // tolerance).  The shelf's rule (restarts off a shelf that all found a
-// lower end) then labels the end NOT CONVERGED all the same, where a
+// lower end) then labelled the end NOT CONVERGED all the same, where a
 // descent from it gains 0.009 (FITACC_DEEP=1: 0.009).  Before the
 // finishing descent the same end was labelled 0.034 above its floor.  The
 // same at swap2c+onb 22303 after method -2: the check carries the
-// end 1.84 lower, the finishing descent gains 0.026 and stands, the
-// shelf's rule labels it where a descent gains 0.0023 (0.018 before).
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitDrawnEnds, DISABLED_AnEndTheFinishingDescentStandsAtCarriesNoShelfLabel) {
+// end 1.84 lower, the finishing descent gains 0.026 and stalls, the
+// shelf's rule labelled it where a descent gains 0.0023 (0.018 before).
+// One more restart probe from the finishing descent's end finds no point
+// more than kEndPromise lower at either: the crawl off the shelf has
+// reached its floor.  (Where it does, the shelf at 1239.7 in
+// FitScaledEnds.AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo,
+// the label stays.)
+TEST_F(FitDrawnEnds, AnEndTheFinishingDescentStandsAtCarriesNoShelfLabel) {
     const Case cases[] = {
         {"tri+onb", 22406, -2},
         {"swap2c+onb", 22303, -2},

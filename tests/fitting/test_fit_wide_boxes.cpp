@@ -8,6 +8,7 @@
 // least 0.05 where it has one) and against the same draw in the box of
 // case "rand": an end with no label lies no more than a unit above the
 // program's own chi-squared at the end of the modest box's fit.
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,19 +160,54 @@ TEST_F(FitWideBoxes, DISABLED_LinesBroughtBackFromFarOutEndAtTheirMinimumOrSaySo
     //   descent gains 0.025; rand+huge+onb 18 (-2), NOT CONVERGED at 8257
     //   where a descent gains 0.028 (labels at the floor of a misfit's
     //   judging runs);
-    // - rand+hugeall+onb 15102 (-2): standing at its start (11250 above the
-    //   reference minimum, no descent gaining), the joint move brings it to
-    //   9030 above, where its runs stand 247 above what a descent reaches,
-    //   with no label.
+    // (rand+hugeall+onb 15102 (-2) has a test of its own below.)
     const drawn::Case draws[] = {
         {"rand+hugeall+onb", 11106, 2}, {"rand+hugeall+onb", 11106, 3},
         {"rand+hugeall+onb", 11106, 5}, {"rand+hugeall+onb", 11107, -2},
         {"rand+hugeall+onb", 15, -2},   {"rand+hugeall+onb", 15, 2},
         {"rand+hugeall+onb", 15, 3},    {"rand+hugeall+onb", 15, 5},
         {"rand+hugeall+onb", 17, 1},    {"rand+huge+onb", 18, -2},
-        {"rand+hugeall+onb", 15102, -2},
     };
     drawn::checkCases(draws);
+}
+
+TEST_F(FitWideBoxes, AnEndWhereTheFinishingDescentStallsKeepsItsLabel) {
+    // rand+hugeall+onb 15102 (-2): standing at its start (11250 above the
+    // reference minimum, no descent gaining), the joint move brings it to
+    // 9030 above, where its runs stood 247 above what a descent reaches,
+    // with no label.  Later the check labelled it short, and the finishing
+    // descent's second look took the label off: its steps stalled (a
+    // Gauss-Newton step promising about 1000 at every Jacobian, steps of
+    // 0.03 gaining hundredths and longer ones rising by 2229) and it
+    // stopped within kEndPromise, read as standing at the minimum; the end
+    // stood unlabelled 16.4 above what a descent reaches.  The judge's
+    // descent from that end takes some minutes there, so the point it
+    // reaches is kept here (FITACC_ENDS=1 prints it), with the end it set
+    // out from: where the fit ends elsewhere, both are to be taken afresh.
+    const std::vector<double> end = {5.83372164,  27.8791656,  449.473297,  -118.116478,
+                                     -10.1710892, -130.334732, -132.760925, 127.491234};
+    const std::vector<double> below = {5.829490542111441,   27.878358939949916,
+                                       449.4940996024429,   -118.11975955497681,
+                                       -10.170824704590963, -130.32957124143846,
+                                       -132.74306077306747, 127.50910052916822};
+    const fitacc::Setup su = fitacc::load("rand+hugeall+onb", 15102);
+    ASSERT_TRUE(su.ok);
+    fitacc::restart(su);
+    FITCTL.METHOD() = -2;
+    fitacc::chi2Said() = false;
+    DOFIT(3);
+    ASSERT_LT(FITSTA.FITSTA, 2);
+    const int label = fitacc::titleLabel();
+    const double own = double(PARWRK.BSTGL);
+    const std::vector<double> x = fitacc::freeValues(su);
+    ASSERT_EQ(x.size(), end.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_NEAR(x[i], end[i], 1e-4 * std::max(1.0, std::abs(end[i]))) << "parameter " << i;
+    const double lower = fitacc::ownChiAtLoaded(su, below);
+    ASSERT_GT(own - lower, 1.0);  // the recorded point still lies lower
+    EXPECT_TRUE(label == fitacc::kLabelShort || label == fitacc::kLabelLimit)
+        << "no label; own chi-squared " << own << " at the end, " << lower
+        << " at the descent's end";
 }
 
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
