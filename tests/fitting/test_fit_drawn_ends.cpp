@@ -360,12 +360,13 @@ TEST_F(FitDrawnEnds, AnUnboundedEndCarriedToItsFloorByAProbeCarriesNoLabel) {
     checkCases(cases);
 }
 
-// Still fails: the unbounded end below is labelled after restarts from a
-// shelf that all found a lower end (a descent from it gains 0.010); judging
-// that end by a run from it left a shelf at 1241 unlabelled where a descent
-// reaches 906
-// (`FitScaledEnds.AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo`).
-TEST_F(FitDrawnEnds, DISABLED_AnEndCarriedToItsFloorCarriesNoLabel) {
+// The unbounded end below was labelled after restarts from a shelf that
+// all found a lower end (a descent from it gains 0.010); judging that end
+// by a run from it left a shelf at 1241 unlabelled where a descent reaches
+// 906 (`FitScaledEnds.AnUnboundedFitStartedOutsideItsBoxEndsAtAMinimumOrSaysSo`).
+// One more restart probe from where the finishing descent stands tells
+// them apart: nothing more than kEndPromise lower here, 0.21 lower there.
+TEST_F(FitDrawnEnds, AnEndCarriedToItsFloorCarriesNoLabel) {
     const Case cases[] = {
         // two sites started on bounds, unbounded: NOT CONVERGED 17770.69
         // above the reference minimum (was 17835.4, 10.6)
