@@ -2059,12 +2059,22 @@ bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FVie
 // less than their rounding, and the runs stand in false or
 // relative-function convergence while a double-precision trust-region
 // descent on the same residuals still goes down by units.  The Jacobian is
-// taken by forward differences, each step sqrt(eps) times the parameter's
-// size (its value, or its span where the bound is not open), no longer
-// than the step that changes the residuals by kResidualStep in norm at the
-// last Jacobian (chi-squared bends where a line crosses a channel
-// boundary: a step across such a bend measures the bend, not the slope),
-// towards the inside of the box; the columns are scaled by their norms
+// taken by central differences (forward ones where the step's mirror lies
+// outside the box), each step sqrt(eps) times the parameter's size (its
+// value, or its span where the bound is not open), no longer than the step
+// that changes the residuals by kResidualStep in norm at the last Jacobian
+// (chi-squared bends where a line crosses a channel boundary: a step
+// across such a bend measures the bend, not the slope), towards the inside
+// of the box.  A step that moves the residuals by less than kFaintStep is
+// lengthened to kResidualStep over the column's norm (a quarter of the
+// span at most): a splitting of 0.22 whose step was 8e-5 moved them by
+// 6e-5, under the rounding of a model of 1e5 counts, and the descent took
+// that noise for a slope (a Gauss-Newton step promising 8.7 that failed at
+// every damping, 12800 above what a descent reaches).  Forward
+// differences carry a bias of H h / 2, which a strongly correlated J'J
+// turns into promised units where there are none (59 and 80 promised by
+// steps that failed at every damping, in crawls 337 and 1.5 above their
+// floors).  The columns are scaled by their norms
 // (the largest seen, as the least-squares drivers do); a parameter on a
 // bound whose gradient leads out of the box is held there and every trial
 // point is put into the box lo..hi.  A Jacobian whose Gauss-Newton step
@@ -2083,6 +2093,11 @@ bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FVie
 // line brought back from far off the data: steps promising 1000 gained
 // hundredths, longer ones rose by 2229), which says nothing of a minimum.
 constexpr int kFinishIters = 40;
+// A difference step that moves the residuals by less than this in norm
+// measures their single-precision rounding more than the slope (a count of
+// 1e5 holds its model to about 0.01 counts, 3e-5 of a standard error per
+// channel, 7e-4 over 512 channels).
+constexpr double kFaintStep = double(kResidualStep) / 16.0;
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals) {
     EndCheckWork& w = gEnd[LEVEL - 1];
@@ -2092,6 +2107,7 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
     FView1<real> x(w.x.data(), N);
     w.r0.assign(m, 0.0f);
     w.r1.assign(m, 0.0f);
+    w.r2.assign(m, 0.0f);
     w.J.assign(m * n, 0.0);
     int used = 0;
     const auto eval = [&](std::vector<real>& r) {
@@ -2113,7 +2129,7 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
     double mu = 1.0e-3;  // damping, relative to the scaled J'J's unit diagonal
     bool small = false;  // the last accepted step gained no more than the tolerance
     for (int it = 0; it < kFinishIters; ++it) {
-        if (used + N + 1 > evals) return 1;
+        if (used + 2 * N + 1 > evals) return 1;
         // the Jacobian
         for (int j = 1; j <= N; ++j) {
             const std::size_t c = std::size_t(j - 1);
@@ -2124,25 +2140,69 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
             const real span = scale != nullptr ? scale[j - 1] : u - l;
             const real size =
                 std::max(std::abs(xj), openBound(span, gUnit[LEVEL - 1](j), xj) ? 0.0f : span);
+            // The step that moves the residuals by kResidualStep in norm at
+            // the last Jacobian, no longer than sqrt(eps) times the size;
+            // where that moves them by less than kFaintStep (their
+            // rounding), the step is kResidualStep / cn, at most a quarter
+            // of the span, and the first Jacobian's column is measured
+            // again with it.
+            const real reach = 0.25f * span;
+            const auto faint = [&](double norm, double step) {
+                return norm > 0.0 && std::isfinite(norm) && norm * std::fabs(step) < kFaintStep;
+            };
+            const auto longer = [&](double norm) {
+                return std::min(static_cast<real>(double(kResidualStep) / norm), reach);
+            };
             real h = h0 * size;
             if (cn[c] > 0.0) h = std::min(h, std::max(static_cast<real>(double(kResidualStep) / cn[c]), hmin * size));
-            if (xj + h > u) h = -h;
-            if (xj + h < l) h = u - xj >= xj - l ? u - xj : l - xj;
-            x(j) = xj + h;
-            const double hd = double(x(j)) - double(xj);
-            if (hd == 0.0) {
+            if (faint(cn[c], double(h))) h = std::max(h, longer(cn[c]));
+            double hd = 0.0;
+            for (int look = 0; look < 2; ++look) {
+                if (xj + h > u) h = -h;
+                if (xj + h < l) h = u - xj >= xj - l ? u - xj : l - xj;
+                x(j) = xj + h;
+                hd = double(x(j)) - double(xj);
+                if (hd == 0.0) break;
+                const bool ok = eval(w.r1);
                 x(j) = xj;
-                continue;
+                if (!ok) return FITSTA.FITSTA == kFsLimit ? 1 : -1;
+                double s = 0.0;
+                for (std::size_t i = 0; i < std::size_t(M); ++i) {
+                    col[i] = (double(w.r1[i]) - double(w.r0[i])) / hd;
+                    s += col[i] * col[i];
+                }
+                cn[c] = std::sqrt(s);
+                if (look > 0 || !faint(cn[c], hd) || used + 2 * (N - j) + 3 > evals) break;
+                if (!(longer(cn[c]) > std::fabs(h))) break;
+                h = longer(cn[c]);
             }
-            const bool ok = eval(w.r1);
             x(j) = xj;
-            if (!ok) return FITSTA.FITSTA == kFsLimit ? 1 : -1;
-            double s = 0.0;
-            for (std::size_t i = 0; i < std::size_t(M); ++i) {
-                col[i] = (double(w.r1[i]) - double(w.r0[i])) / hd;
-                s += col[i] * col[i];
+            if (hd == 0.0) continue;
+            // The central difference where the step's mirror lies in the
+            // box; not where chi-squared falls both ways (a ridge, or a
+            // kink such as a width at 0, across which the central
+            // difference averages the fall away): there the one-sided
+            // difference towards the lower of the two points.
+            const real back = static_cast<real>(double(xj) - hd);
+            const double hb = double(back) - double(xj);
+            if (back >= l && back <= u && hb != 0.0) {
+                x(j) = back;
+                const bool ok = eval(w.r2);
+                x(j) = xj;
+                if (!ok) return FITSTA.FITSTA == kFsLimit ? 1 : -1;
+                const double fa = chi(w.r1), fb = chi(w.r2);
+                const bool ridge = fa < f && fb < f;
+                if (!ridge || fb < fa) {
+                    const std::vector<real>& ra = ridge ? w.r0 : w.r1;
+                    const double ha = ridge ? 0.0 : hd;
+                    double s = 0.0;
+                    for (std::size_t i = 0; i < std::size_t(M); ++i) {
+                        col[i] = (double(ra[i]) - double(w.r2[i])) / (ha - hb);
+                        s += col[i] * col[i];
+                    }
+                    cn[c] = std::sqrt(s);
+                }
             }
-            cn[c] = std::sqrt(s);
             D[c] = std::max(D[c], cn[c]);
         }
         // g = J'r, A = J'J scaled by the columns' norms, over the parameters
@@ -3144,6 +3204,28 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         double(floor) - double(levelBest(LEVEL)) > kEndPromise)
                         judgedPoint();
                 }
+                // A judging run that stands where the model does not feel a
+                // parameter (the estimate's unfelt ones) gets the unfelt
+                // probe, which the rounds make only where no other probe
+                // found a lower point: rounds that each went on from a
+                // probe's point left a field distribution's width at 1e-5,
+                // where the model does not depend on it, 124 above what a
+                // descent reaches (widened to 0.008 it gains 9.4).  From a
+                // point more than kEndPromise lower the descent goes on, its
+                // rounds afresh (kEndRounds times at most; a lower point
+                // still after those says the end is not at its minimum).
+                if (result == 0 && !farLower && !floored && ok && N > 1 &&
+                    !gEnd[LEVEL - 1].unfelt.empty() && FITSTA.FITSTA == kFsRunning) {
+                    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    if (unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                    sp.data(), floor, METHOD != -2) &&
+                        FITSTA.FITSTA == kFsRunning) {
+                        if (farRestarts < kEndRounds)
+                            farLower = true;
+                        else
+                            result = kFitEndShort;
+                    }
+                }
                 if (FITSTA.FITSTA >= 2) {
                     count = counted + (count - base);
                     return end;
@@ -3182,7 +3264,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 break;
             const real at = levelBest(LEVEL);
             int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
-                                    std::max(budget - (count - base), 4 * (N + 1)));
+                                    std::max(budget - (count - base), 4 * (2 * N + 1)));
             if (FITSTA.FITSTA >= 2) {
                 count = counted + (count - base);
                 return end;

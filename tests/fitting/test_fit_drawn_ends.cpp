@@ -723,6 +723,30 @@ TEST_F(FitDrawnEnds, AJudgingRunStandingAtASaddleIsNotTheMinimum) {
     checkCases(cases);
 }
 
+// Method -2 ends the check let stand where its finishing descent's
+// Jacobian measured rounding or its own step's bias instead of the slope.
+// A doublet folded into one broad line (width -5.06, splitting 0.22: own
+// chi-squared 13430, even in the splitting, flat along it) stood
+// unlabelled where a descent reaches 631: the splitting's forward step of
+// 8e-5 moved the residuals by 6e-5 in norm, under their single-precision
+// rounding, and the Gauss-Newton step the noise promised (8.7) failed at
+// every damping.  Three doublets crawling along a curved valley (own
+// chi-squared 11810, 337 above what a descent reaches) and a two-site
+// spectrum (18239, 1.5 above) stood where forward differences, biased by
+// the curvature over their step, promised 59 and 80 and no trial gained.
+// Measured again with a step that moves the residuals by kResidualStep,
+// and by central differences, the finishing descent carries the first to
+// its floor, the third to its floor, and labels the second short (its 40
+// iterations spent while each still gains).
+TEST_F(FitDrawnEnds, UnboundedEndsWhoseFinishingJacobianMeasuredRoundingAreCarriedOrSaySo) {
+    const Case cases[] = {
+        {"rand+hugeall+onb", 21103, -2},
+        {"rand+onb", 22103, -2},
+        {"fehem+onb", 21006, -2},
+    };
+    checkCases(cases);
+}
+
 // The local level of a nested fit, judged at the global level's best point,
 // at a misfit whose full Hessian bends down along a direction the
 // Gauss-Newton model takes for wide: the saddle screen and the
@@ -759,6 +783,26 @@ TEST_F(FitDrawnEnds, AnEndALimitStopsWithAnUnfeltParameterOnItsBoundSaysSo) {
         {"rand+huge+onb", 23005, 2},
         {"rand+huge+onb", 23005, 3},
         {"rand+hugehi+onb", 23005, 5},
+    };
+    checkCases(cases);
+}
+
+// Still fails: method -2 ends unlabelled where a descent goes on.  A line
+// centre two million units off the data on its huge bound (rand+huge+onb),
+// its splitting and width on their bounds, stands at its start: every
+// column is 0 or barely felt, and after method -2 the unfelt probe does not
+// move such a parameter alone towards 0 (see the notes, "Far parameters
+// felt only together"); a descent in double follows the line's tail in
+// from -2e6 and gains 150 to 260.  swap2c+onb 21104 stands 25 above on a
+// shelf where the finishing descent's Gauss-Newton step promises 0.008.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsOnAFarShelfAreCarriedOrSaySo) {
+    const Case cases[] = {
+        {"rand+huge+onb", 21104, -2},
+        {"rand+huge+onb", 22109, -2},
+        {"rand+huge+onb", 22400, -2},
+        {"rand+huge+onb", 22401, -2},
+        {"swap2c+onb", 21104, -2},
     };
     checkCases(cases);
 }
