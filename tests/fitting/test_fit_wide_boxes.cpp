@@ -171,7 +171,7 @@ TEST_F(FitWideBoxes, DISABLED_LinesBroughtBackFromFarOutEndAtTheirMinimumOrSaySo
     drawn::checkCases(draws);
 }
 
-TEST_F(FitWideBoxes, AnEndWhereTheFinishingDescentStallsKeepsItsLabel) {
+TEST_F(FitWideBoxes, AnEndWhereTheFinishingDescentStalledEndsBelowItsFloorOrSaysSo) {
     // rand+hugeall+onb 15102 (-2): standing at its start (11250 above the
     // reference minimum, no descent gaining), the joint move brings it to
     // 9030 above, where its runs stood 247 above what a descent reaches,
@@ -180,18 +180,24 @@ TEST_F(FitWideBoxes, AnEndWhereTheFinishingDescentStallsKeepsItsLabel) {
     // Gauss-Newton step promising about 1000 at every Jacobian, steps of
     // 0.03 gaining hundredths and longer ones rising by 2229) and it
     // stopped within kEndPromise, read as standing at the minimum; the end
-    // stood unlabelled 16.4 above what a descent reaches.  The judge's
-    // descent from that end takes some minutes there, so the point it
-    // reaches is kept here (FITACC_ENDS=1 prints it), with the end it set
-    // out from: where the fit ends elsewhere, both are to be taken afresh.
-    const std::vector<double> end = {5.83372164,  27.8791656,  449.473297,  -118.116478,
-                                     -10.1710892, -130.334732, -132.760925, 127.491234};
+    // stood unlabelled 16.4 above what a descent reaches (STALLED below).
+    // A stall now keeps the label, and with the finishing descent's columns
+    // measured over steps the rounding cannot hide the fit goes on to
+    // another basin's floor (a descent from it gains 0.06).  The fit must
+    // end no higher than the point the descent from the stall reached
+    // (BELOW, kept here: the judge's descent there takes some minutes), or
+    // say that it is short.
+    const std::vector<double> stalled = {5.83372164,  27.8791656,  449.473297,  -118.116478,
+                                         -10.1710892, -130.334732, -132.760925, 127.491234};
     const std::vector<double> below = {5.829490542111441,   27.878358939949916,
                                        449.4940996024429,   -118.11975955497681,
                                        -10.170824704590963, -130.32957124143846,
                                        -132.74306077306747, 127.50910052916822};
     const fitacc::Setup su = fitacc::load("rand+hugeall+onb", 15102);
     ASSERT_TRUE(su.ok);
+    const double atStall = fitacc::ownChiAtLoaded(su, stalled);
+    const double lower = fitacc::ownChiAtLoaded(su, below);
+    ASSERT_GT(atStall - lower, 1.0);  // the recorded descent still gains from the stall
     fitacc::restart(su);
     FITCTL.METHOD() = -2;
     fitacc::chi2Said() = false;
@@ -199,15 +205,9 @@ TEST_F(FitWideBoxes, AnEndWhereTheFinishingDescentStallsKeepsItsLabel) {
     ASSERT_LT(FITSTA.FITSTA, 2);
     const int label = fitacc::titleLabel();
     const double own = double(PARWRK.BSTGL);
-    const std::vector<double> x = fitacc::freeValues(su);
-    ASSERT_EQ(x.size(), end.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_NEAR(x[i], end[i], 1e-4 * std::max(1.0, std::abs(end[i]))) << "parameter " << i;
-    const double lower = fitacc::ownChiAtLoaded(su, below);
-    ASSERT_GT(own - lower, 1.0);  // the recorded point still lies lower
-    EXPECT_TRUE(label == fitacc::kLabelShort || label == fitacc::kLabelLimit)
+    EXPECT_TRUE(own <= lower + 1.0 || label == fitacc::kLabelShort || label == fitacc::kLabelLimit)
         << "no label; own chi-squared " << own << " at the end, " << lower
-        << " at the descent's end";
+        << " where a descent from the stall reached";
 }
 
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
