@@ -806,3 +806,24 @@ TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsOnAFarShelfAreCarriedOrSaySo) {
     };
     checkCases(cases);
 }
+
+// Still fails, two ends of a fresh audit.  A sextet pair with a huge upper
+// bound, started on its bounds, method 5: the finishing descent's longer
+// difference steps carry the end 6600 lower than before (from 52221 to
+// 45622 above the reference minimum, another basin), and the judging runs
+// that go on from there are labelled NOT CONVERGED where a descent from the
+// end gains 0.007 (a label at the floor).  Three sites with one centre a
+// million spans wide, methods 2, 3 and 5: all end at 6148 above the
+// reference minimum, unlabelled, where a descent from the end gains 14
+// (own chi-squared 6680.65 at the end, 6666.40 at the descent's); an end
+// 0.018 higher and 1e-3 away in two parameters, where the descent gained
+// 0.07, stood there before: the end sits where descents from nearby points
+// part ways.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitDrawnEnds, DISABLED_EndsOfAFreshAuditAreAtTheirMinimumOrSaySo) {
+    const Case cases[] = {
+        {"sexdbl+hugehi+onb", 27000, 5},
+        {"rand+huge+onb", 27003, 2},
+    };
+    checkCases(cases);
+}
