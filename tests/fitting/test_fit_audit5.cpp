@@ -1,0 +1,446 @@
+// Limits, start values and levels drawn together: every method, one to three
+// spectra (the global-area level inside every local evaluation), a global
+// parameter the model does not use (the global level over the local one),
+// Monte Carlo or annealing passes, an evaluation limit on each level drawn
+// from its boundary values, and every free nonlinear entry started inside,
+// on a bound, outside it by a hair to 1e30, in a box of no width, or at a
+// value that is no number.  Whatever the fit writes was evaluated (its
+// chi-squared as reported is that recomputed at the written values), lies in
+// the box for a bounded method and no higher than the start; a level allowed
+// no step keeps its start and says the limit stopped it; a label, the
+// status and the message agree; a refused fit says why and changes nothing.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "drawn_ends.h"
+#include "fit_fixture.h"
+#include "fitacc.h"
+#include "fitting/calopt.h"
+#include "shellkit/message.h"
+
+namespace {
+std::vector<std::string> gShown;
+
+std::vector<unsigned char> partabBytes() {
+    std::vector<unsigned char> b(sizeof(PARTAB));
+    std::memcpy(b.data(), static_cast<const void*>(&PARTAB), sizeof(PARTAB));
+    return b;
+}
+
+// Where a drawn start value lies against its bounds.
+enum Place { kInside, kOnLower, kOnUpper, kBelow, kAbove, kNoWidth, kNaN, kInf, kPlaces };
+const char* const kPlaceName[] = {"inside", "on lower", "on upper", "below", "above",
+                                  "no width", "NaN", "inf"};
+
+// One draw of the sweep.
+struct Draw {
+    int method = 1;
+    int spectra = 1;      // 2 or 3: a free global area on spectrum 2
+    bool glob = false;    // a free global parameter
+    int lim[3] = {10, 4000, 10};  // global, local, global-area evaluation limits
+    int passes = 0;
+    bool monte = false;
+    std::vector<int> place;
+    std::vector<double> how;  // spans outside, where outside
+};
+}  // namespace
+
+class FitAudit5 : public FitTest {
+protected:
+    void SetUp() override {
+        FitTest::SetUp();
+        gShown.clear();
+        MSGTAP = MessageTap{};
+        MSGTAP.message = [](std::string_view t) { gShown.emplace_back(t); };
+        MSGTAP.errmsg = [](std::string_view t) { gShown.emplace_back(t); };
+    }
+    void TearDown() override {
+        MSGTAP = MessageTap{};
+        FitTest::TearDown();
+    }
+    static bool shown(const std::string& part) {
+        for (const auto& m : gShown)
+            if (m.find(part) != std::string::npos) return true;
+        return false;
+    }
+    static std::string title() { return std::string(PARTAB.PARTTL(3).view()); }
+
+    // A model-3 doublet (centre, splitting, width; the second width tied to
+    // the first) on SPECTRA spectra, the second with a free global area, and
+    // a free global parameter where GLOB.
+    void problem(int spectra, bool glob) {
+        freshTables();
+        FITCTL.MODEL() = 3;
+        addSpectrum(1, 256, 128.5f, 0.06f, 0.01f);
+        if (spectra > 1) addSpectrum(2, 256, 120.5f, 0.05f, 0.01f);
+        if (spectra > 2) addSpectrum(3, 256, 136.5f, 0.045f, 0.01f);
+        addSite(1, {0.3f, 1.2f, 0.3f, 0.3f}, 2.0f);
+        for (int k = 1; k <= spectra; ++k) PARTAB.BASPAR.VAL(1, k) = 1.0f;
+        if (spectra > 1) setPar(PARTAB.GARPAR, 1, 2, 0.8f, 0.3f, 1.5f, 201, 1.0f, "garea");
+        synthesise();
+        bounds(1, 1, -0.5f, 1.0f);
+        bounds(2, 1, 0.5f, 2.0f);
+        bounds(3, 1, 0.15f, 0.8f);
+        bounds(4, 1, 0.15f, 0.8f);
+        PARTAB.LOCPAR.KON(4, 1) = 103;
+        PARTAB.LOCPAR.VAL(1, 1) = 0.25f;
+        PARTAB.LOCPAR.VAL(2, 1) = 1.3f;
+        if (spectra > 1) PARTAB.GARPAR.VAL(1, 2) = 1.0f;
+        for (int k = 1; k <= spectra; ++k) PARTAB.BASPAR.VAL(1, k) = 0.95f;
+        if (glob) {
+            PARTAB.GLOINT(2, 1) = 1;
+            setPar(PARTAB.GLOPAR, 1, 1, 0.2f, -1.0f, 1.0f, 101, 1.0f, "g1");
+        }
+    }
+
+    // The free nonlinear entries: value, bounds, level (0 global, 1 local,
+    // 2 global area).
+    struct Entry {
+        real* val;
+        real* lo;
+        real* hi;
+        int level;
+    };
+    static std::vector<Entry> entries(int spectra, bool glob) {
+        std::vector<Entry> e;
+        for (int i = 1; i <= 3; ++i)
+            e.push_back({&PARTAB.LOCPAR.VAL(i, 1), &PARTAB.LOCPAR.LOW(i, 1),
+                         &PARTAB.LOCPAR.UPP(i, 1), 1});
+        if (spectra > 1)
+            e.push_back({&PARTAB.GARPAR.VAL(1, 2), &PARTAB.GARPAR.LOW(1, 2),
+                         &PARTAB.GARPAR.UPP(1, 2), 2});
+        if (glob)
+            e.push_back({&PARTAB.GLOPAR.VAL(1, 1), &PARTAB.GLOPAR.LOW(1, 1),
+                         &PARTAB.GLOPAR.UPP(1, 1), 0});
+        return e;
+    }
+
+    // Chi-squared of the model at the values the tables hold, from the site
+    // subspectra as the data were made.
+    static double chi2OfTables() {
+        int ierr = 0;
+        INTFUN(0, ierr);
+        if (ierr != 0) return std::nan("");
+        for (int s = 1; s <= PARTAB.NSUB(); ++s)
+            for (int i = 1; i <= PARTAB.LOCINT(2, s); ++i)
+                PARWRK.PLOC(i, s) = PARTAB.LOCPAR.VAL(i, s);
+        ULOLOC();
+        double chi = 0.0;
+        for (int k = 1; k <= FITTAB.NTAB; ++k)
+            for (int i = 1; i <= FITTAB.TIHDR(1, k); ++i) {
+                if (!FITTAB.TMASK(i, k)) continue;
+                double y = PARTAB.BASPAR.VAL(1, k);
+                for (int s = 1; s <= PARTAB.NSUB(); ++s)
+                    y += double(PARTAB.AFRPAR.VAL(1, s)) * PARTAB.GARPAR.VAL(1, k) *
+                         FITTAB.SUBSP(i, k, s);
+                const double r = (double(FITTAB.TMEAS(i, k)) - y) / FITTAB.TSIG(i, k);
+                chi += r * r;
+            }
+        return chi;
+    }
+    static double reportedChi2() {
+        const int dof = FITTAB.NPTS - OPTVEC(1).NFREE - OPTVEC(2).NFREE - OPTVEC(4).NFREE;
+        return double(PARWRK.RCHMIN) * dof;
+    }
+
+    // Sets up draw D: the problem, the controls and the start values; the
+    // starts it wrote.
+    std::vector<real> setUp(const Draw& d) {
+        problem(d.spectra, d.glob);
+        FITCTL.METHOD() = d.method;
+        FITCTL(kFcEvalGlo) = d.lim[0];
+        FITCTL(kFcEvalLoc) = d.lim[1];
+        FITCTL(kFcEvalArea) = d.lim[2];
+        FITCTL(kFcPasses) = d.passes;
+        FITCTL(kFcMonte) = d.monte ? 1 : 0;
+        CFGPTH.MONTE = "monte.out";
+        std::vector<Entry> e = entries(d.spectra, d.glob);
+        std::vector<real> start;
+        for (std::size_t i = 0; i < e.size(); ++i) {
+            const real lo = *e[i].lo, hi = *e[i].hi, span = hi - lo;
+            real v = real(lo + span * d.how[i]);
+            switch (d.place[i]) {
+                case kInside:
+                    break;
+                case kOnLower:
+                    v = lo;
+                    break;
+                case kOnUpper:
+                    v = hi;
+                    break;
+                case kBelow:
+                    v = real(lo - span * d.how[i]);
+                    break;
+                case kAbove:
+                    v = real(hi + span * d.how[i]);
+                    break;
+                case kNoWidth:
+                    // a box of no width about an inside value; started in it
+                    // or a span beside it
+                    *e[i].lo = *e[i].hi = real(lo + 0.5 * span);
+                    v = d.how[i] < 1.0 ? *e[i].lo : real(lo + 0.5 * span + span);
+                    break;
+                case kNaN:
+                    v = std::numeric_limits<real>::quiet_NaN();
+                    break;
+                case kInf:
+                    v = d.how[i] < 1.0 ? -std::numeric_limits<real>::infinity()
+                                       : std::numeric_limits<real>::infinity();
+                    break;
+            }
+            *e[i].val = v;
+            start.push_back(v);
+        }
+        return start;
+    }
+
+    static std::string describe(const Draw& d, int n) {
+        std::ostringstream w;
+        w << "draw " << n << " method " << d.method << " spectra " << d.spectra
+          << (d.glob ? " global parameter" : "") << " limits " << d.lim[0] << ' ' << d.lim[1]
+          << ' ' << d.lim[2] << " passes " << d.passes << (d.monte ? " Monte Carlo" : "");
+        for (std::size_t i = 0; i < d.place.size(); ++i)
+            w << " | " << kPlaceName[d.place[i]] << ' ' << d.how[i];
+        return w.str();
+    }
+
+    static Draw draw(std::mt19937& rng) {
+        static const int methods[] = {1, 2, -2, 3, 5};
+        static const int limits[] = {-1, 0, 1, 2, 3, 5, 100, -100000};
+        static const double outside[] = {1.0e-6, 0.1, 1.0, 10.0, 1.0e6, 1.0e30};
+        Draw d;
+        d.method = methods[rng() % 5];
+        d.spectra = 1 + int(rng() % 3);
+        d.glob = rng() % 2 == 0;
+        const int defaults[3] = {10, 4000, 10};
+        for (int l = 0; l < 3; ++l)
+            d.lim[l] = rng() % 3 == 0 ? limits[rng() % 8] : defaults[l];
+        if (rng() % 6 == 0) {
+            d.passes = 2;
+            d.monte = rng() % 2 == 0;
+        }
+        const int n = 3 + (d.spectra > 1 ? 1 : 0) + (d.glob ? 1 : 0);
+        for (int i = 0; i < n; ++i) {
+            // mostly the ordinary places; no number now and then
+            int p = int(rng() % 6);
+            if (rng() % 25 == 0) p = rng() % 2 == 0 ? kNaN : kInf;
+            d.place.push_back(p);
+            if (p == kBelow || p == kAbove)
+                d.how.push_back(outside[rng() % 6]);
+            else
+                d.how.push_back(0.1 + 0.8 * std::uniform_real_distribution<>(0, 1)(rng) +
+                                (p == kNoWidth && rng() % 2 == 0 ? 1.0 : 0.0));
+        }
+        return d;
+    }
+
+    // Checks one draw; counts what it showed.
+    struct Counts {
+        int refused = 0, kept = 0, stepped = 0;
+    };
+    void check(const Draw& d, int n, Counts& c) {
+        SCOPED_TRACE(describe(d, n));
+        const std::vector<real> start = setUp(d);
+        bool noNumber = false;
+        for (int p : d.place) noNumber = noNumber || p == kNaN || p == kInf;
+        const std::vector<unsigned char> before = partabBytes();
+        gShown.clear();
+        DOFIT(3);
+        if (noNumber) {
+            // refused, saying why, nothing changed
+            ++c.refused;
+            EXPECT_EQ(FITSTA.FITSTA, kFsError);
+            EXPECT_TRUE(shown("not a finite number"));
+            EXPECT_TRUE(partabBytes() == before);
+            return;
+        }
+        ASSERT_LT(FITSTA.FITSTA, 2) << (gShown.empty() ? "(no message)" : gShown.front());
+        std::vector<Entry> e = entries(d.spectra, d.glob);
+        std::vector<real> end;
+        for (const Entry& en : e) end.push_back(*en.val);
+        // What was written was evaluated.
+        const double said = reportedChi2();
+        const double own = chi2OfTables();
+        EXPECT_NEAR(said, own, 1.0e-3 * own + 1.0e-3);
+        for (std::size_t i = 0; i < e.size(); ++i) {
+            EXPECT_TRUE(std::isfinite(end[i])) << i;
+            if (d.place[i] == kNoWidth) {
+                // equal bounds hold an entry fixed at its table value
+                EXPECT_EQ(end[i], start[i]) << i;
+            } else if (d.method != -2) {
+                EXPECT_GE(end[i], *e[i].lo) << i;
+                EXPECT_LE(end[i], *e[i].hi) << i;
+            }
+        }
+        const bool labelled = title().find("LIMIT REACHED") != std::string::npos;
+        EXPECT_EQ(labelled, FITSTA.FITSTA == kFsLimit);
+        EXPECT_EQ(labelled, shown("evaluation limit stopped the fit"));
+        // The start, evaluated alone: every level allowed no step.
+        Draw z = d;
+        z.lim[0] = z.lim[1] = z.lim[2] = 0;
+        z.passes = 0;
+        z.monte = false;
+        const std::vector<real> s0 = setUp(z);
+        DOFIT(3);
+        const double atStart = reportedChi2();
+        std::vector<real> kept;
+        for (const Entry& en : entries(d.spectra, d.glob)) kept.push_back(*en.val);
+        bool anyFree = false;
+        for (int p : d.place) anyFree = anyFree || p != kNoWidth;
+        if (anyFree) {
+            EXPECT_EQ(FITSTA.FITSTA, kFsLimit);
+        }
+        for (std::size_t i = 0; i < e.size(); ++i) {
+            const real lo = *e[i].lo, hi = *e[i].hi;
+            const real want = d.method == -2 || lo == hi ? s0[i] : std::clamp(s0[i], lo, hi);
+            EXPECT_EQ(kept[i], want) << "entry " << i << " kept at its start";
+        }
+        if (d.passes == 0 || d.monte) {
+            EXPECT_LE(said, atStart * (1.0 + 1.0e-5) + 1.0e-3) << "ended above its start";
+        }
+        // A level with entries of its own and no step allowed keeps them at
+        // their start and says so.
+        bool anyKept = false;
+        bool levelThere[3] = {false, false, false};
+        for (std::size_t i = 0; i < e.size(); ++i)
+            levelThere[e[i].level] = levelThere[e[i].level] || d.place[i] != kNoWidth;
+        for (int l = 0; l < 3; ++l) {
+            if (!levelThere[l] || d.lim[l] > 0) continue;
+            anyKept = true;
+            if (d.passes > 0 && !d.monte) continue;
+            for (std::size_t i = 0; i < e.size(); ++i) {
+                if (e[i].level == l) {
+                    EXPECT_EQ(end[i], kept[i]) << "level " << l << " entry " << i;
+                }
+            }
+        }
+        if (anyKept) {
+            ++c.kept;
+            EXPECT_TRUE(labelled) << "a level allowed no step: " << title();
+        } else {
+            ++c.stepped;
+        }
+    }
+};
+
+TEST_F(FitAudit5, LimitsStartsAndLevelsDrawnTogetherKeepEveryEndEvaluated) {
+    const char* seed = std::getenv("ZORVA_AUDIT5_SEED");
+    std::mt19937 rng(seed ? unsigned(std::atoi(seed)) : 31600u);
+    const char* env = std::getenv("ZORVA_AUDIT5_DRAWS");
+    const int draws = env ? std::atoi(env) : 150;
+    Counts c;
+    for (int n = 0; n < draws; ++n) check(draw(rng), n, c);
+    std::printf("refused %d, a level kept %d, stepped %d\n", c.refused, c.kept, c.stepped);
+}
+
+TEST_F(FitAudit5, DrawnProblemsOfEveryModelStartedOutsideTheirBoxesKeepEveryEndEvaluated) {
+    // Drawn problems of tests/fitting/fitacc.py (singlets to sextets and
+    // distributions, several spectra with a global area, a global parameter
+    // the model does not use), every free nonlinear entry moved on, beside or
+    // far outside its bounds, a boundary limit on a drawn level: what the fit
+    // writes is the point whose chi-squared it reports (the program's own,
+    // recomputed there with no step allowed), in the box for a bounded
+    // method, no higher than the start; a level allowed no step keeps it.
+    const char* env = std::getenv("ZORVA_AUDIT5_DRAWN");
+    const int n = env ? std::atoi(env) : 12;
+    std::mt19937 rng(31650);
+    static const int methods[] = {1, 2, -2, 3, 5};
+    static const int limits[] = {-1, 0, 1, 2, 3, 100};
+    static const double outside[] = {0.0, 1.0e-6, 0.5, 1.0e3};
+    int fits = 0;
+    for (int k = 0; k < n; ++k) {
+        const int seed = 31650 + k;
+        const std::string name = rng() % 2 == 0 ? "rand+glob" : "rand";
+        const fitacc::Setup su = fitacc::load(name, seed);
+        ASSERT_TRUE(su.ok) << name << " " << seed;
+        const PartabBlock tables = PARTAB;
+        const int ctl[3] = {FITCTL(kFcEvalGlo), FITCTL(kFcEvalLoc), FITCTL(kFcEvalArea)};
+        for (int m : methods) {
+            PARTAB = tables;
+            fitacc::restart(su);
+            int lim[3] = {ctl[0], ctl[1], ctl[2]};
+            const int level = int(rng() % 3);
+            lim[level] = limits[rng() % 6];
+            FITCTL(kFcEvalGlo) = lim[0];
+            FITCTL(kFcEvalLoc) = lim[1];
+            FITCTL(kFcEvalArea) = lim[2];
+            FITCTL.METHOD() = m;
+            std::ostringstream what;
+            what << name << " seed " << seed << " method " << m << " limits " << lim[0] << ' '
+                 << lim[1] << ' ' << lim[2];
+            std::vector<real> start, clamped, lo, hi;
+            std::vector<int> lev;
+            for (const fitacc::Start& s : su.starts) {
+                if (!s.free) continue;
+                real& v = s.kind == 1 ? PARTAB.LOCPAR.VAL(s.i, s.s) : PARTAB.GARPAR.VAL(1, s.s);
+                const real l = s.kind == 1 ? PARTAB.LOCPAR.LOW(s.i, s.s) : PARTAB.GARPAR.LOW(1, s.s);
+                const real h = s.kind == 1 ? PARTAB.LOCPAR.UPP(s.i, s.s) : PARTAB.GARPAR.UPP(1, s.s);
+                const double o = outside[rng() % 4] * (h - l);
+                v = real(rng() % 2 == 0 ? l - o : h + o);
+                what << ' ' << v;
+                start.push_back(v);
+                clamped.push_back(m == -2 || l == h ? v : std::clamp(v, l, h));
+                lo.push_back(l);
+                hi.push_back(h);
+                lev.push_back(s.kind == 1 ? 1 : 2);
+            }
+            SCOPED_TRACE(what.str());
+            gShown.clear();
+            DOFIT(3);
+            ASSERT_LT(FITSTA.FITSTA, 2) << (gShown.empty() ? "(no message)" : gShown.front());
+            ++fits;
+            const double said = PARWRK.BSTGL;
+            const bool labelled = title().find("LIMIT REACHED") != std::string::npos;
+            EXPECT_EQ(labelled, FITSTA.FITSTA == kFsLimit);
+            EXPECT_EQ(labelled, shown("evaluation limit stopped the fit"));
+            const std::vector<double> end = fitacc::freeValues(su);
+            for (std::size_t i = 0; i < end.size() && m != -2; ++i) {
+                EXPECT_GE(end[i], lo[i]) << i;
+                EXPECT_LE(end[i], hi[i]) << i;
+            }
+            // the program's own chi-squared at the written point and at the start
+            PARTAB = tables;
+            const double atEnd = fitacc::ownChiAtLoaded(su, end);
+            PARTAB = tables;
+            const double atStart =
+                fitacc::ownChiAtLoaded(su, std::vector<double>(clamped.begin(), clamped.end()));
+            EXPECT_NEAR(said, atEnd, 1.0e-4 * std::fabs(atEnd) + 1.0e-3) << "written point";
+            EXPECT_LE(said, atStart * (1.0 + 1.0e-5) + 1.0e-3) << "ended above its start";
+            const bool noStep[3] = {lim[0] <= 0, lim[1] <= 0, lim[2] <= 0};
+            for (std::size_t i = 0; i < end.size(); ++i)
+                if (noStep[lev[i]]) {
+                    EXPECT_EQ(real(end[i]), clamped[i]) << "kept " << i;
+                }
+            if (noStep[1] || (noStep[2] && std::count(lev.begin(), lev.end(), 2) > 0)) {
+                EXPECT_TRUE(labelled) << title();
+            }
+        }
+        FITCTL(kFcEvalGlo) = ctl[0];
+        FITCTL(kFcEvalLoc) = ctl[1];
+        FITCTL(kFcEvalArea) = ctl[2];
+    }
+    EXPECT_EQ(fits, 5 * n);
+}
+
+// A sextet whose field starts on the lower bound with every other free
+// parameter on a bound, fitted by method -2 (no bounds) with a local limit
+// of 100, with or without a global level above: the fit ends 6464 above the
+// bounded reference minimum in another basin, where a descent (without
+// bounds) from its end gains 0.009-0.02, yet it carries LIMIT REACHED.
+// The same end without the global level shows it is the end check's label
+// at a floor, not the nested level's.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitAudit5, DISABLED_AnEndAtItsFloorStoppedByTheLimitCarriesNoLabel) {
+    const drawn::Case cases[] = {
+        {"rand+glob+onb@100", 31503, -2},
+        {"rand+onb@100", 31503, -2},
+    };
+    drawn::checkCases(cases);
+}
