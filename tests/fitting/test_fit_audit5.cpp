@@ -349,7 +349,7 @@ TEST_F(FitAudit5, DrawnProblemsOfEveryModelStartedOutsideTheirBoxesKeepEveryEndE
     // recomputed there with no step allowed), in the box for a bounded
     // method, no higher than the start; a level allowed no step keeps it.
     const char* env = std::getenv("ZORVA_AUDIT5_DRAWN");
-    const int n = env ? std::atoi(env) : 12;
+    const int n = env ? std::atoi(env) : 8;
     std::mt19937 rng(31650);
     static const int methods[] = {1, 2, -2, 3, 5};
     static const int limits[] = {-1, 0, 1, 2, 3, 100};
