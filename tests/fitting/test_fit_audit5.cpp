@@ -444,3 +444,172 @@ TEST_F(FitAudit5, DISABLED_AnEndAtItsFloorStoppedByTheLimitCarriesNoLabel) {
     };
     drawn::checkCases(cases);
 }
+
+TEST_F(FitAudit5, EveryMonteCarloPassEndsAtTheMinimumOfItsData) {
+    // Monte Carlo passes fit data drawn about the first pass's model; the
+    // passes use the generator alone, so that each pass's data are drawn
+    // again here from the same seed.  Every method, one to three spectra
+    // (the global-area level inside), a global parameter or none, starts
+    // inside the box or on a bound: each sample's chi-squared on its data
+    // is the one the pass reported, and a descent from the sample on its
+    // data (the same method, room to converge) gains less than a unit,
+    // unless chi-squared rises on the way there (another basin) or the pass
+    // said it stopped short (a global-area limit of 10 stops a few).
+    const char* env = std::getenv("ZORVA_AUDIT5_MC");
+    const int draws = env ? std::atoi(env) : 40;
+    const char* seed = std::getenv("ZORVA_AUDIT5_SEED");
+    std::mt19937 rng(seed ? unsigned(std::atoi(seed)) : 31660u);
+    static const int methods[] = {1, 2, -2, 3, 5};
+    const int passes = 4;
+    int samples = 0, short1 = 0, shortSaid = 0, dropped = 0, otherMin = 0;
+    for (int n = 0; n < draws; ++n) {
+        Draw d;
+        d.method = methods[n % 5];
+        d.spectra = 1 + int(rng() % 3);
+        d.glob = rng() % 2 == 0;
+        const int ne = 3 + (d.spectra > 1 ? 1 : 0) + (d.glob ? 1 : 0);
+        for (int i = 0; i < ne; ++i) {
+            d.place.push_back(int(rng() % 3));
+            d.how.push_back(0.1 + 0.8 * std::uniform_real_distribution<>(0, 1)(rng));
+        }
+        d.passes = passes;
+        d.monte = true;
+        SCOPED_TRACE(describe(d, n));
+        setUp(d);
+        const int ij = 100 + n, kl = 200 + n;
+        RMARIN_SEED(ij, kl);
+        DOFIT(3);
+        ASSERT_LT(FITSTA.FITSTA, 2);
+        // (a pass 2 above the first in reduced chi-squared is left out of the
+        // samples: then the samples no longer tell their passes)
+        if (MCSAMP.NS != passes + 1) {
+            ++dropped;
+            continue;
+        }
+        const McsampBlock mc = MCSAMP;
+        // where each free entry lies in a sample
+        std::vector<int> at;
+        std::vector<Entry> e = entries(d.spectra, d.glob);
+        for (std::size_t i = 0; i < e.size(); ++i) {
+            const int cls = e[i].level == 1 ? 2 : e[i].level == 2 ? 3 : 1;
+            const int idx = e[i].level == 1   ? PARTAB.LOCPAR.IDX(int(i) + 1, 1)
+                            : e[i].level == 2 ? PARTAB.GARPAR.IDX(1, 2)
+                                              : PARTAB.GLOPAR.IDX(1, 1);
+            int q = 0;
+            for (int k = 1; k <= mc.NP; ++k)
+                if (mc.CLS(k) == cls && mc.POS(k) == idx) q = k;
+            ASSERT_GT(q, 0) << "entry " << i;
+            at.push_back(q);
+        }
+        // each pass's data, drawn again
+        RMARIN_SEED(ij, kl);
+        std::vector<std::vector<real>> data;
+        for (int p = 1; p <= passes; ++p) {
+            NUDATA(true);
+            std::vector<real> y;
+            for (int k = 1; k <= FITTAB.NTAB; ++k)
+                for (int i = 1; i <= FITTAB.TIHDR(1, k); ++i) y.push_back(FITTAB.TDATA(i, k));
+            data.push_back(y);
+        }
+        NUDATA(false);
+        const int dof = FITTAB.NPTS - OPTVEC(1).NFREE - OPTVEC(2).NFREE - OPTVEC(4).NFREE;
+        for (int p = 1; p <= passes; ++p) {
+            const auto onData = [&](const Draw& dd) {
+                setUp(dd);
+                std::size_t j = 0;
+                for (int k = 1; k <= FITTAB.NTAB; ++k)
+                    for (int i = 1; i <= FITTAB.TIHDR(1, k); ++i)
+                        FITTAB.TMEAS(i, k) = FITTAB.TDATA(i, k) = data[p - 1][j++];
+                std::vector<Entry> en = entries(dd.spectra, dd.glob);
+                for (std::size_t i = 0; i < en.size(); ++i) *en[i].val = mc.VAL(at[i], p + 1);
+            };
+            // the sample's chi-squared on its data (no step, no bounds)
+            Draw z = d;
+            z.passes = 0;
+            z.monte = false;
+            z.method = -2;
+            z.lim[0] = z.lim[1] = z.lim[2] = 0;
+            onData(z);
+            DOFIT(3);
+            const double atSample = reportedChi2();
+            EXPECT_NEAR(atSample, double(mc.RCHI(p + 1)) * dof, 1.0e-3 * atSample + 1.0e-3)
+                << "pass " << p << ": its data drawn again";
+            // a descent from the sample on its data
+            ++samples;
+            Draw g = d;
+            g.passes = 0;
+            g.monte = false;
+            onData(g);
+            DOFIT(3);
+            const double gain = atSample - reportedChi2();
+            // Where the descent gains over a unit: a barrier on the straight
+            // way from the sample to the descent's end (chi-squared above the
+            // sample's on it) makes the sample another local minimum.
+            bool barrier = false;
+            if (gain > 1.0) {
+                std::vector<real> de;
+                for (const Entry& en : entries(d.spectra, d.glob)) de.push_back(*en.val);
+                for (int t = 1; t < 20 && !barrier; ++t) {
+                    onData(z);
+                    std::vector<Entry> en = entries(d.spectra, d.glob);
+                    for (std::size_t i = 0; i < en.size(); ++i) {
+                        const double v0 = mc.VAL(at[i], p + 1);
+                        *en[i].val = real(v0 + t / 20.0 * (de[i] - v0));
+                    }
+                    DOFIT(3);
+                    barrier = reportedChi2() > atSample + 0.05;
+                }
+            }
+            if (barrier) {
+                ++otherMin;
+                continue;
+            }
+            // A pass is the fit of its data from the start: fitted so alone,
+            // the same end tells the pass's label (the passes stopped short or
+            // at the limit are counted in the fit's log).
+            bool said = false;
+            if (gain > 1.0) {
+                Draw o = d;
+                o.passes = 0;
+                o.monte = false;
+                setUp(o);
+                std::size_t j = 0;
+                for (int k = 1; k <= FITTAB.NTAB; ++k)
+                    for (int i = 1; i <= FITTAB.TIHDR(1, k); ++i)
+                        FITTAB.TMEAS(i, k) = FITTAB.TDATA(i, k) = data[p - 1][j++];
+                DOFIT(3);
+                EXPECT_NEAR(reportedChi2(), atSample, 1.0e-4 * atSample) << "the pass alone";
+                said = title().find("LIMIT REACHED") != std::string::npos ||
+                       title().find("NOT CONVERGED") != std::string::npos;
+                ++(said ? shortSaid : short1);
+            }
+            if (said) continue;
+            EXPECT_LT(gain, 1.0) << "pass " << p << " at " << atSample;
+        }
+    }
+    std::printf("Monte Carlo samples %d, short by over a unit %d (%d of them labelled), in another "
+                "basin %d, draws with a pass left out %d\n",
+                samples, short1 + shortSaid, shortSaid, otherMin, dropped);
+    EXPECT_GT(samples, 2 * draws);
+}
+
+// Nested fits (a global parameter the model does not use over the local
+// level, every parameter started on a bound) with a local limit of 100,
+// whose ends differ from those of the same problems fitted without the
+// global level, which are right: two doublets on two spectra with a free
+// global area, Levenberg-Marquardt, end with no label and FITSTA 0 while a
+// descent from the end gains 147 (the program's own chi-squared 23850.8
+// there, 23703.3 at the descent's end; without the global level the end
+// says LIMIT REACHED); two doublets on one spectrum, method 3, end at
+// their floor (a descent gains 0.029) yet say LIMIT REACHED (without the
+// global level the limit stops them 70 above it, labelled).  The inner
+// level's end is judged at the global level's best point, where the local
+// limit applies to each run.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitAudit5, DISABLED_ANestedFitStoppedByItsLocalLimitIsLabelledAsWithoutTheGlobalLevel) {
+    const drawn::Case cases[] = {
+        {"rand+glob+onb@100", 31623, 2},
+        {"rand+glob+onb@100", 31620, 3},
+    };
+    drawn::checkCases(cases);
+}
