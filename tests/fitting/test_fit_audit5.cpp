@@ -603,8 +603,12 @@ TEST_F(FitAudit5, EveryMonteCarloPassEndsAtTheMinimumOfItsData) {
 // says LIMIT REACHED); two doublets on one spectrum, method 3, end at
 // their floor (a descent gains 0.029) yet say LIMIT REACHED (without the
 // global level the limit stops them 70 above it, labelled).  The inner
-// level's end is judged at the global level's best point, where the local
-// limit applies to each run.
+// level's end is judged at the global level's best point: in the first,
+// the local Levenberg-Marquardt run there stops after 14-17 evaluations
+// with the width on its upper bound and the second splitting on its lower
+// one, and the local end check, running to 117 evaluations (past the limit
+// of 100), finds its minimum there; the same fit without the global level,
+// started at that end, goes down by 147 with no label.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitAudit5, DISABLED_ANestedFitStoppedByItsLocalLimitIsLabelledAsWithoutTheGlobalLevel) {
     const drawn::Case cases[] = {
