@@ -787,6 +787,32 @@ TEST_F(FitDrawnEnds, AnEndALimitStopsWithAnUnfeltParameterOnItsBoundSaysSo) {
     checkCases(cases);
 }
 
+// Method -2 ends where the end check's descent stood on the edge of its box
+// (a hundred times the bounds' span, or the end's size, about the method's
+// end), or where its finishing descent's damping hid the Gauss-Newton step
+// along a degenerate valley, are carried to their floor or say so.
+TEST_F(FitDrawnEnds, UnboundedEndsOnTheEdgeOfTheirBoxOrInADegenerateValleyAreCarriedOrSaySo) {
+    // Two sextets (fehem+onb) and a sextet with a doublet (sexdbl+onb), a
+    // sextet's two line-area ratios run out together (109 and 566, -2509
+    // and 454) to the box's edge, chi-squared falling towards its limit as
+    // they go: 2.4 and 4.0 above what a descent from the end reaches, no
+    // label.  The same on a huge bound (a sextet's first parameter, or the
+    // last site's parameters at -165 and -287 on the edge): 33.4 and 30.8
+    // above.  Three spectra of two doublets sharing a line (tri+onb), the
+    // second doublet's upper line run off the data (centre 25, splitting
+    // -49, the valley degenerate to 1e-4): 46 above, no label; the
+    // finishing descent's damped steps promised hundredths where its
+    // Gauss-Newton step promised 51 and delivered 35.
+    const Case cases[] = {
+        {"fehem+onb", 31104, -2},
+        {"sexdbl+onb", 31003, -2},
+        {"sexdbl+hugehi+onb", 31001, -2},
+        {"rand+hugehi+onb", 31005, -2},
+        {"tri+onb", 31103, -2},
+    };
+    checkCases(cases);
+}
+
 // Still fails: method -2 ends unlabelled where a descent goes on.  A line
 // centre two million units off the data on its huge bound (rand+huge+onb),
 // its splitting and width on their bounds, stands at its start: every
