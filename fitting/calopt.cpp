@@ -2385,6 +2385,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     kept.save(LEVEL);
     const real start = levelBest(LEVEL);
     real boxedAt = start;  // the level's best where the box was last set
+    bool recentred = false;  // the box has been set afresh about an end on its edge
     // The promise a standing run's Gauss-Newton step must exceed for its
     // step to be tried (stepDelivers): kStuckPromise for the bounded
     // methods outside a narrow valley (NARROWEST, the smallest scaled
@@ -3277,7 +3278,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // Where the descent gained more than kEndPromise since the box was
         // last set and still stands on its edge after those, the end is
         // short of its minimum; where it gained no more, its parameters
-        // drift without lowering chi-squared and the end stands.
+        // drift without lowering chi-squared and the end stands.  An end
+        // the check labels short after the box was set afresh is looked at
+        // by the finishing descent (the relook below): a crawl of probes
+        // off the edge labelled at its floor (a descent from it gains
+        // 0.03) stands there unlabelled, and where the descent goes on the
+        // check goes on with it (ends labelled 1700 above what a descent
+        // reaches were carried to their floor).
         if (result == 0 && !farLower && METHOD == -2 && FITSTA.FITSTA == kFsRunning) {
             bool edge = false;
             for (int i = 1; i <= N && !edge; ++i) {
@@ -3290,6 +3297,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                     setBox();
                     boxedAt = levelBest(LEVEL);
+                    recentred = true;
                     farLower = true;
                 } else {
                     result = kFitEndShort;
@@ -3320,7 +3328,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // reaching 906); where it does not, the crawl has reached its
             // floor and the end carries no label (a triplet and a swapped
             // doublet, each labelled where a descent gains 0.009 and 0.002).
-            const bool relook = result == kFitEndShort && finishes > 0;
+            const bool relook = result == kFitEndShort && (finishes > 0 || recentred);
             if ((result != 0 && !relook) || !finishing || finishes > kEndRounds ||
                 FITSTA.FITSTA != kFsRunning)
                 break;
