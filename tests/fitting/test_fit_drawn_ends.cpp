@@ -242,9 +242,9 @@ TEST_F(FitDrawnEnds, UnboundedEndsAreTheirMinimumOrSaySo) {
 // ends; see the notes, "Why the judging runs stand").  The finishing
 // descent carries the first sextet and the quadrupole
 // doublets to their floor; the others stood on the edge of the check's box
-// (the box is set afresh about such an end): the sextet on a huge bound and
-// the hematite-like site are carried 660 and 1380 lower to another basin's
-// floor, the sextet doublet says NOT CONVERGED 79 lower.
+// (the box is set afresh about such an end): the sextet on a huge bound,
+// the sextet doublet and the hematite-like site are carried 660, 2870 and
+// 1380 lower to another basin's floor.
 TEST_F(FitDrawnEnds, UnboundedEndsWhoseRunsStandOnBoxWideStepsAreTheirMinimumOrSaySo) {
     const Case cases[] = {
         {"mag+onb", 16005, -2},
@@ -805,8 +805,8 @@ TEST_F(FitDrawnEnds, UnboundedEndsOnTheEdgeOfTheirBoxOrInADegenerateValleyAreCar
     // finishing descent's damped steps promised hundredths where its
     // Gauss-Newton step promised 51 and delivered 35.  Three sites, one
     // centre's bounds a million spans wide (rand+huge+onb 27107): 26
-    // above, no label (now NOT CONVERGED 165 lower, where a descent goes on
-    // by 1190).
+    // above, no label.  The ends on the box's edge are now carried to a
+    // basin's floor.
     const Case cases[] = {
         {"fehem+onb", 31104, -2},
         {"sexdbl+onb", 31003, -2},
