@@ -2098,8 +2098,11 @@ constexpr int kFinishIters = 40;
 // 1e5 holds its model to about 0.01 counts, 3e-5 of a standard error per
 // channel, 7e-4 over 512 channels).
 constexpr double kFaintStep = double(kResidualStep) / 16.0;
+// A method -2 end within this fraction of its descent's box from the box's
+// edge stands on that edge (checkEnd).
+constexpr double kBoxEdge = 1.0e-3;
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
-                  FView1<const real> hi, const real* scale, int evals) {
+                  FView1<const real> hi, const real* scale, int evals, bool plainFirst = false) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     const std::size_t m = std::size_t(std::max(M, 1)), n = std::size_t(N);
     w.x.assign(n, 0.0f);
@@ -2284,6 +2287,31 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
         double gn = 0.0;
         if ((!trial(0.0, gn) && !trial(1.0e-8, gn)) || !(gn > tol)) return 0;
         bool moved = false;
+        // PLAINFIRST (after method -2): where the damped step promises less
+        // than a hundredth of what the Gauss-Newton step promises (more than
+        // kEndPromise), the Gauss-Newton step is tried first.  Along a
+        // valley degenerate to 1e-4 (a doublet's line run off the data, the
+        // other held on it) the damping takes the step across the valley:
+        // steps promising hundredths where the Gauss-Newton step promised
+        // 51, a line of ten Jacobians at their noise, and the end stood 46
+        // above what a descent reaches; the step itself gained 35.
+        if (plainFirst && gn > kEndPromise) {
+            double pd = 0.0;
+            if (trial(mu, pd) && pd < 0.01 * gn && trial(0.0, pd) && pd > 0.0 && used + 1 <= evals) {
+                for (int j = 1; j <= N; ++j) std::swap(x(j), xt(j));
+                const bool ok = eval(w.r1);
+                if (!ok && FITSTA.FITSTA >= 2) return -1;
+                if (!ok && FITSTA.FITSTA == kFsLimit) return 1;
+                const double ft = ok ? chi(w.r1) : std::numeric_limits<double>::infinity();
+                if (f - ft > tol) {
+                    w.r0.swap(w.r1);
+                    f = ft;
+                    small = false;
+                    continue;
+                }
+                for (int j = 1; j <= N; ++j) std::swap(x(j), xt(j));
+            }
+        }
         for (int t = 0; t < 12; ++t) {
             double pred = 0.0;
             if (!trial(mu, pred) || !(pred > 0.0)) {
@@ -2342,17 +2370,22 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // landed far lower and that point was kept with no label).
     static Arr1<real, kMaxFree> spans[kLevels];
     Arr1<real, kMaxFree>& sp = spans[LEVEL - 1];
-    for (int i = 1; i <= N; ++i) {
-        const real a = std::min(XL(i), XWORK(i)), b = std::max(XU(i), XWORK(i));
-        sp(i) = METHOD == -2 ? b - a : XU(i) - XL(i);
-        const real wide = METHOD == -2 ? 100.0f * std::max(b - a, std::max(std::abs(XWORK(i)), gUnit[LEVEL - 1](i))) : 0.0f;
-        l(i) = METHOD == -2 ? a - wide : XL(i);
-        u(i) = METHOD == -2 ? b + wide : XU(i);
-        xm(i) = XWORK(i);
-    }
+    const auto setBox = [&] {
+        for (int i = 1; i <= N; ++i) {
+            const real a = std::min(XL(i), XWORK(i)), b = std::max(XU(i), XWORK(i));
+            sp(i) = METHOD == -2 ? b - a : XU(i) - XL(i);
+            const real wide = METHOD == -2 ? 100.0f * std::max(b - a, std::max(std::abs(XWORK(i)), gUnit[LEVEL - 1](i))) : 0.0f;
+            l(i) = METHOD == -2 ? a - wide : XL(i);
+            u(i) = METHOD == -2 ? b + wide : XU(i);
+        }
+    };
+    setBox();
+    for (int i = 1; i <= N; ++i) xm(i) = XWORK(i);
     const FView1<const real> lv(l.data(), N), uv(u.data(), N);
     kept.save(LEVEL);
     const real start = levelBest(LEVEL);
+    real boxedAt = start;  // the level's best where the box was last set
+    bool recentred = false;  // the box has been set afresh about an end on its edge
     // The promise a standing run's Gauss-Newton step must exceed for its
     // step to be tried (stepDelivers): kStuckPromise for the bounded
     // methods outside a narrow valley (NARROWEST, the smallest scaled
@@ -3234,6 +3267,43 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
             }
         }
+        // After method -2, an end on the edge of the descent's box (a hundred
+        // times the bounds' span, or the end's size, about the method's end)
+        // stands there only because the box stops it: the parameter runs on
+        // out (two line-area ratios run thousands out together, chi-squared
+        // falling towards its limit as they go; the box about the end the
+        // check leaves reaches a hundred times further, and units lower).
+        // The box is set afresh about that end, as about a method's end, and
+        // the descent goes on, its rounds afresh (kEndRounds times at most).
+        // Where the descent gained more than kEndPromise since the box was
+        // last set and still stands on its edge after those, the end is
+        // short of its minimum; where it gained no more, its parameters
+        // drift without lowering chi-squared and the end stands.  An end
+        // the check labels short after the box was set afresh is looked at
+        // by the finishing descent (the relook below): a crawl of probes
+        // off the edge labelled at its floor (a descent from it gains
+        // 0.03) stands there unlabelled, and where the descent goes on the
+        // check goes on with it (ends labelled 1700 above what a descent
+        // reaches were carried to their floor).
+        if (result == 0 && !farLower && METHOD == -2 && FITSTA.FITSTA == kFsRunning) {
+            bool edge = false;
+            for (int i = 1; i <= N && !edge; ++i) {
+                const real v = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                const double reach = kBoxEdge * (double(u(i)) - double(l(i)));
+                edge = u(i) > l(i) && (double(v) <= double(l(i)) + reach || double(v) >= double(u(i)) - reach);
+            }
+            if (edge && double(boxedAt) - double(levelBest(LEVEL)) > kEndPromise) {
+                if (farRestarts < kEndRounds) {
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    setBox();
+                    boxedAt = levelBest(LEVEL);
+                    recentred = true;
+                    farLower = true;
+                } else {
+                    result = kFitEndShort;
+                }
+            }
+        }
         if (!farLower) {
             // The end is about to stand: the finishing descent (finishDescent)
             // runs from it.  Where it reaches a point more than kEndPromise
@@ -3258,13 +3328,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // reaching 906); where it does not, the crawl has reached its
             // floor and the end carries no label (a triplet and a swapped
             // doublet, each labelled where a descent gains 0.009 and 0.002).
-            const bool relook = result == kFitEndShort && finishes > 0;
+            const bool relook = result == kFitEndShort && (finishes > 0 || recentred);
             if ((result != 0 && !relook) || !finishing || finishes > kEndRounds ||
                 FITSTA.FITSTA != kFsRunning)
                 break;
             const real at = levelBest(LEVEL);
             int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
-                                    std::max(budget - (count - base), 4 * (2 * N + 1)));
+                                    std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2);
             if (FITSTA.FITSTA >= 2) {
                 count = counted + (count - base);
                 return end;

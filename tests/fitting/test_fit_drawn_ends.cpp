@@ -230,21 +230,22 @@ TEST_F(FitDrawnEnds, UnboundedEndsAreTheirMinimumOrSaySo) {
     checkCases(cases);
 }
 
-// Still fails: after method -2 the end check's runs descend in a box a
-// hundred spans wide on either side of the bounds, and the driver
-// differences their first Jacobian over a fraction of that box (steps of
-// 0.14 to 2.4 for lines a few tenths wide): their model fails at the first
-// step and every run stands in false convergence, the ends unlabelled:
-// sextets 11.6 and 12.6 of their own chi-squared above what a descent
-// reaches, a sextet doublet 15.1, a hematite-like site 7.0, three
-// quadrupole doublets 2.0.  With the steps taken on the parameters' spans
-// these pass, but eight tests of unbounded ends then fail (the coarse
-// steps carried those ends; see the notes, "Why the judging runs stand").
-// The finishing descent now carries the sextet 11.6 above (mag+onb 16005)
-// and the quadrupole doublets to their floor; the other three still stand
-// short with no label.
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsWhoseRunsStandOnBoxWideStepsAreTheirMinimumOrSaySo) {
+// After method -2 the end check's runs descend in a box a hundred spans
+// wide on either side of the bounds, and the driver differences their
+// first Jacobian over a fraction of that box (steps of 0.14 to 2.4 for
+// lines a few tenths wide): their model fails at the first step and every
+// run stands in false convergence.  Unlabelled, sextets stood 11.6 and
+// 12.6 of their own chi-squared above what a descent reaches, a sextet
+// doublet 15.1, a hematite-like site 7.0, three quadrupole doublets 2.0.
+// With the steps taken on the parameters' spans these passed, but eight
+// tests of unbounded ends then failed (the coarse steps carried those
+// ends; see the notes, "Why the judging runs stand").  The finishing
+// descent carries the first sextet and the quadrupole
+// doublets to their floor; the others stood on the edge of the check's box
+// (the box is set afresh about such an end): the sextet on a huge bound,
+// the sextet doublet and the hematite-like site are carried 660, 2870 and
+// 1380 lower to another basin's floor.
+TEST_F(FitDrawnEnds, UnboundedEndsWhoseRunsStandOnBoxWideStepsAreTheirMinimumOrSaySo) {
     const Case cases[] = {
         {"mag+onb", 16005, -2},
         {"mag+hugehi+onb", 15101, -2},
@@ -783,6 +784,59 @@ TEST_F(FitDrawnEnds, AnEndALimitStopsWithAnUnfeltParameterOnItsBoundSaysSo) {
         {"rand+huge+onb", 23005, 2},
         {"rand+huge+onb", 23005, 3},
         {"rand+hugehi+onb", 23005, 5},
+    };
+    checkCases(cases);
+}
+
+// Method -2 ends where the end check's descent stood on the edge of its box
+// (a hundred times the bounds' span, or the end's size, about the method's
+// end), or where its finishing descent's damping hid the Gauss-Newton step
+// along a degenerate valley, are carried to their floor or say so.
+TEST_F(FitDrawnEnds, UnboundedEndsOnTheEdgeOfTheirBoxOrInADegenerateValleyAreCarriedOrSaySo) {
+    // Two sextets (fehem+onb) and a sextet with a doublet (sexdbl+onb), a
+    // sextet's two line-area ratios run out together (109 and 566, -2509
+    // and 454) to the box's edge, chi-squared falling towards its limit as
+    // they go: 2.4 and 4.0 above what a descent from the end reaches, no
+    // label.  The same on a huge bound (a sextet's first parameter, or the
+    // last site's parameters at -165 and -287 on the edge): 33.4 and 30.8
+    // above.  Three spectra of two doublets sharing a line (tri+onb), the
+    // second doublet's upper line run off the data (centre 25, splitting
+    // -49, the valley degenerate to 1e-4): 46 above, no label; the
+    // finishing descent's damped steps promised hundredths where its
+    // Gauss-Newton step promised 51 and delivered 35.  Three sites, one
+    // centre's bounds a million spans wide (rand+huge+onb 27107): 26
+    // above, no label.  The ends on the box's edge are now carried to a
+    // basin's floor.
+    const Case cases[] = {
+        {"fehem+onb", 31104, -2},
+        {"sexdbl+onb", 31003, -2},
+        {"sexdbl+hugehi+onb", 31001, -2},
+        {"rand+hugehi+onb", 31005, -2},
+        {"tri+onb", 31103, -2},
+        {"rand+huge+onb", 27107, -2},
+    };
+    checkCases(cases);
+}
+
+// Still fails: method -2 ends the check lets stand where a descent whose
+// differences are short goes on.  A sextet with a doublet started on its
+// bounds (sexdbl+onb 31314) crawls at a misfit (61 per residual): the
+// probes' restarts spent, each gaining tenths, the finishing descent's
+// Gauss-Newton step promises 7.3 and every damped trial fails; the end
+// stands 194 above what a descent reaches.  A descent from the end with
+// relative difference steps of 3.4e-4 (the single-precision steps) gains
+// nothing, with steps of 1e-6 it gains 194 (182 on residuals rounded to
+// single precision): the longer steps measure the residuals' bend, not
+// their slope.  A field distribution (fdist+onb 27001), its width at
+// -2.8e-5 (a kink of the distribution's grid) and two parameters far out
+// (23 and -12): 120 above, no label; the descent with short steps gains
+// 120 on double-precision residuals and nothing on residuals rounded to
+// single precision.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsWhoseDescentNeedsShortDifferencesAreCarriedOrSaySo) {
+    const Case cases[] = {
+        {"sexdbl+onb", 31314, -2},
+        {"fdist+onb", 27001, -2},
     };
     checkCases(cases);
 }
