@@ -333,6 +333,26 @@ TEST_F(FitDrawnEnds, AMisfitWhoseJudgingRunsStandShortSaysSo) {
     checkCases(cases);
 }
 
+// Bounded ends where the finishing descent stood or stalled on a step of
+// its own making.  A doublet whose width lies on its lower bound, coupled
+// to the splitting: the Gauss-Newton step moved the width out of the box,
+// and put back into it the step promised -151480; the descent stood,
+// unlabelled, where chi-squared falls along the splitting alone by 2.0
+// over the box (own chi-squared 10983.93 at the end, 10981.44 at the
+// descent's).  A sextet pair at a misfit (chi-squared 80 per residual)
+// whose lines sit on channel boundaries: the descent's columns, over steps
+// of about 1e-6, measured one side of the kinks there, and every damped
+// step it tried rose; it stalled unlabelled at 40977 of its own
+// chi-squared, where a descent over secant steps reaches 495.
+TEST_F(FitDrawnEnds, BoundedEndsWhereTheFinishingDescentStoodOnItsOwnStepAreCarried) {
+    const Case cases[] = {
+        {"rand+huge+onb", 31106, 2},
+        {"rand+hugelo+onb", 31106, 2},
+        {"sexdbl+onb", 31001, 1},
+    };
+    checkCases(cases);
+}
+
 // Ends the end check's descent carried down from a method -2 end by probes'
 // points were labelled NOT CONVERGED for the probe having found them, where
 // each lies within 0.05 of what a descent from it reaches: the way back's
