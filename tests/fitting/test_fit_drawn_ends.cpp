@@ -38,12 +38,11 @@ TEST_F(FitDrawnEnds, AnEndOnALipOfTheFloorIsNotItsMinimum) {
     checkCases(cases);
 }
 
-// Still fails: the end is unlabelled, units above the point a bounded
-// descent from it reaches.  It sits on the linear sub-fit's rank cut (two
-// doublets of areas -4.1e6 and +4.2e6): the judge's descent, which solves
-// without the cut, passes where the program's own chi-squared is 1900
-// higher; a descent in the program's own chi-squared gains 0.009 there.
-TEST_F(FitDrawnEnds, DISABLED_AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
+// The end once sat on the linear sub-fit's rank cut (two doublets of
+// areas -4.1e6 and +4.2e6), unlabelled, units above the point a bounded
+// descent from it reaches (the judge's descent passing where the
+// program's own chi-squared is 1900 higher).
+TEST_F(FitDrawnEnds, AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
     // The draw of AnEndOnALipOfTheFloorIsNotItsMinimum with the first
     // centre held between equal bounds ends 22.4 above a point inside the
     // box (a third doublet's centre 0.42 to 0.30, its width 0.50 to 0.60, a
