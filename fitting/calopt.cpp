@@ -2101,8 +2101,17 @@ constexpr double kFaintStep = double(kResidualStep) / 16.0;
 // A method -2 end within this fraction of its descent's box from the box's
 // edge stands on that edge (checkEnd).
 constexpr double kBoxEdge = 1.0e-3;
+// The difference step, relative to each parameter's size, of the coarse
+// finishing descent (COARSE): forward differences over this step, not
+// capped by kResidualStep, so that each column is a secant across the
+// kinks chi-squared has where lines cross channel boundaries.  At a misfit
+// whose lines sit on such boundaries the capped steps (about 1e-6) measure
+// one side of a kink, and every damped step the descent tries rises (by
+// 0.55 to 2.4 times the decrease it promised, at every damping).
+constexpr real kCoarseStep = 1.0e-2f;
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
-                  FView1<const real> hi, const real* scale, int evals, bool plainFirst = false) {
+                  FView1<const real> hi, const real* scale, int evals, bool plainFirst = false,
+                  bool coarse = false) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     const std::size_t m = std::size_t(std::max(M, 1)), n = std::size_t(N);
     w.x.assign(n, 0.0f);
@@ -2156,8 +2165,8 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
             const auto longer = [&](double norm) {
                 return std::min(static_cast<real>(double(kResidualStep) / norm), reach);
             };
-            real h = h0 * size;
-            if (cn[c] > 0.0) h = std::min(h, std::max(static_cast<real>(double(kResidualStep) / cn[c]), hmin * size));
+            real h = coarse ? kCoarseStep * size : h0 * size;
+            if (cn[c] > 0.0 && !coarse) h = std::min(h, std::max(static_cast<real>(double(kResidualStep) / cn[c]), hmin * size));
             if (faint(cn[c], double(h))) h = std::max(h, longer(cn[c]));
             double hd = 0.0;
             for (int look = 0; look < 2; ++look) {
@@ -2188,7 +2197,7 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
             // difference towards the lower of the two points.
             const real back = static_cast<real>(double(xj) - hd);
             const double hb = double(back) - double(xj);
-            if (back >= l && back <= u && hb != 0.0) {
+            if (back >= l && back <= u && hb != 0.0 && !coarse) {
                 x(j) = back;
                 const bool ok = eval(w.r2);
                 x(j) = xj;
@@ -2221,19 +2230,21 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
             if ((x(j + 1) <= lo(j + 1) && t > 0.0) || (x(j + 1) >= hi(j + 1) && t < 0.0)) continue;
             idx.push_back(j);
         }
-        const int k = int(idx.size());
-        if (k == 0) return 0;
-        const std::size_t kk = std::size_t(k);
-        for (int a = 0; a < k; ++a) {
-            const std::size_t ca = std::size_t(idx[std::size_t(a)]);
-            for (int b = 0; b <= a; ++b) {
-                const std::size_t cb = std::size_t(idx[std::size_t(b)]);
-                double t = 0.0;
-                for (std::size_t i = 0; i < std::size_t(M); ++i) t += w.J[ca * m + i] * w.J[cb * m + i];
-                t /= D[ca] * D[cb];
-                A[std::size_t(a) * kk + std::size_t(b)] = A[std::size_t(b) * kk + std::size_t(a)] = t;
+        if (idx.empty()) return 0;
+        std::size_t kk = idx.size();
+        const auto normal = [&] {
+            for (std::size_t a = 0; a < kk; ++a) {
+                const std::size_t ca = std::size_t(idx[a]);
+                for (std::size_t b = 0; b <= a; ++b) {
+                    const std::size_t cb = std::size_t(idx[b]);
+                    double t = 0.0;
+                    for (std::size_t i = 0; i < std::size_t(M); ++i) t += w.J[ca * m + i] * w.J[cb * m + i];
+                    t /= D[ca] * D[cb];
+                    A[a * kk + b] = A[b * kk + a] = t;
+                }
             }
-        }
+        };
+        normal();
         const double tol = std::max(kEndGain, sumScatter(static_cast<real>(f), M));
         // The step for damping MU, put into the box, at xt; its predicted
         // decrease ||r||^2 - ||r + J p||^2 (false where the factor fails).
@@ -2285,7 +2296,29 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
             return std::isfinite(pred);
         };
         double gn = 0.0;
-        if ((!trial(0.0, gn) && !trial(1.0e-8, gn)) || !(gn > tol)) return 0;
+        bool solved = trial(0.0, gn) || trial(1.0e-8, gn);
+        // A parameter on a bound whose Gauss-Newton step leads out of the
+        // box is held there and the step solved again without it: put into
+        // the box, the step is another one than its model's, and its
+        // decrease can come out negative (a width on its lower bound
+        // coupled to a splitting: the clipped step promised -151480, the
+        // descent stood, and chi-squared fell by 1.5 to 2.6 along the
+        // splitting alone).
+        while (solved && !(gn > tol) && kk > 1) {
+            std::vector<int> inside;
+            for (std::size_t a = 0; a < kk; ++a) {
+                const int j = idx[a] + 1;
+                const double v = double(x(j)) + ps[a] / D[std::size_t(idx[a])];
+                if (!((x(j) <= lo(j) && v < double(lo(j))) || (x(j) >= hi(j) && v > double(hi(j)))))
+                    inside.push_back(idx[a]);
+            }
+            if (inside.size() == kk || inside.empty()) break;
+            idx.swap(inside);
+            kk = idx.size();
+            normal();
+            solved = trial(0.0, gn) || trial(1.0e-8, gn);
+        }
+        if (!solved || !(gn > tol)) return 0;
         bool moved = false;
         // PLAINFIRST (after method -2): where the damped step promises less
         // than a hundredth of what the Gauss-Newton step promises (more than
@@ -3335,6 +3368,17 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             const real at = levelBest(LEVEL);
             int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
                                     std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2);
+            // An end about to stand unlabelled where the descent stalls while
+            // its step promises more than kEndPromise: the descent is made
+            // again with secant columns (kCoarseStep).  Where that gains more
+            // than kEndPromise the check goes on from its point as above (a
+            // sextet on channel boundaries at 40977, where a descent reaches
+            // 495, was carried there); where it stalls too, the end stands as
+            // before.
+            if (fin == 2 && result == 0 && FITSTA.FITSTA == kFsRunning) {
+                fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
+                                    std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2, true);
+            }
             if (FITSTA.FITSTA >= 2) {
                 count = counted + (count - base);
                 return end;

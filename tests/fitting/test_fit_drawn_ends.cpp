@@ -38,12 +38,11 @@ TEST_F(FitDrawnEnds, AnEndOnALipOfTheFloorIsNotItsMinimum) {
     checkCases(cases);
 }
 
-// Still fails: the end is unlabelled, units above the point a bounded
-// descent from it reaches.  It sits on the linear sub-fit's rank cut (two
-// doublets of areas -4.1e6 and +4.2e6): the judge's descent, which solves
-// without the cut, passes where the program's own chi-squared is 1900
-// higher; a descent in the program's own chi-squared gains 0.009 there.
-TEST_F(FitDrawnEnds, DISABLED_AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
+// The end once sat on the linear sub-fit's rank cut (two doublets of
+// areas -4.1e6 and +4.2e6), unlabelled, units above the point a bounded
+// descent from it reaches (the judge's descent passing where the
+// program's own chi-squared is 1900 higher).
+TEST_F(FitDrawnEnds, AnUnlabelledEndOfTheBoundedMinimiserIsItsMinimum) {
     // The draw of AnEndOnALipOfTheFloorIsNotItsMinimum with the first
     // centre held between equal bounds ends 22.4 above a point inside the
     // box (a third doublet's centre 0.42 to 0.30, its width 0.50 to 0.60, a
@@ -330,6 +329,26 @@ TEST_F(FitDrawnEnds, AMisfitWhoseJudgingRunsStandShortSaysSo) {
     const Case cases[] = {
         {"tri+onb", 10010, 2},
         {"rand+onb+hugehi", 10039, 2},
+    };
+    checkCases(cases);
+}
+
+// Bounded ends where the finishing descent stood or stalled on a step of
+// its own making.  A doublet whose width lies on its lower bound, coupled
+// to the splitting: the Gauss-Newton step moved the width out of the box,
+// and put back into it the step promised -151480; the descent stood,
+// unlabelled, where chi-squared falls along the splitting alone by 2.0
+// over the box (own chi-squared 10983.93 at the end, 10981.44 at the
+// descent's).  A sextet pair at a misfit (chi-squared 80 per residual)
+// whose lines sit on channel boundaries: the descent's columns, over steps
+// of about 1e-6, measured one side of the kinks there, and every damped
+// step it tried rose; it stalled unlabelled at 40977 of its own
+// chi-squared, where a descent over secant steps reaches 495.
+TEST_F(FitDrawnEnds, BoundedEndsWhereTheFinishingDescentStoodOnItsOwnStepAreCarried) {
+    const Case cases[] = {
+        {"rand+huge+onb", 31106, 2},
+        {"rand+hugelo+onb", 31106, 2},
+        {"sexdbl+onb", 31001, 1},
     };
     checkCases(cases);
 }
