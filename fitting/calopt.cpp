@@ -3374,8 +3374,12 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // than kEndPromise the check goes on from its point as above (a
             // sextet on channel boundaries at 40977, where a descent reaches
             // 495, was carried there); where it stalls too, the end stands as
-            // before.
-            if (fin == 2 && result == 0 && FITSTA.FITSTA == kFsRunning) {
+            // before.  Bounded methods only: after method -2 the secants cut
+            // short the Gauss-Newton steps that carry a line off the data
+            // along a degenerate valley (a doublet's line stood at 50 mm/s,
+            // 4.2 above what a descent reaches, where the plain descent went
+            // on to 58, 0.4 above).
+            if (fin == 2 && result == 0 && METHOD != -2 && FITSTA.FITSTA == kFsRunning) {
                 fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
                                     std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2, true);
             }
