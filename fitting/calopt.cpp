@@ -2460,6 +2460,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // level (as the saddle screen).
     int finishes = 0;
     bool finished = false;  // the finishing descent stood at a labelled end, or at a shelf's floor
+    bool fromLabel = false; // the check went on from the finishing descent's point below a labelled end
     const bool finishing = !(LEVEL == 1 && innerFitLevel(LEVEL));
     // The end the descent is about to label for a probe's lower point once
     // it may not go on from there (its kEndRounds restarts spent) is that
@@ -3287,10 +3288,12 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 break;
             }
             if (!(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
-                if (relook && fin == 0) {
+                if (relook && fin == 0 && finishes > 0 && !fromLabel) {
                     result = 0;
                     finished = true;
-                } else if (relook && fin == 2) {
+                } else if (result == 0 && fin == 2 && fromLabel) {
+                    result = kFitEndShort;
+                } else if (relook && fin != 1) {
                     const bool stands = floorStands();
                     if (FITSTA.FITSTA >= 2) {
                         count = counted + (count - base);
@@ -3300,10 +3303,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         result = kFitEndLimit;
                         break;
                     }
-                    if (stands) {
-                        result = 0;
-                        finished = true;
-                    }
+                    result = stands ? 0 : kFitEndShort;
+                    finished = stands;
                 } else if (result == 0 && fin != 1 && shelved && kicks >= kEndRounds && N > 1) {
                     const real here = levelBest(LEVEL);
                     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
@@ -3333,6 +3334,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 break;
             }
             if (finishes++ == kEndRounds) break;
+            fromLabel = fromLabel || relook;
             result = kFitEndShort;
             probed = kicked = shelved = false;
             kicks = stepped = 0;

@@ -21,9 +21,9 @@ class FitBreak4 : public FitTest {};
 // use, every parameter started on a bound, Levenberg-Marquardt: labelled
 // NOT CONVERGED 23649.5 above the reference minimum, where a descent from
 // the end gains 0.03 (with the screen over its few sloppy directions the
-// end stood unlabelled 1.1 higher, in another basin).
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak4, DISABLED_ANestedFitCarriedToItsFloorByTheLocalScreenCarriesNoLabel) {
+// end stood unlabelled 1.1 higher, in another basin): the local limit ran
+// out inside the trial of the step there, and the end was labelled short.
+TEST_F(FitBreak4, ANestedFitCarriedToItsFloorByTheLocalScreenCarriesNoLabel) {
     const Case cases[] = {
         {"rand+glob+onb", 29664, 5},
     };
