@@ -2460,7 +2460,6 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // level (as the saddle screen).
     int finishes = 0;
     bool finished = false;  // the finishing descent stood at a labelled end, or at a shelf's floor
-    bool fromLabel = false; // the check went on from the finishing descent's point below a labelled end
     const bool finishing = !(LEVEL == 1 && innerFitLevel(LEVEL));
     // The end the descent is about to label for a probe's lower point once
     // it may not go on from there (its kEndRounds restarts spent) is that
@@ -3246,22 +3245,30 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // runs from it.  Where it reaches a point more than kEndPromise
             // lower, the check goes on from there as from a method's end
             // (kEndRounds times at most); where its evaluations ran out while
-            // it still gained, the end is short of its minimum.  An end the
-            // check labels short is looked at by it too (whichever rule put
-            // the label: a label says the end is not at its minimum, and
-            // every rule's label stood at ends where a descent from them
-            // gains 0.001 to 0.047): where it stands there (stops gaining
-            // within kEndPromise), the end is at its minimum (after method
-            // -2, a shelf's rules labelled such an end, 340 below the
-            // method's, where a descent from it gains 0.018).  Where it
-            // stalled while its step still promised units (2), the stall
-            // says nothing of a minimum (a line brought back from far out,
-            // labelled short, was unlabelled there 16.4 above what a descent
-            // from it reaches): the labelled point is judged itself
-            // (floorStands) and carries no label only where that finds it at
-            // its floor (ends at 1379 to 31539 whose finishing descent
-            // stalled promising tenths, at a kink of chi-squared or in false
-            // convergence, lay 0.001 to 0.045 above what a descent reaches).
+            // it still gained, the end is short of its minimum.  A label a
+            // rule of the check put (no finishing descent made yet) is
+            // looked at by it too: a label says the end is not at its
+            // minimum, and every rule's label stood at ends where a descent
+            // from them gains 0.001 to 0.047.  Where its evaluations ran out
+            // while it gained, the label stays; otherwise the lowest point it
+            // reached is judged itself (floorStands) and carries no label
+            // only where that finds it at its floor.  Not its stand alone: a
+            // double-precision stand does not tell a floor from a crawl the
+            // judging runs still follow (three lines whose runs still gained
+            // stood there 22500 above what a descent reaches, and a narrow
+            // valley 4.4 above its minimum).  Nor does the check go on from
+            // there: gone on from labelled ends, the check's rules let ends
+            // 18 and 28 above what a descent reaches stand unlabelled, and
+            // labelled ends at their floor after stalls.  An end the check
+            // reached from the finishing descent's point of an unlabelled
+            // end and labels short is looked at by it as well: where it
+            // stands there (stops gaining within kEndPromise), the end is at
+            // its minimum (after method -2, a shelf's rules labelled such an
+            // end, 340 below the method's, where a descent from it gains
+            // 0.018); where it stalls while its step still promises units
+            // (2), which says nothing of a minimum (a line brought back from
+            // far out, labelled short, was unlabelled there 16.4 above what
+            // a descent from it reaches), the floor's looks judge it.
             // After restarts from a shelf that all found a lower end (the
             // shelf's rule below labels such an end: still crawling), an end
             // the finishing descent stands or stalls at (not one where its
@@ -3287,13 +3294,29 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 result = kFitEndLimit;
                 break;
             }
+            if (relook && finishes == 0) {
+                // a label a rule of the check put: judged where the
+                // finishing descent ended (its lowest point)
+                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                if (fin == 1) break;
+                const bool stands = floorStands();
+                if (FITSTA.FITSTA >= 2) {
+                    count = counted + (count - base);
+                    return end;
+                }
+                if (FITSTA.FITSTA == kFsLimit) {
+                    result = kFitEndLimit;
+                    break;
+                }
+                result = stands ? 0 : kFitEndShort;
+                finished = stands;
+                break;
+            }
             if (!(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
-                if (relook && fin == 0 && finishes > 0 && !fromLabel) {
+                if (relook && fin == 0) {
                     result = 0;
                     finished = true;
-                } else if (result == 0 && fin == 2 && fromLabel) {
-                    result = kFitEndShort;
-                } else if (relook && fin != 1) {
+                } else if (relook && fin == 2) {
                     const bool stands = floorStands();
                     if (FITSTA.FITSTA >= 2) {
                         count = counted + (count - base);
@@ -3334,7 +3357,6 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 break;
             }
             if (finishes++ == kEndRounds) break;
-            fromLabel = fromLabel || relook;
             result = kFitEndShort;
             probed = kicked = shelved = false;
             kicks = stepped = 0;
