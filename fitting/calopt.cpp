@@ -2855,13 +2855,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         count = counted + (count - base);
                         return end;
                     }
-                    // (the limit met inside the step's trial stops the
-                    // descent as any limit does: its lowest point is judged
-                    // beyond the limit below; labelled short at once, a local
-                    // level at its floor, where a descent gains 0.03, carried
-                    // the label into the nested fit's end)
                     if (FITSTA.FITSTA == kFsLimit) {
-                        result = kFitEndLimit;
+                        result = kFitEndShort;
                         break;
                     }
                     if (down) {
@@ -3217,9 +3212,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // where the model does not depend on it, 124 above what a
                 // descent reaches (widened to 0.008 it gains 9.4).  From a
                 // point more than kEndPromise lower the descent goes on, its
-                // rounds afresh (kEndRounds times at most; after those the
-                // lower point, the result, is judged itself, as the way
-                // back's is: judgedPoint).
+                // rounds afresh (kEndRounds times at most; a lower point
+                // still after those says the end is not at its minimum).
                 if (result == 0 && !farLower && !floored && ok && N > 1 &&
                     !gEnd[LEVEL - 1].unfelt.empty() && FITSTA.FITSTA == kFsRunning) {
                     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
@@ -3229,7 +3223,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         if (farRestarts < kEndRounds)
                             farLower = true;
                         else
-                            judgedPoint();
+                            result = kFitEndShort;
                     }
                 }
                 if (FITSTA.FITSTA >= 2) {
@@ -3245,30 +3239,15 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // runs from it.  Where it reaches a point more than kEndPromise
             // lower, the check goes on from there as from a method's end
             // (kEndRounds times at most); where its evaluations ran out while
-            // it still gained, the end is short of its minimum.  A label a
-            // rule of the check put (no finishing descent made yet) is
-            // looked at by it too: a label says the end is not at its
-            // minimum, and every rule's label stood at ends where a descent
-            // from them gains 0.001 to 0.047.  Where its evaluations ran out
-            // while it gained, the label stays; otherwise the lowest point it
-            // reached is judged itself (floorStands) and carries no label
-            // only where that finds it at its floor.  Not its stand alone: a
-            // double-precision stand does not tell a floor from a crawl the
-            // judging runs still follow (three lines whose runs still gained
-            // stood there 22500 above what a descent reaches, and a narrow
-            // valley 4.4 above its minimum).  Nor does the check go on from
-            // there: gone on from labelled ends, the check's rules let ends
-            // 18 and 28 above what a descent reaches stand unlabelled, and
-            // labelled ends at their floor after stalls.  An end the check
-            // reached from the finishing descent's point of an unlabelled
-            // end and labels short is looked at by it as well: where it
-            // stands there (stops gaining within kEndPromise), the end is at
-            // its minimum (after method -2, a shelf's rules labelled such an
-            // end, 340 below the method's, where a descent from it gains
-            // 0.018); where it stalls while its step still promises units
-            // (2), which says nothing of a minimum (a line brought back from
-            // far out, labelled short, was unlabelled there 16.4 above what
-            // a descent from it reaches), the floor's looks judge it.
+            // it still gained, the end is short of its minimum.  An end the
+            // check reached from the finishing descent's point and labels
+            // short is looked at by it too: where it stands there (stops
+            // gaining within kEndPromise), the end is at its minimum (after
+            // method -2, a shelf's rules labelled such an end, 340 below the
+            // method's, where a descent from it gains 0.018).  Not where it
+            // stalled while its step still promised units (2): a line brought
+            // back from far out, labelled short, was unlabelled there 16.4
+            // above what a descent from it reaches.
             // After restarts from a shelf that all found a lower end (the
             // shelf's rule below labels such an end: still crawling), an end
             // the finishing descent stands or stalls at (not one where its
@@ -3279,7 +3258,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // reaching 906); where it does not, the crawl has reached its
             // floor and the end carries no label (a triplet and a swapped
             // doublet, each labelled where a descent gains 0.009 and 0.002).
-            const bool relook = result == kFitEndShort;
+            const bool relook = result == kFitEndShort && finishes > 0;
             if ((result != 0 && !relook) || !finishing || finishes > kEndRounds ||
                 FITSTA.FITSTA != kFsRunning)
                 break;
@@ -3294,40 +3273,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 result = kFitEndLimit;
                 break;
             }
-            if (relook && finishes == 0) {
-                // a label a rule of the check put: judged where the
-                // finishing descent ended (its lowest point)
-                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-                if (fin == 1) break;
-                const bool stands = floorStands();
-                if (FITSTA.FITSTA >= 2) {
-                    count = counted + (count - base);
-                    return end;
-                }
-                if (FITSTA.FITSTA == kFsLimit) {
-                    result = kFitEndLimit;
-                    break;
-                }
-                result = stands ? 0 : kFitEndShort;
-                finished = stands;
-                break;
-            }
             if (!(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
                 if (relook && fin == 0) {
                     result = 0;
                     finished = true;
-                } else if (relook && fin == 2) {
-                    const bool stands = floorStands();
-                    if (FITSTA.FITSTA >= 2) {
-                        count = counted + (count - base);
-                        return end;
-                    }
-                    if (FITSTA.FITSTA == kFsLimit) {
-                        result = kFitEndLimit;
-                        break;
-                    }
-                    result = stands ? 0 : kFitEndShort;
-                    finished = stands;
                 } else if (result == 0 && fin != 1 && shelved && kicks >= kEndRounds && N > 1) {
                     const real here = levelBest(LEVEL);
                     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
