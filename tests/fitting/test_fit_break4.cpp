@@ -21,7 +21,11 @@ class FitBreak4 : public FitTest {};
 // use, every parameter started on a bound, Levenberg-Marquardt: labelled
 // NOT CONVERGED 23649.5 above the reference minimum, where a descent from
 // the end gains 0.03 (with the screen over its few sloppy directions the
-// end stood unlabelled 1.1 higher, in another basin).
+// end stood unlabelled 1.1 higher, in another basin): the local limit ran
+// out inside the trial of the step there, and the end was labelled short.
+// Taken for a limit there (judged beyond it, judgeLimitEnd), the label goes,
+// but a method -2 end on a shelf, 358 above what a descent reaches, was then
+// judged at its minimum (FitScaledEnds, draw 140).
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitBreak4, DISABLED_ANestedFitCarriedToItsFloorByTheLocalScreenCarriesNoLabel) {
     const Case cases[] = {

@@ -1,0 +1,76 @@
+// Labels at the floor: drawn problems (tests/fitting/fitacc.py, seeds from
+// 31000) whose ends the end check labelled NOT CONVERGED where a descent
+// from the end gains 0.001 to 0.047.  A label says the end is not at its
+// minimum; each table holds the ends one rule of the check labelled so.
+// Every case is fitted by one method and judged by a plain descent from its
+// end (scipy, bounded like the method) and by the program's own
+// chi-squared at the descent's end: no fit without a label ends more than 1
+// above the point its descent reaches, and no labelled fit lies within 0.05
+// of it.
+#include "drawn_ends.h"
+#include "fit_fixture.h"
+#include "fitacc.h"
+
+using drawn::Case;
+using drawn::checkCases;
+
+class FitLabelsFloor : public FitTest {};
+
+// After method -2, rounds that went on by their restart probes and stand in
+// false or singular convergence, with a Gauss-Newton step that promises
+// more than the bar and does not go down: the rule takes that for a curved
+// valley the runs cannot follow, while the end lies at its floor (the
+// finishing descent from it stalls on the same promise; a judging of the
+// point itself finds it at its floor).  Doublets, a far line, a swapped
+// doublet, triplets.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).  Looked
+// at by the finishing descent and the floor's own looks (floorStands), these
+// labels go, but on a fresh sweep those looks also let method -2 ends 4 to
+// 28 above what a descent reaches stand unlabelled, and a stand of the
+// finishing descent alone removed a label 22500 above one.
+TEST_F(FitLabelsFloor, DISABLED_AnUndeliveredPromiseAfterRestartsLabelsNoEndAtItsFloor) {
+    const Case cases[] = {
+        {"dq0+onb", 31001, -2},        {"rand+hugehi+onb", 31009, -2},
+        {"swap2c+onb", 31006, -2},     {"tri+onb", 31106, -2},
+        {"tri+onb", 31107, -2},
+    };
+    checkCases(cases);
+}
+
+// A probe's point more than kEndPromise below a judging run's stand in a
+// narrow valley: the rule labels the end at once, and the point, the
+// result, lies at its floor (magnetic sites after methods 1 and -2, a far
+// line, a field distribution).
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).  Looked
+// at by the finishing descent and the floor's own looks (floorStands), these
+// labels go, but on a fresh sweep those looks also let method -2 ends 4 to
+// 28 above what a descent reaches stand unlabelled, and a stand of the
+// finishing descent alone removed a label 22500 above one.
+TEST_F(FitLabelsFloor, DISABLED_AProbesLowerPointInANarrowValleyIsJudgedBeforeItIsLabelled) {
+    const Case cases[] = {
+        {"far+onb", 31008, -2},
+        {"fehem+onb", 31101, -2},
+        {"mag+onb", 31100, 1},
+        {"mag+onb", 31108, -2},
+    };
+    checkCases(cases);
+}
+
+// Judging runs that still gain more than kEndGain after their count (a
+// crawl), at misfits of thousands where each run gains hundredths at the
+// floor: three methods that reach one end of three sites with centres a
+// million spans wide, a sextet pair, a sextet pair with a huge upper bound
+// after method -2.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).  Looked
+// at by the finishing descent and the floor's own looks (floorStands), these
+// labels go, but on a fresh sweep those looks also let method -2 ends 4 to
+// 28 above what a descent reaches stand unlabelled, and a stand of the
+// finishing descent alone removed a label 22500 above one.
+TEST_F(FitLabelsFloor, DISABLED_JudgingRunsThatGainHundredthsAtTheFloorLabelNoEnd) {
+    const Case cases[] = {
+        {"rand+hugeall+onb", 31103, 2}, {"rand+hugeall+onb", 31103, 3},
+        {"rand+hugeall+onb", 31103, 5}, {"rand+hugeall+onb", 31106, 5},
+        {"sexdbl+onb", 31104, 3},       {"sexdbl+hugehi+onb", 31109, -2},
+    };
+    checkCases(cases);
+}
