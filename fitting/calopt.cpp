@@ -3381,7 +3381,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // on to 58, 0.4 above).
             if (fin == 2 && result == 0 && METHOD != -2 && FITSTA.FITSTA == kFsRunning) {
                 fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
-                                    std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2, true);
+                                    std::max(budget - (count - base), 4 * (2 * N + 1)), false, true);
             }
             if (FITSTA.FITSTA >= 2) {
                 count = counted + (count - base);
