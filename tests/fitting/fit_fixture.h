@@ -1,6 +1,7 @@
 #pragma once
 // Fit tables with synthetic spectra made by the physics models plus Gaussian
 // noise (GASDEV at a fixed seed), on the shell's headless screen.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -134,6 +135,36 @@ protected:
                 FITTAB.TMEAS(i, k) = y;
                 FITTAB.TDATA(i, k) = y;
             }
+    }
+    // Chi-squared of the model at the values the tables hold, worked out
+    // here from the site subspectra as the data were made: the sum over the
+    // used channels of ((data - model) / sigma)^2.
+    static double chi2OfTables() {
+        int ierr = 0;
+        INTFUN(0, ierr);
+        if (ierr != 0) return std::nan("");
+        for (int s = 1; s <= PARTAB.NSUB(); ++s)
+            for (int i = 1; i <= PARTAB.LOCINT(2, s); ++i)
+                PARWRK.PLOC(i, s) = PARTAB.LOCPAR.VAL(i, s);
+        ULOLOC();
+        double chi = 0.0;
+        for (int k = 1; k <= FITTAB.NTAB; ++k)
+            for (int i = 1; i <= FITTAB.TIHDR(1, k); ++i) {
+                if (!FITTAB.TMASK(i, k)) continue;
+                double y = PARTAB.BASPAR.VAL(1, k);
+                for (int s = 1; s <= PARTAB.NSUB(); ++s)
+                    y += double(PARTAB.AFRPAR.VAL(1, s)) * PARTAB.GARPAR.VAL(1, k) *
+                         FITTAB.SUBSP(i, k, s);
+                const double r = (double(FITTAB.TMEAS(i, k)) - y) / FITTAB.TSIG(i, k);
+                chi += r * r;
+            }
+        return chi;
+    }
+    // The reported chi-squared of the result (reduced times the degrees of
+    // freedom).
+    static double reportedChi2() {
+        const int dof = FITTAB.NPTS - OPTVEC(1).NFREE - OPTVEC(2).NFREE - OPTVEC(4).NFREE;
+        return double(PARWRK.RCHMIN) * dof;
     }
     // Bounds of a local parameter; free unless tied or fixed afterwards.
     static void bounds(int i, int s, real lo, real hi) {

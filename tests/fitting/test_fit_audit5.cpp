@@ -122,34 +122,6 @@ protected:
         return e;
     }
 
-    // Chi-squared of the model at the values the tables hold, from the site
-    // subspectra as the data were made.
-    static double chi2OfTables() {
-        int ierr = 0;
-        INTFUN(0, ierr);
-        if (ierr != 0) return std::nan("");
-        for (int s = 1; s <= PARTAB.NSUB(); ++s)
-            for (int i = 1; i <= PARTAB.LOCINT(2, s); ++i)
-                PARWRK.PLOC(i, s) = PARTAB.LOCPAR.VAL(i, s);
-        ULOLOC();
-        double chi = 0.0;
-        for (int k = 1; k <= FITTAB.NTAB; ++k)
-            for (int i = 1; i <= FITTAB.TIHDR(1, k); ++i) {
-                if (!FITTAB.TMASK(i, k)) continue;
-                double y = PARTAB.BASPAR.VAL(1, k);
-                for (int s = 1; s <= PARTAB.NSUB(); ++s)
-                    y += double(PARTAB.AFRPAR.VAL(1, s)) * PARTAB.GARPAR.VAL(1, k) *
-                         FITTAB.SUBSP(i, k, s);
-                const double r = (double(FITTAB.TMEAS(i, k)) - y) / FITTAB.TSIG(i, k);
-                chi += r * r;
-            }
-        return chi;
-    }
-    static double reportedChi2() {
-        const int dof = FITTAB.NPTS - OPTVEC(1).NFREE - OPTVEC(2).NFREE - OPTVEC(4).NFREE;
-        return double(PARWRK.RCHMIN) * dof;
-    }
-
     // Sets up draw D: the problem, the controls and the start values; the
     // starts it wrote.
     std::vector<real> setUp(const Draw& d) {
