@@ -1822,23 +1822,18 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // best, and the descent goes on from it).  Six evaluations per parameter,
 // only where the model does not feel one.
 bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
-                 FView1<const real> lo, FView1<const real> hi, const real* scale, real from,
-                 bool towardsZero) {
+                 FView1<const real> lo, FView1<const real> hi, const real* scale, real from) {
     EndCheckWork& w = gEnd[LEVEL - 1];
-    // Which parameters are moved alone towards 0: all of them, not after
-    // method -2 (TOWARDS_ZERO false).  Made there for far parameters within
-    // their bounds (boxes a million spans wide, which the restart from
-    // inside the bounds cannot bring back), the moves mended four ends left
-    // 12 to 346 above what a descent reaches, but on fresh draws they took
-    // two others off the far shelf, where a descent gained nothing, to a
-    // sextet 30 mm/s off the data whose runs stood 19389 above what a
-    // descent reaches (another to 1.9), and two more to ends 680 and 2970
-    // higher.
+    // Far parameters are moved alone towards 0 after every method: after
+    // method -2 a line centre on its bound two million units off the data
+    // (a box a million spans wide, which the restart from inside the bounds
+    // has nothing to bring back from) stood at its start, unlabelled, 236 to
+    // 38660 above what a descent reaches.
     const auto farOut = [&](int j) {
         return farOutside(double(X(j)), double(gUnit[LEVEL - 1](j)));
     };
     bool anyFar = false;
-    for (int j = 1; j <= N && !anyFar; ++j) anyFar = farOut(j) && towardsZero;
+    for (int j = 1; j <= N && !anyFar; ++j) anyFar = farOut(j);
     if (w.unfelt.empty() && !anyFar) return false;
     const std::vector<int> unfelt = w.unfelt;
     std::vector<real> xt(std::size_t(N), 0.0f);
@@ -1877,14 +1872,9 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         // again only near the size the model works at, which no fraction of
         // its box reaches: it is moved alone towards 0 by quarters of its
         // value, down to a quarter unit (about log4(|x| / unit) evaluations).
-        // Not after method -2 (TOWARDS_ZERO false), whose far ends the
-        // restart from inside the bounds brings back: there the moves set the
-        // descent on another route, whose runs stood in false convergence 80
-        // above what a descent reaches, where the restart's route ends at a
-        // minimum.
         const double unit = std::max(double(gUnit[LEVEL - 1](j)), 0.0);
         xt[std::size_t(c)] = X(j);
-        if (towardsZero && farOutside(double(X(j)), unit) && !quarterMoves(c, unit)) return false;
+        if (farOutside(double(X(j)), unit) && !quarterMoves(c, unit)) return false;
         if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
     }
     // A far parameter the model feels, but only as a line's tail: a narrow
@@ -1897,8 +1887,7 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     // on that shelf.  It is moved alone towards 0 by quarters, as an unfelt
     // one.
     for (int j = 1; j <= N; ++j) {
-        if (!farOut(j) || !towardsZero ||
-            std::find(unfelt.begin(), unfelt.end(), j - 1) != unfelt.end())
+        if (!farOut(j) || std::find(unfelt.begin(), unfelt.end(), j - 1) != unfelt.end())
             continue;
         if (!quarterMoves(j - 1, double(gUnit[LEVEL - 1](j)))) return false;
         if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
@@ -1910,26 +1899,47 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     // off adds nothing).  The far unfelt parameters are moved together
     // towards 0 by quarters of their values, each held once it is below a
     // quarter of its unit (about log4(|x| / unit) evaluations).
+    const auto jointMoves = [&](const std::vector<int>& group) {
+        for (int j = 1; j <= N; ++j) xt[std::size_t(j - 1)] = X(j);
+        for (double q = 0.25; q > 0.0; q /= 4.0) {
+            bool moved = false;
+            for (const int c : group) {
+                const int j = c + 1;
+                const double unit = double(gUnit[LEVEL - 1](j));
+                const double v = double(X(j)) * q;
+                if (std::abs(v) < unit / 4.0) continue;
+                const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
+                moved = moved || to != xt[std::size_t(c)];
+                xt[std::size_t(c)] = to;
+            }
+            if (!moved) break;
+            endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+            if (FITSTA.FITSTA != kFsRunning) return false;
+        }
+        return true;
+    };
     std::vector<int> far;
     for (const int c : unfelt) {
         if (farOutside(double(X(c + 1)), double(gUnit[LEVEL - 1](c + 1)))) far.push_back(c);
     }
-    if (far.size() < 2) return false;
-    for (double q = 0.25; q > 0.0; q /= 4.0) {
-        bool moved = false;
-        for (const int c : far) {
-            const int j = c + 1;
-            const double unit = double(gUnit[LEVEL - 1](j));
-            const double v = double(X(j)) * q;
-            if (std::abs(v) < unit / 4.0) continue;
-            const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
-            moved = moved || to != xt[std::size_t(c)];
-            xt[std::size_t(c)] = to;
-        }
-        if (!moved) break;
-        endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
-        if (FITSTA.FITSTA != kFsRunning) return false;
+    if (far.size() >= 2) {
+        if (!jointMoves(far)) return false;
+        if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
     }
+    // Where that finds nothing lower, the far parameters the model does
+    // feel join the joint move: a doublet whose centre lies two million
+    // units out and whose splitting three million, its width a million, has
+    // a line within reach only where centre and splitting come back
+    // together (the splitting's column 0, the centre's and the width's not:
+    // moved alone, or the splitting alone, both lines stay a million units
+    // off the data; moved together in proportion, the nearer line comes
+    // onto the data as the width narrows).
+    std::vector<int> allFar;
+    for (int c = 0; c < N; ++c) {
+        if (farOutside(double(X(c + 1)), double(gUnit[LEVEL - 1](c + 1)))) allFar.push_back(c);
+    }
+    if (allFar.size() < 2 || allFar.size() == far.size()) return false;
+    if (!jointMoves(allFar)) return false;
     return double(from) - double(levelBest(LEVEL)) > kEndPromise;
 }
 
@@ -1982,7 +1992,7 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
     const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                      promise, narrowest, span, nullptr, false, true);
     if (ok && FITSTA.FITSTA == kFsRunning)
-        unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, span, from, true);
+        unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, span, from);
     count = counted + (count - base);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     const bool lower = FITSTA.FITSTA < 2 && double(from) - double(levelBest(LEVEL)) > kLimitGain;
@@ -2845,7 +2855,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // from further off (unfeltProbe): the descent goes on from there.
             if (!lower && N > 1 &&
                 unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
-                            before, METHOD != -2)) {
+                            before)) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
             }
@@ -3284,7 +3294,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     !gEnd[LEVEL - 1].unfelt.empty() && FITSTA.FITSTA == kFsRunning) {
                     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                     if (unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
-                                    sp.data(), floor, METHOD != -2) &&
+                                    sp.data(), floor) &&
                         FITSTA.FITSTA == kFsRunning) {
                         if (farRestarts < kEndRounds)
                             farLower = true;
