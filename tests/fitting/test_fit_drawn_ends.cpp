@@ -613,13 +613,14 @@ TEST_F(FitDrawnEnds, AnEndALimitStopsWithALineFarOffTheDataSaysSo) {
 // nothing to bring back) stood at its start with only the chi-squared
 // note, 134 of the reference's chi-squared above what a descent reaches
 // (own 8626.24 at the end, 8491.79 at the descent's end, the centre brought
-// to 14): the moves towards 0 are not made after method -2 (made there,
-// they opened worse ends elsewhere: FitWideBoxes'
-// DISABLED_AnUnboundedEndWithALineOnAHugeBoundIsBroughtBackOrSaysSo).
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndWithALineFarOffTheDataOnItsBoundSaysSo) {
+// to 14), where the far parameters were not moved towards 0 after method
+// -2.  So did the far shelves of 21104, 22109, 22400 and 22401 (a descent
+// gaining 150 to 260).
+TEST_F(FitDrawnEnds, AnUnboundedEndWithALineFarOffTheDataOnItsBoundSaysSo) {
     const Case cases[] = {
-        {"rand+huge+onb", 12008, -2},
+        {"rand+huge+onb", 12008, -2}, {"rand+huge+onb", 21104, -2},
+        {"rand+huge+onb", 22109, -2}, {"rand+huge+onb", 22400, -2},
+        {"rand+huge+onb", 22401, -2},
     };
     checkCases(cases);
 }
@@ -860,21 +861,13 @@ TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsWhoseDescentNeedsShortDifferencesAreC
     checkCases(cases);
 }
 
-// Still fails: method -2 ends unlabelled where a descent goes on.  A line
-// centre two million units off the data on its huge bound (rand+huge+onb),
-// its splitting and width on their bounds, stands at its start: every
-// column is 0 or barely felt, and after method -2 the unfelt probe does not
-// move such a parameter alone towards 0 (see the notes, "Far parameters
-// felt only together"); a descent in double follows the line's tail in
-// from -2e6 and gains 150 to 260.  swap2c+onb 21104 stands 25 above on a
-// shelf where the finishing descent's Gauss-Newton step promises 0.008.
+// Still fails: a method -2 end unlabelled where a descent goes on.
+// swap2c+onb 21104 stands 25 above on a shelf where the finishing descent's
+// Gauss-Newton step promises 0.008.  (The far shelves once here are in
+// AnUnboundedEndWithALineFarOffTheDataOnItsBoundSaysSo.)
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsOnAFarShelfAreCarriedOrSaySo) {
     const Case cases[] = {
-        {"rand+huge+onb", 21104, -2},
-        {"rand+huge+onb", 22109, -2},
-        {"rand+huge+onb", 22400, -2},
-        {"rand+huge+onb", 22401, -2},
         {"swap2c+onb", 21104, -2},
     };
     checkCases(cases);

@@ -126,20 +126,58 @@ TEST_F(FitWideBoxes, ANarrowLineFarOffTheDataOnAHugeBoundIsBroughtBackOrTheFitSa
     drawn::checkCases(draws, true);
 }
 
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitWideBoxes, DISABLED_AnUnboundedEndWithALineOnAHugeBoundIsBroughtBackOrSaysSo) {
-    // The same shelf after method -2, where no moves towards 0 are made:
-    // rand+huge+onb 11102 stands 12.2 above what a descent reaches,
-    // rand+hugelo+onb 11050 74 (at its local limit of 50), rand+huge+onb
-    // 11119 1.2, rand+huge+onb 15107 346.6, all with no label.  Moves made
-    // for far parameters within their bounds mended these, but took other
-    // ends off the far shelf into basins whose runs stood short
-    // (fe+hugehi+onb 15105: 19389 above what a descent reaches, unlabelled).
+TEST_F(FitWideBoxes, AnUnboundedEndWithALineOnAHugeBoundIsBroughtBackOrSaysSo) {
+    // The same shelf after method -2, where the far parameters were not
+    // moved towards 0: rand+huge+onb 11102 stood 12.2 above what a descent
+    // reaches, rand+hugelo+onb 11050 74 (at its local limit of 50),
+    // rand+huge+onb 11119 1.2, rand+huge+onb 15107 346.6; of a later audit
+    // rand+huge+onb 34005 236 and 32009 49, rand+hugelo+onb 34003 3077,
+    // 34005 237 and 32009 108, all at their start with no label (a line
+    // centre on its bound two million units off the data, a flat direction
+    // there).
     const drawn::Case draws[] = {
-        {"rand+huge+onb", 11102, -2},
-        {"rand+hugelo+onb", 11050, -2},
-        {"rand+huge+onb", 11119, -2},
-        {"rand+huge+onb", 15107, -2},
+        {"rand+huge+onb", 11102, -2},   {"rand+hugelo+onb", 11050, -2},
+        {"rand+huge+onb", 11119, -2},   {"rand+huge+onb", 15107, -2},
+        {"rand+huge+onb", 34005, -2},   {"rand+hugelo+onb", 34003, -2},
+        {"rand+hugelo+onb", 34005, -2}, {"rand+huge+onb", 32009, -2},
+        {"rand+hugelo+onb", 32009, -2},
+    };
+    drawn::checkCases(draws, true);
+}
+
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitWideBoxes, DISABLED_UnboundedEndsBroughtBackFromAFarShelfEndAtTheirMinimumOrSaySo) {
+    // After method -2 the far parameters' moves towards 0 take these ends
+    // off the far shelf (where each stood at its start, 13760 and 52840
+    // above the reference minimum, unlabelled, no descent gaining) into
+    // basins where other rules fail:
+    // - sexdbl+hugehi+onb 15105: a sextet's line-area ratios run out to
+    //   129 and 192, unlabelled, 14.4 above the reference minimum; a
+    //   descent gains 1.03 (own chi-squared 519.84 at the end, 518.81 at
+    //   the descent's);
+    // - rand+huge+onb 35300: a misfit 6348 above the reference minimum
+    //   labelled NOT CONVERGED where a descent gains 0.025 (a label at a
+    //   misfit's floor).
+    const drawn::Case draws[] = {
+        {"sexdbl+hugehi+onb", 15105, -2},
+        {"rand+huge+onb", 35300, -2},
+    };
+    drawn::checkCases(draws);
+}
+
+TEST_F(FitWideBoxes, ADoubletFeltOnlyThroughItsCentreAndSplittingTogetherIsBroughtBack) {
+    // Every parameter started on a bound a million spans out: centre
+    // -2e6, splitting 2.95e6, width 850001 (rand+hugeall+onb 34108).  Only
+    // the splitting's column is 0 there; the centre and the width are felt
+    // (a line a million wide adds a slope), so they were left out of the
+    // joint move towards 0 and each moved alone leaves both lines a million
+    // units off the data.  Every bounded method stood at the start,
+    // unlabelled, 14490 above what a descent reaches (which brings one line
+    // onto the data: centre -913527, splitting 1827054).
+    const drawn::Case draws[] = {
+        {"rand+hugeall+onb", 34108, 2},
+        {"rand+hugeall+onb", 34108, 3},
+        {"rand+hugeall+onb", 34108, 5},
     };
     drawn::checkCases(draws, true);
 }
