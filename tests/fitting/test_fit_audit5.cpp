@@ -408,6 +408,12 @@ TEST_F(FitAudit5, DrawnProblemsOfEveryModelStartedOutsideTheirBoxesKeepEveryEndE
 // bounds) from its end gains 0.009-0.02, yet it carries LIMIT REACHED.
 // The same end without the global level shows it is the end check's label
 // at a floor, not the nested level's.
+// Without the global level the label comes from the Gauss-Newton step at
+// the used-up limit (promiseVerdict, the step itself): its point lies 0.90
+// below the end in the program's chi-squared and 0.90 below in the
+// reference model's (7008.911 against 7009.812), where the plain descent
+// from the end (and FITACC_DEEP's) stops 0.02 lower: the end is not at its
+// floor, and the label is right about it.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitAudit5, DISABLED_AnEndAtItsFloorStoppedByTheLimitCarriesNoLabel) {
     const drawn::Case cases[] = {
