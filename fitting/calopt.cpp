@@ -613,6 +613,11 @@ struct EndCheckWork {
     // left out of H), and those lying far beyond their unit that it barely
     // feels (farUnfelt).
     std::vector<int> unfelt;
+    // The parameters on a bound that the estimate held there only for the
+    // coupled step's sign, their own slope leading into the box: each with
+    // one standard error of its own (the step into the box the bound probe
+    // takes, boundProbe).
+    std::vector<std::pair<int, double>> heldIn;
 };
 
 // How far beyond its unit an unfelt parameter is taken to lie outside the
@@ -711,6 +716,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
     EndCheckWork& w = gEnd[LEVEL - 1];
     w.n = 0;
     w.unfelt.clear();
+    w.heldIn.clear();
     w.dx.assign(std::size_t(N), 0.0);
     const std::size_t m = std::size_t(std::max(M, 1));
     w.r0.assign(m, 0.0f);
@@ -734,6 +740,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
     }
     std::vector<bool> used(std::size_t(N), false);
     std::vector<int> atBound(std::size_t(N), 0);  // -1 lower, +1 upper
+    std::vector<double> oneError(std::size_t(N), 0.0);
     const real eps = std::numeric_limits<real>::epsilon();
     for (int j = 1; j <= N; ++j) {
         const std::size_t c = std::size_t(j - 1);
@@ -783,6 +790,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         const double below = double(xj) - double(l), above = double(u) - double(xj);
         if (below < 0.01 * step) atBound[c] = -1;
         if (above < 0.01 * step) atBound[c] = +1;
+        oneError[c] = step;
         if (forwardOnly || probeColumns) {
             if (forwardOnly) std::copy(&fwd->J[c * m], &fwd->J[c * m] + m, &w.J[c * m]);
             used[c] = true;
@@ -905,6 +913,9 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
             const int j = idx[std::size_t(a)];
             const double dx = step[std::size_t(a)] * sc[std::size_t(a)];
             if ((atBound[std::size_t(j)] < 0 && dx < 0.0) || (atBound[std::size_t(j)] > 0 && dx > 0.0)) {
+                const double slope = g[std::size_t(a)];
+                if (atBound[std::size_t(j)] * slope > 0.0)
+                    w.heldIn.emplace_back(j, -atBound[std::size_t(j)] * oneError[std::size_t(j)]);
                 used[std::size_t(j)] = false;
                 dropped = true;
             } else if (dx != 0.0) {
@@ -2531,6 +2542,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // A judging run from which the way back (farProbe) leads lower: the
     // descent goes on from there (farRestarts times).
     int farRestarts = 0;
+    bool heldTried = false;  // the bound probe has been made (once per check)
     // The finishing descents made (finishDescent): not at the global level
     // of a nested fit, whose evaluations are complete fits of the local
     // level (as the saddle screen).
@@ -2951,6 +2963,54 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         break;
                     }
                 }
+            }
+            // The bound probe (a bounded method at a misfit, outermost or
+            // judged at the best point of the level above).  The estimates
+            // hold a parameter on its bound wherever the Gauss-Newton step of
+            // the coupled set leads out of the box, also where its own slope
+            // leads in; the screen and the probes then work without it.  At
+            // a misfit the full Hessian may bend down along a direction that
+            // moves it into the box, which the Gauss-Newton model, never
+            // bending down, cannot show: two doublets behind a global
+            // parameter, a width on its upper bound and a splitting on its
+            // lower (its slope -3.4 leading in, the step of the other three
+            // leading out by 0.009), stood unlabelled where a descent falls
+            // 147 (the Hessian over the free parameters and the splitting
+            // has an eigenvalue of -550, along a line that raises the
+            // splitting).  Once per check, a run of the driver from the end
+            // with each such parameter moved one standard error of its own
+            // into the box; where one ends more than kEndPromise lower, the
+            // descent goes on from there, its rounds afresh.  Within what
+            // the limit leaves, like every run of the descent.
+            if (!lower && !heldTried && (misfit || innerMisfit) && N > 1 &&
+                !gEnd[LEVEL - 1].heldIn.empty() && FITSTA.FITSTA == kFsRunning) {
+                heldTried = true;
+                const std::vector<std::pair<int, double>> held = gEnd[LEVEL - 1].heldIn;
+                for (const auto& [j0, into] : held) {
+                    for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
+                    const int j = j0 + 1;
+                    xs(j) = static_cast<real>(
+                        std::clamp(double(xs(j)) + into, double(lv(j)), double(uv(j))));
+                    libraryOptimize(N, 5, FView1<const real>(xs.data(), N), lv, uv, M, MAXIT,
+                                    LEVEL, F1, F5, XWORK, sp.data());
+                    if (FITSTA.FITSTA != kFsRunning) break;
+                    if (double(before) - double(levelBest(LEVEL)) > kEndPromise) {
+                        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                        lower = true;
+                        freshFromProbe();
+                        break;
+                    }
+                }
+                if (FITSTA.FITSTA >= 2) {
+                    count = counted + (count - base);
+                    return end;
+                }
+                if (FITSTA.FITSTA == kFsLimit) {
+                    result = kFitEndLimit;
+                    break;
+                }
+                if (!lower)
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
             }
             // Any point the probes evaluated (a difference point of the estimate
             // or of the negative-curvature probe, a restart's run) more than
@@ -3603,6 +3663,7 @@ void resetEndState(int level) {
     w.dx.clear();
     w.flattest = 0.0;
     w.unfelt.clear();
+    w.heldIn.clear();
     for (DriverColumns* c : {&gCols[level - 1], &gLmEnd[level - 1]}) {
         c->on = false;
         c->state = -1;

@@ -408,6 +408,12 @@ TEST_F(FitAudit5, DrawnProblemsOfEveryModelStartedOutsideTheirBoxesKeepEveryEndE
 // bounds) from its end gains 0.009-0.02, yet it carries LIMIT REACHED.
 // The same end without the global level shows it is the end check's label
 // at a floor, not the nested level's.
+// Without the global level the label comes from the Gauss-Newton step at
+// the used-up limit (promiseVerdict, the step itself): its point lies 0.90
+// below the end in the program's chi-squared and 0.90 below in the
+// reference model's (7008.911 against 7009.812), where the plain descent
+// from the end (and FITACC_DEEP's) stops 0.02 lower: the end is not at its
+// floor, and the label is right about it.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitAudit5, DISABLED_AnEndAtItsFloorStoppedByTheLimitCarriesNoLabel) {
     const drawn::Case cases[] = {
@@ -565,26 +571,36 @@ TEST_F(FitAudit5, EveryMonteCarloPassEndsAtTheMinimumOfItsData) {
     EXPECT_GT(samples, 2 * draws);
 }
 
-// Nested fits (a global parameter the model does not use over the local
-// level, every parameter started on a bound) with a local limit of 100,
-// whose ends differ from those of the same problems fitted without the
-// global level, which are right: two doublets on two spectra with a free
-// global area, Levenberg-Marquardt, end with no label and FITSTA 0 while a
-// descent from the end gains 147 (the program's own chi-squared 23850.8
-// there, 23703.3 at the descent's end; without the global level the end
-// says LIMIT REACHED); two doublets on one spectrum, method 3, end at
-// their floor (a descent gains 0.029) yet say LIMIT REACHED (without the
-// global level the limit stops them 70 above it, labelled).  The inner
-// level's end is judged at the global level's best point: in the first,
-// the local Levenberg-Marquardt run there stops after 14-17 evaluations
-// with the width on its upper bound and the second splitting on its lower
-// one, and the local end check, running to 117 evaluations (past the limit
-// of 100), finds its minimum there; the same fit without the global level,
-// started at that end, goes down by 147 with no label.
+// A nested fit (a global parameter the model does not use over the local
+// level, every parameter started on a bound) with a local limit of 100:
+// two doublets on two spectra with a free global area,
+// Levenberg-Marquardt.  The local level's end, judged at the global
+// level's best point, stood with a width on its upper bound and a
+// splitting on its lower one, the splitting's own slope leading into the
+// box while the Gauss-Newton step of the other free parameters with it led
+// out: held there by the estimate, it was left out of every probe, and the
+// fit ended unlabelled, FITSTA 0, where a descent from the end gains 147
+// (chi-squared bends down along a line that raises the splitting).
+TEST_F(FitAudit5, ANestedEndHeldOnABoundAgainstItsSlopeIsJudged) {
+    const drawn::Case cases[] = {
+        {"rand+glob+onb@100", 31623, 2},
+    };
+    drawn::checkCases(cases);
+}
+
+// A nested fit with a local limit of 100 (a global parameter the model does
+// not use, every parameter started on a bound), two doublets on one
+// spectrum, method 3: the end lies at its floor (a descent from it gains
+// 0.029, and 0.029 with FITACC_DEEP) yet says LIMIT REACHED (without the
+// global level the limit stops it 70 above it, labelled).  The local
+// level's end, judged at the global level's best point, is stopped by the
+// limit; beyond it the judging run stands and the restart probe
+// (narrowLimitJudge) reaches a point 24 lower, in the reference minimum's
+// basin (the two doublets apart; at the end they lie on each other), and
+// that labels the end.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitAudit5, DISABLED_ANestedFitStoppedByItsLocalLimitIsLabelledAsWithoutTheGlobalLevel) {
     const drawn::Case cases[] = {
-        {"rand+glob+onb@100", 31623, 2},
         {"rand+glob+onb@100", 31620, 3},
     };
     drawn::checkCases(cases);

@@ -26,6 +26,8 @@ class FitBreak4 : public FitTest {};
 // Taken for a limit there (judged beyond it, judgeLimitEnd), the label goes,
 // but a method -2 end on a shelf, 358 above what a descent reaches, was then
 // judged at its minimum (FitScaledEnds, draw 140).
+// With FITACC_DEEP=1 the descent from the end gains 0.157, beyond 0.05:
+// the label is borne out by a deeper descent than the one that judges.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitBreak4, DISABLED_ANestedFitCarriedToItsFloorByTheLocalScreenCarriesNoLabel) {
     const Case cases[] = {

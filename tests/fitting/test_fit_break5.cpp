@@ -26,6 +26,11 @@ class FitBreak5 : public FitTest {};
 // retry is skipped here, and the shelf's crawl rule labels the same end
 // NOT CONVERGED: the restart probe from the stall finds the point 11 lower,
 // and the end reached there is not judged again.
+// The label is the program's own judgement beyond the limit: the secant
+// retry was still gaining when the limit stopped it (11 lower), and the
+// judging run from its lowest point (endConfirm(N) evaluations) gains 0.7
+// more; the plain descent that judges the case stops 0.003 lower, where a
+// deeper one (FITACC_DEEP=1) goes on 3.3 lower.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitBreak5, DISABLED_AStallJudgedAtTheLocalLimitIsLabelledOnlyShortOfItsFloor) {
     const Case cases[] = {
