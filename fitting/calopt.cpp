@@ -3419,12 +3419,19 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         break;
                     }
                     finished = ok && !(double(here) - double(levelBest(LEVEL)) > kEndPromise);
-                } else if (result == 0 && (fin == 0 || fin == 2) && METHOD == -2 && N > 1 &&
-                           !(LEVEL == 1 && innerFitLevel(LEVEL)) && misfitEnd(M, LEVEL)) {
+                }
+                if (result == 0 && (fin == 0 || fin == 2) && METHOD == -2 && N > 1 &&
+                    !(shelved && kicks >= kEndRounds) && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
+                    misfitEnd(M, LEVEL)) {
                     // After method -2, a misfit's end about to stand where
-                    // the finishing descent stands or stalls gets the full
-                    // Hessian's screen over every direction (bendsDown) and,
-                    // where it bends down or is flatter than J'J says, the
+                    // the finishing descent stands or stalls (after its
+                    // relook too) gets the unfelt probe over the parameters
+                    // the model does not feel there (a distribution's width
+                    // at 0, below the grid's step, where the rounds made no
+                    // such probe: moved below 0 it gains units, and a
+                    // descent 1880 lower), then the full Hessian's screen
+                    // over every direction (bendsDown) and, where it bends
+                    // down or is flatter than J'J says, the
                     // negative-curvature probe (saddleDescent): at a misfit
                     // the residuals' own curvature weighs in chi-squared's
                     // and J'J hides the way down (a saddle whose
@@ -3438,6 +3445,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     double promise = 0.0, narrowest = 1.0;
                     if (promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                          promise, narrowest, sp.data()) &&
+                        FITSTA.FITSTA == kFsRunning &&
+                        !unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                     sp.data(), here, false) &&
                         FITSTA.FITSTA == kFsRunning &&
                         bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) &&
                         FITSTA.FITSTA == kFsRunning)
