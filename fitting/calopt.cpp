@@ -2023,9 +2023,13 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
 // ratios at -483 and -773 stood at 1430 where a descent back along them
 // reaches 746).  Every parameter further outside its bounds than their
 // span is moved towards the nearer bound, all together, to 1/2, 1/4, ...,
-// 1/64 of its distance; true where a point lies more than kEndPromise
-// below FROM (it is then the level's best, and the descent goes on from
-// it).  Six evaluations, only where a parameter lies that far out.
+// 1/64 of its distance, then towards 0 so (their proportions kept: ratios
+// at 449 and -2525 whose bounds lie at a few units are moved towards those
+// in other proportions, chi-squared rising where the way down, scaled
+// together towards 0, gains 0.5 and leads on 18 lower); true where a
+// point lies more than kEndPromise below FROM (it is then the level's
+// best, and the descent goes on from it).  Twelve evaluations, only where
+// a parameter lies that far out.
 bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FView1<const real> X,
               FView1<const real> XL, FView1<const real> XU, FView1<const real> lo,
               FView1<const real> hi, const real* span, FView1<real> XWORK, real from) {
@@ -2041,10 +2045,11 @@ bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FVie
     }
     if (far.empty()) return false;
     std::vector<real> xt(std::size_t(N), 0.0f);
-    for (double t = 0.5; t >= 1.0 / 64.0; t *= 0.5) {
+    for (int k = 0; k < 12; ++k) {
+        const double t = std::ldexp(1.0, -(k % 6) - 1);
         for (int j = 1; j <= N; ++j) xt[std::size_t(j - 1)] = X(j);
         for (const int j : far) {
-            const double a = anchor[std::size_t(j - 1)];
+            const double a = k < 6 ? anchor[std::size_t(j - 1)] : 0.0;
             xt[std::size_t(j - 1)] =
                 static_cast<real>(std::clamp(a + t * (double(X(j)) - a), double(lo(j)), double(hi(j))));
         }
@@ -3484,6 +3489,56 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         break;
                     }
                     finished = ok && !(double(here) - double(levelBest(LEVEL)) > kEndPromise);
+                }
+                if (result == 0 && (fin == 0 || fin == 2) && METHOD == -2 && N > 1 &&
+                    !(shelved && kicks >= kEndRounds) && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
+                    misfitEnd(M, LEVEL)) {
+                    // After method -2, a misfit's end about to stand where
+                    // the finishing descent stands or stalls (after its
+                    // relook too) gets the unfelt probe over the parameters
+                    // the model does not feel there (a distribution's width
+                    // at 0, below the grid's step, where the rounds made no
+                    // such probe: moved below 0 it gains units, and a
+                    // descent 1880 lower), then the full Hessian's screen
+                    // over every direction (bendsDown) and, where it bends
+                    // down or is flatter than J'J says, the
+                    // negative-curvature probe (saddleDescent): at a misfit
+                    // the residuals' own curvature weighs in chi-squared's
+                    // and J'J hides the way down (a saddle whose
+                    // Gauss-Newton step promised 0.0009, a descent reaching
+                    // 8.3 lower; a slope of 4.7 per unit along a line the
+                    // step priced at 0.06, 3 lower).  A point more than
+                    // kEndPromise lower: the check goes on from it as from
+                    // the finishing descent's point.
+                    const real here = levelBest(LEVEL);
+                    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    double promise = 0.0, narrowest = 1.0;
+                    if (promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                         promise, narrowest, sp.data()) &&
+                        FITSTA.FITSTA == kFsRunning &&
+                        !unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                     sp.data(), here, false) &&
+                        FITSTA.FITSTA == kFsRunning &&
+                        bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) &&
+                        FITSTA.FITSTA == kFsRunning)
+                        saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs, N,
+                                      true);
+                    if (FITSTA.FITSTA >= 2) {
+                        count = counted + (count - base);
+                        return end;
+                    }
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    if (FITSTA.FITSTA == kFsLimit) {
+                        result = kFitEndLimit;
+                        break;
+                    }
+                    if (double(here) - double(levelBest(LEVEL)) > kEndPromise) {
+                        result = kFitEndShort;
+                        if (finishes++ == kEndRounds) break;
+                        probed = kicked = shelved = false;
+                        kicks = stepped = 0;
+                        continue;
+                    }
                 }
                 break;
             }

@@ -838,16 +838,45 @@ TEST_F(FitDrawnEnds, UnboundedEndsOnTheEdgeOfTheirBoxOrInADegenerateValleyAreCar
     checkCases(cases);
 }
 
+// Method -2 ends at a misfit that the check let stand, unlabelled, where
+// the residuals' own curvature hides the way down from J'J.  Two swapped
+// doublets (swap2+onb 34003) at a saddle: the finishing descent's
+// Gauss-Newton step promised 0.0009, and chi-squared falls quadratically
+// along a line to a point 8.3 lower.  A triplet (tri+onb 34000) at 18002:
+// the step promised 0.06 where chi-squared falls by 4.7 per unit along a
+// line and 3 in all.  A sextet with a doublet (sexdbl+onb 31314, before in
+// the disabled test below): the finishing descent stalls while its step
+// promises units, 194 above what a descent reaches.  The full Hessian's
+// screen and the negative-curvature probe carry them on.  Field
+// distributions (fdist+onb 32006, 32101, 35409) whose width stands at 0,
+// below the grid's step, where the model does not feel it: 95, 225 and 191
+// above; the unfelt probe moves the width below 0 and the check goes on
+// (1880 lower at 35409).  A
+// sextet whose two line-area ratios ran out to 449 and -2525 (sex0+onb
+// 34003), 18 above: moved towards their bounds the ratios change their
+// proportions and chi-squared rises; scaled together towards 0 it falls,
+// and the descent goes on from there (labelled, still crawling).
+TEST_F(FitDrawnEnds, UnboundedMisfitEndsWhoseWayDownJtJHidesAreCarriedOrSaySo) {
+    const Case cases[] = {
+        {"swap2+onb", 34003, -2},
+        {"tri+onb", 34000, -2},
+        {"fdist+onb", 32006, -2},
+        {"fdist+onb", 32101, -2},
+        {"fdist+onb", 35409, -2},
+        {"sexdbl+onb", 31314, -2},
+        {"sex0+onb", 34003, -2},
+    };
+    checkCases(cases);
+}
+
 // Still fails: method -2 ends the check lets stand where a descent whose
-// differences are short goes on.  A sextet with a doublet started on its
-// bounds (sexdbl+onb 31314) crawls at a misfit (61 per residual): the
-// probes' restarts spent, each gaining tenths, the finishing descent's
-// Gauss-Newton step promises 7.3 and every damped trial fails; the end
-// stands 194 above what a descent reaches.  A descent from the end with
-// relative difference steps of 3.4e-4 (the single-precision steps) gains
-// nothing, with steps of 1e-6 it gains 194 (182 on residuals rounded to
-// single precision): the longer steps measure the residuals' bend, not
-// their slope.  A field distribution (fdist+onb 27001), its width at
+// differences are short goes on.  (A sextet with a doublet, sexdbl+onb
+// 31314, 194 above what a descent with relative difference steps of 1e-6
+// reaches and nothing with the single-precision steps of 3.4e-4, is now
+// carried on by the misfit's screen: see the test above.)  A field
+// distribution (fdist+onb 27001; the misfit's unfelt probe now carries it
+// 114 lower, where the finishing descent's relook stalls and the end is
+// labelled NOT CONVERGED 0.006 above what a descent reaches), its width at
 // -2.8e-5 (a kink of the distribution's grid) and two parameters far out
 // (23 and -12): 120 above, no label; the descent with short steps gains
 // 120 on double-precision residuals and nothing on residuals rounded to
@@ -855,7 +884,6 @@ TEST_F(FitDrawnEnds, UnboundedEndsOnTheEdgeOfTheirBoxOrInADegenerateValleyAreCar
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsWhoseDescentNeedsShortDifferencesAreCarriedOrSaySo) {
     const Case cases[] = {
-        {"sexdbl+onb", 31314, -2},
         {"fdist+onb", 27001, -2},
     };
     checkCases(cases);
