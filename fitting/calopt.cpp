@@ -3517,7 +3517,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                                          promise, narrowest, sp.data()) &&
                         FITSTA.FITSTA == kFsRunning &&
                         !unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
-                                     sp.data(), here, false) &&
+                                     sp.data(), here) &&
                         FITSTA.FITSTA == kFsRunning &&
                         bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) &&
                         FITSTA.FITSTA == kFsRunning)
