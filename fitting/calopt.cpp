@@ -2118,7 +2118,15 @@ bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FVie
 // kEndPromise: its steps stall there (a cliff of chi-squared ahead, a
 // line brought back from far off the data: steps promising 1000 gained
 // hundredths, longer ones rose by 2229), which says nothing of a minimum.
+// DAMPED, where given, receives the damping at such a stop (relative to
+// the diagonal of J'J: the steps it stalled on are that many times shorter
+// than the Gauss-Newton step along the sloppiest directions).
 constexpr int kFinishIters = 40;
+// The damping beyond which a stalled finishing descent's steps are
+// gradient steps too short for a slope to hide in: where no step that
+// short gains more than the tolerance, the gradient its Jacobian shows is
+// chi-squared's kinks and rounding, not a way down (checkEnd).
+constexpr double kStallDamping = 1.0e3;
 // A difference step that moves the residuals by less than this in norm
 // measures their single-precision rounding more than the slope (a count of
 // 1e5 holds its model to about 0.01 counts, 3e-5 of a standard error per
@@ -2137,7 +2145,7 @@ constexpr double kBoxEdge = 1.0e-3;
 constexpr real kCoarseStep = 1.0e-2f;
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals, bool plainFirst = false,
-                  bool coarse = false) {
+                  bool coarse = false, double* damped = nullptr) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     const std::size_t m = std::size_t(std::max(M, 1)), n = std::size_t(N);
     w.x.assign(n, 0.0f);
@@ -2396,14 +2404,20 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                 if (ratio > 0.75) mu = std::max(mu / 3.0, 1.0e-7);
                 else if (ratio < 0.25) mu *= 2.0;
                 moved = true;
-                if (!(act > tol) && small) return gn > kEndPromise ? 2 : 0;
+                if (!(act > tol) && small) {
+                    if (damped != nullptr) *damped = mu;
+                    return gn > kEndPromise ? 2 : 0;
+                }
                 small = !(act > tol);
                 break;
             }
             for (int j = 1; j <= N; ++j) std::swap(x(j), xt(j));
             mu = std::max(mu, 1.0e-6) * 4.0;
         }
-        if (!moved) return gn > kEndPromise ? 2 : 0;
+        if (!moved) {
+            if (damped != nullptr) *damped = mu;
+            return gn > kEndPromise ? 2 : 0;
+        }
     }
     return 1;
 }
@@ -2636,6 +2650,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     };
     for (;;) {
         bool farLower = false;
+        bool undelivered = false;  // labelled for a promise the runs' step did not deliver
         int round = 1;
         for (; round <= kEndRounds; ++round) {
             const real before = levelBest(LEVEL);
@@ -2963,8 +2978,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     // a curved valley the runs cannot follow, not a minimum: a
                     // start outside the box ended 12.2 above its floor, the step
                     // promising 11 and going up along its line at every length.
+                    // Such a label is looked at by the finishing descent
+                    // (undelivered, below), whose Jacobian is taken in double
+                    // precision by central differences: the runs' promise is
+                    // measured by forward differences in single precision.
                     if (!down && METHOD == -2 && kicks > 0 && (code == 7 || code == 8)) {
                         result = kFitEndShort;
+                        undelivered = true;
                         break;
                     }
                 }
@@ -3436,13 +3456,30 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // reaching 906); where it does not, the crawl has reached its
             // floor and the end carries no label (a triplet and a swapped
             // doublet, each labelled where a descent gains 0.009 and 0.002).
-            const bool relook = result == kFitEndShort && (finishes > 0 || recentred);
+            // An end labelled after method -2 for a Gauss-Newton promise its
+            // step did not deliver, where the runs went on by restart
+            // probes (undelivered), is looked at so too.  Its Jacobian, in
+            // double precision by central differences, promises as much as
+            // the runs' there (2 to 180), so a stall alone tells nothing;
+            // where it stalls only once its damping passed kStallDamping
+            // (gradient steps a thousandth of the Gauss-Newton step and
+            // shorter all rose, or gained less than the tolerance), that
+            // promise is chi-squared's kinks and rounding, not a way down,
+            // and the end is at its minimum (swapped doublets and a
+            // triplet, labelled where a descent from them gains 0.001 to
+            // 0.019).  Stalled at less damping, the label stays: a step
+            // that gains at moderate length shows a slope the steps
+            // cannot follow (the curved valley the label speaks of).
+            const bool relook =
+                result == kFitEndShort && (finishes > 0 || recentred || undelivered);
             if ((result != 0 && !relook) || !finishing || finishes > kEndRounds ||
                 FITSTA.FITSTA != kFsRunning)
                 break;
             const real at = levelBest(LEVEL);
+            double damped = 0.0;
             int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
-                                    std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2);
+                                    std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2,
+                                    false, &damped);
             // An end about to stand unlabelled where the descent stalls while
             // its step promises more than kEndPromise: the descent is made
             // again with secant columns (kCoarseStep).  Where that gains more
@@ -3467,7 +3504,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 break;
             }
             if (!(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
-                if (relook && fin == 0) {
+                if (relook && (fin == 0 || (undelivered && fin == 2 && damped >= kStallDamping))) {
                     result = 0;
                     finished = true;
                 } else if (result == 0 && fin != 1 && shelved && kicks >= kEndRounds && N > 1) {

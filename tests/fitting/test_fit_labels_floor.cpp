@@ -1,5 +1,5 @@
 // Labels at the floor: drawn problems (tests/fitting/fitacc.py, seeds from
-// 31000) whose ends the end check labelled NOT CONVERGED where a descent
+// 31000 and 34000) whose ends the end check labelled NOT CONVERGED where a descent
 // from the end gains 0.001 to 0.047.  A label says the end is not at its
 // minimum; each table holds the ends one rule of the check labelled so.
 // Every case is fitted by one method and judged by a plain descent from its
@@ -19,20 +19,17 @@ class FitLabelsFloor : public FitTest {};
 // After method -2, rounds that went on by their restart probes and stand in
 // false or singular convergence, with a Gauss-Newton step that promises
 // more than the bar and does not go down: the rule takes that for a curved
-// valley the runs cannot follow, while the end lies at its floor (the
-// finishing descent from it stalls on the same promise; a judging of the
-// point itself finds it at its floor).  Doublets, a far line, a swapped
-// doublet, triplets.
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).  Looked
-// at by the finishing descent and the floor's own looks (floorStands), these
-// labels go, but on a fresh sweep those looks also let method -2 ends 4 to
-// 28 above what a descent reaches stand unlabelled, and a stand of the
-// finishing descent alone removed a label 22500 above one.
-TEST_F(FitLabelsFloor, DISABLED_AnUndeliveredPromiseAfterRestartsLabelsNoEndAtItsFloor) {
+// valley the runs cannot follow, while the end lies at its floor: the
+// finishing descent from it stalls on the same promise, and only once its
+// steps are damped to gradient steps a thousandth of the Gauss-Newton step
+// and shorter.  Doublets, a far line, swapped doublets, triplets.
+TEST_F(FitLabelsFloor, AnUndeliveredPromiseAfterRestartsLabelsNoEndAtItsFloor) {
     const Case cases[] = {
         {"dq0+onb", 31001, -2},        {"rand+hugehi+onb", 31009, -2},
         {"swap2c+onb", 31006, -2},     {"tri+onb", 31106, -2},
-        {"tri+onb", 31107, -2},
+        {"tri+onb", 31107, -2},        {"swap2c+onb", 34004, -2},
+        {"swap2c+onb", 34009, -2},     {"swap2c+onb", 34104, -2},
+        {"swap2c+onb", 34108, -2},     {"tri+onb", 34101, -2},
     };
     checkCases(cases);
 }
