@@ -1832,7 +1832,7 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // a point lies more than kEndPromise below FROM (it is then the level's
 // best, and the descent goes on from it).  Six evaluations per parameter,
 // only where the model does not feel one.
-bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
+bool unfeltMoves(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
                  FView1<const real> lo, FView1<const real> hi, const real* scale, real from) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     // Far parameters are moved alone towards 0 after every method: after
@@ -1954,6 +1954,31 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     return double(from) - double(levelBest(LEVEL)) > kEndPromise;
 }
 
+// The unfelt probe (unfeltMoves) where an end is judged.  Its moves pass
+// over points on the way, a line brought back a quarter of its distance at
+// a time: where they lead no more than kEndPromise lower, or the limit
+// stops them, such a point is no end (a line 488 units off the data, where
+// the quarter moves from two million stopped at the limit, 0.03 below the
+// method's end, stood unlabelled as the fit's result, 45000 above what a
+// descent reaches: the judge beyond the limit, made there, had no far
+// parameter to bring back).  HOLD_END keeps the level's best where the
+// probe found it then, and the check judges the end it was made from.
+LevelResult gUnfeltHeld[kLevels];
+bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
+                 FView1<const real> lo, FView1<const real> hi, const real* scale, real from,
+                 bool holdEnd) {
+    if (!holdEnd) return unfeltMoves(N, M, LEVEL, F5, X, lo, hi, scale, from);
+    bool anyFar = false;
+    for (int j = 1; j <= N && !anyFar; ++j)
+        anyFar = farOutside(double(X(j)), double(gUnit[LEVEL - 1](j)));
+    if (gEnd[LEVEL - 1].unfelt.empty() && !anyFar) return false;
+    LevelResult& held = gUnfeltHeld[LEVEL - 1];
+    held.save(LEVEL);
+    const bool lower = unfeltMoves(N, M, LEVEL, F5, X, lo, hi, scale, from);
+    if (!lower && FITSTA.FITSTA < 2) held.restore(LEVEL);
+    return lower;
+}
+
 // The verdict at a limit on an end with a parameter out of the model's
 // reach (farUnfelt).  The judging run beyond the limit has a few
 // evaluations and steps by the parameter's standard error or its box, which
@@ -2003,7 +2028,7 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
     const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                      promise, narrowest, span, nullptr, false, true);
     if (ok && FITSTA.FITSTA == kFsRunning)
-        unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, span, from);
+        unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, span, from, false);
     count = counted + (count - base);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     const bool lower = FITSTA.FITSTA < 2 && double(from) - double(levelBest(LEVEL)) > kLimitGain;
@@ -2887,7 +2912,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // from further off (unfeltProbe): the descent goes on from there.
             if (!lower && N > 1 &&
                 unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
-                            before)) {
+                            before, true)) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
             }
@@ -3379,7 +3404,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     !gEnd[LEVEL - 1].unfelt.empty() && FITSTA.FITSTA == kFsRunning) {
                     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                     if (unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
-                                    sp.data(), floor) &&
+                                    sp.data(), floor, true) &&
                         FITSTA.FITSTA == kFsRunning) {
                         if (farRestarts < kEndRounds)
                             farLower = true;
@@ -3554,7 +3579,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                                          promise, narrowest, sp.data()) &&
                         FITSTA.FITSTA == kFsRunning &&
                         !unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
-                                     sp.data(), here) &&
+                                     sp.data(), here, true) &&
                         FITSTA.FITSTA == kFsRunning &&
                         bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) &&
                         FITSTA.FITSTA == kFsRunning)

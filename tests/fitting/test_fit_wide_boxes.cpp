@@ -101,8 +101,14 @@ TEST_F(FitWideBoxes, LinesStartedFarOutAndAMillionWideAreBroughtBackOrTheFitSays
     // where a descent reaches 3145; 11111: 19940 above for every bounded
     // method).  Moved alone towards 0, neither the centre (the line stays
     // a constant) nor the width (the line stays off the data) is felt;
-    // moved together they bring the lines back.
+    // moved together they bring the lines back.  Where the limit stops
+    // those moves part way (rand+hugeall+onb 36004, -2: a local limit of
+    // 50, the centre a quarter of the way back at each move), the point
+    // they stopped at, 488 units off the data and 0.03 below the start,
+    // stood as the result with no label, 45108 above the reference
+    // minimum, which a descent from it reaches.
     const drawn::Case draws[] = {
+        {"rand+hugeall+onb", 36004, -2},
         {"rand+hugeall+onb", 11108, -2}, {"rand+hugeall+onb", 11111, 1},
         {"rand+hugeall+onb", 11111, 2},  {"rand+hugeall+onb", 11111, 3},
         {"rand+hugeall+onb", 11111, 5},  {"rand+hugeall+onb", 11111, -2},
