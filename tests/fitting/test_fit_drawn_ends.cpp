@@ -869,6 +869,22 @@ TEST_F(FitDrawnEnds, UnboundedMisfitEndsWhoseWayDownJtJHidesAreCarriedOrSaySo) {
     checkCases(cases);
 }
 
+// Still fails: a method -2 misfit the screen above moves less than
+// kEndPromise lower (far+onb 36000: 0.04, onto a slope) stands there,
+// unlabelled, where a descent from it falls 4.95; from the end the screen
+// started at a descent gains 0.01.  Putting the level's best back at that
+// start mends it but leaves sexdbl+onb 31314 (the table above) where a
+// descent gains 200; a finishing descent from the screen's point carries
+// 36000 to its floor (0.004) but sends 31314 on to a point 332 above what
+// a descent reaches.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitDrawnEnds, DISABLED_AMisfitScreensSmallStepIsNoEnd) {
+    const Case cases[] = {
+        {"far+onb", 36000, -2},
+    };
+    checkCases(cases);
+}
+
 // Still fails: method -2 ends the check lets stand where a descent whose
 // differences are short goes on.  (A sextet with a doublet, sexdbl+onb
 // 31314, 194 above what a descent with relative difference steps of 1e-6
