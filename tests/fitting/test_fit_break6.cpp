@@ -36,8 +36,11 @@ TEST_F(FitBreak6, DISABLED_AnEndTheWayBackTowardsZeroReachesAfterMethodM2IsAtIts
 // off a far shelf 51651 above the reference minimum, where it stood in
 // another basin, to the minimum itself (0.39 below the reference's end),
 // but the end there is labelled NOT CONVERGED where a descent from it
-// gains 0.005.  Without the far moves after method -2 the fit ends on the
-// shelf (a descent from there gains 0.06).
+// gains 0.005.  The label is the undelivered promise's after a restart
+// (runs in false or singular convergence); the finishing descent's relook
+// gains 0.016 and stalls at a damping of 16, below kStallDamping, so the
+// label stays.  Without the far moves after method -2 the fit ends on the
+// shelf, labelled only by the noise note (a descent from there gains 0.06).
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitBreak6, DISABLED_AnEndTheFarMovesBringToTheFloorAfterMethodM2CarriesNoLabel) {
     const Case cases[] = {
