@@ -31,20 +31,29 @@ TEST_F(FitBreak6, DISABLED_AnEndTheWayBackTowardsZeroReachesAfterMethodM2IsAtIts
     checkCases(cases);
 }
 
-// A doublet of sextets with high boxes after method -2: the far parameters
-// moved alone towards 0 (unfeltProbe, now after every method) take the fit
-// off a far shelf 51651 above the reference minimum, where it stood in
-// another basin, to the minimum itself (0.39 below the reference's end),
-// but the end there is labelled NOT CONVERGED where a descent from it
-// gains 0.005.  The label is the undelivered promise's after a restart
-// (runs in false or singular convergence); the finishing descent's relook
-// gains 0.016 and stalls at a damping of 16, below kStallDamping, so the
-// label stays.  Without the far moves after method -2 the fit ends on the
-// shelf, labelled only by the noise note (a descent from there gains 0.06).
+// Ends after method -2 that the far parameters moved alone towards 0
+// (unfeltProbe, now after every method) take off a far shelf to a lower
+// end, where an older rule labels them NOT CONVERGED though a descent from
+// them gains 0.005 to 0.012:
+// - a doublet of sextets with high boxes, 51651 above the reference
+//   minimum on the shelf, brought to the minimum itself (0.39 below the
+//   reference's end): the undelivered promise's label after a restart; the
+//   finishing descent's relook gains 0.016 and stalls at a damping of 16,
+//   below kStallDamping, so the label stays;
+// - the same family, 46538 on the shelf, brought to 14190: the point the
+//   descent went on to after its far restarts is judged (floorStands) and
+//   not found at its floor;
+// - a line with huge boxes, 811 on the shelf, brought to 551: the crawl
+//   off a shelf (every restart found a lower end), the finishing descent
+//   gaining 0.017 and stalling at a damping of 16.
+// Without the far moves after method -2 each ends on its shelf, in another
+// basin, labelled only by the noise note (a descent gains 0.01 to 0.06).
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak6, DISABLED_AnEndTheFarMovesBringToTheFloorAfterMethodM2CarriesNoLabel) {
+TEST_F(FitBreak6, DISABLED_EndsTheFarMovesBringLowerAfterMethodM2AreLabelledOnlyShortOfTheirFloor) {
     const Case cases[] = {
         {"sexdbl+hugehi+onb", 37116, -2},
+        {"sexdbl+hugehi+onb", 37398, -2},
+        {"rand+huge+onb", 37317, -2},
     };
     checkCases(cases);
 }
