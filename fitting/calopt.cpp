@@ -627,6 +627,9 @@ constexpr double kFarUnits = 1.0e4;
 // this many (quarters from the largest single-precision value down to a
 // quarter unit).
 constexpr int kFarMoves = 66;
+// Parameters more than kFarUnits / kLargeShare of their units from 0 join
+// the joint move of far ones (unfeltMoves).
+constexpr double kLargeShare = 100.0;
 
 // Whether X lies more than kFarUnits of its working UNIT from 0.
 bool farOutside(double x, double unit) { return unit > 0.0 && std::abs(x) > kFarUnits * unit; }
@@ -1949,8 +1952,26 @@ bool unfeltMoves(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     for (int c = 0; c < N; ++c) {
         if (farOutside(double(X(c + 1)), double(gUnit[LEVEL - 1](c + 1)))) allFar.push_back(c);
     }
-    if (allFar.size() < 2 || allFar.size() == far.size()) return false;
-    if (!jointMoves(allFar)) return false;
+    if (allFar.size() >= 2 && allFar.size() != far.size()) {
+        if (!jointMoves(allFar)) return false;
+        if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
+    }
+    // Where that finds nothing lower either, the parameters lying more than
+    // kFarUnits / kLargeShare of their units from 0 join the joint move: a
+    // sextet's two line-area ratios at 9004 and -60503 weigh its outer lines
+    // against each other while its inner lines weigh nothing, so the model
+    // feels only their proportion until both come back to a few units
+    // together.  Moved alone, or with only the far one, the proportion
+    // changes and chi-squared rises (the simplex stood unlabelled at 6565
+    // where the ratios moved together gain 96, and a descent 253).
+    std::vector<int> wider = allFar;
+    for (int c = 0; c < N; ++c) {
+        const double unit = double(gUnit[LEVEL - 1](c + 1));
+        if (!farOutside(double(X(c + 1)), unit) && farOutside(double(X(c + 1)), unit / kLargeShare))
+            wider.push_back(c);
+    }
+    if (allFar.empty() || wider.size() < 2 || wider.size() == allFar.size()) return false;
+    if (!jointMoves(wider)) return false;
     return double(from) - double(levelBest(LEVEL)) > kEndPromise;
 }
 
@@ -3610,7 +3631,15 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 result = kFitEndShort;
                 break;
             }
-            if (finishes++ == kEndRounds) break;
+            // The finishing descents' turns are spent while the last one
+            // still gained more than kEndPromise: the end is short of its
+            // minimum (a sextet doublet crawling down by tenths per run at
+            // 46569, its fifth finishing descent 0.16 lower, stood
+            // unlabelled where a descent from it gains 56).
+            if (finishes++ == kEndRounds) {
+                result = kFitEndShort;
+                break;
+            }
             result = kFitEndShort;
             probed = kicked = shelved = false;
             kicks = stepped = 0;
