@@ -304,3 +304,53 @@ TEST_F(FitWideBoxes, DISABLED_ADoubletInVeryWideBoxesStartedOnTheModestBoundsEnd
         EXPECT_TRUE(label || c <= c0 + 1.0) << w.str();
     }
 }
+
+TEST_F(FitWideBoxes, FarLineAreaRatiosAndLongCrawlsEndAtTheirMinimumOrSaySo) {
+    // Sextets whose line-area ratios were started on bounds a million
+    // spans out, and a crawl that ran out of turns:
+    // - rand+hugeall+onb 39000 (1): the ratios of the second sextet at 9004
+    //   and -60503 (the first 2e5 and -1.6e6): only their proportion is
+    //   felt, the far one alone and the far ones together change it, and
+    //   the simplex stood unlabelled at 6565 where a descent reaches 6312
+    //   (moving both ratios of a sextet towards 0 together);
+    // - sexdbl+hugehi+onb 36104 (2): a misfit at 46569 crawling down by
+    //   tenths per run; the fifth finishing descent still gained 0.16 and
+    //   the end stood unlabelled, a descent from it gaining 56.
+    const drawn::Case draws[] = {
+        {"rand+hugeall+onb", 39000, 1},
+        {"sexdbl+hugehi+onb", 36104, 2},
+    };
+    drawn::checkCases(draws);
+}
+
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitWideBoxes, DISABLED_SextetsOffTheDataWithFarRatiosEndAtTheirMinimumOrSaySo) {
+    // Ends at misfits far above the reference minimum, unlabelled, where a
+    // descent from them gains:
+    // - rand+hugeall+onb 36001 (2, 3, 5), one end 20023 in the program's
+    //   own chi-squared: two sextets 30 mm/s off the data, one line-area
+    //   ratio of each a million out (column 3e-10 per unit).  With the
+    //   widths kept above 0 a descent gains 0.6: the end is a local minimum
+    //   on that side.  The judge's first trust-region step (the
+    //   Gauss-Newton step, a valley degenerate to 1e-9) takes one width
+    //   from 2.1 to -22 (read as a Gaussian broadening) and gains 1300;
+    //   a descent reaches 18388.  The finishing descent stalls there at
+    //   damping 9e7; its Gauss-Newton step, also with the far ratios held
+    //   and with ridges of 1e-8 and 1e-6, rises by 500 to 1250 in the
+    //   program's chi-squared (its columns differ from the judge's in the
+    //   directions below 1e-3 of the largest);
+    // - rand+hugeall+onb 39101 (1, 2, 3, 5): the same kind, 20727, a
+    //   descent gaining 2 to 11 by flipping a far ratio from -2e6 to 2e6
+    //   and moving the other sextet's ratio and shifts along a shelf;
+    // - rand+hugeall+onb 36002 (-2): three singlets, two widths negative
+    //   (-1.3), at 6711; the Gauss-Newton step and the damped ones all
+    //   rise (twelve trials up to damping 1.7e4), and the judge's descent
+    //   gains nothing in its first 5 evaluations, 0.2 in 10, then 851
+    //   along a curved path that brings a width from -1.3 to -0.3.
+    const drawn::Case draws[] = {
+        {"rand+hugeall+onb", 36001, 2}, {"rand+hugeall+onb", 36001, 3},
+        {"rand+hugeall+onb", 36001, 5}, {"rand+hugeall+onb", 39101, 2},
+        {"rand+hugeall+onb", 39101, 5}, {"rand+hugeall+onb", 36002, -2},
+    };
+    drawn::checkCases(draws);
+}
