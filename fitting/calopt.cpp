@@ -3632,12 +3632,29 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 break;
             }
             // The finishing descents' turns are spent while the last one
-            // still gained more than kEndPromise: the end is short of its
+            // still gained more than kEndPromise: one more finishing descent
+            // judges its point.  Where it gains more than kEndPromise too, or
+            // its evaluations run out while it gains, the end is short of its
             // minimum (a sextet doublet crawling down by tenths per run at
             // 46569, its fifth finishing descent 0.16 lower, stood
-            // unlabelled where a descent from it gains 56).
+            // unlabelled where a descent from it gains 56); where it stands
+            // or stalls, the end stands as before.
             if (finishes++ == kEndRounds) {
-                result = kFitEndShort;
+                const real from = levelBest(LEVEL);
+                const int last = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
+                                               std::max(budget - (count - base), 4 * (2 * N + 1)),
+                                               METHOD == -2);
+                if (FITSTA.FITSTA >= 2) {
+                    count = counted + (count - base);
+                    return end;
+                }
+                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                if (FITSTA.FITSTA == kFsLimit) {
+                    result = kFitEndLimit;
+                    break;
+                }
+                if (last == 1 || double(from) - double(levelBest(LEVEL)) > kEndPromise)
+                    result = kFitEndShort;
                 break;
             }
             result = kFitEndShort;

@@ -315,7 +315,9 @@ TEST_F(FitWideBoxes, FarLineAreaRatiosAndLongCrawlsEndAtTheirMinimumOrSaySo) {
     //   (moving both ratios of a sextet towards 0 together);
     // - sexdbl+hugehi+onb 36104 (2): a misfit at 46569 crawling down by
     //   tenths per run; the fifth finishing descent still gained 0.16 and
-    //   the end stood unlabelled, a descent from it gaining 56.
+    //   the end stood unlabelled, a descent from it gaining 56 (one more
+    //   finishing descent from its point carries it to where a descent
+    //   gains nothing).
     const drawn::Case draws[] = {
         {"rand+hugeall+onb", 39000, 1},
         {"sexdbl+hugehi+onb", 36104, 2},
