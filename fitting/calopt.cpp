@@ -1985,7 +1985,8 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // leave a line two million units off the data as far out: the run stands,
 // the Gauss-Newton step promises nothing, and the end, hundreds above what
 // bringing the line back gives, carried no label.  Where a parameter lies
-// beyond kFarUnits of its unit, the forward columns at the level's best
+// beyond kFarUnits of its unit, or where the last estimate was made
+// elsewhere (below), the forward columns at the level's best
 // point are probed (N + 1 evaluations) and the unfelt ones moved as
 // unfeltProbe moves them; true where a point lies more than kLimitGain
 // below FROM: that point is then the level's best, and the result, labelled
@@ -2010,10 +2011,19 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
     // step: held to 200 evaluations, a sextet stood unlabelled 250 of its
     // own chi-squared above where moving that width alone 0.04 into its box
     // leads).  Every run and promise leaves such a parameter where it is.
+    // Where no estimate was made at that point (the judging run converged
+    // there, or the descent beyond the limit stood), the probe's own
+    // estimate looks for such a parameter: a width on 0 left unfelt by
+    // method -2, judged with an estimate made elsewhere, stood unlabelled 86
+    // and 384 above what a descent from it reaches, moving the width into
+    // its box.  Not at the global level of a nested fit, whose evaluations
+    // are complete fits of the local level.
     const EndCheckWork& est = gEnd[LEVEL - 1];
-    bool unfeltHere = !est.unfelt.empty() && est.x.size() == std::size_t(N);
-    for (int i = 1; i <= N && unfeltHere; ++i) unfeltHere = est.x[std::size_t(i - 1)] == xs(i);
-    if (!far && !unfeltHere) return false;
+    bool here = est.x.size() == std::size_t(N);
+    for (int i = 1; i <= N && here; ++i) here = est.x[std::size_t(i - 1)] == xs(i);
+    const bool unfeltHere = here && !est.unfelt.empty();
+    const bool look = !here && !(LEVEL == 1 && innerFitLevel(LEVEL));
+    if (!far && !unfeltHere && !look) return false;
     LevelResult& held = gFarHeld[LEVEL - 1];
     held.save(LEVEL);
     // The probe's evaluations lie beyond the limit: the level's count is set

@@ -588,6 +588,24 @@ TEST_F(FitAudit5, ANestedEndHeldOnABoundAgainstItsSlopeIsJudged) {
     drawn::checkCases(cases);
 }
 
+// A field distribution (its width free from 0, the shift-field correlation
+// free) fitted by method -2 (no bounds) with a local limit of 200: the
+// width ends on 0, below a third of the field step, where the model does
+// not feel it, the correlation run out to -6.3 and -1.1.  The descent the
+// limit stopped, judged beyond the limit, stood (a judging run that
+// converged; a descent past the limit that gained nothing), and the probe
+// of parameters out of the model's reach looked only at an estimate made
+// at the end, which neither path had made: the fits ended unlabelled 86
+// and 384 above what a descent from their end reaches (the width moved
+// into its box).
+TEST_F(FitAudit5, AnUnfeltWidthAtALimitIsJudgedByAnEstimateMadeAtTheEnd) {
+    const drawn::Case cases[] = {
+        {"fdist+onb@200", 35608, -2},
+        {"fdist+onb@200", 35702, -2},
+    };
+    drawn::checkCases(cases);
+}
+
 // A nested fit with a local limit of 100 (a global parameter the model does
 // not use, every parameter started on a bound), two doublets on one
 // spectrum, method 3: the end lies at its floor (a descent from it gains
