@@ -2016,13 +2016,16 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
     // estimate looks for such a parameter: a width on 0 left unfelt by
     // method -2, judged with an estimate made elsewhere, stood unlabelled 86
     // and 384 above what a descent from it reaches, moving the width into
-    // its box.  Not at the global level of a nested fit, whose evaluations
-    // are complete fits of the local level.
+    // its box.  Only the unfelt parameters it finds are probed (a
+    // difference point of the estimate 0.2 lower, taken for a way down,
+    // labelled a local level at its limit 0.007 above the reference
+    // minimum); not at a level whose evaluations are complete fits of an
+    // inner level (each of the estimate's points a whole inner fit).
     const EndCheckWork& est = gEnd[LEVEL - 1];
     bool here = est.x.size() == std::size_t(N);
     for (int i = 1; i <= N && here; ++i) here = est.x[std::size_t(i - 1)] == xs(i);
     const bool unfeltHere = here && !est.unfelt.empty();
-    const bool look = !here && !(LEVEL == 1 && innerFitLevel(LEVEL));
+    const bool look = !here && !innerFitLevel(LEVEL);
     if (!far && !unfeltHere && !look) return false;
     LevelResult& held = gFarHeld[LEVEL - 1];
     held.save(LEVEL);
@@ -2037,11 +2040,13 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
     double promise = 0.0, narrowest = 1.0;
     const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                      promise, narrowest, span, nullptr, false, true);
-    if (ok && FITSTA.FITSTA == kFsRunning)
+    const bool probe = far || unfeltHere || !est.unfelt.empty();
+    if (ok && probe && FITSTA.FITSTA == kFsRunning)
         unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, span, from, false);
     count = counted + (count - base);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-    const bool lower = FITSTA.FITSTA < 2 && double(from) - double(levelBest(LEVEL)) > kLimitGain;
+    const bool lower = FITSTA.FITSTA < 2 && probe &&
+                       double(from) - double(levelBest(LEVEL)) > kLimitGain;
     if (!lower) held.restore(LEVEL);
     return lower;
 }
