@@ -597,11 +597,13 @@ TEST_F(FitAudit5, ANestedEndHeldOnABoundAgainstItsSlopeIsJudged) {
 // of parameters out of the model's reach looked only at an estimate made
 // at the end, which neither path had made: the fits ended unlabelled 86
 // and 384 above what a descent from their end reaches (the width moved
-// into its box).
+// into its box).  So did a bounded one, Levenberg-Marquardt, its width on
+// its bound of 0: unlabelled 358 above what a descent reaches.
 TEST_F(FitAudit5, AnUnfeltWidthAtALimitIsJudgedByAnEstimateMadeAtTheEnd) {
     const drawn::Case cases[] = {
         {"fdist+onb@200", 35608, -2},
         {"fdist+onb@200", 35702, -2},
+        {"fdist+onb@200", 39605, 2},
     };
     drawn::checkCases(cases);
 }
