@@ -597,13 +597,15 @@ TEST_F(FitAudit5, ANestedEndHeldOnABoundAgainstItsSlopeIsJudged) {
 // of parameters out of the model's reach looked only at an estimate made
 // at the end, which neither path had made: the fits ended unlabelled 86
 // and 384 above what a descent from their end reaches (the width moved
-// into its box).  So did a bounded one, Levenberg-Marquardt, its width on
-// its bound of 0: unlabelled 358 above what a descent reaches.
+// into its box).  So did bounded ones, Levenberg-Marquardt, a width on its
+// bound of 0: unlabelled 358 above what a descent reaches, and 293 where the
+// local level of a drawn problem was held to 200 evaluations.
 TEST_F(FitAudit5, AnUnfeltWidthAtALimitIsJudgedByAnEstimateMadeAtTheEnd) {
     const drawn::Case cases[] = {
         {"fdist+onb@200", 35608, -2},
         {"fdist+onb@200", 35702, -2},
         {"fdist+onb@200", 39605, 2},
+        {"rand+hugehi+onb", 23005, 2},
     };
     drawn::checkCases(cases);
 }
