@@ -610,6 +610,25 @@ TEST_F(FitAudit5, AnUnfeltWidthAtALimitIsJudgedByAnEstimateMadeAtTheEnd) {
     drawn::checkCases(cases);
 }
 
+// Nested fits with a local limit of 100 (a global parameter the model does
+// not use, every parameter started on a bound) that end unlabelled 1.6 and
+// 1.9 above what a descent from their end reaches.  The local level, judged
+// at the global level's best point, meets its limit; beyond it a judging
+// run of 22 to 24 evaluations (each a global-area fit held to 10) gains
+// nothing, and the Gauss-Newton verdict finds it at its minimum (at 35708
+// its step promises 1.9 and no length of it goes down; the global level
+// promises nothing, its parameter unused, and the area level 0.014).  The
+// descent that gains moves the local and the area parameters together,
+// which no level's verdict sees.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitAudit5, DISABLED_ANestedFitWhoseLevelsStandAtTheLimitApartSaysSo) {
+    const drawn::Case cases[] = {
+        {"rand+glob+onb@100", 35708, 1},
+        {"rand+glob+onb@100", 39623, -2},
+    };
+    drawn::checkCases(cases);
+}
+
 // A nested fit with a local limit of 100 (a global parameter the model does
 // not use, every parameter started on a bound), two doublets on one
 // spectrum, method 3: the end lies at its floor (a descent from it gains
@@ -619,11 +638,17 @@ TEST_F(FitAudit5, AnUnfeltWidthAtALimitIsJudgedByAnEstimateMadeAtTheEnd) {
 // limit; beyond it the judging run stands and the restart probe
 // (narrowLimitJudge) reaches a point 24 lower, in the reference minimum's
 // basin (the two doublets apart; at the end they lie on each other), and
-// that labels the end.
+// that labels the end.  So at 39623 (3), the probe reaching 15.6 lower
+// (valley degenerate to 5e-4; a descent from the end gains 0.012), and
+// without a global level, method -2 at a limit of 200 (fdist 39729,
+// degenerate to 4e-16), 29 lower where a descent (FITACC_DEEP and
+// FITACC_KICK too) gains 0.005.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitAudit5, DISABLED_ANestedFitStoppedByItsLocalLimitIsLabelledAsWithoutTheGlobalLevel) {
     const drawn::Case cases[] = {
         {"rand+glob+onb@100", 31620, 3},
+        {"rand+glob+onb@100", 39623, 3},
+        {"fdist+onb@200", 39729, -2},
     };
     drawn::checkCases(cases);
 }
