@@ -2006,7 +2006,8 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // leave a line two million units off the data as far out: the run stands,
 // the Gauss-Newton step promises nothing, and the end, hundreds above what
 // bringing the line back gives, carried no label.  Where a parameter lies
-// beyond kFarUnits of its unit, the forward columns at the level's best
+// beyond kFarUnits of its unit, or where the last estimate was made
+// elsewhere (below), the forward columns at the level's best
 // point are probed (N + 1 evaluations) and the unfelt ones moved as
 // unfeltProbe moves them; true where a point lies more than kLimitGain
 // below FROM: that point is then the level's best, and the result, labelled
@@ -2031,10 +2032,22 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
     // step: held to 200 evaluations, a sextet stood unlabelled 250 of its
     // own chi-squared above where moving that width alone 0.04 into its box
     // leads).  Every run and promise leaves such a parameter where it is.
+    // Where no estimate was made at that point (the judging run converged
+    // there, or the descent beyond the limit stood), the probe's own
+    // estimate looks for such a parameter: a width on 0 left unfelt by
+    // method -2, judged with an estimate made elsewhere, stood unlabelled 86
+    // and 384 above what a descent from it reaches, moving the width into
+    // its box.  Only the unfelt parameters it finds are probed (a
+    // difference point of the estimate 0.2 lower, taken for a way down,
+    // labelled a local level at its limit 0.007 above the reference
+    // minimum); not at a level whose evaluations are complete fits of an
+    // inner level (each of the estimate's points a whole inner fit).
     const EndCheckWork& est = gEnd[LEVEL - 1];
-    bool unfeltHere = !est.unfelt.empty() && est.x.size() == std::size_t(N);
-    for (int i = 1; i <= N && unfeltHere; ++i) unfeltHere = est.x[std::size_t(i - 1)] == xs(i);
-    if (!far && !unfeltHere) return false;
+    bool here = est.x.size() == std::size_t(N);
+    for (int i = 1; i <= N && here; ++i) here = est.x[std::size_t(i - 1)] == xs(i);
+    const bool unfeltHere = here && !est.unfelt.empty();
+    const bool look = !here && !innerFitLevel(LEVEL);
+    if (!far && !unfeltHere && !look) return false;
     LevelResult& held = gFarHeld[LEVEL - 1];
     held.save(LEVEL);
     // The probe's evaluations lie beyond the limit: the level's count is set
@@ -2048,11 +2061,13 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
     double promise = 0.0, narrowest = 1.0;
     const bool ok = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                      promise, narrowest, span, nullptr, false, true);
-    if (ok && FITSTA.FITSTA == kFsRunning)
+    const bool probe = far || unfeltHere || !est.unfelt.empty();
+    if (ok && probe && FITSTA.FITSTA == kFsRunning)
         unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, span, from, false);
     count = counted + (count - base);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-    const bool lower = FITSTA.FITSTA < 2 && double(from) - double(levelBest(LEVEL)) > kLimitGain;
+    const bool lower = FITSTA.FITSTA < 2 && probe &&
+                       double(from) - double(levelBest(LEVEL)) > kLimitGain;
     if (!lower) held.restore(LEVEL);
     return lower;
 }

@@ -588,6 +588,47 @@ TEST_F(FitAudit5, ANestedEndHeldOnABoundAgainstItsSlopeIsJudged) {
     drawn::checkCases(cases);
 }
 
+// A field distribution (its width free from 0, the shift-field correlation
+// free) fitted by method -2 (no bounds) with a local limit of 200: the
+// width ends on 0, below a third of the field step, where the model does
+// not feel it, the correlation run out to -6.3 and -1.1.  The descent the
+// limit stopped, judged beyond the limit, stood (a judging run that
+// converged; a descent past the limit that gained nothing), and the probe
+// of parameters out of the model's reach looked only at an estimate made
+// at the end, which neither path had made: the fits ended unlabelled 86
+// and 384 above what a descent from their end reaches (the width moved
+// into its box).  So did bounded ones, Levenberg-Marquardt, a width on its
+// bound of 0: unlabelled 358 above what a descent reaches, and 293 where the
+// local level of a drawn problem was held to 200 evaluations.
+TEST_F(FitAudit5, AnUnfeltWidthAtALimitIsJudgedByAnEstimateMadeAtTheEnd) {
+    const drawn::Case cases[] = {
+        {"fdist+onb@200", 35608, -2},
+        {"fdist+onb@200", 35702, -2},
+        {"fdist+onb@200", 39605, 2},
+        {"rand+hugehi+onb", 23005, 2},
+    };
+    drawn::checkCases(cases);
+}
+
+// Nested fits with a local limit of 100 (a global parameter the model does
+// not use, every parameter started on a bound) that end unlabelled 1.6 and
+// 1.9 above what a descent from their end reaches.  The local level, judged
+// at the global level's best point, meets its limit; beyond it a judging
+// run of 22 to 24 evaluations (each a global-area fit held to 10) gains
+// nothing, and the Gauss-Newton verdict finds it at its minimum (at 35708
+// its step promises 1.9 and no length of it goes down; the global level
+// promises nothing, its parameter unused, and the area level 0.014).  The
+// descent that gains moves the local and the area parameters together,
+// which no level's verdict sees.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitAudit5, DISABLED_ANestedFitWhoseLevelsStandAtTheLimitApartSaysSo) {
+    const drawn::Case cases[] = {
+        {"rand+glob+onb@100", 35708, 1},
+        {"rand+glob+onb@100", 39623, -2},
+    };
+    drawn::checkCases(cases);
+}
+
 // A nested fit with a local limit of 100 (a global parameter the model does
 // not use, every parameter started on a bound), two doublets on one
 // spectrum, method 3: the end lies at its floor (a descent from it gains
@@ -597,11 +638,17 @@ TEST_F(FitAudit5, ANestedEndHeldOnABoundAgainstItsSlopeIsJudged) {
 // limit; beyond it the judging run stands and the restart probe
 // (narrowLimitJudge) reaches a point 24 lower, in the reference minimum's
 // basin (the two doublets apart; at the end they lie on each other), and
-// that labels the end.
+// that labels the end.  So at 39623 (3), the probe reaching 15.6 lower
+// (valley degenerate to 5e-4; a descent from the end gains 0.012), and
+// without a global level, method -2 at a limit of 200 (fdist 39729,
+// degenerate to 4e-16), 29 lower where a descent (FITACC_DEEP and
+// FITACC_KICK too) gains 0.005.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitAudit5, DISABLED_ANestedFitStoppedByItsLocalLimitIsLabelledAsWithoutTheGlobalLevel) {
     const drawn::Case cases[] = {
         {"rand+glob+onb@100", 31620, 3},
+        {"rand+glob+onb@100", 39623, 3},
+        {"fdist+onb@200", 39729, -2},
     };
     drawn::checkCases(cases);
 }

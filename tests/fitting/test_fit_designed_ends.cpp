@@ -171,9 +171,9 @@ TEST_F(FitDesignedEnds, DISABLED_ALabelledEndIsNotAtItsMinimum) {
     checkCases(cases);
 }
 
-// Still fails: method -2 on doublets ends 10 to 17 above what a descent from
-// its end reaches, with only the chi-squared note.
-TEST_F(FitDesignedEnds, DISABLED_AnUnboundedDoubletEndIsItsMinimumOrSaysSo) {
+// Method -2 on doublets ended 10 to 17 above what a descent from its end
+// reaches, with only the chi-squared note.
+TEST_F(FitDesignedEnds, AnUnboundedDoubletEndIsItsMinimumOrSaysSo) {
     // Two doublets of one centre's two splittings, every parameter started
     // on a bound: the first site runs out of its box (centre -0.636,
     // splitting 3.157, width 0.198), 10.1 of its own chi-squared above
