@@ -937,3 +937,23 @@ TEST_F(FitDrawnEnds, DISABLED_EndsOfAFreshAuditAreAtTheirMinimumOrSaySo) {
     };
     checkCases(cases);
 }
+
+// Ends where the finishing descent stood, unlabelled, short of a minimum a
+// descent from them reaches.  Four singlets, method 1 (rand+onb 36005):
+// two of them stand 0.004 apart, their areas solved linearly and nearly
+// dependent there, at the bend of a narrow valley that goes on through the
+// point where the two lines cross; every damped step runs into its walls
+// (gains of thousandths) while the Gauss-Newton step promises 11.7, and
+// half of that step gains 8.7 (own chi-squared 527.17 at the end, 514.50
+// at the descent's, the two lines crossed over).  A sextet with a doublet,
+// method 5 (sexdbl+hugehi+onb 36007): the finishing descent converges on a
+// saddle (the doublet's width 0.18, a negative eigenvalue of the full
+// Hessian along it, chi-squared falling by 1.1 as the width goes to its
+// lower bound).
+TEST_F(FitDrawnEnds, AFinishingDescentsStallOrSaddleIsNoEnd) {
+    const Case cases[] = {
+        {"rand+onb", 36005, 1},
+        {"sexdbl+hugehi+onb", 36007, 5},
+    };
+    checkCases(cases);
+}
