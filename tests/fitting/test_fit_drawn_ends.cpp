@@ -96,15 +96,17 @@ TEST_F(FitDrawnEnds, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
     checkCases(cases);
 }
 
-// Still fails: simplex ends units to thousands above what a descent reaches,
+// Simplex ends units to thousands above what a descent reaches, once
 // unlabelled (only the chi-squared note on the first).  The first sits on
 // the linear sub-fit's rank cut (two doublets of areas -9.0e6 and +9.8e6):
 // the judge's descent, which solves without the cut, passes where the
 // program's own chi-squared is 15000 to 17000; a descent in the program's
 // own chi-squared gains 0.6 there.  The second stands in a curved channel
 // whose floor falls by thousandths per step for a stretch, finer than the
-// scatter of the single-precision chi-squared lets the runs follow.
-TEST_F(FitDrawnEnds, DISABLED_SimplexEndsAreTheirMinimumOrSaySo) {
+// scatter of the single-precision chi-squared lets the runs follow; the
+// finishing descent moves it 0.006 lower, where the full Hessian's screen
+// finds a point 0.15 lower and the check goes on to the floor.
+TEST_F(FitDrawnEnds, SimplexEndsAreTheirMinimumOrSaySo) {
     // Four doublets, the first centre held between equal bounds, the other
     // eleven free parameters started on a bound: the simplex ends with a
     // width on its lower bound and a splitting on its upper one, 7994 of its
