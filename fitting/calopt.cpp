@@ -2440,6 +2440,51 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                 for (int j = 1; j <= N; ++j) std::swap(x(j), xt(j));
             }
         }
+        // Where the damped steps stall (they gain no more than the
+        // tolerance, or none gains) while the Gauss-Newton step promises
+        // more than kEndPromise, that step is tried at 1, 1/2, 1/4 and 1/8
+        // of its length: a narrow valley that bends through the point where
+        // two lines cross (their areas solved linearly, nearly dependent
+        // there) turns every damped step into its walls, while its
+        // Gauss-Newton step crosses the lines over (the damped steps gained
+        // thousandths with the Gauss-Newton step promising 11.7; half that
+        // step gains 8.7).  The first that gains more than the tolerance is
+        // taken and the descent goes on; -1 where the fit stops, 1 at the
+        // evaluations' end, 0 where none gains.
+        const auto alongNewton = [&]() -> int {
+            if (!(gn > kEndPromise)) return 0;
+            double pd = 0.0;
+            if (!(trial(0.0, pd) || trial(1.0e-8, pd)) || !(pd > kEndPromise)) return 0;
+            Arr1<real, kMaxFree> full;
+            for (int j = 1; j <= N; ++j) full(j) = xt(j);
+            Arr1<real, kMaxFree> x0;
+            for (int j = 1; j <= N; ++j) x0(j) = x(j);
+            double t = 1.0;
+            for (int k = 0; k < 4; ++k, t *= 0.5) {
+                if (used + 1 > evals) return 1;
+                bool same = true;
+                for (int j = 1; j <= N; ++j) {
+                    x(j) = static_cast<real>(double(x0(j)) + t * (double(full(j)) - double(x0(j))));
+                    same = same && x(j) == x0(j);
+                }
+                if (same) break;
+                const bool ok = eval(w.r1);
+                if (!ok) {
+                    for (int j = 1; j <= N; ++j) x(j) = x0(j);
+                    if (FITSTA.FITSTA >= 2) return -1;
+                    if (FITSTA.FITSTA == kFsLimit) return 1;
+                    continue;
+                }
+                const double ft = chi(w.r1);
+                if (f - ft > tol) {
+                    w.r0.swap(w.r1);
+                    f = ft;
+                    return 2;
+                }
+            }
+            for (int j = 1; j <= N; ++j) x(j) = x0(j);
+            return 0;
+        };
         for (int t = 0; t < 12; ++t) {
             double pred = 0.0;
             if (!trial(mu, pred) || !(pred > 0.0)) {
@@ -2466,6 +2511,13 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                 else if (ratio < 0.25) mu *= 2.0;
                 moved = true;
                 if (!(act > tol) && small) {
+                    const int along = alongNewton();
+                    if (along == 2) {
+                        small = false;
+                        moved = true;
+                        break;
+                    }
+                    if (along != 0) return along;
                     if (damped != nullptr) *damped = mu;
                     return gn > kEndPromise ? 2 : 0;
                 }
@@ -2476,6 +2528,12 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
             mu = std::max(mu, 1.0e-6) * 4.0;
         }
         if (!moved) {
+            const int along = alongNewton();
+            if (along == 2) {
+                small = false;
+                continue;
+            }
+            if (along != 0) return along;
             if (damped != nullptr) *damped = mu;
             return gn > kEndPromise ? 2 : 0;
         }
@@ -3616,6 +3674,48 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         FITSTA.FITSTA == kFsRunning &&
                         !unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
                                      sp.data(), here, true) &&
+                        FITSTA.FITSTA == kFsRunning &&
+                        bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) &&
+                        FITSTA.FITSTA == kFsRunning)
+                        saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs, N,
+                                      true);
+                    if (FITSTA.FITSTA >= 2) {
+                        count = counted + (count - base);
+                        return end;
+                    }
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    if (FITSTA.FITSTA == kFsLimit) {
+                        result = kFitEndLimit;
+                        break;
+                    }
+                    if (double(here) - double(levelBest(LEVEL)) > kEndPromise) {
+                        result = kFitEndShort;
+                        if (finishes++ == kEndRounds) break;
+                        probed = kicked = shelved = false;
+                        kicks = stepped = 0;
+                        continue;
+                    }
+                } else if (result == 0 && fin == 0 && N > 1 && outermostLevel(LEVEL) &&
+                           !innerFitLevel(LEVEL) && !(shelved && kicks >= kEndRounds) &&
+                           double(at) > double(levelBest(LEVEL))) {
+                    // The finishing descent's point, about to stand, is one
+                    // no screen has looked at: the descent moved the end
+                    // off the judging run's stand, and Levenberg-Marquardt
+                    // converges on a saddle as on a minimum (a width and a
+                    // splitting whose Hessian there has a negative
+                    // eigenvalue, the descent's gradient zero, a descent
+                    // reaching 1.1 and 1.9 lower).  The full Hessian's
+                    // screen over every direction (bendsDown) and, where it
+                    // bends down, the negative-curvature probe
+                    // (saddleDescent): a point more than kEndPromise lower
+                    // and the check goes on from it, as from the finishing
+                    // descent's point.  Only for the fit the user sees (not
+                    // within a nested fit).
+                    const real here = levelBest(LEVEL);
+                    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    double promise = 0.0, narrowest = 1.0;
+                    if (promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                         promise, narrowest, sp.data()) &&
                         FITSTA.FITSTA == kFsRunning &&
                         bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) &&
                         FITSTA.FITSTA == kFsRunning)

@@ -96,15 +96,17 @@ TEST_F(FitDrawnEnds, DISABLED_ANestedFitWhoseLocalLevelEndsShortSaysSo) {
     checkCases(cases);
 }
 
-// Still fails: simplex ends units to thousands above what a descent reaches,
+// Simplex ends units to thousands above what a descent reaches, once
 // unlabelled (only the chi-squared note on the first).  The first sits on
 // the linear sub-fit's rank cut (two doublets of areas -9.0e6 and +9.8e6):
 // the judge's descent, which solves without the cut, passes where the
 // program's own chi-squared is 15000 to 17000; a descent in the program's
 // own chi-squared gains 0.6 there.  The second stands in a curved channel
 // whose floor falls by thousandths per step for a stretch, finer than the
-// scatter of the single-precision chi-squared lets the runs follow.
-TEST_F(FitDrawnEnds, DISABLED_SimplexEndsAreTheirMinimumOrSaySo) {
+// scatter of the single-precision chi-squared lets the runs follow; the
+// finishing descent moves it 0.006 lower, where the full Hessian's screen
+// finds a point 0.15 lower and the check goes on to the floor.
+TEST_F(FitDrawnEnds, SimplexEndsAreTheirMinimumOrSaySo) {
     // Four doublets, the first centre held between equal bounds, the other
     // eleven free parameters started on a bound: the simplex ends with a
     // width on its lower bound and a splitting on its upper one, 7994 of its
@@ -934,6 +936,26 @@ TEST_F(FitDrawnEnds, DISABLED_EndsOfAFreshAuditAreAtTheirMinimumOrSaySo) {
     const Case cases[] = {
         {"sexdbl+hugehi+onb", 27000, 5},
         {"rand+huge+onb", 27003, 2},
+    };
+    checkCases(cases);
+}
+
+// Ends where the finishing descent stood, unlabelled, short of a minimum a
+// descent from them reaches.  Four singlets, method 1 (rand+onb 36005):
+// two of them stand 0.004 apart, their areas solved linearly and nearly
+// dependent there, at the bend of a narrow valley that goes on through the
+// point where the two lines cross; every damped step runs into its walls
+// (gains of thousandths) while the Gauss-Newton step promises 11.7, and
+// half of that step gains 8.7 (own chi-squared 527.17 at the end, 514.50
+// at the descent's, the two lines crossed over).  A sextet with a doublet,
+// method 5 (sexdbl+hugehi+onb 36007): the finishing descent converges on a
+// saddle (the doublet's width 0.18, a negative eigenvalue of the full
+// Hessian along it, chi-squared falling by 1.1 as the width goes to its
+// lower bound).
+TEST_F(FitDrawnEnds, AFinishingDescentsStallOrSaddleIsNoEnd) {
+    const Case cases[] = {
+        {"rand+onb", 36005, 1},
+        {"sexdbl+hugehi+onb", 36007, 5},
     };
     checkCases(cases);
 }
