@@ -1,5 +1,5 @@
 // Labels at the floor: drawn problems (tests/fitting/fitacc.py, seeds from
-// 31000 and 34000) whose ends the end check labelled NOT CONVERGED where a descent
+// 31000, 34000 and 36000) whose ends the end check labelled NOT CONVERGED where a descent
 // from the end gains 0.001 to 0.047.  A label says the end is not at its
 // minimum; each table holds the ends one rule of the check labelled so.
 // Every case is fitted by one method and judged by a plain descent from its
@@ -68,6 +68,25 @@ TEST_F(FitLabelsFloor, DISABLED_JudgingRunsThatGainHundredthsAtTheFloorLabelNoEn
         {"rand+hugeall+onb", 31103, 2}, {"rand+hugeall+onb", 31103, 3},
         {"rand+hugeall+onb", 31103, 5}, {"rand+hugeall+onb", 31106, 5},
         {"sexdbl+onb", 31104, 3},       {"sexdbl+hugehi+onb", 31109, -2},
+    };
+    checkCases(cases);
+}
+
+// Misfit judging runs (bounded methods) that still gain after their count,
+// or gain as much as the run before beyond the scatter of chi-squared's sum,
+// labelled the end: there the runs stand in false convergence a tenth apart,
+// within 0.02 of what a descent in the reference model reaches, while a
+// descent in double precision on the program's own residuals goes on by
+// units to tens (sextet pairs at 46000 after methods 5 and 2, a doublet of
+// sites after method 5); runs that gained 0.025, then 0.059 in all stood at
+// the floor of three sites with centres a million spans wide, where that
+// descent stands too.  A triplet whose runs gain 0.07, then 0.09 after
+// falling 1.6 is 21700 above what a descent reaches: its label stays.
+TEST_F(FitLabelsFloor, MisfitJudgingRunsStillGainingAreCarriedOnBeforeTheyLabel) {
+    const Case cases[] = {
+        {"sexdbl+onb", 36007, 5},       {"sexdbl+hugehi+onb", 36009, 2},
+        {"fehem+onb", 36104, 5},        {"rand+hugeall+onb", 31106, 5},
+        {"tri+onb", 31211, 2},
     };
     checkCases(cases);
 }
