@@ -84,9 +84,8 @@ TEST_F(FitLabelsFloor, DISABLED_JudgingRunsThatGainHundredthsAtTheFloorLabelNoEn
 // falling 1.6 is 21700 above what a descent reaches: its label stays.
 TEST_F(FitLabelsFloor, MisfitJudgingRunsStillGainingAreCarriedOnBeforeTheyLabel) {
     const Case cases[] = {
-        {"sexdbl+onb", 36007, 5},       {"sexdbl+hugehi+onb", 36009, 2},
-        {"fehem+onb", 36104, 5},        {"rand+hugeall+onb", 31106, 5},
-        {"tri+onb", 31211, 2},
+        {"sexdbl+onb", 36007, 5},       {"sexdbl+hugehi+onb", 36009, 2}, {"fehem+onb", 36104, 5},
+        {"rand+hugeall+onb", 31106, 5}, {"tri+onb", 31211, 2},
     };
     checkCases(cases);
 }
