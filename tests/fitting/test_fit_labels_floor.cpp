@@ -37,7 +37,11 @@ TEST_F(FitLabelsFloor, AnUndeliveredPromiseAfterRestartsLabelsNoEndAtItsFloor) {
 // A probe's point more than kEndPromise below a judging run's stand in a
 // narrow valley: the rule labels the end at once, and the point, the
 // result, lies at its floor (magnetic sites after methods 1 and -2, a far
-// line, a field distribution).
+// line, a field distribution; three sites with centres a million spans
+// wide after method -2, the probe's point 0.23 lower in a valley of 1e-6
+// (methods 2, 3 and 5 end there too), and such sites after method 2 that
+// the finishing descent carried 20 lower from misfit judging runs still
+// gaining, labelled there where a descent gains 0.007).
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).  Looked
 // at by the finishing descent and the floor's own looks (floorStands), these
 // labels go, but on a fresh sweep those looks also let method -2 ends 4 to
@@ -49,6 +53,8 @@ TEST_F(FitLabelsFloor, DISABLED_AProbesLowerPointInANarrowValleyIsJudgedBeforeIt
         {"fehem+onb", 31101, -2},
         {"mag+onb", 31100, 1},
         {"mag+onb", 31108, -2},
+        {"rand+hugeall+onb", 36107, -2},
+        {"rand+hugeall+onb", 39508, 2},
     };
     checkCases(cases);
 }
