@@ -3280,9 +3280,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     if (double(floor) - double(levelBest(LEVEL)) > kEndPromise) {
                         goesOn();
                     } else if (double(floor) - double(levelBest(LEVEL)) >
-                               kFloorScatter * double(floor)) {
+                               std::max(kFloorScatter * double(floor), sumScatter(floor, M))) {
                         // (a point lower by no more than chi-squared's
-                        // scatter there, kFloorScatter, is the stand itself)
+                        // scatter there, kFloorScatter, or the rounding
+                        // scatter of its single-precision sum, sumScatter,
+                        // is the stand itself: sextet pairs were labelled
+                        // for points 0.0205 lower at 13629, where that
+                        // scatter is 0.022, and a descent gains 0.002)
                         result = kFitEndShort;
                     }
                 }

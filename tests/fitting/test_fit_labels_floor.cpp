@@ -95,3 +95,17 @@ TEST_F(FitLabelsFloor, MisfitJudgingRunsStillGainingAreCarriedOnBeforeTheyLabel)
     };
     checkCases(cases);
 }
+
+// After method -2 a judging run that stands on a shelf gets the
+// negative-curvature probe, whose point a little lower labelled the end
+// though it lay within the rounding scatter of chi-squared's
+// single-precision sum there (sumScatter: 0.0205 lower at 13629 over 512
+// channels, where that scatter is 0.022): sextet pairs labelled where a
+// descent gains 0.002 and 0.03.
+TEST_F(FitLabelsFloor, AShelfsProbePointWithinTheSumsScatterIsTheStandItself) {
+    const Case cases[] = {
+        {"sexdbl+onb", 36102, -2},
+        {"sexdbl+onb", 39402, -2},
+    };
+    checkCases(cases);
+}
