@@ -2770,6 +2770,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     for (;;) {
         bool farLower = false;
         bool undelivered = false;  // labelled for a promise the runs' step did not deliver
+        bool crawling = false;     // labelled for misfit judging runs still gaining
+        bool slight = false;       // ... which together gained no more than kEndPromise
         int round = 1;
         for (; round <= kEndRounds; ++round) {
             const real before = levelBest(LEVEL);
@@ -3237,6 +3239,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             const bool misfitJudge = METHOD != -2 && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
                                      misfitEnd(M, LEVEL);
             real last = levelBest(LEVEL);
+            const real judged = last;  // where the judging runs start
             int e = 0;
             bool crawled = false;  // a judging run gained more than kEndPromise
             bool tied = false;     // a misfit judging run gained as much as the one before
@@ -3262,6 +3265,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             }
             if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
                 result = kFitEndLimit;
+            } else if (misfitJudge && !tied && double(last) - double(levelBest(LEVEL)) > kEndGain) {
+                // Misfit judging runs still gaining after their count, or
+                // gaining as much as the run before beyond the scatter: the
+                // end is labelled short, and the finishing descent carries
+                // it on (crawling, below).
+                result = kFitEndShort;
+                crawling = true;
+                slight = !crawled && !(double(judged) - double(levelBest(LEVEL)) > kEndPromise);
             } else if (tied || !(double(last) - double(levelBest(LEVEL)) > kEndGain)) {
                 // It stands; unless its Gauss-Newton step still goes down (a
                 // valley too narrow for the runs' differences).
@@ -3363,9 +3374,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     if (double(floor) - double(levelBest(LEVEL)) > kEndPromise) {
                         goesOn();
                     } else if (double(floor) - double(levelBest(LEVEL)) >
-                               kFloorScatter * double(floor)) {
+                               std::max(kFloorScatter * double(floor), sumScatter(floor, M))) {
                         // (a point lower by no more than chi-squared's
-                        // scatter there, kFloorScatter, is the stand itself)
+                        // scatter there, kFloorScatter, or the rounding
+                        // scatter of its single-precision sum, sumScatter,
+                        // is the stand itself: sextet pairs were labelled
+                        // for points 0.0205 lower at 13629, where that
+                        // scatter is 0.022, and a descent gains 0.002)
                         result = kFitEndShort;
                     }
                 }
@@ -3589,8 +3604,29 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // 0.019).  Stalled at less damping, the label stays: a step
             // that gains at moderate length shows a slope the steps
             // cannot follow (the curved valley the label speaks of).
+            // An end labelled for misfit judging runs that still gain
+            // (crawling) is looked at by the finishing descent too, as a
+            // crawl to be carried on, not judged: the runs stand in false
+            // convergence at each step of chi-squared's single-precision
+            // sum and gain tenths per run, while the descent, its Jacobian
+            // and step in double precision, goes on by units to hundreds
+            // (a sextet pair at 46190, runs gaining 0.26 to 0.37 each, went
+            // on 39 lower; a doublet of sites, runs gaining 0.082 and 0.086,
+            // 1.1 lower), where the labelled end lay within 0.02 of what a
+            // descent in the reference model reaches: its steps do not
+            // follow the program's chi-squared there.  From a point more
+            // than kEndPromise lower the check goes on as from the
+            // descent's point.  Where the descent stands, the end is at its
+            // minimum only if the judging runs gained no more than
+            // kEndPromise in all (slight: three sites whose runs gained
+            // 0.025, then 0.059, labelled where a descent gains 0.0006);
+            // after a run that fell more, the label stays: the descent
+            // stood at once at a triplet whose runs fell 1.6, then gained
+            // 0.07 and 0.09, 21700 above what a descent reaches.  Where it
+            // stalls, the label stays.
             const bool relook =
-                result == kFitEndShort && (finishes > 0 || recentred || undelivered);
+                result == kFitEndShort && (finishes > 0 || recentred || undelivered || crawling);
+            const bool clears = finishes > 0 || recentred || undelivered || slight;
             if ((result != 0 && !relook) || !finishing || finishes > kEndRounds ||
                 FITSTA.FITSTA != kFsRunning)
                 break;
@@ -3623,7 +3659,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 break;
             }
             if (!(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
-                if (relook && (fin == 0 || (undelivered && fin == 2 && damped >= kStallDamping))) {
+                if (relook && clears &&
+                    (fin == 0 || (undelivered && fin == 2 && damped >= kStallDamping))) {
                     result = 0;
                     finished = true;
                 } else if (result == 0 && fin != 1 && shelved && kicks >= kEndRounds && N > 1) {

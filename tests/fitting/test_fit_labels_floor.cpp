@@ -1,5 +1,5 @@
 // Labels at the floor: drawn problems (tests/fitting/fitacc.py, seeds from
-// 31000 and 34000) whose ends the end check labelled NOT CONVERGED where a descent
+// 31000, 34000 and 36000) whose ends the end check labelled NOT CONVERGED where a descent
 // from the end gains 0.001 to 0.047.  A label says the end is not at its
 // minimum; each table holds the ends one rule of the check labelled so.
 // Every case is fitted by one method and judged by a plain descent from its
@@ -37,7 +37,11 @@ TEST_F(FitLabelsFloor, AnUndeliveredPromiseAfterRestartsLabelsNoEndAtItsFloor) {
 // A probe's point more than kEndPromise below a judging run's stand in a
 // narrow valley: the rule labels the end at once, and the point, the
 // result, lies at its floor (magnetic sites after methods 1 and -2, a far
-// line, a field distribution).
+// line, a field distribution; three sites with centres a million spans
+// wide after method -2, the probe's point 0.23 lower in a valley of 1e-6
+// (methods 2, 3 and 5 end there too), and such sites after method 2 that
+// the finishing descent carried 20 lower from misfit judging runs still
+// gaining, labelled there where a descent gains 0.007).
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).  Looked
 // at by the finishing descent and the floor's own looks (floorStands), these
 // labels go, but on a fresh sweep those looks also let method -2 ends 4 to
@@ -49,6 +53,8 @@ TEST_F(FitLabelsFloor, DISABLED_AProbesLowerPointInANarrowValleyIsJudgedBeforeIt
         {"fehem+onb", 31101, -2},
         {"mag+onb", 31100, 1},
         {"mag+onb", 31108, -2},
+        {"rand+hugeall+onb", 36107, -2},
+        {"rand+hugeall+onb", 39508, 2},
     };
     checkCases(cases);
 }
@@ -68,6 +74,38 @@ TEST_F(FitLabelsFloor, DISABLED_JudgingRunsThatGainHundredthsAtTheFloorLabelNoEn
         {"rand+hugeall+onb", 31103, 2}, {"rand+hugeall+onb", 31103, 3},
         {"rand+hugeall+onb", 31103, 5}, {"rand+hugeall+onb", 31106, 5},
         {"sexdbl+onb", 31104, 3},       {"sexdbl+hugehi+onb", 31109, -2},
+    };
+    checkCases(cases);
+}
+
+// Misfit judging runs (bounded methods) that still gain after their count,
+// or gain as much as the run before beyond the scatter of chi-squared's sum,
+// labelled the end: there the runs stand in false convergence a tenth apart,
+// within 0.02 of what a descent in the reference model reaches, while a
+// descent in double precision on the program's own residuals goes on by
+// units to tens (sextet pairs at 46000 after methods 5 and 2, a doublet of
+// sites after method 5); runs that gained 0.025, then 0.059 in all stood at
+// the floor of three sites with centres a million spans wide, where that
+// descent stands too.  A triplet whose runs gain 0.07, then 0.09 after
+// falling 1.6 is 21700 above what a descent reaches: its label stays.
+TEST_F(FitLabelsFloor, MisfitJudgingRunsStillGainingAreCarriedOnBeforeTheyLabel) {
+    const Case cases[] = {
+        {"sexdbl+onb", 36007, 5},       {"sexdbl+hugehi+onb", 36009, 2}, {"fehem+onb", 36104, 5},
+        {"rand+hugeall+onb", 31106, 5}, {"tri+onb", 31211, 2},
+    };
+    checkCases(cases);
+}
+
+// After method -2 a judging run that stands on a shelf gets the
+// negative-curvature probe, whose point a little lower labelled the end
+// though it lay within the rounding scatter of chi-squared's
+// single-precision sum there (sumScatter: 0.0205 lower at 13629 over 512
+// channels, where that scatter is 0.022): sextet pairs labelled where a
+// descent gains 0.002 and 0.03.
+TEST_F(FitLabelsFloor, AShelfsProbePointWithinTheSumsScatterIsTheStandItself) {
+    const Case cases[] = {
+        {"sexdbl+onb", 36102, -2},
+        {"sexdbl+onb", 39402, -2},
     };
     checkCases(cases);
 }
