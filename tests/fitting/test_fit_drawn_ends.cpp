@@ -907,12 +907,11 @@ TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsWhoseDescentNeedsShortDifferencesAreC
     checkCases(cases);
 }
 
-// Still fails: a method -2 end unlabelled where a descent goes on.
-// swap2c+onb 21104 stands 25 above on a shelf where the finishing descent's
-// Gauss-Newton step promises 0.008.  (The far shelves once here are in
+// A method -2 end that stood unlabelled on a shelf where a descent goes on:
+// swap2c+onb 21104 stood 25 above where the finishing descent's Gauss-Newton
+// step promises 0.008.  (The far shelves once here are in
 // AnUnboundedEndWithALineFarOffTheDataOnItsBoundSaysSo.)
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitDrawnEnds, DISABLED_UnboundedEndsOnAFarShelfAreCarriedOrSaySo) {
+TEST_F(FitDrawnEnds, UnboundedEndsOnAFarShelfAreCarriedOrSaySo) {
     const Case cases[] = {
         {"swap2c+onb", 21104, -2},
     };
