@@ -1,0 +1,36 @@
+// Ends of drawn problems (tests/fitting/fitacc.py, seeds from 40000) whose
+// path the finishing descent's Gauss-Newton step at a stall, the saddle
+// screen at the finishing descent's point, the carried misfit crawl, the
+// last finishing turn and the limit's own estimate changed: each case is
+// fitted by one method and judged by a plain descent from its end (scipy,
+// unbounded for method -2) and by the program's own chi-squared at the
+// descent's end: no fit without a label ends more than 1 above the point
+// its descent reaches, and no labelled fit lies within 0.05 of it.
+#include "drawn_ends.h"
+#include "fit_fixture.h"
+#include "fitacc.h"
+
+using drawn::Case;
+using drawn::checkCases;
+
+class FitBreak7 : public FitTest {};
+
+// A line over a global area after method -2.  An inner (local) fit's
+// finishing descent stalls where its Gauss-Newton step promises 0.87; the
+// step tried along it at 1, 1/2, 1/4 and 1/8 of its length gains nothing,
+// but its evaluations move the nested fit's course.  The global level then
+// meets its limit with 2 evaluations left, and its descent beyond the limit
+// (each evaluation a whole local fit) reaches a point 117.9 lower in the
+// program's own chi-squared, near the reference minimum, in another basin:
+// the end is labelled LIMIT REACHED where a plain descent from it gains
+// 0.037 (117.92 above the reference minimum).  Without the tries along the
+// Gauss-Newton step the fit ends unlabelled at the same point (another
+// basin, a descent gaining 0.04).  The label is the rule that a lower basin
+// the check reaches beyond a limit labels the end, met here on a new path.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak7, DISABLED_ANestedEndALowerBasinBeyondTheLimitLabelsIsShortOfItsFloor) {
+    const Case cases[] = {
+        {"rand+glob+onb", 40000, -2},
+    };
+    checkCases(cases);
+}
