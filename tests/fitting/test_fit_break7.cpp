@@ -34,3 +34,21 @@ TEST_F(FitBreak7, DISABLED_ANestedEndALowerBasinBeyondTheLimitLabelsIsShortOfIts
     };
     checkCases(cases);
 }
+
+// A doublet of sextets after method -2 ending at a saddle: the last line
+// width at 0.053 and a line-area ratio at -0.29, where the Hessian of
+// chi-squared has an eigenvalue of -1.9 along a way that bends through both.
+// The saddle screen at the finishing descent's point finds that direction
+// and moves the width to 0.057 (0.0001 lower); along the width alone
+// chi-squared rises beyond 0.06, and the check stands there unlabelled.  A
+// descent from it goes on along the curved way (the ratio to 0.015, the
+// width to 1.35) 4.78 lower in the program's own chi-squared too.  The end
+// before the screen (41.007 above the reference minimum) is the same
+// saddle: a descent from it with the width 0.002 higher gains the same 4.78.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak7, DISABLED_AnEndTheSaddleScreenMovesAlongTheWidthAloneIsAtItsMinimumOrSaysSo) {
+    const Case cases[] = {
+        {"sexdbl+onb", 40101, -2},
+    };
+    checkCases(cases);
+}
