@@ -3623,10 +3623,15 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // after a run that fell more, the label stays: the descent
             // stood at once at a triplet whose runs fell 1.6, then gained
             // 0.07 and 0.09, 21700 above what a descent reaches.  Where it
-            // stalls, the label stays.
+            // stalls, the label stays.  So too where the check went on
+            // from an earlier finishing descent's point: the crawl's label
+            // goes only as slight, whatever came before (a triplet carried
+            // 182 lower, its runs there gaining more than kEndPromise, stood
+            // unlabelled where the descent stood at once, 32450 above what
+            // a descent reaches).
             const bool relook =
                 result == kFitEndShort && (finishes > 0 || recentred || undelivered || crawling);
-            const bool clears = finishes > 0 || recentred || undelivered || slight;
+            const bool clears = crawling ? slight : (finishes > 0 || recentred || undelivered);
             if ((result != 0 && !relook) || !finishing || finishes > kEndRounds ||
                 FITSTA.FITSTA != kFsRunning)
                 break;

@@ -52,3 +52,17 @@ TEST_F(FitBreak7, DISABLED_AnEndTheSaddleScreenMovesAlongTheWidthAloneIsAtItsMin
     };
     checkCases(cases);
 }
+
+// A triplet fitted by method 5 whose misfit judging runs still gain: the
+// finishing descent carries it 2.8 lower and the check goes on from there,
+// where the runs gain more than kEndPromise again and the descent stands at
+// once.  That label went because a finishing descent had run before, not
+// because the runs gained little: the end stood unlabelled 36528 above the
+// reference minimum where a descent from it reaches 4077.  It is labelled
+// NOT CONVERGED there now.
+TEST_F(FitBreak7, AMisfitCrawlGoneOnFromAFinishingDescentKeepsItsLabelUnlessSlight) {
+    const Case cases[] = {
+        {"tri+onb", 40209, 5},
+    };
+    checkCases(cases);
+}
