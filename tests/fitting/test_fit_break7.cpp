@@ -66,3 +66,18 @@ TEST_F(FitBreak7, AMisfitCrawlGoneOnFromAFinishingDescentKeepsItsLabelUnlessSlig
     };
     checkCases(cases);
 }
+
+// A doublet of sextets after method -2: the shelf's probe point lay within
+// the rounding scatter of chi-squared's sum, so the end was not labelled
+// there (it was, 0.003 above what a descent reaches); the check goes on from
+// the finishing descent's point 113 lower, where the finishing descent
+// stalls (its Gauss-Newton step promising more than kEndPromise) within
+// kEndPromise of where it started, and the end stands unlabelled 32846
+// above the reference minimum where a descent from it gains 56.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak7, DISABLED_AMethodM2EndGoneOnFromAShelfWithinTheSumsScatterIsAtItsMinimumOrSaysSo) {
+    const Case cases[] = {
+        {"sexdbl+onb", 40208, -2},
+    };
+    checkCases(cases);
+}
