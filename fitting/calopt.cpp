@@ -1824,6 +1824,15 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     return newtonPromise(int(k), P, U, G, u) > kEndPromise;
 }
 
+// The joint move of the large parameters (unfeltMoves' last) against the
+// restart from inside the bounds after method -2: gWiderWatch is set in the
+// judging rounds before that restart has had its turn, gWiderTook records
+// that the joint move found a lower point there (and so took the turn), and
+// gWiderDefer makes it wait for the restart and the way back instead (the
+// second order, which the fit's driver runs where the first took it: see
+// caloptCheckedEnd).
+bool gWiderWatch = false, gWiderTook = false, gWiderDefer = false;
+
 // The probe of the parameters the model does not feel at a standing end
 // (promisedDecrease's unfelt ones: zero columns, and far ones barely felt,
 // farUnfelt).  A distribution whose width collapsed
@@ -1971,8 +1980,11 @@ bool unfeltMoves(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
             wider.push_back(c);
     }
     if (allFar.empty() || wider.size() < 2 || wider.size() == allFar.size()) return false;
+    if (gWiderWatch && gWiderDefer) return false;
     if (!jointMoves(wider)) return false;
-    return double(from) - double(levelBest(LEVEL)) > kEndPromise;
+    const bool lower = double(from) - double(levelBest(LEVEL)) > kEndPromise;
+    if (lower && gWiderWatch) gWiderTook = true;
+    return lower;
 }
 
 // The unfelt probe (unfeltMoves) where an end is judged.  Its moves pass
@@ -3006,12 +3018,20 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             }
             // A parameter the model does not feel at the end may lead down
             // from further off (unfeltProbe): the descent goes on from there.
+            // After method -2, before the restart from inside the bounds has
+            // had its turn, the joint move of the large parameters is
+            // watched (gWiderWatch): where it takes the turn, the fit's
+            // driver judges the end again with that move made after the
+            // restart and the way back, and keeps the lower end.
+            const bool watch = METHOD == -2 && !inside;
+            gWiderWatch = watch;
             if (!lower && N > 1 &&
                 unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
                             before, true)) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
             }
+            gWiderWatch = false;
             // After method -2, an end outside its bounds: the restart from inside
             // them (insideRestart, once per check); where it ends lower the
             // descent goes on from there as from a method's end, its rounds and
@@ -3058,6 +3078,19 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
                 freshFromProbe();
+            }
+            // The joint move made to wait (gWiderDefer): where neither the
+            // restart nor the way back led lower, it is made as it would
+            // have been.
+            if (watch && gWiderDefer && !lower && N > 1 && FITSTA.FITSTA == kFsRunning) {
+                gWiderDefer = false;
+                if (unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                sp.data(), before, true) &&
+                    FITSTA.FITSTA == kFsRunning) {
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    lower = true;
+                }
+                gWiderDefer = true;
             }
             // A Gauss-Newton step that promises units where no run keeps a
             // step: where it goes down (stepDelivers) the end is not a minimum
@@ -3964,6 +3997,62 @@ int judgeInner(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, 
 // point was moved into its bounds.
 real gBestChi2[kLevels] = {};
 
+// The end check of a method's end (checkEnd).  After method -2, for the
+// fit the user sees, the joint move of the large parameters and the
+// restart from inside the bounds each lead a judging run's stand down to a
+// point from which the descent goes on, and which of them takes the turn
+// decides the basin the fit ends in: the joint move first left a sextet
+// pair 11650 above where the restart first leads (24858 above the
+// reference minimum), and a distribution of sites labelled 56 above the
+// floor the restart leads to, while elsewhere the restart first ended
+// 23670 higher, or 11 above the reference minimum the joint move first
+// reached.  Where the joint move took the turn, the check is made again
+// from the method's end with the joint move after the restart and the way
+// back (gWiderDefer), and the lower of the two ends is the result (the
+// first unless the second lies more than kEndPromise lower), its label
+// with it; the evaluations of both are counted.
+int caloptCheckedEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M,
+                     int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
+    const bool both = METHOD == -2 && outermostLevel(LEVEL) && !innerFitLevel(LEVEL) &&
+                      N <= kMaxFree;
+    if (!both) return checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
+    static LevelResult entry, first;
+    static EndCheckWork work;
+    static Arr1<real, kMaxFree> x0, x1;
+    entry.save(LEVEL);
+    work = gEnd[LEVEL - 1];
+    for (int i = 1; i <= N; ++i) x0(i) = XWORK(i);
+    const real chi0 = gBestChi2[LEVEL - 1];
+    const int status = FITSTA.FITSTA;
+    int& count = levelCount(LEVEL);
+    const int count0 = count;
+    gWiderTook = false;
+    const int endA = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
+    if (!gWiderTook || FITSTA.FITSTA >= 2) return endA;
+    first.save(LEVEL);
+    for (int i = 1; i <= N; ++i) x1(i) = XWORK(i);
+    const real chiA = gBestChi2[LEVEL - 1];
+    const int usedA = count - count0;
+    const int statusA = FITSTA.FITSTA;
+    entry.restore(LEVEL);
+    gEnd[LEVEL - 1] = work;
+    for (int i = 1; i <= N; ++i) XWORK(i) = x0(i);
+    gBestChi2[LEVEL - 1] = chi0;
+    FITSTA.FITSTA = status;
+    count = count0;
+    gWiderDefer = true;
+    const int endB = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
+    gWiderDefer = false;
+    count += usedA;
+    if (FITSTA.FITSTA >= 2) return endB;
+    if (double(first.best) - double(levelBest(LEVEL)) > kEndPromise) return endB;
+    first.restore(LEVEL);
+    for (int i = 1; i <= N; ++i) XWORK(i) = x1(i);
+    gBestChi2[LEVEL - 1] = chiA;
+    FITSTA.FITSTA = statusA;
+    return endA;
+}
+
 // The level's end-check state starts empty with each optimisation of the
 // level: the last estimate (its parameters, eigen-directions, step, unfelt
 // parameters and flattest curvature), the drivers' recorded Jacobians.
@@ -4230,7 +4319,7 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
         real& best = LEVEL == 1 ? PARWRK.BSTGL : LEVEL == 2 ? PARWRK.BSTLC : PARWRK.BSTGA;
         if (best < 1.7e38f && gBestChi2[LEVEL - 1] < best) best = gBestChi2[LEVEL - 1];
     }
-    if (checked) end = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
+    if (checked) end = caloptCheckedEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
     // A level's end includes that of the inner optimisation behind its best
     // point: the inner result is part of the value the level kept.  Where
     // the level's end check found its minimum, the inner level is judged

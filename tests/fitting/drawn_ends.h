@@ -23,11 +23,14 @@ struct Tally {
     int unsaid = 0, falseLabels = 0, fits = 0;
 };
 
-inline void checkCase(const Case& k, Tally& t) {
+// DCHI2, where given, receives the end's chi-squared above the reference
+// minimum.
+inline void checkCase(const Case& k, Tally& t, double* dchi2 = nullptr) {
     std::vector<int> label;
     std::vector<double> own;
     const auto v = fitacc::judge(k.name, k.seed, {k.method}, nullptr, &label, {}, nullptr, &own);
     ASSERT_EQ(v.size(), 1u) << k.name << " " << k.seed;
+    if (dchi2 != nullptr) *dchi2 = v[0].dchi2;
     SCOPED_TRACE(::testing::Message() << k.name << " seed " << k.seed << " method " << k.method
                                       << " dchi2 " << v[0].dchi2 << " after descent "
                                       << v[0].descent << " label " << label[0]);

@@ -958,3 +958,35 @@ TEST_F(FitDrawnEnds, AFinishingDescentsStallOrSaddleIsNoEnd) {
     };
     checkCases(cases);
 }
+
+// Unbounded ends whose basin hung on which of two ways down from a judging
+// run's stand took the turn: the joint move of the large parameters, or
+// the restart from inside the bounds.  The joint move first: a sextet pair
+// whose far line-area ratios were moved back together ended unlabelled
+// 36509 above the reference minimum, where the restart first leads to
+// 24858; a distribution of sites ended labelled NOT CONVERGED at 12366,
+// where the restart leads to its floor at 12309.85.  The restart first: a
+// sextet pair ended at 37679 where the joint move first leads to 14008,
+// and four sites 10.9 above the reference minimum, which the joint move
+// first reaches.  Each end is no higher than the lower way's (a unit over),
+// and at its minimum or says so.
+TEST_F(FitDrawnEnds, UnboundedEndsKeepTheLowerOfTwoWaysDown) {
+    struct Bounded {
+        Case k;
+        double atMost;  // dchi2 of the lower way's end, plus a unit
+    };
+    const Bounded cases[] = {
+        {{"sexdbl+hugehi+onb", 38101, -2}, 24859.08},
+        {{"fehem+onb", 38006, -2}, 12310.85},
+        {{"sexdbl+hugehi+onb", 41006, -2}, 14009.17},
+        {{"qsd3+onb", 41109, -2}, 0.83},
+    };
+    drawn::Tally t;
+    for (const Bounded& c : cases) {
+        double dchi2 = 0.0;
+        drawn::checkCase(c.k, t, &dchi2);
+        EXPECT_LE(dchi2, c.atMost) << c.k.name << " seed " << c.k.seed;
+    }
+    EXPECT_EQ(t.unsaid, 0);
+    EXPECT_EQ(t.falseLabels, 0);
+}
