@@ -3721,11 +3721,20 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     }
                     finished = ok && !(double(here) - double(levelBest(LEVEL)) > kEndPromise);
                 }
-                if (result == 0 && (fin == 0 || fin == 2) && METHOD == -2 && N > 1 &&
+                // Two screens of an end about to stand, alike but for the
+                // unfelt probe the first makes before the Hessian's screen.
+                const bool misfitScreen =
+                    result == 0 && (fin == 0 || fin == 2) && METHOD == -2 && N > 1 &&
                     !(shelved && kicks >= kEndRounds) && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
-                    misfitEnd(M, LEVEL)) {
-                    // After method -2, a misfit's end about to stand where
-                    // the finishing descent stands or stalls (after its
+                    misfitEnd(M, LEVEL);
+                const bool saddleScreen =
+                    !misfitScreen && result == 0 && fin == 0 && N > 1 && outermostLevel(LEVEL) &&
+                    !innerFitLevel(LEVEL) && !(shelved && kicks >= kEndRounds) &&
+                    double(at) > double(levelBest(LEVEL));
+                if (misfitScreen || saddleScreen) {
+                    // Misfit screen: after method -2, a misfit's end about
+                    // to stand where the finishing descent stands or stalls
+                    // (after its
                     // relook too) gets the unfelt probe over the parameters
                     // the model does not feel there (a distribution's width
                     // at 0, below the grid's step, where the rounds made no
@@ -3741,40 +3750,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     // step priced at 0.06, 3 lower).  A point more than
                     // kEndPromise lower: the check goes on from it as from
                     // the finishing descent's point.
-                    const real here = levelBest(LEVEL);
-                    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-                    double promise = 0.0, narrowest = 1.0;
-                    if (promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
-                                         promise, narrowest, sp.data()) &&
-                        FITSTA.FITSTA == kFsRunning &&
-                        !unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
-                                     sp.data(), here, true) &&
-                        FITSTA.FITSTA == kFsRunning &&
-                        bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) &&
-                        FITSTA.FITSTA == kFsRunning)
-                        saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs, N,
-                                      true);
-                    if (FITSTA.FITSTA >= 2) {
-                        count = counted + (count - base);
-                        return end;
-                    }
-                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-                    if (FITSTA.FITSTA == kFsLimit) {
-                        result = kFitEndLimit;
-                        break;
-                    }
-                    if (double(here) - double(levelBest(LEVEL)) > kEndPromise) {
-                        result = kFitEndShort;
-                        if (finishes++ == kEndRounds) break;
-                        probed = kicked = shelved = false;
-                        kicks = stepped = 0;
-                        continue;
-                    }
-                } else if (result == 0 && fin == 0 && N > 1 && outermostLevel(LEVEL) &&
-                           !innerFitLevel(LEVEL) && !(shelved && kicks >= kEndRounds) &&
-                           double(at) > double(levelBest(LEVEL))) {
-                    // The finishing descent's point, about to stand, is one
-                    // no screen has looked at: the descent moved the end
+                    //
+                    // Saddle screen: the finishing descent's point, about
+                    // to stand, is one no screen has looked at: the descent
+                    // moved the end
                     // off the judging run's stand, and Levenberg-Marquardt
                     // converges on a saddle as on a minimum (a width and a
                     // splitting whose Hessian there has a negative
@@ -3792,6 +3771,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     if (promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                          promise, narrowest, sp.data()) &&
                         FITSTA.FITSTA == kFsRunning &&
+                        (!misfitScreen ||
+                         (!unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                       sp.data(), here, true) &&
+                          FITSTA.FITSTA == kFsRunning)) &&
                         bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) &&
                         FITSTA.FITSTA == kFsRunning)
                         saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs, N,
