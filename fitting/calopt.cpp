@@ -1508,9 +1508,12 @@ bool narrowLimitJudge(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 
                       const real* span, FView1<real> XWORK, real from);
 bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
                    FView1<const real> uv, const real* span, real from);
+int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
+                  FView1<const real> hi, const real* scale, int evals, bool plainFirst,
+                  bool coarse, double* damped);
 int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                   FView1<const real> lv, FView1<const real> uv, const real* span,
-                  FView1<real> XWORK) {
+                  FView1<real> XWORK, bool plainFirst) {
     static Arr1<real, kMaxFree> x0[kLevels];
     Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
     LevelResult& held = gJudged[LEVEL - 1];
@@ -1545,6 +1548,33 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
         if (verdict == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, span, from))
             verdict = farKept = kFitEndLimit;
         if (FITSTA.FITSTA >= 2) verdict = -1;
+        // The judging run was stopped by its evaluations and nothing above
+        // found a way down: the finishing descent (finishDescent, in double
+        // precision) runs from the point beyond the limit.  Where it still
+        // gains when it stops (its evaluations ran out, or it stalled while
+        // its step promised more) having gone more than kEndPromise lower,
+        // the descent from the end cannot finish within the limit: the end
+        // is not at its minimum (method -2 held to 200 evaluations in a
+        // valley degenerate to 4e-9, a shift and its field correlation out
+        // of their box, stood unlabelled 8.6 above what a descent reaches;
+        // the judging run gained nothing, the finishing descent 0.12 before
+        // it stalled).  Not at the global level of a nested fit, whose
+        // evaluations are complete fits of the local level.
+        if (verdict == 0 && e != 0 && !(LEVEL == 1 && innerFitLevel(LEVEL))) {
+            const int evals = 4 * (2 * N + 1);
+            const int c0 = count;
+            const int b = MAXIT + (LEVEL == 1 ? 1 : 0) - evals;
+            count = b;
+            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+            const int fin =
+                finishDescent(N, M, LEVEL, F5, lv, uv, span, evals, plainFirst, false, nullptr);
+            count = c0 + (count - b);
+            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+            if (FITSTA.FITSTA >= 2)
+                verdict = -1;
+            else if (fin > 0 && double(from) - double(levelBest(LEVEL)) > kEndPromise)
+                verdict = kFitEndLimit;
+        }
     }
     // (the far probe's lower point stays the level's best: farLimitLower)
     if (farKept == 0 || verdict < 0) held.restore(LEVEL);
@@ -3893,7 +3923,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     } else if (result == kFitEndLimit) {
         // Stopped by the limit within it: its lowest point is the result,
         // judged beyond the limit (judgeLimitEnd).
-        result = judgeLimitEnd(N, M, MAXIT, LEVEL, F1, F5, lv, uv, sp.data(), XWORK);
+        result = judgeLimitEnd(N, M, MAXIT, LEVEL, F1, F5, lv, uv, sp.data(), XWORK, METHOD == -2);
         if (result < 0) return end;
         if (result == 0 && !(gain > kEndGain)) {
             kept.restore(LEVEL);
