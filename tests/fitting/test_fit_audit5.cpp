@@ -610,6 +610,20 @@ TEST_F(FitAudit5, AnUnfeltWidthAtALimitIsJudgedByAnEstimateMadeAtTheEnd) {
     drawn::checkCases(cases);
 }
 
+// Method -2 held to 200 evaluations, a field distribution whose width stands
+// on 0 and whose shift and shift-field correlation ran out of their box
+// along a valley degenerate to 4e-9: the limit stops the descent, and
+// beyond it the judging run gains nothing and the Gauss-Newton verdict and
+// the restart probe find no way down, yet a descent from the end reaches
+// 8.6 lower (the line width and the shift moving together).  The end must
+// say the limit stopped it.
+TEST_F(FitAudit5, AnEndTheLimitStopsInADegenerateValleySaysSo) {
+    const drawn::Case cases[] = {
+        {"fdist+onb@200", 38200, -2},
+    };
+    drawn::checkCases(cases);
+}
+
 // Nested fits with a local limit of 100 (a global parameter the model does
 // not use, every parameter started on a bound) that end unlabelled 1.6 and
 // 1.9 above what a descent from their end reaches.  The local level, judged
