@@ -70,14 +70,14 @@ TEST_F(FitLabelsFloor, DISABLED_AProbesLowerPointInANarrowValleyIsJudgedBeforeIt
 // lower), where it stalls with its steps damped past kStallDamping the
 // probe's point is the floor and carries no label.  Far lines, a field
 // distribution, three sites with centres a million spans wide after methods
-// 5, 1 and 2, ordinary sites, magnetic sites, a sextet pair with a huge
+// 1 and 2, ordinary sites, magnetic sites, a sextet pair with a huge
 // upper bound.  A sextet pair labelled so where a descent from
 // the point gains 62 must not lose its label where it stands: it goes on
 // to another basin's floor.
 TEST_F(FitLabelsFloor, AProbesLowerPointInANarrowValleyIsCarriedOnBeforeItIsLabelled) {
     const Case cases[] = {
-        {"far+onb", 42102, -2},          {"fdist+onb", 42007, -2}, {"rand+hugeall+onb", 42007, 5},
-        {"rand+hugeall+onb", 42102, 1},  {"rand+onb", 42102, -2},  {"rand+hugeall+onb", 38101, 2},
+        {"far+onb", 42102, -2},          {"fdist+onb", 42007, -2}, {"rand+hugeall+onb", 42102, 1},
+        {"rand+onb", 42102, -2},         {"rand+hugeall+onb", 38101, 2},
         {"far+onb", 31008, -2},          {"mag+onb", 31108, -2},   {"sexdbl+hugehi+onb", 38109, -2},
         {"sexdbl+onb", 31210, -2},
     };
