@@ -2814,6 +2814,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         bool undelivered = false;  // labelled for a promise the runs' step did not deliver
         bool crawling = false;     // labelled for misfit judging runs still gaining
         bool slight = false;       // ... which together gained no more than kEndPromise
+        bool narrowed = false;     // labelled for a probe's lower point in a narrow valley
         int round = 1;
         for (; round <= kEndRounds; ++round) {
             const real before = levelBest(LEVEL);
@@ -3387,6 +3388,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // valley the end is labelled: the runs cannot follow it, and
                 // a descent gone on from such points stood in false
                 // convergence 105 above what a descent reaches, unlabelled.
+                // In the fit the user sees (not within a nested fit) such a
+                // label is looked at by the finishing descent (narrowed,
+                // below): the point, the result, often lies at its floor.
                 // A point less lower is the floor's own scatter: the end
                 // stands there (but on a shelf, below).
                 // Where the descent cannot go on from such a point after
@@ -3412,10 +3416,12 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     if (!(double(floor) - double(levelBest(LEVEL)) > kEndPromise)) return;
                     if (narrowest >= kNarrowValley && farRestarts < kEndRounds)
                         farLower = true;
-                    else if (narrowest < kNarrowValley)
+                    else if (narrowest < kNarrowValley) {
                         result = kFitEndShort;
-                    else
+                        narrowed = outermostLevel(LEVEL) && !innerFitLevel(LEVEL);
+                    } else {
                         judgedPoint();
+                    }
                 };
                 if (ok && (down || below) && FITSTA.FITSTA == kFsRunning &&
                     double(here) - double(levelBest(LEVEL)) > kEndPromise) {
@@ -3692,8 +3698,26 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // 182 lower, its runs there gaining more than kEndPromise, stood
             // unlabelled where the descent stood at once, 32450 above what
             // a descent reaches).
-            const bool relook =
+            // An end labelled for a probe's point more than kEndPromise
+            // below a judging run's stand in a narrow valley (narrowed; the
+            // fit the user sees only) is looked at by the finishing descent
+            // too: the label spoke of the stand, while the result is the
+            // probe's point, which lay within 0.008 to 0.045 of what a
+            // descent from it reaches (magnetic sites, far lines, field
+            // distributions, three sites with centres a million spans
+            // wide).  From a point more than kEndPromise lower the check
+            // goes on from there (a far line went on 1500 lower).  Only a
+            // stall once its damping passed kStallDamping removes the label
+            // (as for an undelivered promise: at these points the descent's
+            // steps were damped to 11200 and 16800 before they stopped
+            // gaining); a stand keeps it, as a stall at less damping does:
+            // in a narrow valley a stand does not tell the floor from a
+            // stop in false convergence.  Within a nested fit the look is
+            // not made: made at every level, it kept a nested fit of three
+            // levels running for minutes where it takes seconds.
+            const bool relooked =
                 result == kFitEndShort && (finishes > 0 || recentred || undelivered || crawling);
+            const bool relook = relooked || (result == kFitEndShort && narrowed);
             const bool clears = crawling ? slight : (finishes > 0 || recentred || undelivered);
             if ((result != 0 && !relook) || !finishing || finishes > kEndRounds ||
                 FITSTA.FITSTA != kFsRunning)
@@ -3727,8 +3751,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 break;
             }
             if (!(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
-                if (relook && clears &&
-                    (fin == 0 || (undelivered && fin == 2 && damped >= kStallDamping))) {
+                const bool stalled = fin == 2 && damped >= kStallDamping;
+                if ((relooked && clears && (fin == 0 || (undelivered && stalled))) ||
+                    (relook && narrowed && stalled)) {
                     result = 0;
                     finished = true;
                 } else if (result == 0 && fin != 1 && shelved && kicks >= kEndRounds && N > 1) {

@@ -1,5 +1,5 @@
 // Labels at the floor: drawn problems (tests/fitting/fitacc.py, seeds from
-// 31000, 34000 and 36000) whose ends the end check labelled NOT CONVERGED where a descent
+// 31000, 34000, 36000, 38000 and 42000) whose ends the end check labelled NOT CONVERGED where a descent
 // from the end gains 0.001 to 0.047.  A label says the end is not at its
 // minimum; each table holds the ends one rule of the check labelled so.
 // Every case is fitted by one method and judged by a plain descent from its
@@ -46,7 +46,12 @@ TEST_F(FitLabelsFloor, AnUndeliveredPromiseAfterRestartsLabelsNoEndAtItsFloor) {
 // at by the finishing descent and the floor's own looks (floorStands), these
 // labels go, but on a fresh sweep those looks also let method -2 ends 4 to
 // 28 above what a descent reaches stand unlabelled, and a stand of the
-// finishing descent alone removed a label 22500 above one.
+// finishing descent alone removed a label 22500 above one.  Now the finishing
+// descent looks at these labels (removing one only where it stalls heavily
+// damped, going on where it gains): the far line, the magnetic sites after
+// method -2 and the three sites go on or are labelled where they are short;
+// the field distribution after method -2 and the magnetic sites after method
+// 1 keep their labels within 0.05 of their floor.
 TEST_F(FitLabelsFloor, DISABLED_AProbesLowerPointInANarrowValleyIsJudgedBeforeItIsLabelled) {
     const Case cases[] = {
         {"far+onb", 31008, -2},
@@ -55,6 +60,26 @@ TEST_F(FitLabelsFloor, DISABLED_AProbesLowerPointInANarrowValleyIsJudgedBeforeIt
         {"mag+onb", 31108, -2},
         {"rand+hugeall+onb", 36107, -2},
         {"rand+hugeall+onb", 39508, 2},
+    };
+    checkCases(cases);
+}
+
+// The same rule's labels looked at by the finishing descent (double
+// precision, central differences): where it goes on more than kEndPromise
+// the check goes on from its point (a far line 1500 lower, three sites 122
+// lower), where it stalls with its steps damped past kStallDamping the
+// probe's point is the floor and carries no label.  Far lines, a field
+// distribution, three sites with centres a million spans wide after methods
+// 1 and 2, ordinary sites, magnetic sites, a sextet pair with a huge
+// upper bound.  A sextet pair labelled so where a descent from
+// the point gains 62 must not lose its label where it stands: it goes on
+// to another basin's floor.
+TEST_F(FitLabelsFloor, AProbesLowerPointInANarrowValleyIsCarriedOnBeforeItIsLabelled) {
+    const Case cases[] = {
+        {"far+onb", 42102, -2},          {"fdist+onb", 42007, -2}, {"rand+hugeall+onb", 42102, 1},
+        {"rand+onb", 42102, -2},         {"rand+hugeall+onb", 38101, 2},
+        {"far+onb", 31008, -2},          {"mag+onb", 31108, -2},   {"sexdbl+hugehi+onb", 38109, -2},
+        {"sexdbl+onb", 31210, -2},
     };
     checkCases(cases);
 }
