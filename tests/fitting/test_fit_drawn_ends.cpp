@@ -1000,3 +1000,19 @@ TEST_F(FitDrawnEnds, UnboundedEndsKeepTheLowerOfTwoWaysDown) {
     EXPECT_EQ(t.unsaid, 0);
     EXPECT_EQ(t.falseLabels, 0);
 }
+
+// Ends where the finishing descent stood because its Gauss-Newton step
+// promised less than kEndGain (but more than chi-squared's rounding
+// scatter), on a valley whose steps gain under a hundredth each for a
+// stretch and then more and more: four doublets after method -2 whose two
+// widths shrink towards 0 (own chi-squared 520.56 at the end, 518.28 at
+// the descent's, the descent gaining 0.0075, 0.005, 0.005, 0.006, 0.007,
+// 0.010, 0.014, then tenths), and four sites by method 1 standing 34.9
+// above the floor a descent reaches.
+TEST_F(FitDrawnEnds, EndsWhoseFinishingStepsGainUnderTheToleranceBeforeTheyGrowAreCarried) {
+    const Case cases[] = {
+        {"qsd3+onb", 43309, -2},
+        {"qsd3+onb", 39308, 1},
+    };
+    checkCases(cases);
+}
