@@ -2246,9 +2246,14 @@ constexpr double kBoxEdge = 1.0e-3;
 // one side of a kink, and every damped step the descent tries rises (by
 // 0.55 to 2.4 times the decrease it promised, at every damping).
 constexpr real kCoarseStep = 1.0e-2f;
+// FINE: the finishing descent's tolerance is chi-squared's rounding scatter
+// alone, for at most kFineIters Jacobians (see checkEnd).
+constexpr int kFineIters = 16;
+LevelResult gFineHeld[kLevels];
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals, bool plainFirst = false,
-                  bool coarse = false, double* damped = nullptr) {
+                  bool coarse = false, double* damped = nullptr, bool fine = false,
+                  double* promised = nullptr) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     const std::size_t m = std::size_t(std::max(M, 1)), n = std::size_t(N);
     w.x.assign(n, 0.0f);
@@ -2278,6 +2283,7 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
     double mu = 1.0e-3;  // damping, relative to the scaled J'J's unit diagonal
     bool small = false;  // the last accepted step gained no more than the tolerance
     for (int it = 0; it < kFinishIters; ++it) {
+        if (fine && it >= kFineIters) return 0;
         if (used + 2 * N + 1 > evals) return 1;
         // the Jacobian
         for (int j = 1; j <= N; ++j) {
@@ -2382,7 +2388,8 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
             }
         };
         normal();
-        const double tol = std::max(kEndGain, sumScatter(static_cast<real>(f), M));
+        const double tol = fine ? sumScatter(static_cast<real>(f), M)
+                                : std::max(kEndGain, sumScatter(static_cast<real>(f), M));
         // The step for damping MU, put into the box, at xt; its predicted
         // decrease ||r||^2 - ||r + J p||^2 (false where the factor fails).
         const auto trial = [&](double damp, double& pred) {
@@ -2455,7 +2462,10 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
             normal();
             solved = trial(0.0, gn) || trial(1.0e-8, gn);
         }
-        if (!solved || !(gn > tol)) return 0;
+        if (!solved || !(gn > tol)) {
+            if (promised != nullptr) *promised = solved ? gn : 0.0;
+            return 0;
+        }
         bool moved = false;
         // PLAINFIRST (after method -2): where the damped step promises less
         // than a hundredth of what the Gauss-Newton step promises (more than
@@ -3723,10 +3733,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 FITSTA.FITSTA != kFsRunning)
                 break;
             const real at = levelBest(LEVEL);
-            double damped = 0.0;
+            double damped = 0.0, promised = 0.0;
             int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
                                     std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2,
-                                    false, &damped);
+                                    false, &damped, false, &promised);
             // An end about to stand unlabelled where the descent stalls while
             // its step promises more than kEndPromise: the descent is made
             // again with secant columns (kCoarseStep).  Where that gains more
@@ -3741,6 +3751,33 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             if (fin == 2 && result == 0 && METHOD != -2 && FITSTA.FITSTA == kFsRunning) {
                 fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
                                     std::max(budget - (count - base), 4 * (2 * N + 1)), false, true);
+            }
+            // An end about to stand where the finishing descent's last
+            // Gauss-Newton step promised less than its tolerance (kEndGain)
+            // but more than chi-squared's rounding scatter: the descent
+            // goes on with the scatter for its tolerance (FINE).  Along a
+            // valley that bends down further on, the steps gain under a
+            // hundredth each for a stretch and then more and more (two
+            // widths shrinking towards 0 after method -2: 0.0075, 0.005,
+            // 0.005, 0.006, 0.007, 0.010, 0.014, then tenths; the end stood
+            // 2.3 above what a descent reaches).  Where it ends more than
+            // kEndPromise lower the check goes on from there, as from the
+            // finishing descent's point; elsewhere the stand is put back as
+            // it was.  Only for the fit the user sees, and only where the
+            // promise lay above the scatter: at most kFineIters Jacobians.
+            if (fin == 0 && result == 0 && FITSTA.FITSTA == kFsRunning &&
+                promised > sumScatter(levelBest(LEVEL), M) && outermostLevel(LEVEL) &&
+                !innerFitLevel(LEVEL) && !(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
+                LevelResult& held = gFineHeld[LEVEL - 1];
+                held.save(LEVEL);
+                finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
+                              std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2, false,
+                              nullptr, true);
+                if (FITSTA.FITSTA <= kFsLimit &&
+                    !(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
+                    held.restore(LEVEL);
+                    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+                }
             }
             if (FITSTA.FITSTA >= 2) {
                 count = counted + (count - base);

@@ -45,8 +45,10 @@ TEST_F(FitBreak7, DISABLED_ANestedEndALowerBasinBeyondTheLimitLabelsIsShortOfIts
 // width to 1.35) 4.78 lower in the program's own chi-squared too.  The end
 // before the screen (41.007 above the reference minimum) is the same
 // saddle: a descent from it with the width 0.002 higher gains the same 4.78.
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak7, DISABLED_AnEndTheSaddleScreenMovesAlongTheWidthAloneIsAtItsMinimumOrSaysSo) {
+// The finishing descent, gone on with chi-squared's rounding scatter for its
+// tolerance where its last step promised between that and kEndGain, now
+// leads it 2.9 lower, into another basin where a descent gains 0.005.
+TEST_F(FitBreak7, AnEndTheSaddleScreenMovesAlongTheWidthAloneIsAtItsMinimumOrSaysSo) {
     const Case cases[] = {
         {"sexdbl+onb", 40101, -2},
     };

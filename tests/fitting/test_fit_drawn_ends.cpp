@@ -150,11 +150,21 @@ TEST_F(FitDrawnEnds, SimplexEndsAreTheirMinimumOrSaySo) {
 TEST_F(FitDrawnEnds, DISABLED_EndsOnAFlatStretchOfACurvedChannelAreTheirMinimumOrSaySo) {
     // Three overlapping doublets fitted to a broad splitting distribution:
     // own chi-squared 491.04 to 491.12 at the ends, 487.69 at the descents'.
+    // 42003 (2): own 568.25 at the end, 563.67 at the descent's; the first
+    // doublet's width (1.16) goes to its lower bound while the third takes
+    // its place.  The full Hessian's flattest scaled eigenvalue there is
+    // -3.5e-4 (J'J's 2.6e-3), the finishing descent's Gauss-Newton step
+    // leaves the box and, put into it, promises -3.6 (shortened to the box
+    // 0.10, and it rises 3.1), every damped step rises, the saddle screen
+    // over every direction finds nothing 0.1 lower, and the straight line to
+    // the descent's end rises by 0.51: the descent creeps along the flat
+    // direction, gaining 0.006, 0.017, 0.03 and on per step.
     const Case cases[] = {
         {"qsd3", 9301, 1},
         {"qsd3", 9301, 2},
         {"qsd3", 9301, 3},
         {"qsd3", 9301, 5},
+        {"qsd3+onb", 42003, 2},
     };
     checkCases(cases);
 }
@@ -989,4 +999,20 @@ TEST_F(FitDrawnEnds, UnboundedEndsKeepTheLowerOfTwoWaysDown) {
     }
     EXPECT_EQ(t.unsaid, 0);
     EXPECT_EQ(t.falseLabels, 0);
+}
+
+// Ends where the finishing descent stood because its Gauss-Newton step
+// promised less than kEndGain (but more than chi-squared's rounding
+// scatter), on a valley whose steps gain under a hundredth each for a
+// stretch and then more and more: four doublets after method -2 whose two
+// widths shrink towards 0 (own chi-squared 520.56 at the end, 518.28 at
+// the descent's, the descent gaining 0.0075, 0.005, 0.005, 0.006, 0.007,
+// 0.010, 0.014, then tenths), and four sites by method 1 standing 34.9
+// above the floor a descent reaches.
+TEST_F(FitDrawnEnds, EndsWhoseFinishingStepsGainUnderTheToleranceBeforeTheyGrowAreCarried) {
+    const Case cases[] = {
+        {"qsd3+onb", 43309, -2},
+        {"qsd3+onb", 39308, 1},
+    };
+    checkCases(cases);
 }
