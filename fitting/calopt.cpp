@@ -1509,8 +1509,9 @@ bool narrowLimitJudge(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 
 bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
                    FView1<const real> uv, const real* span, real from);
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
-                  FView1<const real> hi, const real* scale, int evals, bool plainFirst,
-                  bool coarse, double* damped);
+                  FView1<const real> hi, const real* scale, int evals, bool plainFirst = false,
+                  bool coarse = false, double* damped = nullptr, bool fine = false,
+                  double* promised = nullptr);
 int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                   FView1<const real> lv, FView1<const real> uv, const real* span,
                   FView1<real> XWORK, bool plainFirst) {
@@ -2251,9 +2252,8 @@ constexpr real kCoarseStep = 1.0e-2f;
 constexpr int kFineIters = 16;
 LevelResult gFineHeld[kLevels];
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
-                  FView1<const real> hi, const real* scale, int evals, bool plainFirst = false,
-                  bool coarse = false, double* damped = nullptr, bool fine = false,
-                  double* promised = nullptr) {
+                  FView1<const real> hi, const real* scale, int evals, bool plainFirst,
+                  bool coarse, double* damped, bool fine, double* promised) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     const std::size_t m = std::size_t(std::max(M, 1)), n = std::size_t(N);
     w.x.assign(n, 0.0f);
