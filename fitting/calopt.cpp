@@ -2430,11 +2430,10 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
         }
         // A Gauss-Newton step put into the box is another step than its
         // model's, and what it promises there says nothing of a minimum
-        // (rand+hugehi+onb: a centre's step far beyond its bound, put on it,
-        // promised -3.8e10 where chi-squared fell by 41000 per unit along
-        // another centre, and the end stood unlabelled 13300 above what a
-        // descent reaches): the damped steps, shorter and in the box, judge
-        // such an end.
+        // (rand+hugehi+onb: a step that left the box, put into it, promised
+        // -3.8e10 where chi-squared fell by 41000 per unit along a centre,
+        // and the end stood unlabelled 13300 above what a descent reaches):
+        // the damped steps, shorter and in the box, judge such an end.
         if (!solved || (!(gn > tol) && !cut)) return 0;
         bool moved = false;
         // PLAINFIRST (after method -2): where the damped step promises less
