@@ -2429,12 +2429,14 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
             solved = trial(0.0, gn) || trial(1.0e-8, gn);
         }
         // A Gauss-Newton step put into the box is another step than its
-        // model's, and what it promises there says nothing of a minimum
-        // (rand+hugehi+onb: a step that left the box, put into it, promised
-        // -3.8e10 where chi-squared fell by 41000 per unit along a centre,
-        // and the end stood unlabelled 13300 above what a descent reaches):
-        // the damped steps, shorter and in the box, judge such an end.
-        if (!solved || (!(gn > tol) && !cut)) return 0;
+        // model's; where its point's predicted chi-squared is more than
+        // twice chi-squared itself (a step far beyond the model's reach),
+        // what it promises says nothing of a minimum (rand+hugehi+onb: a
+        // step that left the box, put into it, promised -3.8e10 at 14323
+        // where chi-squared fell by 41000 per unit along a centre, and the
+        // end stood unlabelled 13300 above what a descent reaches): the
+        // damped steps, shorter and in the box, judge such an end.
+        if (!solved || (!(gn > tol) && !(cut && -gn > f))) return 0;
         bool moved = false;
         // PLAINFIRST (after method -2): where the damped step promises less
         // than a hundredth of what the Gauss-Newton step promises (more than
