@@ -2392,6 +2392,7 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                                 : std::max(kEndGain, sumScatter(static_cast<real>(f), M));
         // The step for damping MU, put into the box, at xt; its predicted
         // decrease ||r||^2 - ||r + J p||^2 (false where the factor fails).
+        bool cut = false;  // the last trial's step was put into the box
         const auto trial = [&](double damp, double& pred) {
             for (std::size_t a = 0; a < kk; ++a)
                 for (std::size_t b = 0; b < kk; ++b)
@@ -2419,9 +2420,11 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                 ps[a] = t / B[a * kk + a];
             }
             for (int j = 1; j <= N; ++j) xt(j) = x(j);
+            cut = false;
             for (std::size_t a = 0; a < kk; ++a) {
                 const int j = idx[a] + 1;
                 const double v = double(x(j)) + ps[a] / D[std::size_t(idx[a])];
+                cut = cut || v < double(lo(j)) || v > double(hi(j));
                 xt(j) = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
             }
             // predicted decrease of the step as represented
@@ -2462,7 +2465,15 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
             normal();
             solved = trial(0.0, gn) || trial(1.0e-8, gn);
         }
-        if (!solved || !(gn > tol)) {
+        // A Gauss-Newton step put into the box is another step than its
+        // model's; where its point's predicted chi-squared is more than
+        // twice chi-squared itself (a step far beyond the model's reach),
+        // what it promises says nothing of a minimum (rand+hugehi+onb: a
+        // step that left the box, put into it, promised -3.8e10 at 14323
+        // where chi-squared fell by 41000 per unit along a centre, and the
+        // end stood unlabelled 13300 above what a descent reaches): the
+        // damped steps, shorter and in the box, judge such an end.
+        if (!solved || (!(gn > tol) && !(cut && -gn > f))) {
             if (promised != nullptr) *promised = solved ? gn : 0.0;
             return 0;
         }

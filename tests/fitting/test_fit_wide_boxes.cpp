@@ -325,6 +325,20 @@ TEST_F(FitWideBoxes, FarLineAreaRatiosAndLongCrawlsEndAtTheirMinimumOrSaySo) {
     drawn::checkCases(draws);
 }
 
+TEST_F(FitWideBoxes, AnEndWhoseNewtonStepLeavesTheBoxIsCarriedOnByTheDampedSteps) {
+    // rand+hugehi+onb 42005 (2): the first centre's upper bound a million
+    // spans out.  The judging runs crawled from 28728 to 14323 in false
+    // convergence, and there the finishing descent's Gauss-Newton step left
+    // the box: put into it, the step promised -3.8e10, read as no promise
+    // at all, and the end stood unlabelled while chi-squared still fell by
+    // 41000 per unit along the third centre (a descent from it reaches
+    // 1013).  The damped steps, which stay in the box, carry it on.
+    const drawn::Case draws[] = {
+        {"rand+hugehi+onb", 42005, 2},
+    };
+    drawn::checkCases(draws);
+}
+
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitWideBoxes, DISABLED_SextetsOffTheDataWithFarRatiosEndAtTheirMinimumOrSaySo) {
     // Ends at misfits far above the reference minimum, unlabelled, where a
