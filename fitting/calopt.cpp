@@ -2830,6 +2830,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             return true;
         }
     };
+    // The check went on from the finishing descent's point below a label of
+    // the narrow-valley rule (narrowed): the ends it judges from there are
+    // carried ends (see the carried screen below).
+    bool carried = false;
     for (;;) {
         bool farLower = false;
         bool undelivered = false;  // labelled for a promise the runs' step did not deliver
@@ -3801,7 +3805,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             if (!(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
                 const bool stalled = fin == 2 && damped >= kStallDamping;
                 if ((relooked && clears && (fin == 0 || (undelivered && stalled))) ||
-                    (relook && narrowed && stalled)) {
+                    (relook && (narrowed || carried) && stalled)) {
                     result = 0;
                     finished = true;
                 } else if (result == 0 && fin != 1 && shelved && kicks >= kEndRounds && N > 1) {
@@ -3899,9 +3903,51 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         continue;
                     }
                 }
+                // Carried screen: a carried end about to stand unlabelled
+                // gets the Gauss-Newton step from its point, its promise
+                // held to kEndPromise, not to the misfit's noise-scaled bar
+                // the rounds use (stuckBar): where the step delivers more
+                // than kEndPromise the check goes on from its point, as from
+                // the finishing descent's.  A sextet pair carried from
+                // 44022 to 38401 stood there unlabelled, its step promising
+                // 2.4 under a bar of 75 and delivering 6.7, where a descent
+                // reaches 38391; the carried ends at their floor promised up
+                // to 36 and delivered nothing.
+                if (result == 0 && carried && N > 1 && FITSTA.FITSTA == kFsRunning) {
+                    const real here = levelBest(LEVEL);
+                    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    double promise = 0.0, narrowest = 1.0;
+                    if (promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                         promise, narrowest, sp.data()) &&
+                        FITSTA.FITSTA == kFsRunning && promise > kEndPromise)
+                        stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                     promise, here, unscaled(narrowest));
+                    if (FITSTA.FITSTA >= 2) {
+                        count = counted + (count - base);
+                        return end;
+                    }
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    if (FITSTA.FITSTA == kFsLimit) {
+                        result = kFitEndLimit;
+                        break;
+                    }
+                    if (double(here) - double(levelBest(LEVEL)) > kEndPromise) {
+                        result = kFitEndShort;
+                        if (finishes++ == kEndRounds) break;
+                        probed = kicked = shelved = false;
+                        kicks = stepped = 0;
+                        continue;
+                    }
+                }
                 break;
             }
             if (fin == 2) fin = 0;  // it gained more than kEndPromise: the check goes on
+            // Below a narrow-valley label the descent's point is the result
+            // wherever it went: one whose iterations ran out while it gained
+            // is gone on from too (labelled at once, two such ends lay
+            // within 0.003 and 0.04 of what a descent from them reaches).
+            if (fin == 1 && narrowed) fin = 0;
+            if (narrowed && fin == 0) carried = true;
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
             if (fin != 0) {
                 result = kFitEndShort;
