@@ -1,5 +1,5 @@
 // Labels at the floor: drawn problems (tests/fitting/fitacc.py, seeds from
-// 31000, 34000, 36000, 38000 and 42000) whose ends the end check labelled NOT CONVERGED where a descent
+// 31000, 34000, 36000, 38000, 42000 and 45000) whose ends the end check labelled NOT CONVERGED where a descent
 // from the end gains 0.001 to 0.047.  A label says the end is not at its
 // minimum; each table holds the ends one rule of the check labelled so.
 // Every case is fitted by one method and judged by a plain descent from its
@@ -80,6 +80,39 @@ TEST_F(FitLabelsFloor, AProbesLowerPointInANarrowValleyIsCarriedOnBeforeItIsLabe
         {"rand+onb", 42102, -2},         {"rand+hugeall+onb", 38101, 2},
         {"far+onb", 31008, -2},          {"mag+onb", 31108, -2},   {"sexdbl+hugehi+onb", 38109, -2},
         {"sexdbl+onb", 31210, -2},
+    };
+    checkCases(cases);
+}
+
+// Ends the check carried on from below such a label (the finishing
+// descent going more than kEndPromise lower) and judged from there: a
+// sextet pair carried from 44022 stood unlabelled at 38401 in a narrow
+// valley, its Gauss-Newton step promising 2.4 under the misfit's bar and
+// delivering 6.7, where a descent gains 10; magnetic sites whose
+// finishing descent ran out of iterations going 5.4 lower were labelled
+// there, at their floor; three sites carried 1900 lower kept the label of
+// their judging runs' crawl where the descent stalled heavily damped, 0.08
+// above the floor.
+TEST_F(FitLabelsFloor, AnEndCarriedOnBelowANarrowValleyLabelIsJudgedAsItStands) {
+    const Case cases[] = {
+        {"sexdbl+onb", 45002, -2},
+        {"mag+onb", 45106, -2},
+        {"sex0+onb", 45105, -2},
+    };
+    checkCases(cases);
+}
+
+// Carried ends whose finishing descents' turns run out while each still
+// goes on (magnetic sites carried from 2304 to 1193, three sites from 3963
+// to 2062): the last descent stands or gains units and the end is
+// labelled, within 0.02 of what a descent from it reaches.  The far line
+// keeps the narrow-valley label where its finishing descent stalls at a
+// damping of 2.7, 0.035 above its floor.
+TEST_F(FitLabelsFloor, DISABLED_ACarriedEndWhoseFinishingTurnsRunOutIsLabelledAtItsFloor) {
+    const Case cases[] = {
+        {"mag+onb", 45107, -2},
+        {"sex0+onb", 45101, -2},
+        {"far+onb", 45100, -2},
     };
     checkCases(cases);
 }
