@@ -106,13 +106,15 @@ TEST_F(FitLabelsFloor, AnEndCarriedOnBelowANarrowValleyLabelIsJudgedAsItStands) 
 // goes on (magnetic sites carried from 2304 to 1193, three sites from 3963
 // to 2062): the last descent stands or gains units and the end is
 // labelled, within 0.02 of what a descent from it reaches.  The far line
-// keeps the narrow-valley label where its finishing descent stalls at a
-// damping of 2.7, 0.035 above its floor.
+// and three sites keep the narrow-valley label where their finishing
+// descent stalls at a damping of 2.7 and 131, 0.035 and 0.009 above their
+// floor.
 TEST_F(FitLabelsFloor, DISABLED_ACarriedEndWhoseFinishingTurnsRunOutIsLabelledAtItsFloor) {
     const Case cases[] = {
         {"mag+onb", 45107, -2},
         {"sex0+onb", 45101, -2},
         {"far+onb", 45100, -2},
+        {"sex0+onb", 46302, -2},
     };
     checkCases(cases);
 }
