@@ -2251,6 +2251,7 @@ constexpr real kCoarseStep = 1.0e-2f;
 // alone, for at most kFineIters Jacobians (see checkEnd).
 constexpr int kFineIters = 16;
 LevelResult gFineHeld[kLevels];
+LevelResult gNarrowHeld[kLevels];
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals, bool plainFirst,
                   bool coarse, double* damped, bool fine, double* promised) {
@@ -3744,6 +3745,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 FITSTA.FITSTA != kFsRunning)
                 break;
             const real at = levelBest(LEVEL);
+            // A narrow valley's label the look below does not remove leaves
+            // the end where the label was given (gNarrowHeld).
+            const bool narrowLook = narrowed && !relooked;
+            if (narrowLook) gNarrowHeld[LEVEL - 1].save(LEVEL);
             double damped = 0.0, promised = 0.0;
             int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
                                     std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2,
@@ -3804,6 +3809,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     (relook && narrowed && stalled)) {
                     result = 0;
                     finished = true;
+                } else if (narrowLook) {
+                    // The label stays: the look's few steps down (short of
+                    // kEndPromise) are undone, for the label speaks of the
+                    // probe's point (far lines after method -2 were left
+                    // labelled 0.04 above the floor a descent reaches, where
+                    // the probe's point lay 0.14 above it).
+                    gNarrowHeld[LEVEL - 1].restore(LEVEL);
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 } else if (result == 0 && fin != 1 && shelved && kicks >= kEndRounds && N > 1) {
                     const real here = levelBest(LEVEL);
                     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
