@@ -35,12 +35,12 @@ TEST_F(FitBreak8, ANarrowValleysLabelTheLookKeepsStaysWithItsPoint) {
 // descent from the end, given 4 (2 N + 1) evaluations beyond the limit as
 // the limit's verdict gives it where its judging run is stopped, reaches
 // 541.48 and is still gaining when its evaluations run out: the end is not
-// at its minimum and should say the limit stopped it.  Limits 39 and 41
-// end alike.
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak8, DISABLED_AnEndThatUsedItsWholeLimitIsJudgedByTheDescentBeyondIt) {
+// at its minimum and must say the limit stopped it.  Limits 39 and 41 end
+// alike.
+TEST_F(FitBreak8, AnEndThatUsedItsWholeLimitIsJudgedByTheDescentBeyondIt) {
     const Case cases[] = {
         {"rand@40", 44002, 5},
     };
     checkCases(cases);
 }
+
