@@ -44,3 +44,31 @@ TEST_F(FitBreak8, AnEndThatUsedItsWholeLimitIsJudgedByTheDescentBeyondIt) {
     checkCases(cases);
 }
 
+// Ends at a local limit labelled LIMIT REACHED where a descent from them
+// gains less than 0.05: a drawn problem at a limit of 40 after method -2
+// (9.1 above the reference minimum, in another basin; the descent gains
+// 1e-5), and one at a limit of 6 after methods 3 and 5, every parameter
+// started on a bound (13658 above it; the descent gains nothing).  The same
+// on 1bccd61; which of the limit's verdicts labels them is not traced.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak8, DISABLED_EndsAtALimitThatADescentCannotLowerCarryNoLabel) {
+    const Case cases[] = {
+        {"rand@40", 44323, -2},
+        {"rand+onb@6", 44308, 3},
+        {"rand+onb@6", 44308, 5},
+    };
+    checkCases(cases);
+}
+
+// A strong sextet beside a weak doublet, every parameter started on a bound,
+// method 2: the end stands unlabelled (only the note that chi-squared lies
+// beyond what the noise allows) 30 above the point a descent from it
+// reaches, at a misfit of 51300 above the reference minimum.  The same on
+// 1bccd61; not traced.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak8, DISABLED_ASextetBesideAWeakDoubletAtAMisfitIsAtItsMinimumOrSaysSo) {
+    const Case cases[] = {
+        {"sexdbl+onb", 44100, 2},
+    };
+    checkCases(cases);
+}
