@@ -2251,6 +2251,7 @@ constexpr real kCoarseStep = 1.0e-2f;
 // alone, for at most kFineIters Jacobians (see checkEnd).
 constexpr int kFineIters = 16;
 LevelResult gFineHeld[kLevels];
+LevelResult gNarrowHeld[kLevels];
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals, bool plainFirst,
                   bool coarse, double* damped, bool fine, double* promised) {
@@ -2713,6 +2714,34 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // lower point is the result.
         const bool far = verdict == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(), start);
         if (FITSTA.FITSTA >= 2) return end;
+        // Where nothing above found a way down, the finishing descent runs
+        // from the end beyond the limit, as in the limit's verdict after a
+        // judging run (judgeLimitEnd): where it still gains when it stops,
+        // more than kEndPromise lower, the end is not at its minimum (a
+        // drawn problem at a local limit of 40 after method 5, a parameter
+        // on its bound, stood unlabelled 4.5 above what a descent reaches;
+        // the descent reached that floor when its evaluations ran out).  The
+        // method's result stands.  For the fit the user sees only: the
+        // levels of a nested fit held to a few evaluations end here at
+        // every evaluation of the level above.
+        if (verdict == 0 && !far && outermostLevel(LEVEL) && !innerFitLevel(LEVEL)) {
+            LevelResult& held = gJudged[LEVEL - 1];
+            held.save(LEVEL);
+            const real from = levelBest(LEVEL);
+            const int evals = 4 * (2 * N + 1);
+            const int c0 = count;
+            const int b = MAXIT + (LEVEL == 1 ? 1 : 0) - evals;
+            count = b;
+            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+            const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(), evals, METHOD == -2);
+            count = c0 + (count - b);
+            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+            const bool stop = FITSTA.FITSTA >= 2;
+            const bool lower = double(from) - double(levelBest(LEVEL)) > kEndPromise;
+            held.restore(LEVEL);
+            if (stop) return end;
+            if (fin > 0 && lower) verdict = kFitEndLimit;
+        }
         if (far) {
             verdict = kFitEndLimit;
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
@@ -3748,6 +3777,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 FITSTA.FITSTA != kFsRunning)
                 break;
             const real at = levelBest(LEVEL);
+            // A narrow valley's label the look below does not remove leaves
+            // the end where the label was given (gNarrowHeld).
+            const bool narrowLook = narrowed && !relooked;
+            if (narrowLook) gNarrowHeld[LEVEL - 1].save(LEVEL);
             double damped = 0.0, promised = 0.0;
             int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
                                     std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2,
@@ -3808,6 +3841,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     (relook && (narrowed || carried) && stalled)) {
                     result = 0;
                     finished = true;
+                } else if (narrowLook) {
+                    // The label stays: the look's few steps down (short of
+                    // kEndPromise) are undone, for the label speaks of the
+                    // probe's point (far lines after method -2 were left
+                    // labelled 0.04 above the floor a descent reaches, where
+                    // the probe's point lay 0.14 above it).
+                    gNarrowHeld[LEVEL - 1].restore(LEVEL);
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 } else if (result == 0 && fin != 1 && shelved && kicks >= kEndRounds && N > 1) {
                     const real here = levelBest(LEVEL);
                     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);

@@ -1,0 +1,74 @@
+// Ends of drawn problems (tests/fitting/fitacc.py, seeds from 44000) on the
+// paths the finishing descent's look at a narrow valley's label and the
+// limit's verdict take: each case is fitted by one method and judged by a
+// plain descent from its end (scipy, unbounded for method -2) and by the
+// program's own chi-squared at the descent's end: no fit without a label
+// ends more than 1 above the point its descent reaches, and no labelled fit
+// lies within 0.05 of it.
+#include "drawn_ends.h"
+#include "fit_fixture.h"
+#include "fitacc.h"
+
+using drawn::Case;
+using drawn::checkCases;
+
+class FitBreak8 : public FitTest {};
+
+// Ends labelled for a probe's lower point in a narrow valley, which the
+// finishing descent then looks at: where it stands (or stalls lightly
+// damped) less than kEndPromise lower, the label stays, and the end must
+// stay where the label was given.  A far sextet after method -2: the probe's
+// point lay 0.137 above the floor a descent from it reaches; the look's
+// steps took it 0.093 lower and left it labelled 0.037 above that floor.
+TEST_F(FitBreak8, ANarrowValleysLabelTheLookKeepsStaysWithItsPoint) {
+    const Case cases[] = {
+        {"far+onb", 44101, -2},
+    };
+    checkCases(cases);
+}
+
+// A drawn problem at a local limit of 40 after method 5: the method used its
+// whole limit (none left for a judging run), the Gauss-Newton verdict, the
+// restart probe and the far probe find no way down, and the end stands
+// unlabelled, a width-ratio parameter on its bound, 4.5 above the floor a
+// descent reaches (own chi-squared 545.98 against 541.48).  The finishing
+// descent from the end, given 4 (2 N + 1) evaluations beyond the limit as
+// the limit's verdict gives it where its judging run is stopped, reaches
+// 541.48 and is still gaining when its evaluations run out: the end is not
+// at its minimum and must say the limit stopped it.  Limits 39 and 41 end
+// alike.
+TEST_F(FitBreak8, AnEndThatUsedItsWholeLimitIsJudgedByTheDescentBeyondIt) {
+    const Case cases[] = {
+        {"rand@40", 44002, 5},
+    };
+    checkCases(cases);
+}
+
+// Ends at a local limit labelled LIMIT REACHED where a descent from them
+// gains less than 0.05: a drawn problem at a limit of 40 after method -2
+// (9.1 above the reference minimum, in another basin; the descent gains
+// 1e-5), and one at a limit of 6 after methods 3 and 5, every parameter
+// started on a bound (13658 above it; the descent gains nothing).  The same
+// on 1bccd61; which of the limit's verdicts labels them is not traced.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak8, DISABLED_EndsAtALimitThatADescentCannotLowerCarryNoLabel) {
+    const Case cases[] = {
+        {"rand@40", 44323, -2},
+        {"rand+onb@6", 44308, 3},
+        {"rand+onb@6", 44308, 5},
+    };
+    checkCases(cases);
+}
+
+// A strong sextet beside a weak doublet, every parameter started on a bound,
+// method 2: the end stands unlabelled (only the note that chi-squared lies
+// beyond what the noise allows) 30 above the point a descent from it
+// reaches, at a misfit of 51300 above the reference minimum.  The same on
+// 1bccd61; not traced.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak8, DISABLED_ASextetBesideAWeakDoubletAtAMisfitIsAtItsMinimumOrSaysSo) {
+    const Case cases[] = {
+        {"sexdbl+onb", 44100, 2},
+    };
+    checkCases(cases);
+}
