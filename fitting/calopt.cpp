@@ -1953,14 +1953,14 @@ bool unfeltMoves(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     // off adds nothing).  The far unfelt parameters are moved together
     // towards 0 by quarters of their values, each held once it is below a
     // quarter of its unit (about log4(|x| / unit) evaluations).
-    const auto jointMoves = [&](const std::vector<int>& group) {
+    const auto jointMoves = [&](const std::vector<int>& group, double sign) {
         for (int j = 1; j <= N; ++j) xt[std::size_t(j - 1)] = X(j);
         for (double q = 0.25; q > 0.0; q /= 4.0) {
             bool moved = false;
             for (const int c : group) {
                 const int j = c + 1;
                 const double unit = double(gUnit[LEVEL - 1](j));
-                const double v = double(X(j)) * q;
+                const double v = double(X(j)) * q * sign;
                 if (std::abs(v) < unit / 4.0) continue;
                 const real to = static_cast<real>(std::clamp(v, double(lo(j)), double(hi(j))));
                 moved = moved || to != xt[std::size_t(c)];
@@ -1977,9 +1977,18 @@ bool unfeltMoves(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         if (farOutside(double(X(c + 1)), double(gUnit[LEVEL - 1](c + 1)))) far.push_back(c);
     }
     if (far.size() >= 2) {
-        if (!jointMoves(far)) return false;
+        if (!jointMoves(far, 1.0)) return false;
         if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
     }
+    // Far parameters felt only in proportion (a sextet's two line-area
+    // ratios) are felt alike with every sign turned, and the way back to
+    // the data may lie through the other side of 0: ratios at 1.8e6 and
+    // -1.6e5 came back rising all the way, from 7114 to 10094, where the
+    // same proportion with both signs turned meets the data at 7001 (the
+    // end stood unlabelled 113 above what a descent reaches).  Each joint
+    // move below that finds nothing lower is made once more with the
+    // signs turned (about log4(|x| / unit) evaluations more, only at ends
+    // with two far parameters).
     // Where that finds nothing lower, the far parameters the model does
     // feel join the joint move: a doublet whose centre lies two million
     // units out and whose splitting three million, its width a million, has
@@ -1993,7 +2002,9 @@ bool unfeltMoves(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         if (farOutside(double(X(c + 1)), double(gUnit[LEVEL - 1](c + 1)))) allFar.push_back(c);
     }
     if (allFar.size() >= 2 && allFar.size() != far.size()) {
-        if (!jointMoves(allFar)) return false;
+        if (!jointMoves(allFar, 1.0)) return false;
+        if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
+        if (!jointMoves(allFar, -1.0)) return false;
         if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
     }
     // Where that finds nothing lower either, the parameters lying more than
@@ -2012,7 +2023,11 @@ bool unfeltMoves(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     }
     if (allFar.empty() || wider.size() < 2 || wider.size() == allFar.size()) return false;
     if (gWiderWatch && gWiderDefer) return false;
-    if (!jointMoves(wider)) return false;
+    if (!jointMoves(wider, 1.0)) return false;
+    // (Each joint move, where it finds nothing lower, is made once more
+    // with every sign turned: see above.)
+    if (!(double(from) - double(levelBest(LEVEL)) > kEndPromise) && !jointMoves(wider, -1.0))
+        return false;
     const bool lower = double(from) - double(levelBest(LEVEL)) > kEndPromise;
     if (lower && gWiderWatch) gWiderTook = true;
     return lower;

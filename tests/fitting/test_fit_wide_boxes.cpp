@@ -317,10 +317,17 @@ TEST_F(FitWideBoxes, FarLineAreaRatiosAndLongCrawlsEndAtTheirMinimumOrSaySo) {
     //   tenths per run; the fifth finishing descent still gained 0.16 and
     //   the end stood unlabelled, a descent from it gaining 56 (one more
     //   finishing descent from its point carries it to where a descent
-    //   gains nothing).
+    //   gains nothing);
+    // - rand+hugeall+onb 45008 (5): the second sextet's ratios at -185350
+    //   and 16572, their proportion as on the data but both signs turned
+    //   from where the data want them (-6.8 and 0.68): the joint move
+    //   towards 0 from the judging run's point (1.8e6 and -1.6e5) rose all
+    //   the way, and the end stood unlabelled 113 above what a descent
+    //   reaches (the joint move with the signs turned comes onto the data).
     const drawn::Case draws[] = {
         {"rand+hugeall+onb", 39000, 1},
         {"sexdbl+hugehi+onb", 36104, 2},
+        {"rand+hugeall+onb", 45008, 5},
     };
     drawn::checkCases(draws);
 }
