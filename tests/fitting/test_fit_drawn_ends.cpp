@@ -637,16 +637,16 @@ TEST_F(FitDrawnEnds, AnUnboundedEndWithALineFarOffTheDataOnItsBoundSaysSo) {
     checkCases(cases);
 }
 
-// Still fails: a misfit of two overlapping sextets started on their bounds
-// (Levenberg-Marquardt, 2175.14 above the reference minimum) is labelled
-// NOT CONVERGED where a descent from it gains 0.025.  The judging of the
-// misfit's runs takes the end 1.54 lower than the judging that stopped at
+// A misfit of two overlapping sextets started on their bounds
+// (Levenberg-Marquardt, 2175 above the reference minimum) was labelled
+// NOT CONVERGED where a descent from it gains 0.025: the judging of the
+// misfit's runs took the end 1.54 lower than the judging that stopped at
 // the first stand did (2176.68, no label, its descent gaining 0.018) and
-// labels it there.  The label may be right: with FITACC_DEEP=1 the judge's
-// descent goes on from where its least-squares run stopped (chi-squared has
-// kinks there, which stop the gradient descents) and gains 2.91, and this
-// case passes so.
-TEST_F(FitDrawnEnds, DISABLED_AMisfitEndTheJudgingRunsCarriedLowerCarriesNoLabelAtItsFloor) {
+// labelled it there.  It must end at its floor unlabelled or labelled
+// short of it.  (With FITACC_DEEP=1 the judge's descent goes on from where
+// its least-squares run stopped, across kinks of chi-squared, and gains
+// 2.91: a label there would be right too.)
+TEST_F(FitDrawnEnds, AMisfitEndTheJudgingRunsCarriedLowerCarriesNoLabelAtItsFloor) {
     const Case cases[] = {
         {"mag+onb", 12101, 2},
     };
