@@ -3884,6 +3884,31 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     }
                     finished = ok && !(double(here) - double(levelBest(LEVEL)) > kEndPromise);
                 }
+                // What follows a screen of an end about to stand at HERE:
+                // the fit stops (stop), the limit or the finishing descents'
+                // spent turns end the check (leave), a point the screen
+                // found more than kEndPromise lower is gone on from as from
+                // the finishing descent's point, the end short until judged
+                // (goOn), or the end stands.
+                enum class AfterScreen { stands, stop, leave, goOn };
+                const auto afterScreen = [&](real here) {
+                    if (FITSTA.FITSTA >= 2) {
+                        count = counted + (count - base);
+                        return AfterScreen::stop;
+                    }
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    if (FITSTA.FITSTA == kFsLimit) {
+                        result = kFitEndLimit;
+                        return AfterScreen::leave;
+                    }
+                    if (!(double(here) - double(levelBest(LEVEL)) > kEndPromise))
+                        return AfterScreen::stands;
+                    result = kFitEndShort;
+                    if (finishes++ == kEndRounds) return AfterScreen::leave;
+                    probed = kicked = shelved = false;
+                    kicks = stepped = 0;
+                    return AfterScreen::goOn;
+                };
                 // Two screens of an end about to stand, alike but for the
                 // unfelt probe the first makes before the Hessian's screen.
                 const bool misfitScreen =
@@ -3942,22 +3967,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         FITSTA.FITSTA == kFsRunning)
                         saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs, N,
                                       true);
-                    if (FITSTA.FITSTA >= 2) {
-                        count = counted + (count - base);
-                        return end;
-                    }
-                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-                    if (FITSTA.FITSTA == kFsLimit) {
-                        result = kFitEndLimit;
-                        break;
-                    }
-                    if (double(here) - double(levelBest(LEVEL)) > kEndPromise) {
-                        result = kFitEndShort;
-                        if (finishes++ == kEndRounds) break;
-                        probed = kicked = shelved = false;
-                        kicks = stepped = 0;
-                        continue;
-                    }
+                    const AfterScreen next = afterScreen(here);
+                    if (next == AfterScreen::stop) return end;
+                    if (next == AfterScreen::leave) break;
+                    if (next == AfterScreen::goOn) continue;
                 }
                 // Carried screen: a carried end about to stand unlabelled
                 // gets the Gauss-Newton step from its point, its promise
@@ -3978,22 +3991,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         FITSTA.FITSTA == kFsRunning && promise > kEndPromise)
                         stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
                                      promise, here, unscaled(narrowest));
-                    if (FITSTA.FITSTA >= 2) {
-                        count = counted + (count - base);
-                        return end;
-                    }
-                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-                    if (FITSTA.FITSTA == kFsLimit) {
-                        result = kFitEndLimit;
-                        break;
-                    }
-                    if (double(here) - double(levelBest(LEVEL)) > kEndPromise) {
-                        result = kFitEndShort;
-                        if (finishes++ == kEndRounds) break;
-                        probed = kicked = shelved = false;
-                        kicks = stepped = 0;
-                        continue;
-                    }
+                    const AfterScreen next = afterScreen(here);
+                    if (next == AfterScreen::stop) return end;
+                    if (next == AfterScreen::leave) break;
+                    if (next == AfterScreen::goOn) continue;
                 }
                 break;
             }
