@@ -1511,7 +1511,7 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals, bool plainFirst = false,
                   bool coarse = false, double* damped = nullptr, bool fine = false,
-                  double* promised = nullptr);
+                  double* promised = nullptr, bool cutJudged = false);
 int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                   FView1<const real> lv, FView1<const real> uv, const real* span,
                   FView1<real> XWORK, bool plainFirst) {
@@ -2269,7 +2269,7 @@ LevelResult gFineHeld[kLevels];
 LevelResult gNarrowHeld[kLevels];
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals, bool plainFirst,
-                  bool coarse, double* damped, bool fine, double* promised) {
+                  bool coarse, double* damped, bool fine, double* promised, bool cutJudged) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     const std::size_t m = std::size_t(std::max(M, 1)), n = std::size_t(N);
     w.x.assign(n, 0.0f);
@@ -2488,8 +2488,12 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
         // step that left the box, put into it, promised -3.8e10 at 14323
         // where chi-squared fell by 41000 per unit along a centre, and the
         // end stood unlabelled 13300 above what a descent reaches): the
-        // damped steps, shorter and in the box, judge such an end.
-        if (!solved || (!(gn > tol) && !(cut && -gn > f))) {
+        // damped steps, shorter and in the box, judge such an end.  With
+        // CUTJUDGED (the look at a narrow-valley label) they judge every
+        // end whose step was put into the box and promises no more than
+        // the tolerance: there a clipped step promising -4323 at 8515
+        // stood the descent where its damped steps go on 64 lower.
+        if (!solved || (!(gn > tol) && !(cut && (cutJudged || -gn > f)))) {
             if (promised != nullptr) *promised = solved ? gn : 0.0;
             return 0;
         }
@@ -3775,13 +3779,21 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // descent from it reaches (magnetic sites, far lines, field
             // distributions, three sites with centres a million spans
             // wide).  From a point more than kEndPromise lower the check
-            // goes on from there (a far line went on 1500 lower).  Only a
-            // stall once its damping passed kStallDamping removes the label
-            // (as for an undelivered promise: at these points the descent's
+            // goes on from there (a far line went on 1500 lower).  A stall
+            // once its damping passed kStallDamping removes the label (as
+            // for an undelivered promise: at these points the descent's
             // steps were damped to 11200 and 16800 before they stopped
-            // gaining); a stand keeps it, as a stall at less damping does:
-            // in a narrow valley a stand does not tell the floor from a
-            // stop in false convergence.  Within a nested fit the look is
+            // gaining); a stall at less damping keeps it.  A stand (its
+            // Gauss-Newton step promising no more than its tolerance)
+            // removes it too, the descent made so that the damped steps
+            // judge wherever that step was put into the box (cutJudged):
+            // the clipped step's promise (-590 to -12711 at these points)
+            // had stood the descent before any damped step was tried, one
+            // end 64 above where they go on to, and such stands were taken
+            // for stops in false convergence, leaving the label on ends
+            // 0.003 to 0.02 above their floor.  Where the damped steps find
+            // nothing the descent stands at its floor in double precision
+            // (the saddle screen below still looks at the point).  Within a nested fit the look is
             // not made: made at every level, it kept a nested fit of three
             // levels running for minutes where it takes seconds.
             const bool relooked =
@@ -3799,7 +3811,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             double damped = 0.0, promised = 0.0;
             int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
                                     std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2,
-                                    false, &damped, false, &promised);
+                                    false, &damped, false, &promised, narrowLook);
             // An end about to stand unlabelled where the descent stalls while
             // its step promises more than kEndPromise: the descent is made
             // again with secant columns (kCoarseStep).  Where that gains more
@@ -3853,7 +3865,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             if (!(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
                 const bool stalled = fin == 2 && damped >= kStallDamping;
                 if ((relooked && clears && (fin == 0 || (undelivered && stalled))) ||
-                    (relook && (narrowed || carried) && stalled)) {
+                    (relook && (narrowed || carried) && stalled) || (narrowLook && fin == 0)) {
                     result = 0;
                     finished = true;
                 } else if (narrowLook) {

@@ -1,5 +1,5 @@
 // Labels at the floor: drawn problems (tests/fitting/fitacc.py, seeds from
-// 31000, 34000, 36000, 38000, 42000 and 45000) whose ends the end check labelled NOT CONVERGED where a descent
+// 31000, 34000, 36000, 38000, 42000, 45000 and 48000) whose ends the end check labelled NOT CONVERGED where a descent
 // from the end gains 0.001 to 0.047.  A label says the end is not at its
 // minimum; each table holds the ends one rule of the check labelled so.
 // Every case is fitted by one method and judged by a plain descent from its
@@ -102,6 +102,24 @@ TEST_F(FitLabelsFloor, AnEndCarriedOnBelowANarrowValleyLabelIsJudgedAsItStands) 
     checkCases(cases);
 }
 
+// The finishing descent's look at a narrow-valley label stood where the
+// Gauss-Newton step of its first Jacobian, put into the box, promised less
+// than nothing (-4323 at 8515, -12711 at 25357, -590 at 2316): the clipped
+// step is not the model's, and no damped step had been tried.  Its damped
+// steps go on from there (one end 64 lower) to a stand, where the label
+// goes: sextets with a field after method -2 (two draws), magnetic sites
+// after method 1, and magnetic sites carried from 2304 whose finishing
+// turns ran out (they now reach the reference minimum).
+TEST_F(FitLabelsFloor, ANarrowValleyLookThatStoodOnAClippedStepGoesOnToItsFloor) {
+    const Case cases[] = {
+        {"fehem+onb", 38004, -2},
+        {"fehem+onb", 48101, -2},
+        {"mag+onb", 31100, 1},
+        {"mag+onb", 45107, -2},
+    };
+    checkCases(cases);
+}
+
 // Carried ends whose finishing descents' turns run out while each still
 // goes on (magnetic sites carried from 2304 to 1193, three sites from 3963
 // to 2062): the last descent stands or gains units and the end is
@@ -109,6 +127,9 @@ TEST_F(FitLabelsFloor, AnEndCarriedOnBelowANarrowValleyLabelIsJudgedAsItStands) 
 // and three sites keep the narrow-valley label where their finishing
 // descent stalls at a damping of 2.7 and 131, 0.035 and 0.009 above their
 // floor.
+// Disabled: the three-site and far-line ends still fail (their looks stall
+// at a damping under kStallDamping); the magnetic sites pass now (see
+// ANarrowValleyLookThatStoodOnAClippedStepGoesOnToItsFloor).
 TEST_F(FitLabelsFloor, DISABLED_ACarriedEndWhoseFinishingTurnsRunOutIsLabelledAtItsFloor) {
     const Case cases[] = {
         {"mag+onb", 45107, -2},
