@@ -3979,6 +3979,29 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         FITSTA.FITSTA == kFsRunning)
                         saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, xs, N,
                                       true);
+                    // The saddle screen's lowest point, where it lies below
+                    // the end yet not kEndPromise below it, is the end now
+                    // and no run has judged it: the samples along the
+                    // negative curvature go a few steps of the model's unit,
+                    // and a descent from their lowest point goes on down the
+                    // curved way off the saddle (three overlapping doublets
+                    // after method -2, a sample 0.06 lower where a descent
+                    // from it reaches 4.6 lower; a sextet pair after method
+                    // 3, 0.07 and 1.0; far lines after method 2, 0.02 and
+                    // 4.7).  The finishing descent is made from that point;
+                    // where the two together gain more than kEndPromise the
+                    // check goes on from its point, as above.  Not after the
+                    // misfit screen: there the descent from its point sent a
+                    // sextet with a doublet on (sexdbl+onb 31314) to an end
+                    // 192 above what a descent from it reaches.
+                    if (saddleScreen && FITSTA.FITSTA == kFsRunning &&
+                        double(levelBest(LEVEL)) < double(here) &&
+                        !(double(here) - double(levelBest(LEVEL)) > kEndPromise)) {
+                        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                        finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
+                                      std::max(budget - (count - base), 4 * (2 * N + 1)),
+                                      METHOD == -2);
+                    }
                     const AfterScreen next = afterScreen(here);
                     if (next == AfterScreen::stop) return end;
                     if (next == AfterScreen::leave) break;

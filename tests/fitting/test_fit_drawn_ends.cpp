@@ -1016,3 +1016,19 @@ TEST_F(FitDrawnEnds, EndsWhoseFinishingStepsGainUnderTheToleranceBeforeTheyGrowA
     };
     checkCases(cases);
 }
+
+// Ends at the lowest point of the saddle screen's samples along a negative
+// curvature of the full Hessian, found less than a tenth below the
+// finishing descent's point and left there unjudged: three overlapping
+// doublets after method -2 (own chi-squared 540.12 at the finishing
+// descent's point, 540.06 at the screen's sample, 535.42 at the
+// descent's), a sextet pair after method 3 (473.67, 473.60, 472.55) and
+// far lines after method 2 (24285.61, 24285.59, 24280.86).
+TEST_F(FitDrawnEnds, ASaddleScreensLowestPointIsJudgedByADescent) {
+    const Case cases[] = {
+        {"qsd3+onb", 48002, -2},
+        {"sexdbl+onb", 48109, 3},
+        {"far+onb", 47004, 2},
+    };
+    checkCases(cases);
+}
