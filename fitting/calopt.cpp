@@ -2888,6 +2888,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         bool crawling = false;     // labelled for misfit judging runs still gaining
         bool slight = false;       // ... which together gained no more than kEndPromise
         bool narrowed = false;     // labelled for a probe's lower point in a narrow valley
+        bool slightly = false;     // the shelf's probe found a point barely lower
         int round = 1;
         for (; round <= kEndRounds; ++round) {
             const real before = levelBest(LEVEL);
@@ -3522,8 +3523,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         // scatter of its single-precision sum, sumScatter,
                         // is the stand itself: sextet pairs were labelled
                         // for points 0.0205 lower at 13629, where that
-                        // scatter is 0.022, and a descent gains 0.002)
-                        result = kFitEndShort;
+                        // scatter is 0.022, and a descent gains 0.002; a
+                        // point lower by more, but no more than kEndPromise,
+                        // stands too in the fit the user sees where the
+                        // finishing descent stands: slightly, below)
+                        if (outermostLevel(LEVEL) && !innerFitLevel(LEVEL))
+                            slightly = true;
+                        else
+                            result = kFitEndShort;
                     }
                 }
                 // A judging run that stands in a narrow valley after rounds set
@@ -3800,6 +3807,12 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 result == kFitEndShort && (finishes > 0 || recentred || undelivered || crawling);
             const bool relook = relooked || (result == kFitEndShort && narrowed);
             const bool clears = crawling ? slight : (finishes > 0 || recentred || undelivered);
+            // A shelf's stand whose negative-curvature probe found a point
+            // lower by no more than kEndPromise (slightly) stands only where the
+            // finishing descent stands there too; where that descent is not
+            // made (its turns spent), it is labelled short.
+            if (result == 0 && slightly && (!finishing || finishes > kEndRounds))
+                result = kFitEndShort;
             if ((result != 0 && !relook) || !finishing || finishes > kEndRounds ||
                 FITSTA.FITSTA != kFsRunning)
                 break;
@@ -3864,6 +3877,11 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             }
             if (!(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
                 const bool stalled = fin == 2 && damped >= kStallDamping;
+                // (where it stalls while its damping is below kStallDamping,
+                // a slope its steps cannot follow, or its evaluations run out,
+                // such a stand is short of its minimum; a stall past that
+                // damping is chi-squared's kinks and rounding, as below)
+                if (result == 0 && slightly && fin != 0 && !stalled) result = kFitEndShort;
                 if ((relooked && clears && (fin == 0 || (undelivered && stalled))) ||
                     (relook && (narrowed || carried) && stalled) || (narrowLook && fin == 0)) {
                     result = 0;

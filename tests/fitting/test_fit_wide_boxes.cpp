@@ -346,6 +346,19 @@ TEST_F(FitWideBoxes, AnEndWhoseNewtonStepLeavesTheBoxIsCarriedOnByTheDampedSteps
     drawn::checkCases(draws);
 }
 
+TEST_F(FitWideBoxes, AShelfStandWhoseProbeFindsAPointBarelyLowerIsJudgedByTheFinishingDescent) {
+    // Method -2 ends at misfits whose shelf probe (along negative curvature)
+    // found points under a tenth lower, beyond chi-squared's rounding
+    // scatter there; each was labelled NOT CONVERGED at once where a
+    // descent from it gains 0.01 to 0.02, and the finishing descent from
+    // it stalls only with its damping past 1e3.
+    const drawn::Case draws[] = {
+        {"rand+hugelo+onb", 48007, -2},
+        {"sexdbl+hugehi+onb", 48107, -2},
+    };
+    drawn::checkCases(draws);
+}
+
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitWideBoxes, DISABLED_SextetsOffTheDataWithFarRatiosEndAtTheirMinimumOrSaySo) {
     // Ends at misfits far above the reference minimum, unlabelled, where a
