@@ -72,3 +72,19 @@ TEST_F(FitBreak8, DISABLED_ASextetBesideAWeakDoubletAtAMisfitIsAtItsMinimumOrSay
     };
     checkCases(cases);
 }
+
+// Ends at a local limit whose judging run is stopped by its evaluations and
+// finds no way down, so that the finishing descent beyond the limit judges
+// them.  A line over a global area, the local level held to 100
+// evaluations, after method -2: at the global level's best point the local
+// descent met the limit, and the finishing descent's first 4 (2 N + 1)
+// evaluations ran out 0.137 lower, still gaining; that alone labelled the
+// fit LIMIT REACHED 0.028 above the floor a descent from its end reaches.
+// Given further batches the descent converges less than kLimitGain lower:
+// the end is at its minimum and carries no label.
+TEST_F(FitBreak8, AnEndWhoseFinishingDescentConvergesSlightlyLowerBeyondTheLimitIsAtItsMinimum) {
+    const Case cases[] = {
+        {"rand+glob+onb@100", 48301, -2},
+    };
+    checkCases(cases);
+}
