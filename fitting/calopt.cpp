@@ -1512,6 +1512,46 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals, bool plainFirst = false,
                   bool coarse = false, double* damped = nullptr, bool fine = false,
                   double* promised = nullptr, bool cutJudged = false);
+// The finishing descent (finishDescent, in double precision) run beyond
+// the limit from the level's best point, in batches of 4 (2 N + 1)
+// evaluations, to judge a point the limit stopped at (judgeLimitEnd, and
+// the look made where the method used the whole limit).  The point is not
+// at its minimum where the descent reaches more than kLimitGain below FROM
+// (however it stops: a descent that converges lower leaves the point
+// short), or stops still gaining having gone more than kEndPromise lower:
+// stalled while its step promised more (method -2 held to 200 evaluations
+// in a valley degenerate to 4e-9 stood unlabelled 8.6 above what a descent
+// reaches; the finishing descent gained 0.12 before it stalled), or with
+// its evaluations spent after kLimitBatches batches.  A batch that runs
+// out still gaining less than kLimitGain is followed by the next: a local
+// level held to 100 evaluations crawled down by 0.095 per batch, 748 above
+// what a descent reaches, while at another the first batch ran out 0.137
+// lower and a descent from the point reaches 0.03 lower (it was at its
+// minimum).  Returns kFitEndLimit where the point is not at its minimum, 0
+// where it is, -1 on a stop request.  The level's count moves on by what
+// the descent used; its best point is the descent's lowest.
+constexpr int kLimitBatches = 4;
+int finishBeyondLimit(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                      FView1<const real> uv, const real* span, bool plainFirst, real from) {
+    int& count = levelCount(LEVEL);
+    const int evals = 4 * (2 * N + 1);
+    for (int batch = 1;; ++batch) {
+        const int c0 = count;
+        const int b = MAXIT + (LEVEL == 1 ? 1 : 0) - evals;
+        count = b;
+        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, span, evals, plainFirst, false,
+                                      nullptr);
+        count = c0 + (count - b);
+        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        if (FITSTA.FITSTA >= 2) return -1;
+        const double gain = double(from) - double(levelBest(LEVEL));
+        if (gain > kLimitGain) return kFitEndLimit;
+        if (fin == 1 && batch < kLimitBatches) continue;
+        return fin > 0 && gain > kEndPromise ? kFitEndLimit : 0;
+    }
+}
+
 int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                   FView1<const real> lv, FView1<const real> uv, const real* span,
                   FView1<real> XWORK, bool plainFirst) {
@@ -1550,32 +1590,12 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
             verdict = farKept = kFitEndLimit;
         if (FITSTA.FITSTA >= 2) verdict = -1;
         // The judging run was stopped by its evaluations and nothing above
-        // found a way down: the finishing descent (finishDescent, in double
-        // precision) runs from the point beyond the limit.  Where it still
-        // gains when it stops (its evaluations ran out, or it stalled while
-        // its step promised more) having gone more than kEndPromise lower,
-        // the descent from the end cannot finish within the limit: the end
-        // is not at its minimum (method -2 held to 200 evaluations in a
-        // valley degenerate to 4e-9, a shift and its field correlation out
-        // of their box, stood unlabelled 8.6 above what a descent reaches;
-        // the judging run gained nothing, the finishing descent 0.12 before
-        // it stalled).  Not at the global level of a nested fit, whose
-        // evaluations are complete fits of the local level.
-        if (verdict == 0 && e != 0 && !(LEVEL == 1 && innerFitLevel(LEVEL))) {
-            const int evals = 4 * (2 * N + 1);
-            const int c0 = count;
-            const int b = MAXIT + (LEVEL == 1 ? 1 : 0) - evals;
-            count = b;
-            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-            const int fin =
-                finishDescent(N, M, LEVEL, F5, lv, uv, span, evals, plainFirst, false, nullptr);
-            count = c0 + (count - b);
-            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-            if (FITSTA.FITSTA >= 2)
-                verdict = -1;
-            else if (fin > 0 && double(from) - double(levelBest(LEVEL)) > kEndPromise)
-                verdict = kFitEndLimit;
-        }
+        // found a way down: the finishing descent judges the point beyond
+        // the limit (finishBeyondLimit).  Not at the global level of a
+        // nested fit, whose evaluations are complete fits of the local
+        // level.
+        if (verdict == 0 && e != 0 && !(LEVEL == 1 && innerFitLevel(LEVEL)))
+            verdict = finishBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst, from);
     }
     // (the far probe's lower point stays the level's best: farLimitLower)
     if (farKept == 0 || verdict < 0) held.restore(LEVEL);
@@ -2733,33 +2753,22 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // lower point is the result.
         const bool far = verdict == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(), start);
         if (FITSTA.FITSTA >= 2) return end;
-        // Where nothing above found a way down, the finishing descent runs
-        // from the end beyond the limit, as in the limit's verdict after a
-        // judging run (judgeLimitEnd): where it still gains when it stops,
-        // more than kEndPromise lower, the end is not at its minimum (a
-        // drawn problem at a local limit of 40 after method 5, a parameter
-        // on its bound, stood unlabelled 4.5 above what a descent reaches;
-        // the descent reached that floor when its evaluations ran out).  The
-        // method's result stands.  For the fit the user sees only: the
-        // levels of a nested fit held to a few evaluations end here at
-        // every evaluation of the level above.
+        // Where nothing above found a way down, the finishing descent
+        // judges the end beyond the limit, as in the limit's verdict after a
+        // judging run (finishBeyondLimit; a drawn problem at a local limit
+        // of 40 after method 5, a parameter on its bound, stood unlabelled
+        // 4.5 above what a descent reaches; the descent reached that floor
+        // when its evaluations ran out).  The method's result stands.  For
+        // the fit the user sees only: the levels of a nested fit held to a
+        // few evaluations end here at every evaluation of the level above.
         if (verdict == 0 && !far && outermostLevel(LEVEL) && !innerFitLevel(LEVEL)) {
             LevelResult& held = gJudged[LEVEL - 1];
             held.save(LEVEL);
-            const real from = levelBest(LEVEL);
-            const int evals = 4 * (2 * N + 1);
-            const int c0 = count;
-            const int b = MAXIT + (LEVEL == 1 ? 1 : 0) - evals;
-            count = b;
-            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-            const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(), evals, METHOD == -2);
-            count = c0 + (count - b);
-            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-            const bool stop = FITSTA.FITSTA >= 2;
-            const bool lower = double(from) - double(levelBest(LEVEL)) > kEndPromise;
+            const int fin = finishBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(),
+                                              METHOD == -2, levelBest(LEVEL));
             held.restore(LEVEL);
-            if (stop) return end;
-            if (fin > 0 && lower) verdict = kFitEndLimit;
+            if (fin < 0) return end;
+            verdict = fin;
         }
         if (far) {
             verdict = kFitEndLimit;

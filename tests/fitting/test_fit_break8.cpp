@@ -72,3 +72,23 @@ TEST_F(FitBreak8, DISABLED_ASextetBesideAWeakDoubletAtAMisfitIsAtItsMinimumOrSay
     };
     checkCases(cases);
 }
+
+// Ends at a local limit whose judging run is stopped by its evaluations and
+// finds no way down, so that the finishing descent beyond the limit judges
+// them, in batches of 4 (2 N + 1) evaluations.  Lines over a global area,
+// the local level held to 100 evaluations, after method -2, judged at the
+// global level's best point.  One end's first batch ran out 0.137 lower,
+// still gaining, and that alone labelled the fit LIMIT REACHED 0.028 above
+// the floor a descent from its end reaches: further batches converge less
+// than kLimitGain lower, and the end carries no label.  Another's first
+// batch ran out 0.079 lower and the end stood unlabelled 1.74 above what a
+// descent reaches: the next batches crawl on (0.126, then a stall 0.143
+// lower with the step promising more), and the fit must say the limit
+// stopped it.
+TEST_F(FitBreak8, ALimitsFinishingDescentGoesOnWhileItGains) {
+    const Case cases[] = {
+        {"rand+glob+onb@100", 48301, -2},
+        {"rand+glob+onb@100", 49703, -2},
+    };
+    checkCases(cases);
+}
