@@ -267,9 +267,8 @@ TEST_F(FitDrawnEnds, UnboundedEndsWhoseRunsStandOnBoxWideStepsAreTheirMinimumOrS
     checkCases(cases, true);
 }
 
-// Still fails: method -2 labelled NOT CONVERGED at the minimum its descent
-// reaches.
-TEST_F(FitDrawnEnds, DISABLED_AnUnboundedEndAtItsMinimumCarriesNoLabel) {
+// Method -2 was labelled NOT CONVERGED at the minimum its descent reaches.
+TEST_F(FitDrawnEnds, AnUnboundedEndAtItsMinimumCarriesNoLabel) {
     // A field distribution started with every parameter on a bound ends in
     // another basin (9919 above the reference minimum, no fault) where a
     // descent in the end check's box gains 0.019: in a narrow valley the
