@@ -31,3 +31,22 @@ TEST_F(FitBreak9, DISABLED_EndsOverMillionSpanBoxesAreAtTheirMinimumOrSaySo) {
     };
     checkCases(cases);
 }
+
+// Two sextets after method -2, labelled for a probe's lower point
+// in a narrow valley (own chi-squared 22939.28).  The finishing descent's
+// look, its damped steps judging the clipped Gauss-Newton step, goes on
+// 2.6 lower; the rounds after it carry the end down by tenths to tens each
+// (22933.5, 22911.1, 22866.3, 22511.8) until the finishing descents' turns
+// are spent, and the end is labelled NOT CONVERGED where a descent from it
+// gains 0.003 (at 20855 above the reference minimum).  Before the look let
+// its damped steps judge such a step, the check went on from 0.5 lower and
+// ended labelled 4.1 above what a descent reaches, 7300 lower.  The label
+// of spent turns at a floor is the fault of
+// DISABLED_ACarriedEndWhoseFinishingTurnsRunOutIsLabelledAtItsFloor.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak9, DISABLED_AnEndWhoseFinishingTurnsRunOutAtItsFloorCarriesNoLabel) {
+    const Case cases[] = {
+        {"fehem+onb", 51146, -2},
+    };
+    checkCases(cases);
+}
