@@ -1,0 +1,52 @@
+// Ends of drawn problems (tests/fitting/fitacc.py, seeds from 51000) on the
+// paths of the end check's finishing descents (the look at a narrow valley's
+// label, the saddle screen's lowest point, a shelf's barely lower probe
+// point, the descent beyond a limit): each case is fitted by one method and
+// judged by a plain descent from its end (scipy, unbounded for method -2)
+// and by the program's own chi-squared at the descent's end: no fit without
+// a label ends more than 1 above the point its descent reaches, and no
+// labelled fit lies within 0.05 of it.
+#include "drawn_ends.h"
+#include "fit_fixture.h"
+#include "fitacc.h"
+
+using drawn::Case;
+using drawn::checkCases;
+
+class FitBreak9 : public FitTest {};
+
+// A drawn problem with every free local parameter's box a million spans wide
+// (eight parameters; the model reports a distribution too wide for its grid
+// on the way): methods 2, 3 and 5 end at the same point, unlabelled (only
+// the note that chi-squared lies beyond what the noise allows), 208 above
+// what a descent from it reaches (own chi-squared 7617.76 against 7409.23);
+// method 1 ends 2.5 above.  The same on ff4d03f; not traced.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak9, DISABLED_EndsOverMillionSpanBoxesAreAtTheirMinimumOrSaySo) {
+    const Case cases[] = {
+        {"rand+hugeall+onb", 51006, 1},
+        {"rand+hugeall+onb", 51006, 2},
+        {"rand+hugeall+onb", 51006, 3},
+        {"rand+hugeall+onb", 51006, 5},
+    };
+    checkCases(cases);
+}
+
+// Two sextets after method -2, labelled for a probe's lower point
+// in a narrow valley (own chi-squared 22939.28).  The finishing descent's
+// look, its damped steps judging the clipped Gauss-Newton step, goes on
+// 2.6 lower; the rounds after it carry the end down by tenths to tens each
+// (22933.5, 22911.1, 22866.3, 22511.8) until the finishing descents' turns
+// are spent, and the end is labelled NOT CONVERGED where a descent from it
+// gains 0.003 (at 20855 above the reference minimum).  Before the look let
+// its damped steps judge such a step, the check went on from 0.5 lower and
+// ended labelled 4.1 above what a descent reaches, 7300 lower.  The label
+// of spent turns at a floor is the fault of
+// DISABLED_ACarriedEndWhoseFinishingTurnsRunOutIsLabelledAtItsFloor.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak9, DISABLED_AnEndWhoseFinishingTurnsRunOutAtItsFloorCarriesNoLabel) {
+    const Case cases[] = {
+        {"fehem+onb", 51146, -2},
+    };
+    checkCases(cases);
+}
