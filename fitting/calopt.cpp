@@ -1552,6 +1552,68 @@ int finishBeyondLimit(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<co
     }
 }
 
+// The look at a limit's label before it is given, where what found the
+// end short was a lower point beyond the limit that a descent from the end
+// may not reach: the far probe's point (farLimitLower), where that is the
+// result, and the descent beyond the limit (checkEnd's runs and probes from
+// the method's end, which a method stopped just short of its limit starts)
+// where it fell more than kLimitGain lower.  Such a point may lie in
+// another basin (drawn fits held to a local limit stood 3072 above the
+// reference, labelled where a descent from the end gains 0.01-0.03; one
+// whose descent beyond the limit fell 869 lower, where a descent from the
+// end gains nothing).  The finishing descent runs from AT (the end), in
+// the batches of finishBeyondLimit; where it converges having gained no
+// more than kEndPromise the end is at its own minimum and the label goes.
+// Where it gains more, stalls while its step promises more, or runs out of
+// its batches still gaining, the label stays.  Not for the labels of the
+// judging run, the Gauss-Newton verdict or the restart probe: in a curved
+// valley the finishing descent stops 1.3 to 4.4 above the floor those
+// reach, and at a line a million off the spectrum, where the judging run
+// went 0.4 lower, it stood 43 above what a plain descent reaches.  The
+// level's result is put back to AT.  Returns 1 where the label stays, 0
+// where it goes, and -1 on a stop request.
+int limitLabelStays(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                    FView1<const real> uv, const real* span, bool plainFirst,
+                    const LevelResult& at) {
+    at.restore(LEVEL);
+    int& count = levelCount(LEVEL);
+    const real from = levelBest(LEVEL);
+    const int evals = 4 * (2 * N + 1);
+    int stays = 1;
+    for (int batch = 1;; ++batch) {
+        const int c0 = count;
+        const int b = MAXIT + (LEVEL == 1 ? 1 : 0) - evals;
+        count = b;
+        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, span, evals, plainFirst, false,
+                                      nullptr);
+        count = c0 + (count - b);
+        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        if (FITSTA.FITSTA >= 2) {
+            stays = -1;
+            break;
+        }
+        const double gain = double(from) - double(levelBest(LEVEL));
+        if (gain > kEndPromise) break;
+        if (fin == 1 && batch < kLimitBatches) continue;
+        stays = fin == 0 ? 0 : 1;
+        break;
+    }
+    at.restore(LEVEL);
+    return stays;
+}
+
+// The same look at the far probe's lower point (farLimitLower), which is
+// the level's result: the label stays where the finishing descent from it
+// still gains (limitLabelStays).
+LevelResult gFarLook[kLevels];
+int farLabelStays(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                  FView1<const real> uv, const real* span, bool plainFirst) {
+    LevelResult& at = gFarLook[LEVEL - 1];
+    at.save(LEVEL);
+    return limitLabelStays(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst, at);
+}
+
 int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                   FView1<const real> lv, FView1<const real> uv, const real* span,
                   FView1<real> XWORK, bool plainFirst) {
@@ -1589,12 +1651,20 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
         if (verdict == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, span, from))
             verdict = farKept = kFitEndLimit;
         if (FITSTA.FITSTA >= 2) verdict = -1;
+        // The far probe's point, the result: labelled only where the
+        // finishing descent from it still gains (farLabelStays).
+        bool looked = false;
+        if (verdict == kFitEndLimit && farKept != 0) {
+            const int stays = farLabelStays(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst);
+            verdict = stays < 0 ? -1 : stays > 0 ? kFitEndLimit : 0;
+            looked = true;
+        }
         // The judging run was stopped by its evaluations and nothing above
         // found a way down: the finishing descent judges the point beyond
         // the limit (finishBeyondLimit).  Not at the global level of a
         // nested fit, whose evaluations are complete fits of the local
         // level.
-        if (verdict == 0 && e != 0 && !(LEVEL == 1 && innerFitLevel(LEVEL)))
+        if (verdict == 0 && !looked && e != 0 && !(LEVEL == 1 && innerFitLevel(LEVEL)))
             verdict = finishBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst, from);
     }
     // (the far probe's lower point stays the level's best: farLimitLower)
@@ -2772,6 +2842,12 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         }
         if (far) {
             verdict = kFitEndLimit;
+            if (outermostLevel(LEVEL)) {
+                const int stays =
+                    farLabelStays(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(), METHOD == -2);
+                if (stays < 0) return end;
+                verdict = stays > 0 ? kFitEndLimit : 0;
+            }
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         } else if (verdict != 0 || !(double(start) - double(levelBest(LEVEL)) > kEndGain)) {
             kept.restore(LEVEL);
@@ -4141,6 +4217,16 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         } else {
             result = 0;
         }
+        // A label from the descent's lower point (not from the promise):
+        // looked at from the end (limitLabelStays).
+        bool dropped = false;
+        if (result == kFitEndLimit && gain > kLimitGain) {
+            const int stays =
+                limitLabelStays(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(), METHOD == -2, kept);
+            if (stays < 0) return end;
+            result = stays > 0 ? kFitEndLimit : 0;
+            dropped = result == 0;
+        }
         // A parameter out of the model's reach, which the descent's few
         // evaluations leave there (farLimitLower): its probe's lower point
         // is the result.
@@ -4150,9 +4236,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // The method's result stands, or where the descent gained more than
         // kEndGain and its end is at the minimum, the descent's point.
         if (far) {
-            result = kFitEndLimit;
+            // labelled only where the descent from its point still gains
+            const int stays =
+                farLabelStays(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(), METHOD == -2);
+            if (stays < 0) return end;
+            result = stays > 0 ? kFitEndLimit : 0;
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-        } else if (result != 0 || !(gain > kEndGain)) {
+        } else if (result != 0 || dropped || !(gain > kEndGain)) {
             kept.restore(LEVEL);
             for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
         } else {

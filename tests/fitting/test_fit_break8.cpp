@@ -48,10 +48,11 @@ TEST_F(FitBreak8, AnEndThatUsedItsWholeLimitIsJudgedByTheDescentBeyondIt) {
 // gains less than 0.05: a drawn problem at a limit of 40 after method -2
 // (9.1 above the reference minimum, in another basin; the descent gains
 // 1e-5), and one at a limit of 6 after methods 3 and 5, every parameter
-// started on a bound (13658 above it; the descent gains nothing).  The same
-// on 1bccd61; which of the limit's verdicts labels them is not traced.
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak8, DISABLED_EndsAtALimitThatADescentCannotLowerCarryNoLabel) {
+// started on a bound (13658 above it; the descent gains nothing).  Each
+// was labelled for a lower point beyond the limit that the finishing
+// descent from the end does not reach: it converges there, and the label
+// goes (limitLabelStays).
+TEST_F(FitBreak8, EndsAtALimitThatADescentCannotLowerCarryNoLabel) {
     const Case cases[] = {
         {"rand@40", 44323, -2},
         {"rand+onb@6", 44308, 3},
@@ -89,6 +90,50 @@ TEST_F(FitBreak8, ALimitsFinishingDescentGoesOnWhileItGains) {
     const Case cases[] = {
         {"rand+glob+onb@100", 48301, -2},
         {"rand+glob+onb@100", 49703, -2},
+    };
+    checkCases(cases);
+}
+
+// Ends at a local limit labelled LIMIT REACHED for a lower point found
+// beyond the limit in another basin, which a descent from the end does not
+// reach: the end is at its own minimum (a descent from it gains 0.01 to
+// 0.03) and carries no label.  Lines moved far off the spectrum by a limit
+// of a few evaluations, 3072 above the reference minimum, the far probe's
+// point the result (huge and low starting values, every method but -2).
+// And an end whose descent beyond the limit fell 869 lower, where a descent
+// from the end gains nothing: the label goes, and the far probe then
+// carries the result 267 lower, where it is short and says so.
+TEST_F(FitBreak8, EndsAtTheirOwnMinimumBesideALowerBasinBeyondTheLimitCarryNoLabel) {
+    const Case cases[] = {
+        {"rand+huge+onb", 50004, 1},   {"rand+huge+onb", 50004, 2},
+        {"rand+huge+onb", 50004, 3},   {"rand+huge+onb", 50004, 5},
+        {"rand+hugelo+onb", 50004, 1}, {"rand+hugelo+onb", 50004, 2},
+        {"rand+hugelo+onb", 50004, 3}, {"rand+hugelo+onb", 50004, 5},
+        {"rand+hugehi+onb", 50103, 1},
+    };
+    checkCases(cases);
+}
+
+// Ends labelled LIMIT REACHED within 0.05 of the floor a plain descent from
+// them reaches, where the program's own descents from the end do go lower:
+// a field distribution held to 200 evaluations after method -2, whose
+// judging run from the end falls 169 lower while the finishing descent
+// stalls 0.004 lower with its step promising more; and lines over a global
+// area after method 2, the global level's descent beyond the limit 789
+// lower (each evaluation a fresh local fit, landing in another basin of
+// the joint problem) where the joint descent from the end gains 0.003.
+// And the local level of lines over a global area held to 100 evaluations,
+// judged at the global level's best point (methods 1 and -2), labelled by
+// the Gauss-Newton verdict's step or the restart probe (the paths kept for
+// curved valleys, where the finishing descent from the end stops short),
+// 0.023 and 0.015 above the floor a plain descent reaches.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitBreak8, DISABLED_EndsWhoseOwnDescentsGoLowerThanAPlainOneCarryNoLabelAtTheFloor) {
+    const Case cases[] = {
+        {"fdist+onb@200", 50300, -2},
+        {"rand+glob+onb", 50003, 2},
+        {"rand+glob+onb@100", 50301, 1},
+        {"rand+glob+onb@100", 50304, -2},
     };
     checkCases(cases);
 }
