@@ -3875,17 +3875,17 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // once its damping passed kStallDamping removes the label (as
             // for an undelivered promise: at these points the descent's
             // steps were damped to 11200 and 16800 before they stopped
-            // gaining); a stall at less damping keeps it.  A stand (its
-            // Gauss-Newton step promising no more than its tolerance)
-            // removes it too, the descent made so that the damped steps
-            // judge wherever that step was put into the box (cutJudged):
-            // the clipped step's promise (-590 to -12711 at these points)
-            // had stood the descent before any damped step was tried, one
-            // end 64 above where they go on to, and such stands were taken
-            // for stops in false convergence, leaving the label on ends
-            // 0.003 to 0.02 above their floor.  Where the damped steps find
-            // nothing the descent stands at its floor in double precision
-            // (the saddle screen below still looks at the point).  Within a nested fit the look is
+            // gaining); a stall at less damping keeps it, and so does a
+            // stand.  The descent is made so that the damped steps judge
+            // wherever its Gauss-Newton step was put into the box
+            // (cutJudged): the clipped step's promise (-590 to -12711 at
+            // these points) had stood the descent before any damped step
+            // was tried, one end 64 above where they go on to.  A stand
+            // within kEndPromise does not tell the floor from a stop short
+            // of it (a sextet and doublet over a huge box stood there 4.4
+            // above what a descent reaches), so it keeps the label, though
+            // at some such ends the label is 0.01 to 0.02 above the
+            // floor.  Within a nested fit the look is
             // not made: made at every level, it kept a nested fit of three
             // levels running for minutes where it takes seconds.
             const bool relooked =
@@ -3968,7 +3968,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // damping is chi-squared's kinks and rounding, as below)
                 if (result == 0 && slightly && fin != 0 && !stalled) result = kFitEndShort;
                 if ((relooked && clears && (fin == 0 || (undelivered && stalled))) ||
-                    (relook && (narrowed || carried) && stalled) || (narrowLook && fin == 0)) {
+                    (relook && (narrowed || carried) && stalled)) {
                     result = 0;
                     finished = true;
                 } else if (narrowLook) {
