@@ -1512,6 +1512,23 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals, bool plainFirst = false,
                   bool coarse = false, double* damped = nullptr, bool fine = false,
                   double* promised = nullptr, bool cutJudged = false);
+// One batch of the finishing descent beyond the limit: 4 (2 N + 1)
+// evaluations from the level's best point, the level's count moved on by
+// what it used.  Returns the descent's ending (finishDescent).
+int batchBeyondLimit(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                     FView1<const real> uv, const real* span, bool plainFirst) {
+    int& count = levelCount(LEVEL);
+    const int evals = 4 * (2 * N + 1);
+    const int c0 = count;
+    const int b = MAXIT + (LEVEL == 1 ? 1 : 0) - evals;
+    count = b;
+    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, span, evals, plainFirst, false, nullptr);
+    count = c0 + (count - b);
+    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    return fin;
+}
+
 // The finishing descent (finishDescent, in double precision) run beyond
 // the limit from the level's best point, in batches of 4 (2 N + 1)
 // evaluations, to judge a point the limit stopped at (judgeLimitEnd, and
@@ -1533,17 +1550,8 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
 constexpr int kLimitBatches = 4;
 int finishBeyondLimit(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
                       FView1<const real> uv, const real* span, bool plainFirst, real from) {
-    int& count = levelCount(LEVEL);
-    const int evals = 4 * (2 * N + 1);
     for (int batch = 1;; ++batch) {
-        const int c0 = count;
-        const int b = MAXIT + (LEVEL == 1 ? 1 : 0) - evals;
-        count = b;
-        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-        const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, span, evals, plainFirst, false,
-                                      nullptr);
-        count = c0 + (count - b);
-        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        const int fin = batchBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst);
         if (FITSTA.FITSTA >= 2) return -1;
         const double gain = double(from) - double(levelBest(LEVEL));
         if (gain > kLimitGain) return kFitEndLimit;
@@ -1576,19 +1584,10 @@ int limitLabelStays(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<cons
                     FView1<const real> uv, const real* span, bool plainFirst,
                     const LevelResult& at) {
     at.restore(LEVEL);
-    int& count = levelCount(LEVEL);
     const real from = levelBest(LEVEL);
-    const int evals = 4 * (2 * N + 1);
     int stays = 1;
     for (int batch = 1;; ++batch) {
-        const int c0 = count;
-        const int b = MAXIT + (LEVEL == 1 ? 1 : 0) - evals;
-        count = b;
-        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-        const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, span, evals, plainFirst, false,
-                                      nullptr);
-        count = c0 + (count - b);
-        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        const int fin = batchBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst);
         if (FITSTA.FITSTA >= 2) {
             stays = -1;
             break;
