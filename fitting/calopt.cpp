@@ -2281,6 +2281,44 @@ bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FVie
         if (FITSTA.FITSTA != kFsRunning) return false;
         if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
     }
+    // Where neither finds a lower point, the far parameters are scaled about
+    // 0, their proportions kept, by 4, 16 and 64 and by their inverses: all
+    // of them together, then each pair of them alone.  A sextet's two
+    // line-area ratios far out are felt in proportion, and the way down may
+    // run outwards along that ray (ratios at -677 and 112 stood 13.8 above
+    // the same proportion ten times further out, chi-squared falling all the
+    // way towards its limit there), or inwards with the other far parameters
+    // held (a centre and a splitting outside their bounds, but felt, moved
+    // with the ratios at -4372 and -1425 rose by 10000, where the ratios
+    // alone scaled by 1/431 lie 92 lower).  Six evaluations per group, only
+    // where nothing else found a lower point; pairs among at most kFarPairs
+    // far parameters.
+    constexpr std::size_t kFarPairs = 6;
+    const auto rays = [&](const std::vector<int>& group) {
+        for (const double t : {4.0, 16.0, 64.0, 0.25, 1.0 / 16.0, 1.0 / 64.0}) {
+            for (int j = 1; j <= N; ++j) xt[std::size_t(j - 1)] = X(j);
+            bool moved = false;
+            for (const int j : group) {
+                const real to = static_cast<real>(
+                    std::clamp(t * double(X(j)), double(lo(j)), double(hi(j))));
+                moved = moved || to != X(j);
+                xt[std::size_t(j - 1)] = to;
+            }
+            if (!moved) continue;
+            endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
+            if (FITSTA.FITSTA != kFsRunning) return false;
+        }
+        return true;
+    };
+    if (!rays(far)) return false;
+    if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
+    if (far.size() > 2 && far.size() <= kFarPairs) {
+        for (std::size_t a = 0; a < far.size(); ++a)
+            for (std::size_t b = a + 1; b < far.size(); ++b) {
+                if (!rays({far[a], far[b]})) return false;
+                if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
+            }
+    }
     return false;
 }
 
@@ -3795,6 +3833,15 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     recentred = true;
                     farLower = true;
                 } else {
+                    // (the box is set afresh about it all the same: the
+                    // finishing descent that looks at the label below, run in
+                    // the box that stopped the end, stood on its edge and
+                    // cleared it, 22.8 above what a descent reaches as the
+                    // ratios run on out together)
+                    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                    setBox();
+                    boxedAt = levelBest(LEVEL);
+                    recentred = true;
                     result = kFitEndShort;
                 }
             }
