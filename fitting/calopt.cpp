@@ -4072,8 +4072,17 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 };
                 // Two screens of an end about to stand, alike but for the
                 // unfelt probe the first makes before the Hessian's screen.
+                // (After the bounded methods the misfit screen is made where
+                // the finishing descent stalls below kStallDamping, a slope
+                // its steps cannot follow: a distribution's width at 0.007,
+                // which the model does not feel below 0.03, stood after
+                // method 2 unlabelled 30 above what a descent reaches, moved
+                // to 0.09 with a line width on its bound.  Only for the fit
+                // the user sees.)
+                const bool stallScreen = METHOD != -2 && fin == 2 && !stalled &&
+                                         outermostLevel(LEVEL) && !innerFitLevel(LEVEL);
                 const bool misfitScreen =
-                    result == 0 && (fin == 0 || fin == 2) && METHOD == -2 && N > 1 &&
+                    result == 0 && (fin == 0 || fin == 2) && (METHOD == -2 || stallScreen) && N > 1 &&
                     !(shelved && kicks >= kEndRounds) && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
                     misfitEnd(M, LEVEL);
                 const bool saddleScreen =
