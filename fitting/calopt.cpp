@@ -2288,11 +2288,11 @@ bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FVie
     // run outwards along that ray (ratios at -677 and 112 stood 13.8 above
     // the same proportion ten times further out, chi-squared falling all the
     // way towards its limit there), or inwards with the other far parameters
-    // held (a centre and a splitting outside their bounds, but felt, moved
-    // with the ratios at -4372 and -1425 rose by 10000, where the ratios
-    // alone scaled by 1/431 lie 92 lower).  Six evaluations per group, only
-    // where nothing else found a lower point; pairs among at most kFarPairs
-    // far parameters.
+    // held (two more of a sextet's parameters outside their bounds, but
+    // felt, moved with the ratios at -4372 and -1425 rose by 10000, where
+    // the ratios alone scaled by 1/431 lie 92 lower).  Six evaluations per
+    // group, only where nothing else found a lower point; pairs among at
+    // most kFarPairs far parameters.
     constexpr std::size_t kFarPairs = 6;
     const auto rays = [&](const std::vector<int>& group) {
         for (const double t : {4.0, 16.0, 64.0, 0.25, 1.0 / 16.0, 1.0 / 64.0}) {

@@ -62,12 +62,14 @@ TEST_F(FitBreak8, EndsAtALimitThatADescentCannotLowerCarryNoLabel) {
 }
 
 // A strong sextet beside a weak doublet, every parameter started on a bound,
-// method 2: the end stands unlabelled (only the note that chi-squared lies
+// method 2: the end stood unlabelled (only the note that chi-squared lies
 // beyond what the noise allows) 30 above the point a descent from it
-// reaches, at a misfit of 51300 above the reference minimum.  The same on
-// 1bccd61; not traced.
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak8, DISABLED_ASextetBesideAWeakDoubletAtAMisfitIsAtItsMinimumOrSaysSo) {
+// reaches, at a misfit of 51300 above the reference minimum.  The finishing
+// descent stalled there at a damping of 16 while its step promised more,
+// and no screen looked at the end: a distribution's width at 0.007, which
+// the model does not feel below 0.03, falls by 9 moved to 0.09.  The
+// misfit screen's unfelt probe now looks at such a stall.
+TEST_F(FitBreak8, ASextetBesideAWeakDoubletAtAMisfitIsAtItsMinimumOrSaysSo) {
     const Case cases[] = {
         {"sexdbl+onb", 44100, 2},
     };

@@ -968,6 +968,24 @@ TEST_F(FitDrawnEnds, AFinishingDescentsStallOrSaddleIsNoEnd) {
     checkCases(cases);
 }
 
+// Ends after method -2 with line-area ratios far outside their bounds, felt
+// only in proportion, whose way down runs along their ray about 0 while the
+// other far parameters stay: a sextet's ratios at -677 and 112 stood
+// unlabelled 13.8 above the same proportion ten times further out
+// (chi-squared falling all the way towards its limit there; the end the
+// check reaches now lies on the edge of its box, and the look at its label
+// is made in a box set afresh about it); a sextet's ratios at -4372 and
+// -1425, with two more of its parameters outside their bounds but felt
+// (moved with the ratios, chi-squared rises by 10000), stood unlabelled 92
+// above where the ratios alone, scaled by 1/431, lead.
+TEST_F(FitDrawnEnds, FarRatiosWhoseWayDownRunsAlongTheirRayEndAtTheirMinimumOrSaySo) {
+    const Case cases[] = {
+        {"sexdbl+onb", 48103, -2},
+        {"far+onb", 55002, -2},
+    };
+    checkCases(cases);
+}
+
 // Unbounded ends whose basin hung on which of two ways down from a judging
 // run's stand took the turn: the joint move of the large parameters, or
 // the restart from inside the bounds.  The joint move first: a sextet pair
