@@ -3004,6 +3004,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // the narrow-valley rule (narrowed): the ends it judges from there are
     // carried ends (see the carried screen below).
     bool carried = false;
+    // The fit the user sees (not a level within a nested fit): the new
+    // looks at labels below are made there only.
+    const bool seen = outermostLevel(LEVEL) && !innerFitLevel(LEVEL);
     for (;;) {
         bool farLower = false;
         bool undelivered = false;  // labelled for a promise the runs' step did not deliver
@@ -3011,6 +3014,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         bool slight = false;       // ... which together gained no more than kEndPromise
         bool narrowed = false;     // labelled for a probe's lower point in a narrow valley
         bool slightly = false;     // the shelf's probe found a point barely lower
+        bool delivered = false;    // labelled for a judging run's step that went down slightly
         int round = 1;
         for (; round <= kEndRounds; ++round) {
             const real before = levelBest(LEVEL);
@@ -3525,14 +3529,23 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             }
             if ((e & kFitEndLimit) || FITSTA.FITSTA == kFsLimit) {
                 result = kFitEndLimit;
-            } else if (misfitJudge && !tied && double(last) - double(levelBest(LEVEL)) > kEndGain) {
-                // Misfit judging runs still gaining after their count, or
-                // gaining as much as the run before beyond the scatter: the
-                // end is labelled short, and the finishing descent carries
-                // it on (crawling, below).
+            } else if ((misfitJudge || seen) && !tied &&
+                       double(last) - double(levelBest(LEVEL)) > kEndGain) {
+                // Judging runs still gaining after their count (at a misfit
+                // also: gaining as much as the run before beyond the
+                // scatter): the end is labelled short, and the finishing
+                // descent carries it on (crawling, below).  Off a misfit
+                // (after method -2 mostly) in the fit the user sees only
+                // (SEEN): judging runs there gaining 3.7, 7.9, 2.0, 5.2
+                // stood labelled where the finishing descent goes 55 lower
+                // and on to a floor.  There the crawl's label goes only
+                // where the descent goes on, never as slight: runs gaining
+                // 0.018, 0.017, 0.016, 0.015 along a narrow curved valley
+                // stood 0.25 above its floor, the descent standing at once.
                 result = kFitEndShort;
                 crawling = true;
-                slight = !crawled && !(double(judged) - double(levelBest(LEVEL)) > kEndPromise);
+                slight = misfitJudge && !crawled &&
+                         !(double(judged) - double(levelBest(LEVEL)) > kEndPromise);
             } else if (tied || !(double(last) - double(levelBest(LEVEL)) > kEndGain)) {
                 // It stands; unless its Gauss-Newton step still goes down (a
                 // valley too narrow for the runs' differences).
@@ -3623,6 +3636,15 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     double(here) - double(levelBest(LEVEL)) > kEndPromise) {
                     result = 0;
                     goesOn();
+                } else if (ok && down && seen && FITSTA.FITSTA == kFsRunning) {
+                    // A step that went down by no more than kEndPromise
+                    // labels the end; the finishing descent looks at that
+                    // label (delivered, below): magnetic sites after method
+                    // 1, whose step promised 1.7 and went 0.011 lower, were
+                    // labelled where a descent from them gains 0.011.  In
+                    // the fit the user sees only (SEEN), as the narrow
+                    // valley's look.
+                    delivered = true;
                 }
                 // After method -2 a judging run that stands on a shelf (see
                 // onShelf) gets the negative-curvature probe: where it finds a
@@ -3884,10 +3906,11 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // 0.019).  Stalled at less damping, the label stays: a step
             // that gains at moderate length shows a slope the steps
             // cannot follow (the curved valley the label speaks of).
-            // An end labelled for misfit judging runs that still gain
-            // (crawling) is looked at by the finishing descent too, as a
-            // crawl to be carried on, not judged: the runs stand in false
-            // convergence at each step of chi-squared's single-precision
+            // An end labelled for judging runs that still gain (crawling;
+            // at a misfit, or after their count in the fit the user sees)
+            // is looked at by the finishing descent too, as a crawl to be
+            // carried on, not judged: the runs stand in false convergence
+            // at each step of chi-squared's single-precision
             // sum and gain tenths per run, while the descent, its Jacobian
             // and step in double precision, goes on by units to hundreds
             // (a sextet pair at 46190, runs gaining 0.26 to 0.37 each, went
@@ -3909,6 +3932,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // 182 lower, its runs there gaining more than kEndPromise, stood
             // unlabelled where the descent stood at once, 32450 above what
             // a descent reaches).
+            // An end labelled for a judging run's Gauss-Newton step that
+            // went down by no more than kEndPromise (delivered) is looked at
+            // by the finishing descent too: where it stalls past
+            // kStallDamping the end is at its minimum (magnetic sites, 0.034
+            // lower, at a damping of 16777).  A stand does not say so: in a
+            // narrow curved valley the descent stood at once 4.4 above the
+            // valley's floor, where the step had gone 0.057 lower.
             // An end labelled for a probe's point more than kEndPromise
             // below a judging run's stand in a narrow valley (narrowed; the
             // fit the user sees only) is looked at by the finishing descent
@@ -3935,9 +3965,11 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // not made: made at every level, it kept a nested fit of three
             // levels running for minutes where it takes seconds.
             const bool relooked =
-                result == kFitEndShort && (finishes > 0 || recentred || undelivered || crawling);
+                result == kFitEndShort &&
+                (finishes > 0 || recentred || undelivered || crawling || delivered);
             const bool relook = relooked || (result == kFitEndShort && narrowed);
-            const bool clears = crawling ? slight : (finishes > 0 || recentred || undelivered);
+            const bool clears =
+                crawling ? slight : (finishes > 0 || recentred || undelivered || delivered);
             // A shelf's stand whose negative-curvature probe found a point
             // lower by no more than kEndPromise (slightly) stands only where the
             // finishing descent stands there too; where that descent is not
@@ -4013,7 +4045,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // such a stand is short of its minimum; a stall past that
                 // damping is chi-squared's kinks and rounding, as below)
                 if (result == 0 && slightly && fin != 0 && !stalled) result = kFitEndShort;
-                if ((relooked && clears && (fin == 0 || (undelivered && stalled))) ||
+                if ((relooked && clears &&
+                     ((fin == 0 && !delivered) || ((undelivered || delivered) && stalled))) ||
                     (relook && (narrowed || carried) && stalled)) {
                     result = 0;
                     finished = true;

@@ -165,7 +165,13 @@ TEST_F(FitLabelsFloor, DISABLED_ACarriedEndWhoseFinishingTurnsRunOutIsLabelledAt
 // at by the finishing descent and the floor's own looks (floorStands), these
 // labels go, but on a fresh sweep those looks also let method -2 ends 4 to
 // 28 above what a descent reaches stand unlabelled, and a stand of the
-// finishing descent alone removed a label 22500 above one.
+// finishing descent alone removed a label 22500 above one.  The sextet pair
+// with a huge upper bound after method -2 passes now (the finishing descent
+// carries its runs on; see
+// JudgingRunsStillGainingOrASlightStepDownAreLookedAtBeforeTheyLabel), the
+// sextet pair after method 3 and the sites after method 5 (31106) pass too;
+// the three sites after methods 2, 3 and 5 (31103) keep their label 0.003
+// above their floor (the look stalls at a damping under kStallDamping).
 TEST_F(FitLabelsFloor, DISABLED_JudgingRunsThatGainHundredthsAtTheFloorLabelNoEnd) {
     const Case cases[] = {
         {"rand+hugeall+onb", 31103, 2}, {"rand+hugeall+onb", 31103, 3},
@@ -203,6 +209,24 @@ TEST_F(FitLabelsFloor, AShelfsProbePointWithinTheSumsScatterIsTheStandItself) {
     const Case cases[] = {
         {"sexdbl+onb", 36102, -2},
         {"sexdbl+onb", 39402, -2},
+    };
+    checkCases(cases);
+}
+
+// Labels the finishing descent had not looked at: judging runs after method
+// -2, off a misfit, still gaining after their count (a field distribution
+// whose runs gained 3.7, 7.9, 2.0 and 5.2, where the descent goes 55 lower
+// and on to a floor; a sextet pair with a huge upper bound), and a judging
+// run's Gauss-Newton step that went down by less than kEndPromise (magnetic
+// sites after method 1: promised 1.7, went 0.011 lower, where a descent
+// from the end gains 0.011).  A triplet whose misfit runs fell 1.6 first
+// is 22500 above what a descent reaches: its label stays.
+TEST_F(FitLabelsFloor, JudgingRunsStillGainingOrASlightStepDownAreLookedAtBeforeTheyLabel) {
+    const Case cases[] = {
+        {"fdist+onb", 48003, -2},
+        {"sexdbl+hugehi+onb", 31109, -2},
+        {"mag+onb", 56107, 1},
+        {"tri+onb", 31211, 2},
     };
     checkCases(cases);
 }
