@@ -1516,14 +1516,15 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
 // evaluations from the level's best point, the level's count moved on by
 // what it used.  Returns the descent's ending (finishDescent).
 int batchBeyondLimit(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
-                     FView1<const real> uv, const real* span, bool plainFirst) {
+                     FView1<const real> uv, const real* span, bool plainFirst, bool fine = false) {
     int& count = levelCount(LEVEL);
     const int evals = 4 * (2 * N + 1);
     const int c0 = count;
     const int b = MAXIT + (LEVEL == 1 ? 1 : 0) - evals;
     count = b;
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-    const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, span, evals, plainFirst, false, nullptr);
+    const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, span, evals, plainFirst, false, nullptr,
+                                  fine);
     count = c0 + (count - b);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     return fin;
@@ -1544,17 +1545,28 @@ int batchBeyondLimit(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<con
 // level held to 100 evaluations crawled down by 0.095 per batch, 748 above
 // what a descent reaches, while at another the first batch ran out 0.137
 // lower and a descent from the point reaches 0.03 lower (it was at its
-// minimum).  Returns kFitEndLimit where the point is not at its minimum, 0
-// where it is, -1 on a stop request.  The level's count moves on by what
-// the descent used; its best point is the descent's lowest.
+// minimum).  A batch that converges more than kEndPromise lower may have
+// stopped on its crawl (two steps in a row gaining less than kEndGain each,
+// where a local level held to 100 evaluations stood 748 above what a plain
+// descent reaches, 0.110 below it): the batches after it stop only at
+// chi-squared's rounding (finishDescent's FINE), so that a crawl runs out
+// still gaining and a minimum converges.  Returns kFitEndLimit where the
+// point is not at its minimum, 0 where it is, -1 on a stop request.  The
+// level's count moves on by what the descent used; its best point is the
+// descent's lowest.
 constexpr int kLimitBatches = 4;
 int finishBeyondLimit(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
                       FView1<const real> uv, const real* span, bool plainFirst, real from) {
+    bool crawl = false;
     for (int batch = 1;; ++batch) {
-        const int fin = batchBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst);
+        const int fin = batchBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst, crawl);
         if (FITSTA.FITSTA >= 2) return -1;
         const double gain = double(from) - double(levelBest(LEVEL));
         if (gain > kLimitGain) return kFitEndLimit;
+        if (fin == 0 && gain > kEndPromise && !crawl && batch < kLimitBatches) {
+            crawl = true;
+            continue;
+        }
         if (fin == 1 && batch < kLimitBatches) continue;
         return fin > 0 && gain > kEndPromise ? kFitEndLimit : 0;
     }

@@ -87,11 +87,19 @@ TEST_F(FitBreak8, ASextetBesideAWeakDoubletAtAMisfitIsAtItsMinimumOrSaysSo) {
 // batch ran out 0.079 lower and the end stood unlabelled 1.74 above what a
 // descent reaches: the next batches crawl on (0.126, then a stall 0.143
 // lower with the step promising more), and the fit must say the limit
-// stopped it.
+// stopped it.  A third (a doublet whose lines lie far from the data's) stood
+// unlabelled 748 above what a descent reaches: its batches crawl down by
+// hundredths per step, and the second converged 0.110 lower on two steps in
+// a row gaining less than kEndGain each, where a plain descent crawls on
+// and breaks through to the floor within 80 evaluations.  A batch that
+// converges more than kEndPromise lower is followed by batches that stop
+// only at chi-squared's rounding: they run out still gaining (0.168 lower),
+// and the fit says the limit stopped it.
 TEST_F(FitBreak8, ALimitsFinishingDescentGoesOnWhileItGains) {
     const Case cases[] = {
         {"rand+glob+onb@100", 48301, -2},
         {"rand+glob+onb@100", 49703, -2},
+        {"rand+glob+onb@100", 48308, -2},
     };
     checkCases(cases);
 }
