@@ -342,8 +342,11 @@ TEST_F(FitWideBoxes, ADistributionWidthAtZeroInAMillionSpanBoxIsWidenedOrTheFitS
     // left the distribution beyond its grid: every bounded method stood
     // unlabelled at the start's width, 427 above the reference minimum;
     // after method -2 another draw stood unlabelled 6187 above it, 48
-    // above what a descent reaches (a width of -0.0011).
+    // above what a descent reaches (a width of -0.0011).  A drawn sextet
+    // distribution over such boxes whose width collapsed to 0.0026 (method
+    // 1) stood unlabelled 2.5 above what a descent reaches.
     const drawn::Case draws[] = {
+        {"rand+hugeall+onb", 51006, 1},
         {"fdist+onb+hugeall", 57391, 2},
         {"fdist+onb+hugeall", 57391, 3},
         {"fdist+onb+hugeall", 57391, 5},
