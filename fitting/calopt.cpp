@@ -751,7 +751,12 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
         if (!(u > l)) continue;
         const real span = scale != nullptr ? scale[j - 1] : u - l;
         const real unit = gUnit[LEVEL - 1](j);
-        const real size = std::max(std::abs(xj), openBound(span, unit, xj) ? 0.0f : span);
+        // (over an open bound a parameter at 0 is sized by its unit: skipped
+        // there, a distribution's width started at 0 on a box a million
+        // spans wide was never probed, where chi-squared is flat about 0
+        // and falls by hundreds from a tenth of a unit on)
+        const real open = xj == 0.0f ? unit : 0.0f;
+        const real size = std::max(std::abs(xj), openBound(span, unit, xj) ? open : span);
         if (!(size > 0.0f)) continue;
         // forward probe: the column's norm
         real h = std::sqrt(eps) * size;
@@ -2009,19 +2014,40 @@ bool unfeltMoves(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         xt[std::size_t(c)] = X(j);
         return true;
     };
-    for (const int c : unfelt) {
+    // Parameter C alone moved 1/64, 1/16 and 1/4 of SIZE both ways within
+    // the box (left at the last move); false on a stop request or the limit.
+    const auto fractionMoves = [&](int c, double size) {
         const int j = c + 1;
-        const double span = scale != nullptr ? double(scale[c]) : double(hi(j)) - double(lo(j));
-        if (!(span > 0.0) || !std::isfinite(span)) continue;
         for (const double frac : {1.0 / 64.0, 1.0 / 16.0, 0.25})
             for (const double sign : {1.0, -1.0}) {
-                const double v = std::clamp(double(X(j)) + sign * frac * span, double(lo(j)),
+                const double v = std::clamp(double(X(j)) + sign * frac * size, double(lo(j)),
                                             double(hi(j)));
                 xt[std::size_t(c)] = static_cast<real>(v);
                 if (xt[std::size_t(c)] == X(j)) continue;
                 endResiduals(F5, M, N, FView1<real>(xt.data(), N), w.r1);
                 if (FITSTA.FITSTA != kFsRunning) return false;
             }
+        return true;
+    };
+    for (const int c : unfelt) {
+        const int j = c + 1;
+        const double span = scale != nullptr ? double(scale[c]) : double(hi(j)) - double(lo(j));
+        if (!(span > 0.0) || !std::isfinite(span)) continue;
+        if (!fractionMoves(c, span)) return false;
+        // Over a box more than kFarUnits of its working unit wide (a bound a
+        // million spans out) those moves all land far beyond where the
+        // model works: a distribution's width collapsed to 0.0026, its box
+        // 1.2e6 wide, was moved by 18750 and more (beyond the grid, a column
+        // of zeros) and the end stood unlabelled 208 above what a descent
+        // reaches (moved by a sixty-fourth of its unit it widens, and the
+        // end comes 197 lower).  Where they find nothing lower, the same
+        // fractions of its unit are moved both ways too (six evaluations
+        // more, only on such boxes, and only for a parameter within
+        // kFarUnits of its unit from 0: a far one is moved towards 0 below).
+        const double u = double(gUnit[LEVEL - 1](j));
+        if (u > 0.0 && span > kFarUnits * u && !farOutside(double(X(j)), u) &&
+            !(double(from) - double(levelBest(LEVEL)) > kEndPromise) && !fractionMoves(c, u))
+            return false;
         // A parameter far beyond its own working size (a line centred a
         // million spans out, on an open bound: no channel sees it) is felt
         // again only near the size the model works at, which no fraction of

@@ -17,14 +17,21 @@ class FitBreak9 : public FitTest {};
 
 // A drawn problem with every free local parameter's box a million spans wide
 // (eight parameters; the model reports a distribution too wide for its grid
-// on the way): methods 2, 3 and 5 end at the same point, unlabelled (only
+// on the way): methods 2, 3 and 5 ended at the same point, unlabelled (only
 // the note that chi-squared lies beyond what the noise allows), 208 above
-// what a descent from it reaches (own chi-squared 7617.76 against 7409.23);
-// method 1 ends 2.5 above.  The same on ff4d03f; not traced.
+// what a descent from it reaches (own chi-squared 7617.76 against 7409.23).
+// The distribution's width had collapsed to 0.0026 (its column 0), and the
+// unfelt probe moved it only by fractions of its box, beyond the grid; now
+// moved by fractions of its unit as well, it widens and the end comes 197
+// lower (method 1, then 2.5 above, is now labelled where a descent gains
+// 5.3: FitWideBoxes.ADistributionWidthAtZeroInAMillionSpanBoxIsWidenedOrTheFitSaysSo).
+// Still 11 above: the judge's descent moves the isomer shift and its slope
+// along the field together (18.9 to 17.0, -30.1 to -26.5) and the two
+// line-area ratios in proportion, its first step gaining 3, where the
+// finishing descent stands; not traced further.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitBreak9, DISABLED_EndsOverMillionSpanBoxesAreAtTheirMinimumOrSaySo) {
     const Case cases[] = {
-        {"rand+hugeall+onb", 51006, 1},
         {"rand+hugeall+onb", 51006, 2},
         {"rand+hugeall+onb", 51006, 3},
         {"rand+hugeall+onb", 51006, 5},

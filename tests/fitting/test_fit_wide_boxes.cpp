@@ -332,6 +332,29 @@ TEST_F(FitWideBoxes, FarLineAreaRatiosAndLongCrawlsEndAtTheirMinimumOrSaySo) {
     drawn::checkCases(draws);
 }
 
+TEST_F(FitWideBoxes, ADistributionWidthAtZeroInAMillionSpanBoxIsWidenedOrTheFitSaysSo) {
+    // A field distribution whose width was started at 0 (its modest lower
+    // bound) in a box a million spans wide: below a third of the field
+    // step the model does not depend on the width, so chi-squared is flat
+    // about 0 and falls by hundreds from a tenth of a unit on.  The end
+    // check never probed the width there (its size over the open box was
+    // 0), and moves by fractions of the box (18750 and more) would have
+    // left the distribution beyond its grid: every bounded method stood
+    // unlabelled at the start's width, 427 above the reference minimum;
+    // after method -2 another draw stood unlabelled 6187 above it, 48
+    // above what a descent reaches (a width of -0.0011).  A drawn sextet
+    // distribution over such boxes whose width collapsed to 0.0026 (method
+    // 1) stood unlabelled 2.5 above what a descent reaches.
+    const drawn::Case draws[] = {
+        {"rand+hugeall+onb", 51006, 1},
+        {"fdist+onb+hugeall", 57391, 2},
+        {"fdist+onb+hugeall", 57391, 3},
+        {"fdist+onb+hugeall", 57391, 5},
+        {"fdist+onb+hugeall", 57392, -2},
+    };
+    drawn::checkCases(draws);
+}
+
 TEST_F(FitWideBoxes, AnEndWhoseNewtonStepLeavesTheBoxIsCarriedOnByTheDampedSteps) {
     // rand+hugehi+onb 42005 (2): the first centre's upper bound a million
     // spans out.  The judging runs crawled from 28728 to 14323 in false
@@ -387,6 +410,26 @@ TEST_F(FitWideBoxes, DISABLED_SextetsOffTheDataWithFarRatiosEndAtTheirMinimumOrS
         {"rand+hugeall+onb", 36001, 2}, {"rand+hugeall+onb", 36001, 3},
         {"rand+hugeall+onb", 36001, 5}, {"rand+hugeall+onb", 39101, 2},
         {"rand+hugeall+onb", 39101, 5}, {"rand+hugeall+onb", 36002, -2},
+    };
+    drawn::checkCases(draws);
+}
+
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitWideBoxes, DISABLED_ABroadSextetWithFarRatiosOnAHugeBoundEndsAtItsMinimumOrSaysSo) {
+    // sexdbl+hugehi+onb 56004 (-2): the sextet's width at 30 mm/s (its
+    // upper bound a million spans out), its two line-area ratios at -48272
+    // and -198, the doublet's width 0.03; the end stands unlabelled at
+    // 49420 (own chi-squared; 5474 above what a descent reaches, label 3
+    // only).  The check crawls down from 53525 by units, then by tenths
+    // (finishing descents gaining 0.5, 0.17, 0.02) and stands.  With both
+    // widths held above 1e-3 a descent from the end still gains 90 in 21
+    // evaluations, running the width to 177 and a ratio to -1.1e8 (chi-
+    // squared falling towards a limit at infinity: no floor to reach); the
+    // judge's descent takes the width through 0 to -4.7 (read as the
+    // default width with a Gaussian share) and the ratios to -1.3e6, 5474
+    // lower.
+    const drawn::Case draws[] = {
+        {"sexdbl+hugehi+onb", 56004, -2},
     };
     drawn::checkCases(draws);
 }
