@@ -3042,8 +3042,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // the narrow-valley rule (narrowed): the ends it judges from there are
     // carried ends (see the carried screen below).
     bool carried = false;
-    // The fit the user sees (not a level within a nested fit): the new
-    // looks at labels below are made there only.
+    // The fit the user sees (not a level within a nested fit): the looks
+    // and screens below that speak of it are made there only.
     const bool seen = outermostLevel(LEVEL) && !innerFitLevel(LEVEL);
     for (;;) {
         bool farLower = false;
@@ -3665,7 +3665,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         farLower = true;
                     else if (narrowest < kNarrowValley) {
                         result = kFitEndShort;
-                        narrowed = outermostLevel(LEVEL) && !innerFitLevel(LEVEL);
+                        narrowed = seen;
                     } else {
                         judgedPoint();
                     }
@@ -3709,7 +3709,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         // point lower by more, but no more than kEndPromise,
                         // stands too in the fit the user sees where the
                         // finishing descent stands: slightly, below)
-                        if (outermostLevel(LEVEL) && !innerFitLevel(LEVEL))
+                        if (seen)
                             slightly = true;
                         else
                             result = kFitEndShort;
@@ -4150,8 +4150,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // method 2 unlabelled 30 above what a descent reaches, moved
                 // to 0.09 with a line width on its bound.  Only for the fit
                 // the user sees.)
-                const bool stallScreen = METHOD != -2 && fin == 2 && !stalled &&
-                                         outermostLevel(LEVEL) && !innerFitLevel(LEVEL);
+                const bool stallScreen = METHOD != -2 && fin == 2 && !stalled && seen;
                 const bool misfitScreen =
                     result == 0 && (fin == 0 || fin == 2) && (METHOD == -2 || stallScreen) && N > 1 &&
                     !(shelved && kicks >= kEndRounds) && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
