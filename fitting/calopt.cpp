@@ -4280,8 +4280,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // its evaluations run out while it gains, the end is short of its
             // minimum (a sextet doublet crawling down by tenths per run at
             // 46569, its fifth finishing descent 0.16 lower, stood
-            // unlabelled where a descent from it gains 56); where it stands
-            // or stalls, the end stands as before.
+            // unlabelled where a descent from it gains 56).  Where it stands
+            // or stalls, the end is judged as any end the descent does not
+            // go on from: it carries no label.  A label the rounds gave
+            // spoke of a point this carry left behind, not of this one,
+            // which no run has judged (swapped doublets after method -2,
+            // labelled for runs still gaining at 19127, carried 1205 lower
+            // by the finishing descent, were labelled there where the last
+            // descent gains 0.014 and a descent from the end 0.008).
             if (finishes++ == kEndRounds) {
                 const real from = levelBest(LEVEL);
                 const int last = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
@@ -4296,8 +4302,12 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     result = kFitEndLimit;
                     break;
                 }
-                if (last == 1 || double(from) - double(levelBest(LEVEL)) > kEndPromise)
+                if (last == 1 || double(from) - double(levelBest(LEVEL)) > kEndPromise) {
                     result = kFitEndShort;
+                } else {
+                    result = 0;
+                    finished = true;
+                }
                 break;
             }
             result = kFitEndShort;
