@@ -4136,7 +4136,31 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     if (!(double(here) - double(levelBest(LEVEL)) > kEndPromise))
                         return AfterScreen::stands;
                     result = kFitEndShort;
-                    if (finishes++ == kEndRounds) return AfterScreen::leave;
+                    if (finishes++ == kEndRounds) {
+                        // The finishing turns are spent: one more finishing
+                        // descent judges the screen's point, as the last turn
+                        // below judges a carried one (two sextets after
+                        // method -2, the screen's point 0.15 lower, were
+                        // labelled there where a descent from it gains
+                        // 0.039).
+                        const real from = levelBest(LEVEL);
+                        const int last = finishDescent(
+                            N, M, LEVEL, F5, lv, uv, sp.data(),
+                            std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2);
+                        if (FITSTA.FITSTA >= 2) {
+                            count = counted + (count - base);
+                            return AfterScreen::stop;
+                        }
+                        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                        if (FITSTA.FITSTA == kFsLimit) {
+                            result = kFitEndLimit;
+                        } else if (last != 1 &&
+                                   !(double(from) - double(levelBest(LEVEL)) > kEndPromise)) {
+                            result = 0;
+                            finished = true;
+                        }
+                        return AfterScreen::leave;
+                    }
                     probed = kicked = shelved = false;
                     kicks = stepped = 0;
                     return AfterScreen::goOn;

@@ -234,3 +234,15 @@ TEST_F(FitLabelsFloor, JudgingRunsStillGainingOrASlightStepDownAreLookedAtBefore
     };
     checkCases(cases);
 }
+
+// A screen's point more than kEndPromise below an end about to stand, found
+// once the finishing descents' turns were spent, was labelled with no look:
+// a sextet with a doublet and two sextets after method -2, where a descent
+// from that point gains 0.015 and 0.039.
+TEST_F(FitLabelsFloor, AScreensLowerPointOnceTheFinishingTurnsAreSpentIsJudgedBeforeItLabels) {
+    const Case cases[] = {
+        {"sexdbl+onb", 49409, -2},
+        {"fehem+onb", 58638, -2},
+    };
+    checkCases(cases);
+}
