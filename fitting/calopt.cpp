@@ -4136,7 +4136,31 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     if (!(double(here) - double(levelBest(LEVEL)) > kEndPromise))
                         return AfterScreen::stands;
                     result = kFitEndShort;
-                    if (finishes++ == kEndRounds) return AfterScreen::leave;
+                    if (finishes++ == kEndRounds) {
+                        // The finishing turns are spent: one more finishing
+                        // descent judges the screen's point, as the last turn
+                        // below judges a carried one (two sextets after
+                        // method -2, the screen's point 0.15 lower, were
+                        // labelled there where a descent from it gains
+                        // 0.039).
+                        const real from = levelBest(LEVEL);
+                        const int last = finishDescent(
+                            N, M, LEVEL, F5, lv, uv, sp.data(),
+                            std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2);
+                        if (FITSTA.FITSTA >= 2) {
+                            count = counted + (count - base);
+                            return AfterScreen::stop;
+                        }
+                        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                        if (FITSTA.FITSTA == kFsLimit) {
+                            result = kFitEndLimit;
+                        } else if (last != 1 &&
+                                   !(double(from) - double(levelBest(LEVEL)) > kEndPromise)) {
+                            result = 0;
+                            finished = true;
+                        }
+                        return AfterScreen::leave;
+                    }
                     probed = kicked = shelved = false;
                     kicks = stepped = 0;
                     return AfterScreen::goOn;
@@ -4279,8 +4303,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // its evaluations run out while it gains, the end is short of its
             // minimum (a sextet doublet crawling down by tenths per run at
             // 46569, its fifth finishing descent 0.16 lower, stood
-            // unlabelled where a descent from it gains 56); where it stands
-            // or stalls, the end stands as before.
+            // unlabelled where a descent from it gains 56).  Where it stands
+            // or stalls, the end is judged as any end the descent does not
+            // go on from: it carries no label.  A label the rounds gave
+            // spoke of a point this carry left behind, not of this one,
+            // which no run has judged (swapped doublets after method -2,
+            // labelled for runs still gaining at 19127, carried 1205 lower
+            // by the finishing descent, were labelled there where the last
+            // descent gains 0.014 and a descent from the end 0.008).
             if (finishes++ == kEndRounds) {
                 const real from = levelBest(LEVEL);
                 const int last = finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
@@ -4295,8 +4325,12 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     result = kFitEndLimit;
                     break;
                 }
-                if (last == 1 || double(from) - double(levelBest(LEVEL)) > kEndPromise)
+                if (last == 1 || double(from) - double(levelBest(LEVEL)) > kEndPromise) {
                     result = kFitEndShort;
+                } else {
+                    result = 0;
+                    finished = true;
+                }
                 break;
             }
             result = kFitEndShort;

@@ -220,13 +220,29 @@ TEST_F(FitLabelsFloor, AShelfsProbePointWithinTheSumsScatterIsTheStandItself) {
 // run's Gauss-Newton step that went down by less than kEndPromise (magnetic
 // sites after method 1: promised 1.7, went 0.011 lower, where a descent
 // from the end gains 0.011).  A triplet whose misfit runs fell 1.6 first
-// is 22500 above what a descent reaches: its label stays.
+// is 22500 above what a descent reaches: its label stays.  Swapped doublets
+// after method -2, carried by the finishing descents 2800 lower, kept the
+// label of a point the carry left behind where the last descent gains 0.014
+// and a descent from the end 0.008.
 TEST_F(FitLabelsFloor, JudgingRunsStillGainingOrASlightStepDownAreLookedAtBeforeTheyLabel) {
     const Case cases[] = {
         {"fdist+onb", 48003, -2},
         {"sexdbl+hugehi+onb", 31109, -2},
         {"mag+onb", 56107, 1},
         {"tri+onb", 31211, 2},
+        {"swap2c+onb", 59107, -2},
+    };
+    checkCases(cases);
+}
+
+// A screen's point more than kEndPromise below an end about to stand, found
+// once the finishing descents' turns were spent, was labelled with no look:
+// a sextet with a doublet and two sextets after method -2, where a descent
+// from that point gains 0.015 and 0.039.
+TEST_F(FitLabelsFloor, AScreensLowerPointOnceTheFinishingTurnsAreSpentIsJudgedBeforeItLabels) {
+    const Case cases[] = {
+        {"sexdbl+onb", 49409, -2},
+        {"fehem+onb", 58638, -2},
     };
     checkCases(cases);
 }
