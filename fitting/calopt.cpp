@@ -4123,16 +4123,26 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 // the finishing descent's point, the end short until judged
                 // (goOn), or the end stands.
                 enum class AfterScreen { stands, stop, leave, goOn };
-                const auto afterScreen = [&](real here) {
+                // After a screen's or a descent's evaluations: true, with
+                // OUT, where a stop request or the limit ends the check; the
+                // work point is back at the level's best either way.
+                const auto settled = [&](AfterScreen& out) {
                     if (FITSTA.FITSTA >= 2) {
                         count = counted + (count - base);
-                        return AfterScreen::stop;
+                        out = AfterScreen::stop;
+                        return true;
                     }
                     for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                     if (FITSTA.FITSTA == kFsLimit) {
                         result = kFitEndLimit;
-                        return AfterScreen::leave;
+                        out = AfterScreen::leave;
+                        return true;
                     }
+                    return false;
+                };
+                const auto afterScreen = [&](real here) {
+                    AfterScreen out = AfterScreen::stands;
+                    if (settled(out)) return out;
                     if (!(double(here) - double(levelBest(LEVEL)) > kEndPromise))
                         return AfterScreen::stands;
                     result = kFitEndShort;
@@ -4147,15 +4157,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         const int last = finishDescent(
                             N, M, LEVEL, F5, lv, uv, sp.data(),
                             std::max(budget - (count - base), 4 * (2 * N + 1)), METHOD == -2);
-                        if (FITSTA.FITSTA >= 2) {
-                            count = counted + (count - base);
-                            return AfterScreen::stop;
-                        }
-                        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-                        if (FITSTA.FITSTA == kFsLimit) {
-                            result = kFitEndLimit;
-                        } else if (last != 1 &&
-                                   !(double(from) - double(levelBest(LEVEL)) > kEndPromise)) {
+                        if (settled(out)) return out;
+                        if (last != 1 && !(double(from) - double(levelBest(LEVEL)) > kEndPromise)) {
                             result = 0;
                             finished = true;
                         }
