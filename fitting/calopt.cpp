@@ -2906,7 +2906,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // when its evaluations ran out).  The method's result stands.  For
         // the fit the user sees only: the levels of a nested fit held to a
         // few evaluations end here at every evaluation of the level above.
-        if (verdict == 0 && !far && outermostLevel(LEVEL) && !innerFitLevel(LEVEL)) {
+        if (verdict == 0 && !far && outermostLevel(LEVEL) && !(LEVEL == 1 && innerFitLevel(LEVEL))) {
             LevelResult& held = gJudged[LEVEL - 1];
             held.save(LEVEL);
             const int fin = finishBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(),
