@@ -1234,6 +1234,14 @@ bool innerFitLevel(int LEVEL) {
     return false;
 }
 
+// The fit the user sees: the outermost level with free variables, but not
+// the global level of a nested fit, whose evaluations are complete fits of
+// the local level.  A fit of several spectra with a free area level is
+// one: each of its evaluations fits the areas alone.
+bool userFitLevel(int LEVEL) {
+    return outermostLevel(LEVEL) && !(LEVEL == 1 && innerFitLevel(LEVEL));
+}
+
 // The end check of the level's optimisation: the test an expert makes of
 // a fit's end, a descent from it in the program's own chi-squared.  The
 // bounded least-squares driver (a trust-region Gauss-Newton method with
@@ -2906,7 +2914,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         // when its evaluations ran out).  The method's result stands.  For
         // the fit the user sees only: the levels of a nested fit held to a
         // few evaluations end here at every evaluation of the level above.
-        if (verdict == 0 && !far && outermostLevel(LEVEL) && !(LEVEL == 1 && innerFitLevel(LEVEL))) {
+        if (verdict == 0 && !far && userFitLevel(LEVEL)) {
             LevelResult& held = gJudged[LEVEL - 1];
             held.save(LEVEL);
             const int fin = finishBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(),
@@ -3044,7 +3052,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     bool carried = false;
     // The fit the user sees (not a level within a nested fit): the looks
     // and screens below that speak of it are made there only.
-    const bool seen = outermostLevel(LEVEL) && !innerFitLevel(LEVEL);
+    const bool seen = userFitLevel(LEVEL);
     for (;;) {
         bool farLower = false;
         bool undelivered = false;  // labelled for a promise the runs' step did not deliver
@@ -4055,8 +4063,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // it was.  Only for the fit the user sees, and only where the
             // promise lay above the scatter: at most kFineIters Jacobians.
             if (fin == 0 && result == 0 && FITSTA.FITSTA == kFsRunning &&
-                promised > sumScatter(levelBest(LEVEL), M) && outermostLevel(LEVEL) &&
-                !innerFitLevel(LEVEL) && !(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
+                promised > sumScatter(levelBest(LEVEL), M) && userFitLevel(LEVEL) &&
+                !(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
                 LevelResult& held = gFineHeld[LEVEL - 1];
                 held.save(LEVEL);
                 finishDescent(N, M, LEVEL, F5, lv, uv, sp.data(),
@@ -4183,8 +4191,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                     !(shelved && kicks >= kEndRounds) && !(LEVEL == 1 && innerFitLevel(LEVEL)) &&
                     misfitEnd(M, LEVEL);
                 const bool saddleScreen =
-                    !misfitScreen && result == 0 && fin == 0 && N > 1 && outermostLevel(LEVEL) &&
-                    !innerFitLevel(LEVEL) && !(shelved && kicks >= kEndRounds) &&
+                    !misfitScreen && result == 0 && fin == 0 && N > 1 && userFitLevel(LEVEL) &&
+                    !(shelved && kicks >= kEndRounds) &&
                     double(at) > double(levelBest(LEVEL));
                 if (misfitScreen || saddleScreen) {
                     // Misfit screen: after method -2, a misfit's end about
@@ -4516,7 +4524,7 @@ real gBestChi2[kLevels] = {};
 // with it; the evaluations of both are counted.
 int caloptCheckedEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M,
                      int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
-    const bool both = METHOD == -2 && outermostLevel(LEVEL) && !innerFitLevel(LEVEL) &&
+    const bool both = METHOD == -2 && userFitLevel(LEVEL) &&
                       N <= kMaxFree;
     if (!both) return checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
     static LevelResult entry, first;
