@@ -2664,10 +2664,14 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
         // more than its model promised, chi-squared falls faster than the
         // Gauss-Newton model sees (a slope that steepens ahead: the
         // residuals' own curvature bends it down): a promise under the
-        // tolerance says nothing of a minimum there, and the damped step
-        // is tried (the descent stops where a step gains no more than the
-        // tolerance, as elsewhere).
-        const bool outran = lastAct > tol && lastAct > lastPred;
+        // tolerance, but above 0 and of a step inside the box, says
+        // nothing of a minimum there, and the damped step is tried (the
+        // descent stops where a step gains no more than the tolerance, as
+        // elsewhere).  Not for a step put into the box or one whose
+        // promise is not positive: such a stop leaves the end to the
+        // check's other looks (going on there, a descent crossed into
+        // another basin 4054 above the minimum the check reached).
+        const bool outran = solved && gn > 0.0 && !cut && lastAct > tol && lastAct > lastPred;
         if (!solved || (!(gn > tol) && !outran && !(cut && (cutJudged || -gn > f)))) {
             if (promised != nullptr) *promised = solved ? gn : 0.0;
             return 0;
