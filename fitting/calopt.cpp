@@ -2471,6 +2471,8 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
     Arr1<real, kMaxFree> xt;
     double mu = 1.0e-3;  // damping, relative to the scaled J'J's unit diagonal
     bool small = false;  // the last accepted step gained no more than the tolerance
+    // The last accepted step's gain and its model's promise (see below).
+    double lastAct = 0.0, lastPred = 0.0;
     for (int it = 0; it < kFinishIters; ++it) {
         if (fine && it >= kFineIters) return 0;
         if (used + 2 * N + 1 > evals) return 1;
@@ -2666,7 +2668,19 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
         // end whose step was put into the box and promises no more than
         // the tolerance: there a clipped step promising -4323 at 8515
         // stood the descent where its damped steps go on 64 lower.
-        if (!solved || (!(gn > tol) && !(cut && (cutJudged || -gn > f)))) {
+        // Where the last accepted step gained more than the tolerance and
+        // more than its model promised, chi-squared falls faster than the
+        // Gauss-Newton model sees (a slope that steepens ahead: the
+        // residuals' own curvature bends it down): a promise under the
+        // tolerance, but above 0 and of a step inside the box, says
+        // nothing of a minimum there, and the damped step is tried (the
+        // descent stops where a step gains no more than the tolerance, as
+        // elsewhere).  Not for a step put into the box or one whose
+        // promise is not positive: such a stop leaves the end to the
+        // check's other looks (going on there, a descent crossed into
+        // another basin 4054 above the minimum the check reached).
+        const bool outran = solved && gn > 0.0 && !cut && lastAct > tol && lastAct > lastPred;
+        if (!solved || (!(gn > tol) && !outran && !(cut && (cutJudged || -gn > f)))) {
             if (promised != nullptr) *promised = solved ? gn : 0.0;
             return 0;
         }
@@ -2762,6 +2776,8 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
             if (act > 0.0 && act >= 1.0e-4 * pred) {
                 w.r0.swap(w.r1);
                 f = ft;
+                lastAct = act;
+                lastPred = pred;
                 const double ratio = act / pred;
                 if (ratio > 0.75) mu = std::max(mu / 3.0, 1.0e-7);
                 else if (ratio < 0.25) mu *= 2.0;

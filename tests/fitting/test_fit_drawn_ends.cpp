@@ -1049,3 +1049,19 @@ TEST_F(FitDrawnEnds, ASaddleScreensLowestPointIsJudgedByADescent) {
     };
     checkCases(cases);
 }
+
+// Ends where the finishing descent stood because its Gauss-Newton step
+// promised less than kEndGain while its last step had gained more than
+// that and more than it promised: chi-squared falls ever faster ahead
+// (the residuals' own curvature bends it down, which J'J cannot show).
+// A doublet gone narrow (width 0.097, below its bound) beside a singlet
+// after method -2: the steps gained 0.039 and 0.027 on promises of 0.021
+// and 0.017, the next step promised 0.0099 and the end stood, own
+// chi-squared 4160.16 at the end, 4156.09 at the descent's, which gains
+// 0.01 to 0.02 a step for a dozen steps, then tenths.
+TEST_F(FitDrawnEnds, EndsWhoseFinishingStepsOutrunTheirPromiseAreCarried) {
+    const Case cases[] = {
+        {"dq0+onb", 59102, -2},
+    };
+    checkCases(cases);
+}
