@@ -137,7 +137,10 @@ TEST_F(FitBreak8, EndsAtTheirOwnMinimumBesideALowerBasinBeyondTheLimitCarryNoLab
 // the Gauss-Newton verdict's step or the restart probe (the paths kept for
 // curved valleys, where the finishing descent from the end stops short),
 // 0.023 and 0.015 above the floor a plain descent reaches.
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).  The
+// local levels after methods 1 and -2 (50301, 50304), labelled by the
+// restart probe, pass now (FitLabelsFloor.ARestartProbesLabelAtALimitIsLookedAtFromTheEnd);
+// the field distribution and the global level's label still fail.
 TEST_F(FitBreak8, DISABLED_EndsWhoseOwnDescentsGoLowerThanAPlainOneCarryNoLabelAtTheFloor) {
     const Case cases[] = {
         {"fdist+onb@200", 50300, -2},

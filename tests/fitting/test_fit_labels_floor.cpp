@@ -246,3 +246,52 @@ TEST_F(FitLabelsFloor, AScreensLowerPointOnceTheFinishingTurnsAreSpentIsJudgedBe
     };
     checkCases(cases);
 }
+
+// A limit stopped the descent and the judging run from its lowest point
+// stood within kLimitGain; the restart probe's run from a point along a
+// sloppy direction then fell into another basin (7.9 lower) and labelled
+// the end LIMIT REACHED, where a descent from the end gains 0.015 to 0.03:
+// local levels held to 100 evaluations under a global area, after methods
+// -2 and 1.
+TEST_F(FitLabelsFloor, ARestartProbesLabelAtALimitIsLookedAtFromTheEnd) {
+    const Case cases[] = {
+        {"rand+glob+onb@100", 59204, -2},
+        {"rand+glob+onb@100", 50301, 1},
+        {"rand+glob+onb@100", 50304, -2},
+    };
+    checkCases(cases);
+}
+
+// The Gauss-Newton verdict's label at a limit, where the judging run stood:
+// a field distribution held to 200 evaluations after method 2, labelled
+// where a descent from the end gains 0.003 (and 0.003 with FITACC_DEEP).
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).  The
+// finishing descent from the end converges there having gained nothing,
+// but it converges so too in a curved valley held to its limit where the
+// label is right (FitBounds.AValleyFitCarriesALabelExactlyWhenItIsNotAtItsMinimum,
+// method 5 at a limit of 113, 3.1 above the minimum): that look does not
+// tell the two apart.
+TEST_F(FitLabelsFloor, DISABLED_APromisesLabelAtALimitOnAnEndAtItsFloorGoes) {
+    const Case cases[] = {
+        {"fdist+onb@200", 59307, 2},
+    };
+    checkCases(cases);
+}
+
+// The global level of a nested fit after method 2, stopped by its limit:
+// its descent beyond the limit fell 6.8 to 6180 lower, and the finishing
+// descent from the end (limitLabelStays) gains as much at its first
+// evaluation, the end itself: there the local level, started from the
+// local best point the descent left, lands in another basin of the local
+// parameters.  The global parameters stand at their minimum and a descent
+// from the end over all parameters gains 0.003 or nothing, yet the end is
+// labelled LIMIT REACHED (50003 too, in
+// FitBreak8.DISABLED_EndsWhoseOwnDescentsGoLowerThanAPlainOneCarryNoLabelAtTheFloor).
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitLabelsFloor, DISABLED_AGlobalLevelLabelFromTheLocalLevelsOtherBasinIsNoLimitLabel) {
+    const Case cases[] = {
+        {"rand+glob+onb", 59003, 2},
+        {"rand+glob+onb@100", 56303, 2},
+    };
+    checkCases(cases);
+}
