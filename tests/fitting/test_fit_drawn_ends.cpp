@@ -1065,3 +1065,21 @@ TEST_F(FitDrawnEnds, EndsWhoseFinishingStepsOutrunTheirPromiseAreCarried) {
     };
     checkCases(cases);
 }
+
+// Fits of two spectra with a free area level: each evaluation of the local
+// level fits the shared area alone, and the local level is the fit the
+// user sees.  Held to a local limit of 6 after method 2, the lines started
+// on their bounds (a narrow line at the box's corner) and only the second
+// area moved: chi-squared 14431, where a descent from the end reaches 530,
+// with no label (the look beyond the limit was made only where no inner
+// level had free variables); unlimited, method 2 stood 44 above what a
+// descent reaches, 57.3 where the other methods reach 13.2 (the screens of
+// the fit the user sees were not made).
+TEST_F(FitDrawnEnds, FitsWithAFreeAreaLevelAreJudgedAsTheFitTheUserSees) {
+    const Case cases[] = {
+        {"rand+onb@6", 61109, 2},
+        {"rand+onb@6", 61506, 2},
+        {"rand+hugeall+onb", 61007, 2},
+    };
+    checkCases(cases);
+}
