@@ -2383,10 +2383,20 @@ bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FVie
     for (int j = 1; j <= N; ++j) xk(j) = BSTVEC.PBEST(j, LEVEL, LEVEL);
     for (const int j : ray)
         xk(j) = static_cast<real>(std::clamp(t * double(xk(j)), double(lo(j)), double(hi(j))));
+    // A run that finds no point more than kEndPromise lower leaves the
+    // level's best and XWORK as they were: its slight gains would set the
+    // check's further looks off on another way.
+    static LevelResult held[kLevels];
+    held[LEVEL - 1].save(LEVEL);
+    std::vector<real> xw(static_cast<std::size_t>(N));
+    for (int j = 1; j <= N; ++j) xw[std::size_t(j - 1)] = XWORK(j);
     libraryOptimize(N, 5, FView1<const real>(xk.data(), N), lo, hi, M, MAXIT, LEVEL, F1, F5, XWORK,
                     span);
     if (FITSTA.FITSTA != kFsRunning) return false;
-    return double(from) - double(levelBest(LEVEL)) > kEndPromise;
+    if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
+    held[LEVEL - 1].restore(LEVEL);
+    for (int j = 1; j <= N; ++j) XWORK(j) = xw[std::size_t(j - 1)];
+    return false;
 }
 
 // The finishing descent of the end check (checkEnd): where the check is
