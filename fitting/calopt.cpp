@@ -2386,6 +2386,45 @@ bool farProbe(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FVie
                 if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
             }
     }
+    // Where the rays find nothing either, a run starts from the level's best
+    // point with its far parameters scaled together towards 0 (their
+    // proportions kept) until the nearest of them reaches its bound: far
+    // line-area ratios in proportion lie on a ray along which chi-squared
+    // falls by hundredths per halving while the other parameters follow,
+    // and by units only near the bounds, where a doublet standing in for
+    // the sextet's inner lines (which the far ratios hide) goes back to its
+    // own place.  The rays above, the others held, rise there (ratios at
+    // 192 and 286 scaled by 1/64 rose by 3.3; a descent along the ray goes
+    // 48 lower).  Only parameters on the side of 0 their bounds lie on are
+    // scaled; one run, for the fit the user sees only.
+    if (!outermostLevel(LEVEL) || innerFitLevel(LEVEL)) return false;
+    double t = 0.0;
+    std::vector<int> ray;
+    for (int j = 1; j <= N; ++j) {
+        const double l = double(XL(j)), u = double(XU(j)), x = double(BSTVEC.PBEST(j, LEVEL, LEVEL));
+        if (!(u > l)) continue;
+        const double a = x < l ? l : x > u ? u : x;
+        if (!(std::abs(x - a) > u - l) || !(a * x > 0.0)) continue;
+        ray.push_back(j);
+        t = std::max(t, a / x);
+    }
+    if (!(t > 0.0 && t < 1.0)) return false;
+    for (int j = 1; j <= N; ++j) xk(j) = BSTVEC.PBEST(j, LEVEL, LEVEL);
+    for (const int j : ray)
+        xk(j) = static_cast<real>(std::clamp(t * double(xk(j)), double(lo(j)), double(hi(j))));
+    // A run that finds no point more than kEndPromise lower leaves the
+    // level's best and XWORK as they were: its slight gains would set the
+    // check's further looks off on another way.
+    static LevelResult held[kLevels];
+    held[LEVEL - 1].save(LEVEL);
+    std::vector<real> xw(static_cast<std::size_t>(N));
+    for (int j = 1; j <= N; ++j) xw[std::size_t(j - 1)] = XWORK(j);
+    libraryOptimize(N, 5, FView1<const real>(xk.data(), N), lo, hi, M, MAXIT, LEVEL, F1, F5, XWORK,
+                    span);
+    if (FITSTA.FITSTA != kFsRunning) return false;
+    if (double(from) - double(levelBest(LEVEL)) > kEndPromise) return true;
+    held[LEVEL - 1].restore(LEVEL);
+    for (int j = 1; j <= N; ++j) XWORK(j) = xw[std::size_t(j - 1)];
     return false;
 }
 

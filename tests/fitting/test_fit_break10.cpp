@@ -20,7 +20,15 @@ class FitBreak10 : public FitTest {};
 // sextet pair after method 2, 1.3 above; a drawn problem over wide boxes
 // after method 3, 1.9 above; a doublet with a quadrupole splitting at 0
 // after method -2, 7.2 above.  The same ends, to the digit, before the far
-// rays and the crawl rule were added: not traced.
+// rays and the crawl rule were added.  The sextets beside a doublet
+// (58100, 58203) stand with the sextet's strongest line on a channel
+// boundary (389.99999 channels) at a misfit of 42000: chi-squared has a
+// kink there; along the straight line to the descent's point it rises by
+// 6 and 12 before it falls 87 and 96, and no point at 1e-4 or 1e-3 of the
+// spans in 150 random directions, in the box, lies more than 0.03 lower;
+// the descent's first step (the field moved by 0.005) leaps over the
+// rise.  Local minima of the program's own chi-squared at the scale of a
+// descent's steps.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitBreak10, DISABLED_FreshDrawnEndsWithoutALabelAreAtTheirMinimum) {
     const Case cases[] = {

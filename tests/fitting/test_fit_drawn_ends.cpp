@@ -887,9 +887,9 @@ TEST_F(FitDrawnEnds, UnboundedMisfitEndsWhoseWayDownJtJHidesAreCarriedOrSaySo) {
 // start mends it but leaves sexdbl+onb 31314 (the table above) where a
 // descent gains 200; a finishing descent from the screen's point carries
 // 36000 to its floor (0.004) but sends 31314 on to a point 332 above what
-// a descent reaches.
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitDrawnEnds, DISABLED_AMisfitScreensSmallStepIsNoEnd) {
+// a descent reaches.  Now the far parameters' run back along their ray
+// (farProbe) carries 36000 8600 lower, to 0.02 above its floor.
+TEST_F(FitDrawnEnds, AMisfitScreensSmallStepIsNoEnd) {
     const Case cases[] = {
         {"far+onb", 36000, -2},
     };

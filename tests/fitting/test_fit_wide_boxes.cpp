@@ -433,3 +433,19 @@ TEST_F(FitWideBoxes, DISABLED_ABroadSextetWithFarRatiosOnAHugeBoundEndsAtItsMini
     };
     drawn::checkCases(draws);
 }
+
+TEST_F(FitWideBoxes, FarRatiosInProportionBesideADoubletInTheirPlaceAreRunBackAlongTheirRay) {
+    // Method -2, a sextet beside a doublet, the sextet's width started on
+    // its upper bound a million spans out: the sextet's two line-area
+    // ratios run out together to 192 and 286 (the proportion the data
+    // want), hiding its inner lines, and the doublet stands in their
+    // place.  Along the ratios' ray towards 0, the others following,
+    // chi-squared falls by hundredths per halving and by 48 only near the
+    // bounds, where the doublet goes back to its own lines; with the others
+    // held every ray point rises (by 3.3 at 1/64).  The end stood
+    // unlabelled 48.5 above what a descent from it reaches.
+    const drawn::Case draws[] = {
+        {"sexdbl+hugehi+onb", 59501, -2},
+    };
+    drawn::checkCases(draws);
+}
