@@ -618,6 +618,10 @@ struct EndCheckWork {
     // one standard error of its own (the step into the box the bound probe
     // takes, boundProbe).
     std::vector<std::pair<int, double>> heldIn;
+    // Those held on a bound whose own slope leads out of the box, each with
+    // one standard error of its own into the box (the bound probe at a
+    // misfit, see there).
+    std::vector<std::pair<int, double>> heldOut;
 };
 
 // How far beyond its unit an unfelt parameter is taken to lie outside the
@@ -720,6 +724,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
     w.n = 0;
     w.unfelt.clear();
     w.heldIn.clear();
+    w.heldOut.clear();
     w.dx.assign(std::size_t(N), 0.0);
     const std::size_t m = std::size_t(std::max(M, 1));
     w.r0.assign(m, 0.0f);
@@ -922,8 +927,8 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
             const double dx = step[std::size_t(a)] * sc[std::size_t(a)];
             if ((atBound[std::size_t(j)] < 0 && dx < 0.0) || (atBound[std::size_t(j)] > 0 && dx > 0.0)) {
                 const double slope = g[std::size_t(a)];
-                if (atBound[std::size_t(j)] * slope > 0.0)
-                    w.heldIn.emplace_back(j, -atBound[std::size_t(j)] * oneError[std::size_t(j)]);
+                (atBound[std::size_t(j)] * slope > 0.0 ? w.heldIn : w.heldOut)
+                    .emplace_back(j, -atBound[std::size_t(j)] * oneError[std::size_t(j)]);
                 used[std::size_t(j)] = false;
                 dropped = true;
             } else if (dx != 0.0) {
@@ -3430,10 +3435,25 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // into the box; where one ends more than kEndPromise lower, the
             // descent goes on from there, its rounds afresh.  Within what
             // the limit leaves, like every run of the descent.
-            if (!lower && !heldTried && (misfit || innerMisfit) && N > 1 &&
-                !gEnd[LEVEL - 1].heldIn.empty() && FITSTA.FITSTA == kFsRunning) {
+            // At a misfit of the fit the user sees, also the parameters held
+            // whose own slope leads out (after those whose slope leads in):
+            // the slope there may be slight where chi-squared bends down
+            // along a line that moves the parameter into the box with
+            // others.  Two doublets, one's splitting on its upper bound
+            // (slope 0.75 per unit leading out), its centre and splitting
+            // moved together keeping its lower line in place lowered
+            // chi-squared by 0.7 at a twentieth of a unit and by 50 at half
+            // a unit; the screen over the free directions, the splitting
+            // held, bent nowhere, and the end stood unlabelled 70 above
+            // what a descent reaches.
+            std::vector<std::pair<int, double>> held = gEnd[LEVEL - 1].heldIn;
+            if (misfit) {
+                const auto& out = gEnd[LEVEL - 1].heldOut;
+                held.insert(held.end(), out.begin(), out.end());
+            }
+            if (!lower && !heldTried && (misfit || innerMisfit) && N > 1 && !held.empty() &&
+                FITSTA.FITSTA == kFsRunning) {
                 heldTried = true;
-                const std::vector<std::pair<int, double>> held = gEnd[LEVEL - 1].heldIn;
                 for (const auto& [j0, into] : held) {
                     for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
                     const int j = j0 + 1;
@@ -4576,6 +4596,7 @@ void resetEndState(int level) {
     w.flattest = 0.0;
     w.unfelt.clear();
     w.heldIn.clear();
+    w.heldOut.clear();
     for (DriverColumns* c : {&gCols[level - 1], &gLmEnd[level - 1]}) {
         c->on = false;
         c->state = -1;
