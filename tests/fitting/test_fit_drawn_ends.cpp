@@ -1049,3 +1049,19 @@ TEST_F(FitDrawnEnds, ASaddleScreensLowestPointIsJudgedByADescent) {
     };
     checkCases(cases);
 }
+
+// Ends at a misfit with a parameter held on its bound by its own slope,
+// slight there, where chi-squared bends down along a line that moves it
+// into the box together with another: two doublets started swapped on
+// their bounds, after method 3 one's splitting on its upper bound (slope
+// 0.75 per unit leading out) and its centre moved with it, its lower line
+// kept in place, lowering chi-squared by 0.7 a twentieth of a unit in and
+// by 50 half a unit in (own chi-squared 2087.23 at the end, 2017.53 at the
+// descent's); the screen over the free parameters, the splitting held,
+// bent nowhere.
+TEST_F(FitDrawnEnds, EndsHeldOnABoundWhereAJointMoveIntoTheBoxBendsDownAreCarried) {
+    const Case cases[] = {
+        {"swap2c+onb", 59002, 3},
+    };
+    checkCases(cases);
+}
