@@ -2957,6 +2957,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // descent goes on from there (farRestarts times).
     int farRestarts = 0;
     bool heldTried = false;  // the bound probe has been made (once per check)
+    bool outTried = false;   // ... over parameters held whose slope leads out
     // The finishing descents made (finishDescent): not at the global level
     // of a nested fit, whose evaluations are complete fits of the local
     // level (as the saddle screen).
@@ -3435,25 +3436,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // into the box; where one ends more than kEndPromise lower, the
             // descent goes on from there, its rounds afresh.  Within what
             // the limit leaves, like every run of the descent.
-            // At a misfit of the fit the user sees, also the parameters held
-            // whose own slope leads out (after those whose slope leads in):
-            // the slope there may be slight where chi-squared bends down
-            // along a line that moves the parameter into the box with
-            // others.  Two doublets, one's splitting on its upper bound
-            // (slope 0.75 per unit leading out), its centre and splitting
-            // moved together keeping its lower line in place lowered
-            // chi-squared by 0.7 at a twentieth of a unit and by 50 at half
-            // a unit; the screen over the free directions, the splitting
-            // held, bent nowhere, and the end stood unlabelled 70 above
-            // what a descent reaches.
-            std::vector<std::pair<int, double>> held = gEnd[LEVEL - 1].heldIn;
-            if (misfit) {
-                const auto& out = gEnd[LEVEL - 1].heldOut;
-                held.insert(held.end(), out.begin(), out.end());
-            }
-            if (!lower && !heldTried && (misfit || innerMisfit) && N > 1 && !held.empty() &&
-                FITSTA.FITSTA == kFsRunning) {
-                heldTried = true;
+            // A run of the driver from the end with each parameter of HELD
+            // moved into the box, up to the first that ends more than
+            // kEndPromise lower (lower; the descent goes on from there).
+            const auto probeHeld = [&](const std::vector<std::pair<int, double>>& held) {
                 for (const auto& [j0, into] : held) {
                     for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
                     const int j = j0 + 1;
@@ -3469,6 +3455,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         break;
                     }
                 }
+            };
+            const std::vector<std::pair<int, double>> heldOut = gEnd[LEVEL - 1].heldOut;
+            if (!lower && !heldTried && (misfit || innerMisfit) && N > 1 &&
+                !gEnd[LEVEL - 1].heldIn.empty() && FITSTA.FITSTA == kFsRunning) {
+                heldTried = true;
+                const std::vector<std::pair<int, double>> held = gEnd[LEVEL - 1].heldIn;
+                probeHeld(held);
                 if (FITSTA.FITSTA >= 2) {
                     count = counted + (count - base);
                     return end;
@@ -3479,6 +3472,43 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 }
                 if (!lower)
                     for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            }
+            // At a misfit of the fit the user sees, the parameters held
+            // whose own slope leads out of the box have the same probe, once
+            // per check: the slope there may be slight where chi-squared
+            // bends down along a line that moves the parameter into the box
+            // with others.  Two doublets, one's splitting on its upper bound
+            // (slope 0.75 per unit leading out), its centre and splitting
+            // moved together keeping its lower line in place lowered
+            // chi-squared by 0.7 a twentieth of a unit in and by 50 half a
+            // unit in; the screen over the free parameters, the splitting
+            // held, bent nowhere, and the end stood unlabelled 70 above what
+            // a descent reaches.  Where no run ends more than kEndPromise
+            // lower, the end is left as it was (the level's best and point
+            // restored): kept, a run's point a hundredth lower sent the
+            // finishing descent elsewhere, and an end that had reached the
+            // reference minimum from there stood in another basin 2500
+            // above it.
+            if (!lower && !outTried && misfit && N > 1 && !heldOut.empty() &&
+                FITSTA.FITSTA == kFsRunning) {
+                outTried = true;
+                LevelResult& was = gJudged[LEVEL - 1];
+                was.save(LEVEL);
+                std::vector<real> at(std::size_t(N), 0.0f);
+                for (int i = 1; i <= N; ++i) at[std::size_t(i - 1)] = XWORK(i);
+                probeHeld(heldOut);
+                if (FITSTA.FITSTA >= 2) {
+                    count = counted + (count - base);
+                    return end;
+                }
+                if (FITSTA.FITSTA == kFsLimit) {
+                    result = kFitEndLimit;
+                    break;
+                }
+                if (!lower) {
+                    was.restore(LEVEL);
+                    for (int i = 1; i <= N; ++i) XWORK(i) = at[std::size_t(i - 1)];
+                }
             }
             // Any point the probes evaluated (a difference point of the estimate
             // or of the negative-curvature probe, a restart's run) more than
