@@ -1065,3 +1065,21 @@ TEST_F(FitDrawnEnds, EndsHeldOnABoundWhereAJointMoveIntoTheBoxBendsDownAreCarrie
     };
     checkCases(cases);
 }
+
+// Two singlets of nearly one centre, the one's on its upper bound, the
+// other's 0.00014 below it, widths 0.620 and 0.650, after method 3 (own
+// chi-squared 2267.46 at the end, 2265.57 at the descent's): a descent in
+// small steps merges the two lines (the lower centre up to the bound, both
+// widths to 0.634, 1.39 lower in the judge's model) and the judge's goes on past the merge
+// (the narrower line above the bound's centre).  Where the lines coincide
+// chi-squared is not smooth (along the straight line to the descent's end
+// it rises by 158 where the widths cross, with the widths alone swapped by
+// 2025); the finishing descent's step (central differences in double
+// precision) promises 0.002 at the end, and the end stands.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitDrawnEnds, DISABLED_TwoLinesMergingAtABoundEndAtTheirMinimumOrSaySo) {
+    const Case cases[] = {
+        {"rand+huge+onb", 58102, 3},
+    };
+    checkCases(cases);
+}
