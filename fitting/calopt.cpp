@@ -3485,10 +3485,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // held, bent nowhere, and the end stood unlabelled 70 above what
             // a descent reaches.  Where no run ends more than kEndPromise
             // lower, the end is left as it was (the level's best and point
-            // restored): kept, a run's point a hundredth lower sent the
-            // finishing descent elsewhere, and an end that had reached the
-            // reference minimum from there stood in another basin 2500
-            // above it.
+            // restored, and the values the inner levels start from): kept,
+            // a run's point a hundredth lower sent the finishing descent
+            // elsewhere, and an end that had reached the reference minimum
+            // from there stood in another basin 2500 above it; with a free
+            // global area behind the level, its values moved by the probe's
+            // runs turned the finishing descent's first step from a way
+            // down 2.6 long to a stall.
             if (!lower && !outTried && misfit && N > 1 && !heldOut.empty() &&
                 FITSTA.FITSTA == kFsRunning) {
                 outTried = true;
@@ -3496,6 +3499,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 was.save(LEVEL);
                 std::vector<real> at(std::size_t(N), 0.0f);
                 for (int i = 1; i <= N; ++i) at[std::size_t(i - 1)] = XWORK(i);
+                // the inner levels' values, where each evaluation starts them
+                std::vector<real> inner;
+                for (int k = LEVEL + 1; k <= kLevels; ++k)
+                    for (int i = 1; i <= OPTVEC(k).NFREE; ++i) inner.push_back(OPTVEC(k).X(i));
                 probeHeld(heldOut);
                 if (FITSTA.FITSTA >= 2) {
                     count = counted + (count - base);
@@ -3508,6 +3515,9 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 if (!lower) {
                     was.restore(LEVEL);
                     for (int i = 1; i <= N; ++i) XWORK(i) = at[std::size_t(i - 1)];
+                    std::size_t q = 0;
+                    for (int k = LEVEL + 1; k <= kLevels; ++k)
+                        for (int i = 1; i <= OPTVEC(k).NFREE; ++i) OPTVEC(k).X(i) = inner[q++];
                 }
             }
             // Any point the probes evaluated (a difference point of the estimate
