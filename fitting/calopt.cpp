@@ -618,6 +618,10 @@ struct EndCheckWork {
     // one standard error of its own (the step into the box the bound probe
     // takes, boundProbe).
     std::vector<std::pair<int, double>> heldIn;
+    // Those held on a bound whose own slope leads out of the box, each with
+    // one standard error of its own into the box (the bound probe at a
+    // misfit, see there).
+    std::vector<std::pair<int, double>> heldOut;
 };
 
 // How far beyond its unit an unfelt parameter is taken to lie outside the
@@ -720,6 +724,7 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
     w.n = 0;
     w.unfelt.clear();
     w.heldIn.clear();
+    w.heldOut.clear();
     w.dx.assign(std::size_t(N), 0.0);
     const std::size_t m = std::size_t(std::max(M, 1));
     w.r0.assign(m, 0.0f);
@@ -922,8 +927,8 @@ bool promisedDecrease(int N, int M, FView1<const real> X, FView1<const real> lo,
             const double dx = step[std::size_t(a)] * sc[std::size_t(a)];
             if ((atBound[std::size_t(j)] < 0 && dx < 0.0) || (atBound[std::size_t(j)] > 0 && dx > 0.0)) {
                 const double slope = g[std::size_t(a)];
-                if (atBound[std::size_t(j)] * slope > 0.0)
-                    w.heldIn.emplace_back(j, -atBound[std::size_t(j)] * oneError[std::size_t(j)]);
+                (atBound[std::size_t(j)] * slope > 0.0 ? w.heldIn : w.heldOut)
+                    .emplace_back(j, -atBound[std::size_t(j)] * oneError[std::size_t(j)]);
                 used[std::size_t(j)] = false;
                 dropped = true;
             } else if (dx != 0.0) {
@@ -3036,6 +3041,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // descent goes on from there (farRestarts times).
     int farRestarts = 0;
     bool heldTried = false;  // the bound probe has been made (once per check)
+    bool outTried = false;   // ... over parameters held whose slope leads out
     // The finishing descents made (finishDescent): not at the global level
     // of a nested fit, whose evaluations are complete fits of the local
     // level (as the saddle screen).
@@ -3514,10 +3520,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // into the box; where one ends more than kEndPromise lower, the
             // descent goes on from there, its rounds afresh.  Within what
             // the limit leaves, like every run of the descent.
-            if (!lower && !heldTried && (misfit || innerMisfit) && N > 1 &&
-                !gEnd[LEVEL - 1].heldIn.empty() && FITSTA.FITSTA == kFsRunning) {
-                heldTried = true;
-                const std::vector<std::pair<int, double>> held = gEnd[LEVEL - 1].heldIn;
+            // A run of the driver from the end with each parameter of HELD
+            // moved into the box, up to the first that ends more than
+            // kEndPromise lower (lower; the descent goes on from there).
+            const auto probeHeld = [&](const std::vector<std::pair<int, double>>& held) {
                 for (const auto& [j0, into] : held) {
                     for (int i = 1; i <= N; ++i) xs(i) = XWORK(i);
                     const int j = j0 + 1;
@@ -3533,6 +3539,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                         break;
                     }
                 }
+            };
+            const std::vector<std::pair<int, double>> heldOut = gEnd[LEVEL - 1].heldOut;
+            if (!lower && !heldTried && (misfit || innerMisfit) && N > 1 &&
+                !gEnd[LEVEL - 1].heldIn.empty() && FITSTA.FITSTA == kFsRunning) {
+                heldTried = true;
+                const std::vector<std::pair<int, double>> held = gEnd[LEVEL - 1].heldIn;
+                probeHeld(held);
                 if (FITSTA.FITSTA >= 2) {
                     count = counted + (count - base);
                     return end;
@@ -3543,6 +3556,53 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 }
                 if (!lower)
                     for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            }
+            // At a misfit of the fit the user sees, the parameters held
+            // whose own slope leads out of the box have the same probe, once
+            // per check: the slope there may be slight where chi-squared
+            // bends down along a line that moves the parameter into the box
+            // with others.  Two doublets, one's splitting on its upper bound
+            // (slope 0.75 per unit leading out), its centre and splitting
+            // moved together keeping its lower line in place lowered
+            // chi-squared by 0.7 a twentieth of a unit in and by 50 half a
+            // unit in; the screen over the free parameters, the splitting
+            // held, bent nowhere, and the end stood unlabelled 70 above what
+            // a descent reaches.  Where no run ends more than kEndPromise
+            // lower, the end is left as it was (the level's best and point
+            // restored, and the values the inner levels start from): kept,
+            // a run's point a hundredth lower sent the finishing descent
+            // elsewhere, and an end that had reached the reference minimum
+            // from there stood in another basin 2500 above it; with a free
+            // global area behind the level, its values moved by the probe's
+            // runs turned the finishing descent's first step from a way
+            // down 2.6 long to a stall.
+            if (!lower && !outTried && misfit && N > 1 && !heldOut.empty() &&
+                FITSTA.FITSTA == kFsRunning) {
+                outTried = true;
+                LevelResult& was = gJudged[LEVEL - 1];
+                was.save(LEVEL);
+                std::vector<real> at(std::size_t(N), 0.0f);
+                for (int i = 1; i <= N; ++i) at[std::size_t(i - 1)] = XWORK(i);
+                // the inner levels' values, where each evaluation starts them
+                std::vector<real> inner;
+                for (int k = LEVEL + 1; k <= kLevels; ++k)
+                    for (int i = 1; i <= OPTVEC(k).NFREE; ++i) inner.push_back(OPTVEC(k).X(i));
+                probeHeld(heldOut);
+                if (FITSTA.FITSTA >= 2) {
+                    count = counted + (count - base);
+                    return end;
+                }
+                if (FITSTA.FITSTA == kFsLimit) {
+                    result = kFitEndLimit;
+                    break;
+                }
+                if (!lower) {
+                    was.restore(LEVEL);
+                    for (int i = 1; i <= N; ++i) XWORK(i) = at[std::size_t(i - 1)];
+                    std::size_t q = 0;
+                    for (int k = LEVEL + 1; k <= kLevels; ++k)
+                        for (int i = 1; i <= OPTVEC(k).NFREE; ++i) OPTVEC(k).X(i) = inner[q++];
+                }
             }
             // Any point the probes evaluated (a difference point of the estimate
             // or of the negative-curvature probe, a restart's run) more than
@@ -4660,6 +4720,7 @@ void resetEndState(int level) {
     w.flattest = 0.0;
     w.unfelt.clear();
     w.heldIn.clear();
+    w.heldOut.clear();
     for (DriverColumns* c : {&gCols[level - 1], &gLmEnd[level - 1]}) {
         c->on = false;
         c->state = -1;

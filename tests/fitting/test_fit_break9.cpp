@@ -28,7 +28,12 @@ class FitBreak9 : public FitTest {};
 // Still 11 above: the judge's descent moves the isomer shift and its slope
 // along the field together (18.9 to 17.0, -30.1 to -26.5) and the two
 // line-area ratios in proportion, its first step gaining 3, where the
-// finishing descent stands; not traced further.
+// finishing descent stands; not traced further.  At the end (own
+// chi-squared 7420.16, the same after methods 2, 3 and 5) the judging runs
+// stand in false convergence in a valley of scaled width 0.002, gaining
+// 0.04 at the last, and the finishing descent stalls, its damping grown to
+// 1.2e10 with no damped step going down, where the judge's descent goes
+// 11.2 lower (why no step goes down was not found).
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitBreak9, DISABLED_EndsOverMillionSpanBoxesAreAtTheirMinimumOrSaySo) {
     const Case cases[] = {

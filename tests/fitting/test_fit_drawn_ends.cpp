@@ -1066,6 +1066,22 @@ TEST_F(FitDrawnEnds, EndsWhoseFinishingStepsOutrunTheirPromiseAreCarried) {
     checkCases(cases);
 }
 
+// Ends at a misfit with a parameter held on its bound by its own slope,
+// slight there, where chi-squared bends down along a line that moves it
+// into the box together with another: two doublets started swapped on
+// their bounds, after method 3 one's splitting on its upper bound (slope
+// 0.75 per unit leading out) and its centre moved with it, its lower line
+// kept in place, lowering chi-squared by 0.7 a twentieth of a unit in and
+// by 50 half a unit in (own chi-squared 2087.23 at the end, 2017.53 at the
+// descent's); the screen over the free parameters, the splitting held,
+// bent nowhere.
+TEST_F(FitDrawnEnds, EndsHeldOnABoundWhereAJointMoveIntoTheBoxBendsDownAreCarried) {
+    const Case cases[] = {
+        {"swap2c+onb", 59002, 3},
+    };
+    checkCases(cases);
+}
+
 // Fits of two spectra with a free area level: each evaluation of the local
 // level fits the shared area alone, and the local level is the fit the
 // user sees.  Held to a local limit of 6 after method 2, the lines started
@@ -1080,6 +1096,24 @@ TEST_F(FitDrawnEnds, FitsWithAFreeAreaLevelAreJudgedAsTheFitTheUserSees) {
         {"rand+onb@6", 61109, 2},
         {"rand+onb@6", 61506, 2},
         {"rand+hugeall+onb", 61007, 2},
+    };
+    checkCases(cases);
+}
+
+// Two singlets of nearly one centre, the one's on its upper bound, the
+// other's 0.00014 below it, widths 0.620 and 0.650, after method 3 (own
+// chi-squared 2267.46 at the end, 2265.57 at the descent's): a descent in
+// small steps merges the two lines (the lower centre up to the bound, both
+// widths to 0.634, 1.39 lower in the judge's model) and the judge's goes on past the merge
+// (the narrower line above the bound's centre).  Where the lines coincide
+// chi-squared is not smooth (along the straight line to the descent's end
+// it rises by 158 where the widths cross, with the widths alone swapped by
+// 2025); the finishing descent's step (central differences in double
+// precision) promises 0.002 at the end, and the end stands.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+TEST_F(FitDrawnEnds, DISABLED_TwoLinesMergingAtABoundEndAtTheirMinimumOrSaySo) {
+    const Case cases[] = {
+        {"rand+huge+onb", 58102, 3},
     };
     checkCases(cases);
 }
