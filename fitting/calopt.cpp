@@ -3132,9 +3132,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // the narrow-valley rule (narrowed): the ends it judges from there are
     // carried ends (see the carried screen below).
     bool carried = false;
-    // The fit the user sees (not a level within a nested fit): the looks
-    // and screens below that speak of it are made there only.
-    const bool seen = userFitLevel(LEVEL);
+    // The fit the user sees, where no inner level has free variables (not
+    // a level within a nested fit, nor one whose evaluations fit an area
+    // level): the looks and screens below that speak of it are made there
+    // only.  At a local level over a free area level they ran without end
+    // from an area started 1e30 off its box after method -2 (each of their
+    // evaluations a fit of the area level).
+    const bool seen = outermostLevel(LEVEL) && !innerFitLevel(LEVEL);
     for (;;) {
         bool farLower = false;
         bool undelivered = false;  // labelled for a promise the runs' step did not deliver
