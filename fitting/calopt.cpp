@@ -1571,13 +1571,15 @@ int batchBeyondLimit(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<con
 // still gaining and a minimum converges.  Returns kFitEndLimit where the
 // point is not at its minimum, 0 where it is, -1 on a stop request.  The
 // level's count moves on by what the descent used; its best point is the
-// descent's lowest.
+// descent's lowest.  LAST, where given, receives the last batch's ending.
 constexpr int kLimitBatches = 4;
 int finishBeyondLimit(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
-                      FView1<const real> uv, const real* span, bool plainFirst, real from) {
+                      FView1<const real> uv, const real* span, bool plainFirst, real from,
+                      int* last = nullptr) {
     bool crawl = false;
     for (int batch = 1;; ++batch) {
         const int fin = batchBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst, crawl);
+        if (last != nullptr) *last = fin;
         if (FITSTA.FITSTA >= 2) return -1;
         const double gain = double(from) - double(levelBest(LEVEL));
         if (gain > kLimitGain) return kFitEndLimit;
@@ -1641,6 +1643,59 @@ int farLabelStays(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const 
     LevelResult& at = gFarLook[LEVEL - 1];
     at.save(LEVEL);
     return limitLabelStays(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst, at);
+}
+
+// The misfit screen of a point the finishing descent beyond the limit
+// stalled at (finishDescent's 2: its step still promised more than
+// kEndPromise, which says nothing of a minimum).  At a misfit (misfitEnd)
+// the residuals' second derivatives may bend chi-squared down where the
+// Gauss-Newton model sees no way: the full Hessian over every direction
+// (bendsDown, after the Gauss-Newton estimate at the point), and where it
+// bends down the negative-curvature probe (saddleDescent) and the
+// finishing descent beyond the limit from its lower point.  Method 1 on
+// boxes a million wide, stopped within its limit at a misfit of 14.9 per
+// residual, stood unlabelled 3244 above what a descent reaches: the
+// finishing descent stalled 0.004 lower, and from the probe's point it
+// fell 649 in its first batch.  For the fit the user sees only.  Returns
+// kFitEndLimit where the screen found a point more than kLimitGain below
+// FROM, 0 where it did not, -1 on a stop request; the level's best moves
+// with the screen's evaluations (the caller puts its result back).
+bool misfitEnd(int M, int LEVEL);
+bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X, FView1<const real> lo,
+               FView1<const real> hi, int dirs, bool lips, bool lipOnly);
+int stalledMisfitJudge(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                       FView1<const real> uv, const real* span, bool plainFirst, real from) {
+    if (!userFitLevel(LEVEL) || !misfitEnd(M, LEVEL)) return 0;
+    static Arr1<real, kMaxFree> x0[kLevels];
+    Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
+    int& count = levelCount(LEVEL);
+    const int counted = count;
+    // the estimate's and the probes' evaluations are made beyond the limit
+    const int base = MAXIT + (LEVEL == 1 ? 1 : 0) - (N + 2) * (N + 4) - 32;
+    count = base;
+    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    const auto back = [&] {
+        count = counted + (count - base);
+        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    };
+    const auto lower = [&] { return double(from) - double(levelBest(LEVEL)) > kLimitGain; };
+    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    const int v = promiseVerdict(N, M, LEVEL, F5, lv, uv, span, false, nullptr);
+    if (FITSTA.FITSTA >= 2 || v < 0) return back(), -1;
+    if (v != 0 || lower()) return back(), kFitEndLimit;
+    const bool bends =
+        bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N, true, false);
+    if (FITSTA.FITSTA >= 2) return back(), -1;
+    const bool saddle = bends && saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5,
+                                               LEVEL, xs, N, true);
+    if (FITSTA.FITSTA >= 2) return back(), -1;
+    back();
+    if (lower()) return kFitEndLimit;
+    if (!saddle) return 0;
+    // the finishing descent from the probe's lowest point (the level's best)
+    const int fin = finishBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst, from);
+    if (fin < 0) return -1;
+    return lower() ? kFitEndLimit : 0;
 }
 
 int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
@@ -1714,8 +1769,13 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
         // the limit (finishBeyondLimit).  Not at the global level of a
         // nested fit, whose evaluations are complete fits of the local
         // level.
-        if (verdict == 0 && !looked && e != 0 && !(LEVEL == 1 && innerFitLevel(LEVEL)))
-            verdict = finishBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst, from);
+        if (verdict == 0 && !looked && e != 0 && !(LEVEL == 1 && innerFitLevel(LEVEL))) {
+            int last = 0;
+            verdict =
+                finishBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst, from, &last);
+            if (verdict == 0 && last == 2)
+                verdict = stalledMisfitJudge(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst, from);
+        }
     }
     // (the far probe's lower point stays the level's best: farLimitLower)
     if (farKept == 0 || verdict < 0) held.restore(LEVEL);
@@ -4524,6 +4584,33 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         } else if (result == kFitEndLimit) {
             result = promiseVerdict(N, M, LEVEL, F5, lv, uv, sp.data());
             if (result < 0) return end;
+            // Where the promise finds the run's end at its minimum, it is
+            // judged beyond the limit as after a judging run the limit
+            // stopped within it (judgeLimitEnd): the restart probe in a
+            // narrow valley, then the finishing descent from the lowest
+            // point that probe reached (finishBeyondLimit).  At a local limit
+            // of 40, method -2 one evaluation short of it, the judging run
+            // of endConfirm(N) evaluations ran out having gained nothing, its
+            // promise was small, and the end stood unlabelled 2.8 above what
+            // a descent reaches.  For the fit the user sees only.
+            if (result == 0 && seen) {
+                LevelResult& held = gJudged[LEVEL - 1];
+                held.save(LEVEL);
+                const real from = levelBest(LEVEL);
+                for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+                int fin = narrowLimitJudge(N, M, MAXIT, LEVEL, F1, F5,
+                                           FView1<const real>(xs.data(), N), lv, uv, sp.data(),
+                                           XWORK, from)
+                              ? kFitEndLimit
+                              : 0;
+                if (FITSTA.FITSTA >= 2) fin = -1;
+                if (fin == 0)
+                    fin = finishBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(),
+                                            METHOD == -2, from);
+                held.restore(LEVEL);
+                if (fin < 0) return end;
+                result = fin;
+            }
         } else {
             result = 0;
         }

@@ -1066,6 +1066,26 @@ TEST_F(FitDrawnEnds, EndsWhoseFinishingStepsOutrunTheirPromiseAreCarried) {
     checkCases(cases);
 }
 
+// Ends at a limit that the end check found at their minimum, with no label,
+// where a descent from them reaches further.  A drawn problem at a local
+// limit of 40 after method -2, which stopped one evaluation short of it:
+// the judging run of endConfirm(N) evaluations ran out having gained
+// nothing and its promise was small, and the end stood 2.5 above what a
+// descent reaches (the restart probe and the finishing descent beyond the
+// limit now judge it, as after a judging run stopped within the limit).
+// Method 1 on boxes a million wide, two spectra with a free area level:
+// stopped within its limit at a misfit of 14.9 per residual, the finishing
+// descent beyond the limit stalled, and the end stood 3244 above what a
+// descent reaches (now the misfit screen judges the stall: the
+// negative-curvature probe's point leads 649 lower).
+TEST_F(FitDrawnEnds, AnEndAtTheLimitThatTheChecksRunsFindAtItsMinimumIsJudgedBeyondIt) {
+    const Case cases[] = {
+        {"rand@40", 61601, -2},
+        {"rand+hugeall+onb", 63021, 1},
+    };
+    checkCases(cases);
+}
+
 // Ends at a misfit with a parameter held on its bound by its own slope,
 // slight there, where chi-squared bends down along a line that moves it
 // into the box together with another: two doublets started swapped on
@@ -1114,6 +1134,24 @@ TEST_F(FitDrawnEnds, FitsWithAFreeAreaLevelAreJudgedAsTheFitTheUserSees) {
 TEST_F(FitDrawnEnds, DISABLED_TwoLinesMergingAtABoundEndAtTheirMinimumOrSaySo) {
     const Case cases[] = {
         {"rand+huge+onb", 58102, 3},
+    };
+    checkCases(cases);
+}
+
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).  The same
+// problem at the local limit of 40 after methods 2 and 5 ends unlabelled 2.5
+// above what a bounded descent reaches.  The end is a saddle of chi-squared
+// (the full Hessian over every direction has an eigenvalue of -0.67 on the
+// scale where the model's are 2 kSaddleRise), yet the program's own
+// descents all stand there: the restart probe gains 0.06-0.1, the finishing
+// descent converges 0.1 lower, the negative-curvature probe's samples find
+// no lower point, and a run of the driver of 1000 evaluations gains 0.005.
+// After method -2 the finishing descent from the restart probe's point
+// gains 0.26, just past kLimitGain, and labels it.
+TEST_F(FitDrawnEnds, DISABLED_ASaddleAtALimitThatNoDescentOfTheProgramLeavesIsLabelled) {
+    const Case cases[] = {
+        {"rand@40", 61601, 2},
+        {"rand@40", 61601, 5},
     };
     checkCases(cases);
 }

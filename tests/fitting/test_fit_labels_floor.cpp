@@ -295,3 +295,18 @@ TEST_F(FitLabelsFloor, DISABLED_AGlobalLevelLabelFromTheLocalLevelsOtherBasinIsN
     };
     checkCases(cases);
 }
+
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).  Two
+// spectra with a free area level after method 1 on boxes a million wide,
+// at the default limits: LIMIT REACHED where a descent from the end gains
+// 0.0009.  The label is the area level's: judged at the local level's best
+// point (innerEndAtBest), its fit of 10 evaluations stood there 2.3 above
+// the point its Gauss-Newton step reaches (promiseVerdict), so the areas
+// behind that best point were short; the end the fit reports is at its
+// floor all the same.
+TEST_F(FitLabelsFloor, DISABLED_AnAreaLevelsLimitLabelsNoEndAtItsFloor) {
+    const Case cases[] = {
+        {"rand+hugeall+onb", 63017, 1},
+    };
+    checkCases(cases);
+}
