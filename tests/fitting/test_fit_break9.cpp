@@ -55,8 +55,8 @@ TEST_F(FitBreak9, DISABLED_EndsOverMillionSpanBoxesAreAtTheirMinimumOrSaySo) {
 // ended labelled 4.1 above what a descent reaches, 7300 lower.  The label
 // of spent turns at a floor is the fault of
 // DISABLED_ACarriedEndWhoseFinishingTurnsRunOutIsLabelledAtItsFloor.
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak9, DISABLED_AnEndWhoseFinishingTurnsRunOutAtItsFloorCarriesNoLabel) {
+// The carried point judged as any end on the last turn ends it unlabelled.
+TEST_F(FitBreak9, AnEndWhoseFinishingTurnsRunOutAtItsFloorCarriesNoLabel) {
     const Case cases[] = {
         {"fehem+onb", 51146, -2},
     };
