@@ -56,16 +56,15 @@ TEST_F(FitBreak11, DISABLED_FreshDrawnLabelledEndsAreShortOfTheirMinimum) {
 }
 
 // Three spectra fitted together with a free global area, the first free
-// local parameter's box a million spans wide, after method -2: the looks
-// the fit the user sees gets (now given to fits with a free area level)
-// carry the end from 5867 to 494 above the reference minimum, and take its
-// NOT CONVERGED label off there; the program's own chi-squared falls
-// steadily along the straight line from that end to the descent's point
-// (0.56 lower a hundredth of the way, 22 lower at its end).  Before those
-// looks the end stood at 5867 labelled NOT CONVERGED (a descent gains 63
-// there).  Not traced to the look that lets the end stand.
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitBreak11, DISABLED_FreeAreaLevelEndsCarriedOnAreAtTheirMinimum) {
+// local parameter's box a million spans wide, after method -2: given the
+// looks made inside the check's rounds for the fit the user sees, the end
+// was carried from 5867 to 494 above the reference minimum and its NOT
+// CONVERGED label went, while the program's own chi-squared still falls
+// steadily along the straight line from there to the descent's point (0.56
+// lower a hundredth of the way, 22 lower at its end).  Those looks stay off
+// a level whose evaluations fit an area level: the end stands at 5867,
+// labelled (a descent gains 63 there).
+TEST_F(FitBreak11, FreeAreaLevelEndsCarriedOnAreAtTheirMinimum) {
     const Case cases[] = {
         {"tri+huge+onb", 62304, -2},
     };
