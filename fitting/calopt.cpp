@@ -1710,7 +1710,6 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
     const int base = MAXIT + (LEVEL == 1 ? 1 : 0) - endConfirm(N);
     const real from = levelBest(LEVEL);
     int farKept = 0;
-    bool kicked = false;  // the label comes from the restart probe
     for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     count = base;
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
@@ -1729,10 +1728,8 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
         if (verdict == 0 && e != 0) {
             for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
             if (narrowLimitJudge(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
-                                 uv, span, XWORK, from)) {
+                                 uv, span, XWORK, from))
                 verdict = kFitEndLimit;
-                kicked = true;
-            }
             if (FITSTA.FITSTA >= 2) verdict = -1;
         }
         if (verdict == 0 && farLimitLower(N, M, MAXIT, LEVEL, F5, lv, uv, span, from))
@@ -1741,24 +1738,6 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
         // The far probe's point, the result: labelled only where the
         // finishing descent from it still gains (farLabelStays).
         bool looked = false;
-        // The restart probe's label: looked at from the point judged by the
-        // finishing descent (limitLabelStays), which keeps the label where
-        // it gains more than kEndPromise, stalls while its step promises
-        // more, or runs out still gaining, and takes it off only where it
-        // converges there.  The probe's run from kKickSteps steps along a
-        // sloppy direction can fall into another basin: a local level held
-        // to 100 evaluations under a global area, after method -2, labelled
-        // where the probe's run fell 7.9 lower and a descent from the end
-        // gains 0.03.  Not for the Gauss-Newton verdict's label: in a curved
-        // valley held to its limit (method 5, 3.1 above the minimum) the
-        // finishing descent converges where that label is right.  Not at
-        // the global level of a nested fit (the probe does not run there).
-        if (verdict == kFitEndLimit && kicked && !(LEVEL == 1 && innerFitLevel(LEVEL))) {
-            const int stays =
-                limitLabelStays(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst, held);
-            verdict = stays < 0 ? -1 : stays > 0 ? kFitEndLimit : 0;
-            looked = true;
-        }
         if (verdict == kFitEndLimit && farKept != 0) {
             const int stays = farLabelStays(N, M, MAXIT, LEVEL, F5, lv, uv, span, plainFirst);
             verdict = stays < 0 ? -1 : stays > 0 ? kFitEndLimit : 0;
