@@ -1529,7 +1529,7 @@ bool farLimitLower(int N, int M, int MAXIT, int LEVEL, Adapter5 F5, FView1<const
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals, bool plainFirst = false,
                   bool coarse = false, double* damped = nullptr, bool fine = false,
-                  double* promised = nullptr, bool cutJudged = false);
+                  double* promised = nullptr, bool cutJudged = false, double crawl = 0.0);
 // One batch of the finishing descent beyond the limit: 4 (2 N + 1)
 // evaluations from the level's best point, the level's count moved on by
 // what it used.  Returns the descent's ending (finishDescent).
@@ -2542,11 +2542,16 @@ constexpr real kCoarseStep = 1.0e-2f;
 // FINE: the finishing descent's tolerance is chi-squared's rounding scatter
 // alone, for at most kFineIters Jacobians (see checkEnd).
 constexpr int kFineIters = 16;
+// CRAWL (a tolerance): the finishing descent stops where its Gauss-Newton
+// step promises no more than CRAWL, or two accepted steps in a row gain no
+// more than it, for at most kCrawlIters Jacobians (lookFromEnd).
+constexpr int kCrawlIters = 160;
 LevelResult gFineHeld[kLevels];
 LevelResult gNarrowHeld[kLevels];
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals, bool plainFirst,
-                  bool coarse, double* damped, bool fine, double* promised, bool cutJudged) {
+                  bool coarse, double* damped, bool fine, double* promised, bool cutJudged,
+                  double crawl) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     const std::size_t m = std::size_t(std::max(M, 1)), n = std::size_t(N);
     w.x.assign(n, 0.0f);
@@ -2577,7 +2582,7 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
     bool small = false;  // the last accepted step gained no more than the tolerance
     // The last accepted step's gain and its model's promise (see below).
     double lastAct = 0.0, lastPred = 0.0;
-    for (int it = 0; it < kFinishIters; ++it) {
+    for (int it = 0; it < (crawl > 0.0 ? kCrawlIters : kFinishIters); ++it) {
         if (fine && it >= kFineIters) return 0;
         if (used + 2 * N + 1 > evals) return 1;
         // the Jacobian
@@ -2683,8 +2688,9 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
             }
         };
         normal();
-        const double tol = fine ? sumScatter(static_cast<real>(f), M)
-                                : std::max(kEndGain, sumScatter(static_cast<real>(f), M));
+        const double tol = crawl > 0.0 ? crawl
+                           : fine  ? sumScatter(static_cast<real>(f), M)
+                                   : std::max(kEndGain, sumScatter(static_cast<real>(f), M));
         // The step for damping MU, put into the box, at xt; its predicted
         // decrease ||r||^2 - ||r + J p||^2 (false where the factor fails).
         bool cut = false;  // the last trial's step was put into the box
@@ -2915,6 +2921,57 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
         }
     }
     return 1;
+}
+
+// After method -2, an end about to stand unlabelled at a misfit of the fit
+// the user sees is looked at once more from the point the check returns
+// (the method's end where the check's runs gained no more than kEndGain:
+// the rules above judged the points their runs reached, and put the
+// method's end back).  Three ends whose parameters all started on their
+// bounds stood there 2.4 to 156 above what a descent reaches: from one the
+// Gauss-Newton step gained 2.4 at once (the judging run had gone 0.006
+// lower elsewhere, where no step went down); from another the steps gain
+// under a hundredth each for a stretch of thirty, then tenths and units
+// (a valley bending down: 5.9); from far lines the damped steps carry
+// them hundreds of units on.  The look is the finishing descent from the
+// level's best point, then, where that gains no more than kEndPromise, the
+// same descent with kCrawlTol for its tolerance (CRAWL); from a point more
+// than kEndPromise lower it is made again, up to kLookRounds times.  Where
+// it ends no more than kEndPromise below where it began, everything is put
+// back as it was.  Returns -1 on a stop request (FITSTA says), 0 where
+// the end stands, 1 where the look's lower point is the result and its
+// descent stood there, kFitEndShort where its evaluations ran out or its
+// rounds were spent while it still gained, kFitEndLimit where the limit
+// stopped it.  EVALS: the evaluations each descent may make.
+constexpr int kLookRounds = 6;
+constexpr double kCrawlTol = 2.0e-4;
+LevelResult gLookHeld[kLevels];
+int lookFromEnd(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
+                FView1<const real> hi, const real* scale, int evals) {
+    LevelResult& held = gLookHeld[LEVEL - 1];
+    held.save(LEVEL);
+    const real from = levelBest(LEVEL);
+    bool going = true;  // the last round gained more than kEndPromise
+    int fin = 0;
+    for (int round = 0; round < kLookRounds && going; ++round) {
+        const real at = levelBest(LEVEL);
+        fin = finishDescent(N, M, LEVEL, F5, lo, hi, scale, evals, true, false, nullptr, false,
+                            nullptr, true);
+        if (fin >= 0 && fin != 1 && !(double(at) - double(levelBest(LEVEL)) > kEndPromise) &&
+            FITSTA.FITSTA == kFsRunning)
+            fin = finishDescent(N, M, LEVEL, F5, lo, hi, scale, evals, true, false, nullptr,
+                                false, nullptr, true, kCrawlTol);
+        if (fin < 0 && FITSTA.FITSTA >= 2) return -1;
+        going = double(at) - double(levelBest(LEVEL)) > kEndPromise;
+        if (fin == 1 || fin < 0) break;
+    }
+    if (!(double(from) - double(levelBest(LEVEL)) > kEndPromise)) {
+        held.restore(LEVEL);
+        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        return 0;
+    }
+    if (FITSTA.FITSTA == kFsLimit) return kFitEndLimit;
+    return fin == 1 || going ? kFitEndShort : 1;
 }
 
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
@@ -4639,6 +4696,16 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
     } else if (levelBest(LEVEL) < 1.7e38f) {
         for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    }
+    if (result == 0 && METHOD == -2 && finishing && userFitLevel(LEVEL) && misfitEnd(M, LEVEL) &&
+        FITSTA.FITSTA == kFsRunning) {
+        const int looked = lookFromEnd(N, M, LEVEL, F5, lv, uv, sp.data(),
+                                       std::max(limit + (LEVEL == 1 ? 1 : 0) - count, 4 * (2 * N + 1)));
+        if (looked < 0) return end;
+        if (looked > 0) {
+            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            result = looked == 1 ? 0 : looked;
+        }
     }
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     return result;
