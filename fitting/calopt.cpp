@@ -2939,11 +2939,12 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
 // than kEndPromise lower it is made again, up to kLookRounds times.  Where
 // it ends no more than kEndPromise below where it began, everything is put
 // back as it was.  Returns -1 on a stop request (FITSTA says), 0 where
-// the end stands, 1 where the look's lower point is the result and its
-// descent stood there, kFitEndShort where its evaluations ran out or its
-// rounds were spent while it still gained, kFitEndLimit where the limit
-// stopped it.  EVALS: the evaluations each descent may make.
+// the end stands, kLookStood where the look's lower point is the result
+// and its descent stood there, kFitEndShort where its evaluations ran out
+// or its rounds were spent while it still gained, kFitEndLimit where the
+// limit stopped it.  EVALS: the evaluations each descent may make.
 constexpr int kLookRounds = 6;
+constexpr int kLookStood = 4;  // no kFitEnd... bit
 constexpr double kCrawlTol = 2.0e-4;
 LevelResult gLookHeld[kLevels];
 int lookFromEnd(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
@@ -2971,7 +2972,7 @@ int lookFromEnd(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
         return 0;
     }
     if (FITSTA.FITSTA == kFsLimit) return kFitEndLimit;
-    return fin == 1 || going ? kFitEndShort : 1;
+    return fin == 1 || going ? kFitEndShort : kLookStood;
 }
 
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
@@ -4704,7 +4705,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         if (looked < 0) return end;
         if (looked > 0) {
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-            result = looked == 1 ? 0 : looked;
+            result = looked == kLookStood ? 0 : looked;
         }
     }
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
