@@ -2043,6 +2043,27 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // caloptCheckedEnd).
 bool gWiderWatch = false, gWiderTook = false, gWiderDefer = false;
 
+// Set by the end check of a bounded method where a run stands (checkEnd):
+// the joint move of the large parameters (unfeltMoves' last) is made there
+// also where none lies far (farOutside).  In a box a million spans wide two
+// line-area ratios stood at 956 and -4929 (a tenth of the far mark), felt
+// only in proportion: chi-squared fell by 0.08 over the first quarter of
+// the way back to the data and by 68 where both came back to a few units,
+// every difference and damped step of the descents stood, and the end was
+// left unlabelled 68 above what a descent reaches.
+bool gLargeJoint = false;
+
+// Whether at least two parameters of X lie more than kFarUnits /
+// kLargeShare of their units from 0, where the joint move of the large
+// parameters may be made with none far (gLargeJoint).
+bool largePair(int N, int LEVEL, FView1<const real> X) {
+    if (!gLargeJoint) return false;
+    int large = 0;
+    for (int j = 1; j <= N; ++j)
+        if (farOutside(double(X(j)), double(gUnit[LEVEL - 1](j)) / kLargeShare)) ++large;
+    return large >= 2;
+}
+
 // The probe of the parameters the model does not feel at a standing end
 // (promisedDecrease's unfelt ones: zero columns, and far ones barely felt,
 // farUnfelt).  A distribution whose width collapsed
@@ -2067,7 +2088,7 @@ bool unfeltMoves(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     };
     bool anyFar = false;
     for (int j = 1; j <= N && !anyFar; ++j) anyFar = farOut(j);
-    if (w.unfelt.empty() && !anyFar) return false;
+    if (w.unfelt.empty() && !anyFar && !largePair(N, LEVEL, X)) return false;
     const std::vector<int> unfelt = w.unfelt;
     std::vector<real> xt(std::size_t(N), 0.0f);
     for (int j = 1; j <= N; ++j) xt[std::size_t(j - 1)] = X(j);
@@ -2221,7 +2242,8 @@ bool unfeltMoves(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         if (!farOutside(double(X(c + 1)), unit) && farOutside(double(X(c + 1)), unit / kLargeShare))
             wider.push_back(c);
     }
-    if (allFar.empty() || wider.size() < 2 || wider.size() == allFar.size()) return false;
+    if (wider.size() < 2 || wider.size() == allFar.size()) return false;
+    if (allFar.empty() && !largePair(N, LEVEL, X)) return false;
     if (gWiderWatch && gWiderDefer) return false;
     if (!jointMoves(wider, 1.0)) return false;
     // (Each joint move, where it finds nothing lower, is made once more
@@ -2250,7 +2272,7 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     bool anyFar = false;
     for (int j = 1; j <= N && !anyFar; ++j)
         anyFar = farOutside(double(X(j)), double(gUnit[LEVEL - 1](j)));
-    if (gEnd[LEVEL - 1].unfelt.empty() && !anyFar) return false;
+    if (gEnd[LEVEL - 1].unfelt.empty() && !anyFar && !largePair(N, LEVEL, X)) return false;
     LevelResult& held = gUnfeltHeld[LEVEL - 1];
     held.save(LEVEL);
     const bool lower = unfeltMoves(N, M, LEVEL, F5, X, lo, hi, scale, from);
@@ -2542,6 +2564,19 @@ constexpr real kCoarseStep = 1.0e-2f;
 // FINE: the finishing descent's tolerance is chi-squared's rounding scatter
 // alone, for at most kFineIters Jacobians (see checkEnd).
 constexpr int kFineIters = 16;
+// Whether a FINE descent past its kFineIters Jacobians goes on (up to
+// kFinishIters): while its last kFineIters / 2 Jacobians together gained
+// more than kEndGain.  Along a shoulder that bends down further on, the
+// steps gain thousandths each for a stretch (three quadrupole doublets
+// after method 5: 0.011, 0.006, 0.001, 0.001, 0.007, 0.003 ... 0.053 over
+// the sixteen Jacobians) and then tenths and units: the end stood
+// unlabelled 5.2 above what a descent reaches.  CHIS holds chi-squared
+// where each Jacobian was formed.
+bool fineCrawls(const std::vector<double>& chis) {
+    const std::size_t k = chis.size(), half = std::size_t(kFineIters / 2);
+    if (k <= half) return true;
+    return chis[k - 1 - half] - chis[k - 1] > kEndGain;
+}
 LevelResult gFineHeld[kLevels];
 LevelResult gNarrowHeld[kLevels];
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
@@ -2577,8 +2612,10 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
     bool small = false;  // the last accepted step gained no more than the tolerance
     // The last accepted step's gain and its model's promise (see below).
     double lastAct = 0.0, lastPred = 0.0;
+    std::vector<double> atJacobian;  // chi-squared where each Jacobian was formed
     for (int it = 0; it < kFinishIters; ++it) {
-        if (fine && it >= kFineIters) return 0;
+        atJacobian.push_back(f);
+        if (fine && it >= kFineIters && !fineCrawls(atJacobian)) return 0;
         if (used + 2 * N + 1 > evals) return 1;
         // the Jacobian
         for (int j = 1; j <= N; ++j) {
@@ -3427,6 +3464,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // restart and the way back, and keeps the lower end.
             const bool watch = METHOD == -2 && !inside;
             gWiderWatch = watch;
+            gLargeJoint = METHOD != -2;
             if (!lower && N > 1 &&
                 unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
                             before, true)) {
@@ -3434,6 +3472,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 lower = true;
             }
             gWiderWatch = false;
+            gLargeJoint = false;
             // After method -2, an end outside its bounds: the restart from inside
             // them (insideRestart, once per check); where it ends lower the
             // descent goes on from there as from a method's end, its rounds and
