@@ -3117,6 +3117,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // descent goes on from there (farRestarts times).
     int farRestarts = 0;
     bool heldTried = false;  // the bound probe has been made (once per check)
+    bool unfeltLed = false;  // the rounds went on from the unfelt probe's lower point
     bool outTried = false;   // ... over parameters held whose slope leads out
     // The finishing descents made (finishDescent): not at the global level
     // of a nested fit, whose evaluations are complete fits of the local
@@ -3470,6 +3471,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                             before, true)) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
+                unfeltLed = true;
             }
             gWiderWatch = false;
             gLargeJoint = false;
@@ -4003,6 +4005,30 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 if (result == 0 && !farLower && misfitJudge && N > 1 &&
                     (narrowest < kNarrowValley || tied) && (code == 7 || code == 8) &&
                     FITSTA.FITSTA == kFsRunning &&
+                    kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
+                                uv, sp.data(), XWORK, here) &&
+                    FITSTA.FITSTA == kFsRunning) {
+                    if (farRestarts < kEndRounds)
+                        farLower = true;
+                    else
+                        result = kFitEndShort;
+                }
+                // A bounded method's judging run that stands in a narrow
+                // valley where the rounds went on from the unfelt probe's
+                // lower point (unfeltLed) gets the restart probe too: the
+                // rounds' restart probe, if made, was made at a stand that
+                // point has left, and the narrow valley's own probe looks
+                // only after rounds set afresh.  A width a hair off its
+                // lower bound beside a line-area ratio (a box a million
+                // spans wide) stood so 40 above what a descent reaches,
+                // unlabelled: the unfelt probe's point lay 16 lower, the
+                // next round gained 16 more, the judging run stood in a
+                // valley of 0.028 where chi-squared falls by thousandths a
+                // step and then by units; the restart from its end reaches
+                // the floor.  From a point more than kEndPromise lower the
+                // descent goes on as after a misfit's restart above.
+                if (result == 0 && !farLower && unfeltLed && METHOD != -2 && N > 1 &&
+                    narrowest < kNarrowValley && FITSTA.FITSTA == kFsRunning &&
                     kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
                                 uv, sp.data(), XWORK, here) &&
                     FITSTA.FITSTA == kFsRunning) {

@@ -34,15 +34,13 @@ TEST_F(FitHugeBoxEnds, UnlabelledEndsOfBoundedMethodsAreCarriedToTheirFloor) {
 
 // A width a hair (0.0002) above its lower bound, its Gauss-Newton step
 // leading out of the box, beside a line-area ratio along which chi-squared
-// falls slowly and then by tens (the descent gains 0.007, 0.007, 0.010,
-// 0.018, 0.047, then tenths and units, 40 in all): the judging run stands
-// in a valley of 0.028 in relative-function convergence, the negative-
-// curvature probe finds no point a tenth lower, and the finishing
-// descent's step, put into the box, promises less than nothing (held
-// there, the other parameters' step promises 0.0004).  Left unlabelled 40
+// falls slowly and then by tens (a box a million spans wide; the descent
+// gains 0.007, 0.007, 0.010, 0.018, 0.047, then tenths and units, 40 in
+// all): the rounds went on from the unfelt probe's lower point, ran out,
+// and the judging run stood in a valley of 0.028; the finishing descent's
+// step, put into the box, promised less than nothing.  Left unlabelled 40
 // above what a descent reaches.
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitHugeBoxEnds, DISABLED_AShoulderBesideAParameterAHairOffItsBound) {
+TEST_F(FitHugeBoxEnds, AJudgingStandInANarrowValleyAfterTheUnfeltProbeIsRestarted) {
     const Case cases[] = {
         {"rand+huge+onb", 61102, 2},
     };
