@@ -2043,6 +2043,27 @@ bool bendsDown(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
 // caloptCheckedEnd).
 bool gWiderWatch = false, gWiderTook = false, gWiderDefer = false;
 
+// Set by the end check of a bounded method where a run stands (checkEnd):
+// the joint move of the large parameters (unfeltMoves' last) is made there
+// also where none lies far (farOutside).  In a box a million spans wide two
+// line-area ratios stood at 956 and -4929 (a tenth of the far mark), felt
+// only in proportion: chi-squared fell by 0.08 over the first quarter of
+// the way back to the data and by 68 where both came back to a few units,
+// every difference and damped step of the descents stood, and the end was
+// left unlabelled 68 above what a descent reaches.
+bool gLargeJoint = false;
+
+// Whether at least two parameters of X lie more than kFarUnits /
+// kLargeShare of their units from 0, where the joint move of the large
+// parameters may be made with none far (gLargeJoint).
+bool largePair(int N, int LEVEL, FView1<const real> X) {
+    if (!gLargeJoint) return false;
+    int large = 0;
+    for (int j = 1; j <= N; ++j)
+        if (farOutside(double(X(j)), double(gUnit[LEVEL - 1](j)) / kLargeShare)) ++large;
+    return large >= 2;
+}
+
 // The probe of the parameters the model does not feel at a standing end
 // (promisedDecrease's unfelt ones: zero columns, and far ones barely felt,
 // farUnfelt).  A distribution whose width collapsed
@@ -2067,7 +2088,7 @@ bool unfeltMoves(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     };
     bool anyFar = false;
     for (int j = 1; j <= N && !anyFar; ++j) anyFar = farOut(j);
-    if (w.unfelt.empty() && !anyFar) return false;
+    if (w.unfelt.empty() && !anyFar && !largePair(N, LEVEL, X)) return false;
     const std::vector<int> unfelt = w.unfelt;
     std::vector<real> xt(std::size_t(N), 0.0f);
     for (int j = 1; j <= N; ++j) xt[std::size_t(j - 1)] = X(j);
@@ -2221,7 +2242,8 @@ bool unfeltMoves(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
         if (!farOutside(double(X(c + 1)), unit) && farOutside(double(X(c + 1)), unit / kLargeShare))
             wider.push_back(c);
     }
-    if (allFar.empty() || wider.size() < 2 || wider.size() == allFar.size()) return false;
+    if (wider.size() < 2 || wider.size() == allFar.size()) return false;
+    if (allFar.empty() && !largePair(N, LEVEL, X)) return false;
     if (gWiderWatch && gWiderDefer) return false;
     if (!jointMoves(wider, 1.0)) return false;
     // (Each joint move, where it finds nothing lower, is made once more
@@ -2250,7 +2272,7 @@ bool unfeltProbe(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> X,
     bool anyFar = false;
     for (int j = 1; j <= N && !anyFar; ++j)
         anyFar = farOutside(double(X(j)), double(gUnit[LEVEL - 1](j)));
-    if (gEnd[LEVEL - 1].unfelt.empty() && !anyFar) return false;
+    if (gEnd[LEVEL - 1].unfelt.empty() && !anyFar && !largePair(N, LEVEL, X)) return false;
     LevelResult& held = gUnfeltHeld[LEVEL - 1];
     held.save(LEVEL);
     const bool lower = unfeltMoves(N, M, LEVEL, F5, X, lo, hi, scale, from);
@@ -2546,6 +2568,19 @@ constexpr int kFineIters = 16;
 // step promises no more than CRAWL, or two accepted steps in a row gain no
 // more than it, for at most kCrawlIters Jacobians (lookFromEnd).
 constexpr int kCrawlIters = 160;
+// Whether a FINE descent past its kFineIters Jacobians goes on (up to
+// kFinishIters): while its last kFineIters / 2 Jacobians together gained
+// more than kEndGain.  Along a shoulder that bends down further on, the
+// steps gain thousandths each for a stretch (three quadrupole doublets
+// after method 5: 0.011, 0.006, 0.001, 0.001, 0.007, 0.003 ... 0.053 over
+// the sixteen Jacobians) and then tenths and units: the end stood
+// unlabelled 5.2 above what a descent reaches.  CHIS holds chi-squared
+// where each Jacobian was formed.
+bool fineCrawls(const std::vector<double>& chis) {
+    const std::size_t k = chis.size(), half = std::size_t(kFineIters / 2);
+    if (k <= half) return true;
+    return chis[k - 1 - half] - chis[k - 1] > kEndGain;
+}
 LevelResult gFineHeld[kLevels];
 LevelResult gNarrowHeld[kLevels];
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
@@ -2582,8 +2617,10 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
     bool small = false;  // the last accepted step gained no more than the tolerance
     // The last accepted step's gain and its model's promise (see below).
     double lastAct = 0.0, lastPred = 0.0;
+    std::vector<double> atJacobian;  // chi-squared where each Jacobian was formed
     for (int it = 0; it < (crawl > 0.0 ? kCrawlIters : kFinishIters); ++it) {
-        if (fine && it >= kFineIters) return 0;
+        atJacobian.push_back(f);
+        if (fine && it >= kFineIters && !fineCrawls(atJacobian)) return 0;
         if (used + 2 * N + 1 > evals) return 1;
         // the Jacobian
         for (int j = 1; j <= N; ++j) {
@@ -3138,6 +3175,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     // descent goes on from there (farRestarts times).
     int farRestarts = 0;
     bool heldTried = false;  // the bound probe has been made (once per check)
+    bool unfeltLed = false;  // the rounds went on from the unfelt probe's lower point
     bool outTried = false;   // ... over parameters held whose slope leads out
     // The finishing descents made (finishDescent): not at the global level
     // of a nested fit, whose evaluations are complete fits of the local
@@ -3485,13 +3523,16 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             // restart and the way back, and keeps the lower end.
             const bool watch = METHOD == -2 && !inside;
             gWiderWatch = watch;
+            gLargeJoint = METHOD != -2;
             if (!lower && N > 1 &&
                 unfeltProbe(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, sp.data(),
                             before, true)) {
                 for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
                 lower = true;
+                unfeltLed = true;
             }
             gWiderWatch = false;
+            gLargeJoint = false;
             // After method -2, an end outside its bounds: the restart from inside
             // them (insideRestart, once per check); where it ends lower the
             // descent goes on from there as from a method's end, its rounds and
@@ -4022,6 +4063,30 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 if (result == 0 && !farLower && misfitJudge && N > 1 &&
                     (narrowest < kNarrowValley || tied) && (code == 7 || code == 8) &&
                     FITSTA.FITSTA == kFsRunning &&
+                    kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
+                                uv, sp.data(), XWORK, here) &&
+                    FITSTA.FITSTA == kFsRunning) {
+                    if (farRestarts < kEndRounds)
+                        farLower = true;
+                    else
+                        result = kFitEndShort;
+                }
+                // A bounded method's judging run that stands in a narrow
+                // valley where the rounds went on from the unfelt probe's
+                // lower point (unfeltLed) gets the restart probe too: the
+                // rounds' restart probe, if made, was made at a stand that
+                // point has left, and the narrow valley's own probe looks
+                // only after rounds set afresh.  A width a hair off its
+                // lower bound beside a line-area ratio (a box a million
+                // spans wide) stood so 40 above what a descent reaches,
+                // unlabelled: the unfelt probe's point lay 16 lower, the
+                // next round gained 16 more, the judging run stood in a
+                // valley of 0.028 where chi-squared falls by thousandths a
+                // step and then by units; the restart from its end reaches
+                // the floor.  From a point more than kEndPromise lower the
+                // descent goes on as after a misfit's restart above.
+                if (result == 0 && !farLower && unfeltLed && METHOD != -2 && N > 1 &&
+                    narrowest < kNarrowValley && FITSTA.FITSTA == kFsRunning &&
                     kickDescent(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
                                 uv, sp.data(), XWORK, here) &&
                     FITSTA.FITSTA == kFsRunning) {
