@@ -3012,6 +3012,50 @@ int lookFromEnd(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
     return fin == 1 || going ? kFitEndShort : kLookStood;
 }
 
+// An end about to be labelled NOT CONVERGED, judged from the end itself:
+// a finishing descent from it converges (its last Gauss-Newton step, taken
+// in double precision, promises no more than kEndGain, or chi-squared's
+// rounding scatter where that is larger) having gained no more than
+// kEndGain in all; the check's own estimate at the end promises no more
+// than that either; and the full Hessian's screen over every direction
+// (bendsDown) finds chi-squared bending down nowhere, nor flatter than J'J
+// says (Levenberg-Marquardt converges on a saddle as on a minimum).  Such
+// an end is at its floor.  A descent that stalls, or stops on small gains
+// while its step still promises more, proves nothing: a stall's damped
+// steps gain hundredths along a cliff where units lie ahead.  Returns 1
+// where proven, 0 where not, -1 on a stop request; the level's best point
+// is put back as it was either way.
+LevelResult gFloorHeld[kLevels];
+int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                FView1<const real> uv, const real* scale, int evals, bool wide) {
+    LevelResult& held = gFloorHeld[LEVEL - 1];
+    held.save(LEVEL);
+    const real from = levelBest(LEVEL);
+    const double bar = std::max(kEndGain, sumScatter(from, M));
+    double promised = std::numeric_limits<double>::infinity(), damped = 0.0;
+    const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, scale, evals, wide, false, &damped,
+                                  false, &promised);
+    int proven = fin == 0 && !(promised > bar) &&
+                 !(double(from) - double(levelBest(LEVEL)) > kEndGain) &&
+                 FITSTA.FITSTA == kFsRunning;
+    if (proven) {
+        Arr1<real, kMaxFree> xs;
+        for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        double promise = 0.0, narrowest = 1.0;
+        proven = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                                  promise, narrowest, scale) &&
+                 FITSTA.FITSTA == kFsRunning && !(promise > bar);
+        if (proven && N > 1)
+            proven = !bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) &&
+                     FITSTA.FITSTA == kFsRunning;
+        proven = proven && !(double(from) - double(levelBest(LEVEL)) > kEndGain);
+    }
+    if (FITSTA.FITSTA >= 2) return -1;
+    held.restore(LEVEL);
+    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    return proven;
+}
+
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
              int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
     static Arr1<real, kMaxFree> lo[kLevels], hi[kLevels], x0[kLevels], x1[kLevels];
@@ -4774,6 +4818,27 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         }
     }
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    if (result == kFitEndShort && finishing && userFitLevel(LEVEL) && levelBest(LEVEL) < 1.7e38f) {
+        // An end about to be labelled NOT CONVERGED by any rule above is
+        // judged from itself (floorProven): where a finishing descent from
+        // it converges without gaining and chi-squared bends down nowhere
+        // about it, it is at its floor and carries no label (a drawn
+        // problem over a wide box after method 3, its judging runs at a
+        // misfit still gaining hundredths each, was labelled where the
+        // descent from it converged at once, its step promising 0.018
+        // under a rounding scatter of 0.027, and a descent gains 0.016).
+        // For the fit the user sees only.  The descent is given its room
+        // beyond the limit; the count moves on by what it used.
+        const int evals = 4 * (2 * N + 1) * 4;
+        const int before = count;
+        count = std::min(count, limit + (LEVEL == 1 ? 1 : 0) - evals);
+        const int from = count;
+        const int proven = floorProven(N, M, LEVEL, F5, lv, uv, sp.data(), evals, METHOD == -2);
+        count = before + (count - from);
+        if (proven < 0) return end;
+        if (proven > 0) result = 0;
+        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    }
     return result;
 }
 
