@@ -22,7 +22,8 @@ class FitInnerLimitLower : public FitTest {};
 // Two spectra with a free area level after method 1 on boxes a million
 // wide: the area level's Gauss-Newton step, judged at the local level's
 // best point with its 10 evaluations spent, went 2.3 lower in the area
-// alone and labelled the fit; the local level's best stayed 2.3 above it.
+// alone and labelled the fit; the local level's best stayed 2.3 above it
+// (66813: labelled 0.006 above its floor, now 9.9 lower at another).
 // Local levels held to 100 evaluations under a global area, judged at the
 // global best point after methods -2 and 1: the restart probe's run fell
 // 7.9 to 14386 lower and labelled the fit, put back, where a descent from
@@ -33,6 +34,7 @@ class FitInnerLimitLower : public FitTest {};
 TEST_F(FitInnerLimitLower, AnInnerLevelsLowerPointAtItsLimitIsTheInnerResult) {
     const Case cases[] = {
         {"rand+hugeall+onb", 63017, 1},
+        {"rand+hugeall+onb", 66813, 1},
         {"rand+glob+onb@100", 59204, -2},
         {"rand+glob+onb@100", 50301, 1},
         {"rand+glob+onb@100", 50304, -2},
