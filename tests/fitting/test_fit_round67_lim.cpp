@@ -41,3 +41,17 @@ TEST_F(FitInnerLimitLower, AnInnerLevelsLowerPointAtItsLimitIsTheInnerResult) {
     };
     checkCases(cases);
 }
+
+// Still fails: two spectra with a free area level on a box a million spans
+// wide after method 1.  Each judgement of the area level at the local
+// level's best point goes lower (7.3, 5.3, 3.3, 1.3 per round) and the
+// local level's check stands at each new point; the rounds (kJudgeRounds)
+// run out with the last lower point taken and not judged again, labelled
+// 0.03 above its floor (17 short and labelled before the lower points were
+// taken).
+TEST_F(FitInnerLimitLower, DISABLED_AnAreaLevelCrawlingDownOverTheJudgingRoundsEndsAtItsFloorUnlabelled) {
+    const Case cases[] = {
+        {"rand+huge+onb", 66813, 1},
+    };
+    checkCases(cases);
+}
