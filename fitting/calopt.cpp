@@ -1223,7 +1223,7 @@ struct LevelResult {
 };
 LevelResult gKept[kLevels];
 
-// An inner level judged at the best point of the level above
+// The area level judged at the best point of the level above
 // (innerEndAtBest) is part of one evaluation of that level: where its end
 // check finds it short at a limit, a lower point its looks evaluated there
 // (the Gauss-Newton step, the restart probe's run, the judging run or the
@@ -1236,6 +1236,10 @@ LevelResult gKept[kLevels];
 // level labelled LIMIT REACHED at its reported end while the area alone
 // went 2.3 lower behind it (noteJudgedLower records the lowest such point
 // before a look puts the level's result back; takeJudgedLower keeps it).
+// Only the area level: a local level judged at a nested fit's global best
+// point, held to 100 evaluations, took a point its crawl beyond the limit
+// reached, and its judgement there stood unlabelled 748 above what a
+// descent reaches.
 bool gJudgedInner[kLevels] = {};
 bool gHasJudgedLower[kLevels] = {};
 LevelResult gJudgedLower[kLevels];
@@ -5088,7 +5092,7 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
         real& best = LEVEL == 1 ? PARWRK.BSTGL : LEVEL == 2 ? PARWRK.BSTLC : PARWRK.BSTGA;
         if (best < 1.7e38f && gBestChi2[LEVEL - 1] < best) best = gBestChi2[LEVEL - 1];
     }
-    gJudgedInner[LEVEL - 1] = checked && !outermostLevel(LEVEL);
+    gJudgedInner[LEVEL - 1] = checked && LEVEL == kLevels && !outermostLevel(LEVEL);
     gHasJudgedLower[LEVEL - 1] = false;
     if (checked) end = caloptCheckedEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
     takeJudgedLower(N, LEVEL, end, XWORK);

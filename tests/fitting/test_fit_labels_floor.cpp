@@ -247,12 +247,28 @@ TEST_F(FitLabelsFloor, AScreensLowerPointOnceTheFinishingTurnsAreSpentIsJudgedBe
     checkCases(cases);
 }
 
-// The restart probe's label at a limit on local levels held to 100
-// evaluations under a global area (rand+glob+onb@100 59204 (-2), 50301 (1),
-// 50304 (-2)) and a free area level's label (rand+hugeall+onb 63017 (1)):
-// the inner level judged at the outer best point now keeps the lower point
-// it found, and the outer level goes on from there
-// (FitInnerLimitLower.AnInnerLevelsLowerPointAtItsLimitIsTheInnerResult).
+// A limit stopped the descent and the judging run from its lowest point
+// stood within kLimitGain; the restart probe's run from a point along a
+// sloppy direction then fell into another basin (7.9 lower) and labelled
+// the end LIMIT REACHED, where a descent from the end gains 0.015 to 0.03:
+// local levels held to 100 evaluations under a global area, after methods
+// -2 and 1.  A look from the end by the finishing descent (the label
+// going where it converges within kEndPromise) took these labels off, and
+// also took off the label of an end 8.8 short of what a descent reaches
+// (the table below): that descent converges short of the floor there too.
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).  Taking
+// the probe's lower point as the local level's result (as the area level's
+// is now) mends these three, but a local level held to 100 evaluations
+// (48308 (-2), FitBreak8.ALimitsFinishingDescentGoesOnWhileItGains) then
+// stood unlabelled 748 above what a descent reaches.
+TEST_F(FitLabelsFloor, DISABLED_ARestartProbesLabelAtALimitIsLookedAtFromTheEnd) {
+    const Case cases[] = {
+        {"rand+glob+onb@100", 59204, -2},
+        {"rand+glob+onb@100", 50301, 1},
+        {"rand+glob+onb@100", 50304, -2},
+    };
+    checkCases(cases);
+}
 
 // The Gauss-Newton verdict's label at a limit, where the judging run stood:
 // a field distribution held to 200 evaluations after method 2, labelled
@@ -287,6 +303,10 @@ TEST_F(FitLabelsFloor, DISABLED_AGlobalLevelLabelFromTheLocalLevelsOtherBasinIsN
     };
     checkCases(cases);
 }
+
+// A free area level's label at its floor (rand+hugeall+onb 63017 (1)):
+// passing now, in
+// FitInnerLimitLower.AnAreaLevelsLowerPointAtItsLimitIsTheInnerResult.
 
 // Two spectra with a free area level, the first free local parameter's box
 // a million spans wide, after method 5 at the default limits: the restart
