@@ -1223,6 +1223,34 @@ struct LevelResult {
 };
 LevelResult gKept[kLevels];
 
+// The area level judged at the best point of the level above
+// (innerEndAtBest) is part of one evaluation of that level: where its end
+// check finds it short at a limit, a lower point its looks evaluated there
+// (the Gauss-Newton step, the restart probe's run, the judging run or the
+// finishing descent beyond the limit) is a lower value of the evaluation
+// itself.  Kept as the inner result (with its label), it lowers the best
+// point of the level above, whose end check is made again from there and
+// whose inner level is judged again (judgeInner): the label goes only where
+// a later judgement finds the inner level at its minimum.  The method's
+// result standing at the label left a fit of two spectra with a free area
+// level labelled LIMIT REACHED at its reported end while the area alone
+// went 2.3 lower behind it (noteJudgedLower records the lowest such point
+// before a look puts the level's result back; takeJudgedLower keeps it).
+// Only the area level: a local level judged at a nested fit's global best
+// point, held to 100 evaluations, took a point its crawl beyond the limit
+// reached, and its judgement there stood unlabelled 748 above what a
+// descent reaches.
+bool gJudgedInner[kLevels] = {};
+bool gHasJudgedLower[kLevels] = {};
+LevelResult gJudgedLower[kLevels];
+real levelBest(int level);
+void noteJudgedLower(int LEVEL) {
+    if (!gJudgedInner[LEVEL - 1] || !(levelBest(LEVEL) < 1.7e38f)) return;
+    if (gHasJudgedLower[LEVEL - 1] && !(levelBest(LEVEL) < gJudgedLower[LEVEL - 1].best)) return;
+    gJudgedLower[LEVEL - 1].save(LEVEL);
+    gHasJudgedLower[LEVEL - 1] = true;
+}
+
 // True when no level outside LEVEL has free variables: LEVEL's result is
 // the fit the user sees.
 bool outermostLevel(int LEVEL) {
@@ -1757,7 +1785,10 @@ int judgeLimitEnd(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
         }
     }
     // (the far probe's lower point stays the level's best: farLimitLower)
-    if (farKept == 0 || verdict < 0) held.restore(LEVEL);
+    if (farKept == 0 || verdict < 0) {
+        noteJudgedLower(LEVEL);
+        held.restore(LEVEL);
+    }
     for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     return verdict;
 }
@@ -3157,6 +3188,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 narrowLimitJudge(N, M, MAXIT, LEVEL, F1, F5, FView1<const real>(xs.data(), N), lv,
                                  uv, sp.data(), XWORK, levelBest(LEVEL));
             const bool stop = FITSTA.FITSTA >= 2;
+            noteJudgedLower(LEVEL);
             held.restore(LEVEL);
             if (stop) return end;
             if (lower) verdict = kFitEndLimit;
@@ -3178,6 +3210,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             held.save(LEVEL);
             const int fin = finishBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(),
                                               METHOD == -2, levelBest(LEVEL));
+            noteJudgedLower(LEVEL);
             held.restore(LEVEL);
             if (fin < 0) return end;
             verdict = fin;
@@ -3192,6 +3225,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             }
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         } else if (verdict != 0 || !(double(start) - double(levelBest(LEVEL)) > kEndGain)) {
+            noteJudgedLower(LEVEL);
             kept.restore(LEVEL);
             for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
         } else {
@@ -4418,6 +4452,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                               nullptr, true);
                 if (FITSTA.FITSTA <= kFsLimit &&
                     !(double(at) - double(levelBest(LEVEL)) > kEndPromise)) {
+                    noteJudgedLower(LEVEL);
                     held.restore(LEVEL);
                     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
                 }
@@ -4753,6 +4788,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
                 if (fin == 0)
                     fin = finishBeyondLimit(N, M, MAXIT, LEVEL, F5, lv, uv, sp.data(),
                                             METHOD == -2, from);
+                noteJudgedLower(LEVEL);
                 held.restore(LEVEL);
                 if (fin < 0) return end;
                 result = fin;
@@ -4786,6 +4822,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             result = stays > 0 ? kFitEndLimit : 0;
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         } else if (result != 0 || dropped || !(gain > kEndGain)) {
+            noteJudgedLower(LEVEL);
             kept.restore(LEVEL);
             for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
         } else {
@@ -4797,11 +4834,13 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         result = judgeLimitEnd(N, M, MAXIT, LEVEL, F1, F5, lv, uv, sp.data(), XWORK, METHOD == -2);
         if (result < 0) return end;
         if (result == 0 && !(gain > kEndGain)) {
+            noteJudgedLower(LEVEL);
             kept.restore(LEVEL);
             for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
         }
     } else if (result == 0 && !(gain > kEndGain)) {
         // At the method's end: its result stands.
+        noteJudgedLower(LEVEL);
         kept.restore(LEVEL);
         for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
     } else if (levelBest(LEVEL) < 1.7e38f) {
@@ -4905,6 +4944,22 @@ int judgeInner(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, 
         if (end != 0 || FITSTA.FITSTA >= 2) return FITENG.INNERATBEST[LEVEL - 1];
     }
     return inner;
+}
+
+// The lowest point an inner level's looks evaluated at the judged best
+// point of the level above (noteJudgedLower), where the level's end check
+// labelled it short at a limit and that point lies more than kLimitGain
+// below the result the check kept: it becomes the level's result, label
+// and all.
+void takeJudgedLower(int N, int LEVEL, int end, FView1<real> XWORK) {
+    const bool take = gJudgedInner[LEVEL - 1] && gHasJudgedLower[LEVEL - 1] &&
+                      (end & kFitEndLimit) && FITSTA.FITSTA < 2 &&
+                      double(levelBest(LEVEL)) - double(gJudgedLower[LEVEL - 1].best) > kLimitGain;
+    gJudgedInner[LEVEL - 1] = false;
+    gHasJudgedLower[LEVEL - 1] = false;
+    if (!take) return;
+    gJudgedLower[LEVEL - 1].restore(LEVEL);
+    for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
 }
 
 // The chi-squared of each level's best point (caloptNoteBest): the level's
@@ -5235,7 +5290,10 @@ void CALOPT(int N, FView1<const real> XIN, FView1<const real> XL, FView1<const r
         real& best = LEVEL == 1 ? PARWRK.BSTGL : LEVEL == 2 ? PARWRK.BSTLC : PARWRK.BSTGA;
         if (best < 1.7e38f && gBestChi2[LEVEL - 1] < best) best = gBestChi2[LEVEL - 1];
     }
+    gJudgedInner[LEVEL - 1] = checked && LEVEL == kLevels && !outermostLevel(LEVEL);
+    gHasJudgedLower[LEVEL - 1] = false;
     if (checked) end = caloptCheckedEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
+    takeJudgedLower(N, LEVEL, end, XWORK);
     // A level's end includes that of the inner optimisation behind its best
     // point: the inner result is part of the value the level kept.  Where
     // the level's end check found its minimum, the inner level is judged

@@ -30,9 +30,10 @@ TEST_F(FitAccuracy, EveryMethodReachesTheReferenceMinimum) {
         for (std::size_t m = 0; m < methods.size(); ++m) {
             SCOPED_TRACE(methods[m]);
             // The simplex's global-area level (dbl2), held to 10 evaluations
-            // a run, never converges there and the fit says so.
-            const bool areaLimited = methods[m] == 1 && std::string(name) == "dbl2";
-            EXPECT_EQ(status[m], areaLimited ? kFsLimit : 0);
+            // a run, stopped 4.75 short (labelled) while the area level's
+            // judgement at the best point found the area lower; the local
+            // level now goes on from that point to the minimum.
+            EXPECT_EQ(status[m], 0);
             EXPECT_EQ(v[m].method, methods[m]);
             EXPECT_GE(v[m].dchi2, -0.01);
             const bool simplex = methods[m] == 1;

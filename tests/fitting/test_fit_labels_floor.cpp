@@ -256,7 +256,11 @@ TEST_F(FitLabelsFloor, AScreensLowerPointOnceTheFinishingTurnsAreSpentIsJudgedBe
 // going where it converges within kEndPromise) took these labels off, and
 // also took off the label of an end 8.8 short of what a descent reaches
 // (the table below): that descent converges short of the floor there too.
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).
+// Disabled: still fails (run with --gtest_also_run_disabled_tests).  Taking
+// the probe's lower point as the local level's result (as the area level's
+// is now) mends these three, but a local level held to 100 evaluations
+// (48308 (-2), FitBreak8.ALimitsFinishingDescentGoesOnWhileItGains) then
+// stood unlabelled 748 above what a descent reaches.
 TEST_F(FitLabelsFloor, DISABLED_ARestartProbesLabelAtALimitIsLookedAtFromTheEnd) {
     const Case cases[] = {
         {"rand+glob+onb@100", 59204, -2},
@@ -300,20 +304,9 @@ TEST_F(FitLabelsFloor, DISABLED_AGlobalLevelLabelFromTheLocalLevelsOtherBasinIsN
     checkCases(cases);
 }
 
-// Disabled: still fails (run with --gtest_also_run_disabled_tests).  Two
-// spectra with a free area level after method 1 on boxes a million wide,
-// at the default limits: LIMIT REACHED where a descent from the end gains
-// 0.0009.  The label is the area level's: judged at the local level's best
-// point (innerEndAtBest), its fit of 10 evaluations stood there 2.3 above
-// the point its Gauss-Newton step reaches (promiseVerdict), so the areas
-// behind that best point were short; the end the fit reports is at its
-// floor all the same.
-TEST_F(FitLabelsFloor, DISABLED_AnAreaLevelsLimitLabelsNoEndAtItsFloor) {
-    const Case cases[] = {
-        {"rand+hugeall+onb", 63017, 1},
-    };
-    checkCases(cases);
-}
+// A free area level's label at its floor (rand+hugeall+onb 63017 (1)):
+// passing now, in
+// FitInnerLimitLower.AnAreaLevelsLowerPointAtItsLimitIsTheInnerResult.
 
 // Two spectra with a free area level, the first free local parameter's box
 // a million spans wide, after method 5 at the default limits: the restart
