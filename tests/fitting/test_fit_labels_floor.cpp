@@ -304,9 +304,20 @@ TEST_F(FitLabelsFloor, DISABLED_AGlobalLevelLabelFromTheLocalLevelsOtherBasinIsN
     checkCases(cases);
 }
 
-// A free area level's label at its floor (rand+hugeall+onb 63017 (1)):
-// passing now, in
-// FitInnerLimitLower.AnAreaLevelsLowerPointAtItsLimitIsTheInnerResult.
+// Two spectra with a free area level after method 1 on boxes a million
+// wide, at the default limits: LIMIT REACHED where a descent from the end
+// gained 0.0009.  The label was the area level's: judged at the local
+// level's best point (innerEndAtBest), its fit of 10 evaluations found a
+// point 2.3 lower (its Gauss-Newton step, in the area alone), which was put
+// back.  That lower point is now the area level's result and the local
+// level goes on from it (see FitInnerLimitLower): the end is 2.7 lower and
+// unlabelled at its floor.
+TEST_F(FitLabelsFloor, AnAreaLevelsLimitLabelsNoEndAtItsFloor) {
+    const Case cases[] = {
+        {"rand+hugeall+onb", 63017, 1},
+    };
+    checkCases(cases);
+}
 
 // Two spectra with a free area level, the first free local parameter's box
 // a million spans wide, after method 5 at the default limits: the restart

@@ -23,11 +23,10 @@ class FitInnerLimitLower : public FitTest {};
 // wide: the area level's Gauss-Newton step, judged at the local level's
 // best point with its 10 evaluations spent, went 2.3 lower in the area
 // alone and labelled the fit; the local level's best stayed 2.3 above it
-// (66813: labelled 0.006 above its floor).  They now end 2.7 and 9.9 lower,
-// unlabelled at their floors.
+// (66813: labelled 0.006 above its floor).  It now ends 9.9 lower,
+// unlabelled at its floor (63017: FitLabelsFloor.AnAreaLevelsLimitLabelsNoEndAtItsFloor).
 TEST_F(FitInnerLimitLower, AnAreaLevelsLowerPointAtItsLimitIsTheInnerResult) {
     const Case cases[] = {
-        {"rand+hugeall+onb", 63017, 1},
         {"rand+hugeall+onb", 66813, 1},
     };
     checkCases(cases);
