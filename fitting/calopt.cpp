@@ -4737,10 +4737,15 @@ real gBestChi2[kLevels] = {};
 // descent reaches (a tied width 111.9 it takes to 2.8); the batches gained
 // nothing for four batches, then 85, or crawled by tens to hundreds a
 // batch.  Where the look goes more than kLimitGain lower the end was not
-// at its minimum: its lowest point is the result, labelled short
-// (kFitEndShort), since the batches crawl where the floor lies thousands
-// lower.  Otherwise the method's end is put back and stands.  Returns the
-// end's label (RESULT where the look is not made), -1 on a stop request.
+// at its minimum and is labelled short (kFitEndShort): where the batch
+// that went there still gained (its evaluations ran out, or it stalled
+// while its step promised more) its lowest point is the result, since the
+// batches crawl where the floor may lie thousands lower; where that batch
+// converged, the method's end is put back and labelled (a crawl converges
+// in one batch and goes on in the next, so its point is no floor; the end
+// lies more than kLimitGain above a point a descent from it reached).
+// Otherwise the method's end is put back and stands.  Returns the end's
+// label (RESULT where the look is not made), -1 on a stop request.
 constexpr int kFloorBatches = 8;
 LevelResult gFloorLook[kLevels];
 int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M,
@@ -4754,15 +4759,17 @@ int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real>
     at.save(LEVEL);
     const real from = levelBest(LEVEL);
     for (int batch = 1; batch <= kFloorBatches; ++batch) {
-        batchBeyondLimit(N, M, MAXIT, LEVEL, F5, XL, XU, span.data(), false);
+        const int fin = batchBeyondLimit(N, M, MAXIT, LEVEL, F5, XL, XU, span.data(), false);
         if (FITSTA.FITSTA >= 2) return -1;
         if (double(from) - double(levelBest(LEVEL)) > kLimitGain) {
+            if (fin == 0) break;
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
             return kFitEndShort;
         }
     }
+    const bool lower = double(from) - double(levelBest(LEVEL)) > kLimitGain;
     at.restore(LEVEL);
-    return result;
+    return lower ? kFitEndShort : result;
 }
 
 int caloptCheckedEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M,
