@@ -4759,8 +4759,13 @@ int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real>
     at.save(LEVEL);
     const real from = levelBest(LEVEL);
     for (int batch = 1; batch <= kFloorBatches; ++batch) {
+        const real before = levelBest(LEVEL);
         const int fin = batchBeyondLimit(N, M, MAXIT, LEVEL, F5, XL, XU, span.data(), false);
         if (FITSTA.FITSTA >= 2) return -1;
+        // A batch that found no lower point leaves the next the same start,
+        // and it would do the same; not so behind an inner level (a free
+        // area level), whose fits start from where the last one ended.
+        if (!(levelBest(LEVEL) < before) && !innerFitLevel(LEVEL)) break;
         if (double(from) - double(levelBest(LEVEL)) > kLimitGain) {
             if (fin == 0) break;
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
