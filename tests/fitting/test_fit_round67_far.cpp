@@ -28,8 +28,11 @@ TEST_F(FitFar67, BoundedEndsFarOffTheDataAtAMisfitAreCarriedOnOrSaySo) {
 // bounds, unlabelled 28 above what a descent reaches: that descent moves
 // the shift just off its bound (-1 to -0.9993) with the quadrupole
 // splitting and the width.  The finishing descent from the end stalls
-// there (every batch's step promises more than it delivers) and gains
-// nothing, so the end stands.  Not mended.
+// there (every batch's step promises more than it delivers; a coarse
+// descent, difference steps of 1 %, stalls too) and gains nothing, so the
+// end stands.  The bound is not what holds it: with the shift held at -1 a
+// descent over the width, the field and the splitting gains 39.8, while
+// the straight line to the judge's point rises by 7 half way.  Not mended.
 TEST_F(FitFar67, DISABLED_ASextetHeldOnItsShiftsBoundAtAMisfitIsCarriedOffIt) {
     const drawn::Case cases[] = {
         {"fe+onb", 66010, 3},
