@@ -4737,21 +4737,21 @@ real gBestChi2[kLevels] = {};
 // descent reaches (a tied width 111.9 it takes to 2.8); the batches gained
 // nothing for four batches, then 85, or crawled by tens to hundreds a
 // batch.  Where the look goes more than kLimitGain lower the end was not
-// at its minimum and is labelled short (kFitEndShort): where the batch
-// that went there still gained (its evaluations ran out, or it stalled
-// while its step promised more) its lowest point is the result, since the
-// batches crawl where the floor may lie thousands lower; where that batch
-// converged, the method's end is put back and labelled (a crawl converges
-// in one batch and goes on in the next, so its point is no floor; the end
-// lies more than kLimitGain above a point a descent from it reached).
+// at its minimum and is labelled short (kFitEndShort), the method's end
+// put back as the result: the batches' lowest point may lie at its floor
+// with the batch still stalled there (a sextet on boxes a million wide,
+// labelled there, lay 0.0008 above what a descent reaches), while the end
+// lies more than kLimitGain above a point a descent from it reached.
 // Otherwise the method's end is put back and stands.  Returns the end's
 // label (RESULT where the look is not made), -1 on a stop request.
 constexpr int kFloorBatches = 8;
 LevelResult gFloorLook[kLevels];
 int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M,
                     int MAXIT, int LEVEL, Adapter5 F5, FView1<real> XWORK, int result) {
+    (void)XWORK;  // the method's end stays the result
     if (METHOD == -2 || result != 0 || FITSTA.FITSTA != kFsRunning || N < 1 || N > kMaxFree ||
-        !userFitLevel(LEVEL) || !misfitEnd(M, LEVEL) || !(levelBest(LEVEL) < 1.7e38f))
+        !userFitLevel(LEVEL) || !innerFitLevel(LEVEL) || !misfitEnd(M, LEVEL) ||
+        !(levelBest(LEVEL) < 1.7e38f))
         return result;
     static Arr1<real, kMaxFree> span;
     for (int i = 1; i <= N; ++i) span(i) = XU(i) - XL(i);
@@ -4760,17 +4760,13 @@ int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real>
     const real from = levelBest(LEVEL);
     for (int batch = 1; batch <= kFloorBatches; ++batch) {
         const real before = levelBest(LEVEL);
-        const int fin = batchBeyondLimit(N, M, MAXIT, LEVEL, F5, XL, XU, span.data(), false);
+        batchBeyondLimit(N, M, MAXIT, LEVEL, F5, XL, XU, span.data(), false);
         if (FITSTA.FITSTA >= 2) return -1;
         // A batch that found no lower point leaves the next the same start,
         // and it would do the same; not so behind an inner level (a free
         // area level), whose fits start from where the last one ended.
         if (!(levelBest(LEVEL) < before) && !innerFitLevel(LEVEL)) break;
-        if (double(from) - double(levelBest(LEVEL)) > kLimitGain) {
-            if (fin == 0) break;
-            for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-            return kFitEndShort;
-        }
+        if (double(from) - double(levelBest(LEVEL)) > kLimitGain) break;
     }
     const bool lower = double(from) - double(levelBest(LEVEL)) > kLimitGain;
     at.restore(LEVEL);
