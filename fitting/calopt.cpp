@@ -4981,11 +4981,60 @@ real gBestChi2[kLevels] = {};
 // back (gWiderDefer), and the lower of the two ends is the result (the
 // first unless the second lies more than kEndPromise lower), its label
 // with it; the evaluations of both are counted.
+// The look from an unlabelled end of a bounded method at a misfit of the
+// fit the user sees: the finishing descent beyond the limit from the end,
+// in up to kFloorBatches batches (batchBeyondLimit).  The end check's runs
+// and probes stand there while such a descent still goes down: three
+// spectra whose lines lay a million mm/s off the data, every box a million
+// spans wide, stood unlabelled 4132 to 42970 above what a plain bounded
+// descent reaches (a tied width 111.9 it takes to 2.8); the batches gained
+// nothing for four batches, then 85, or crawled by tens to hundreds a
+// batch.  Where the look goes more than kLimitGain lower the end was not
+// at its minimum and is labelled short (kFitEndShort), the method's end
+// put back as the result: the batches' lowest point may lie at its floor
+// with the batch still stalled there (a sextet on boxes a million wide,
+// labelled there, lay 0.0008 above what a descent reaches), while the end
+// lies more than kLimitGain above a point a descent from it reached.
+// Otherwise the method's end is put back and stands.  Returns the end's
+// label (RESULT where the look is not made), -1 on a stop request.
+constexpr int kFloorBatches = 8;
+LevelResult gFloorLook[kLevels];
+int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M,
+                    int MAXIT, int LEVEL, Adapter5 F5, FView1<real> XWORK, int result) {
+    (void)XWORK;  // the method's end stays the result
+    if (METHOD == -2 || result != 0 || FITSTA.FITSTA != kFsRunning || N < 1 || N > kMaxFree ||
+        !userFitLevel(LEVEL) || !innerFitLevel(LEVEL) || !misfitEnd(M, LEVEL) ||
+        !(levelBest(LEVEL) < 1.7e38f))
+        return result;
+    static Arr1<real, kMaxFree> span;
+    for (int i = 1; i <= N; ++i) span(i) = XU(i) - XL(i);
+    LevelResult& at = gFloorLook[LEVEL - 1];
+    at.save(LEVEL);
+    const real from = levelBest(LEVEL);
+    for (int batch = 1; batch <= kFloorBatches; ++batch) {
+        const real before = levelBest(LEVEL);
+        batchBeyondLimit(N, M, MAXIT, LEVEL, F5, XL, XU, span.data(), false);
+        if (FITSTA.FITSTA >= 2) return -1;
+        // A batch that found no lower point leaves the next the same start,
+        // and it would do the same; not so behind an inner level (a free
+        // area level), whose fits start from where the last one ended.
+        if (!(levelBest(LEVEL) < before) && !innerFitLevel(LEVEL)) break;
+        if (double(from) - double(levelBest(LEVEL)) > kLimitGain) break;
+    }
+    const bool lower = double(from) - double(levelBest(LEVEL)) > kLimitGain;
+    at.restore(LEVEL);
+    return lower ? kFitEndShort : result;
+}
+
 int caloptCheckedEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M,
                      int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
     const bool both = METHOD == -2 && userFitLevel(LEVEL) &&
                       N <= kMaxFree;
-    if (!both) return checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
+    if (!both) {
+        const int e = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
+        const int looked = misfitFloorLook(N, METHOD, XL, XU, M, MAXIT, LEVEL, F5, XWORK, e);
+        return looked < 0 ? e : looked;
+    }
     static LevelResult entry, first;
     static EndCheckWork work;
     static Arr1<real, kMaxFree> x0, x1;
