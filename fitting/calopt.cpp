@@ -4967,20 +4967,6 @@ void takeJudgedLower(int N, int LEVEL, int end, FView1<real> XWORK) {
 // point was moved into its bounds.
 real gBestChi2[kLevels] = {};
 
-// The end check of a method's end (checkEnd).  After method -2, for the
-// fit the user sees, the joint move of the large parameters and the
-// restart from inside the bounds each lead a judging run's stand down to a
-// point from which the descent goes on, and which of them takes the turn
-// decides the basin the fit ends in: the joint move first left a sextet
-// pair 11650 above where the restart first leads (24858 above the
-// reference minimum), and a distribution of sites labelled 56 above the
-// floor the restart leads to, while elsewhere the restart first ended
-// 23670 higher, or 11 above the reference minimum the joint move first
-// reached.  Where the joint move took the turn, the check is made again
-// from the method's end with the joint move after the restart and the way
-// back (gWiderDefer), and the lower of the two ends is the result (the
-// first unless the second lies more than kEndPromise lower), its label
-// with it; the evaluations of both are counted.
 // The look from an unlabelled end of a bounded method at a misfit of the
 // fit the user sees: the finishing descent beyond the limit from the end,
 // in up to kFloorBatches batches (batchBeyondLimit).  The end check's runs
@@ -5000,8 +4986,7 @@ real gBestChi2[kLevels] = {};
 constexpr int kFloorBatches = 8;
 LevelResult gFloorLook[kLevels];
 int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M,
-                    int MAXIT, int LEVEL, Adapter5 F5, FView1<real> XWORK, int result) {
-    (void)XWORK;  // the method's end stays the result
+                    int MAXIT, int LEVEL, Adapter5 F5, int result) {
     if (METHOD == -2 || result != 0 || FITSTA.FITSTA != kFsRunning || N < 1 || N > kMaxFree ||
         !userFitLevel(LEVEL) || !innerFitLevel(LEVEL) || !misfitEnd(M, LEVEL) ||
         !(levelBest(LEVEL) < 1.7e38f))
@@ -5012,13 +4997,11 @@ int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real>
     at.save(LEVEL);
     const real from = levelBest(LEVEL);
     for (int batch = 1; batch <= kFloorBatches; ++batch) {
-        const real before = levelBest(LEVEL);
         batchBeyondLimit(N, M, MAXIT, LEVEL, F5, XL, XU, span.data(), false);
         if (FITSTA.FITSTA >= 2) return -1;
-        // A batch that found no lower point leaves the next the same start,
-        // and it would do the same; not so behind an inner level (a free
-        // area level), whose fits start from where the last one ended.
-        if (!(levelBest(LEVEL) < before) && !innerFitLevel(LEVEL)) break;
+        // (A batch that found no lower point does not leave the next the
+        // same start: the inner level's fits start from where the last one
+        // ended.)
         if (double(from) - double(levelBest(LEVEL)) > kLimitGain) break;
     }
     const bool lower = double(from) - double(levelBest(LEVEL)) > kLimitGain;
@@ -5026,13 +5009,28 @@ int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real>
     return lower ? kFitEndShort : result;
 }
 
+
+// The end check of a method's end (checkEnd).  After method -2, for the
+// fit the user sees, the joint move of the large parameters and the
+// restart from inside the bounds each lead a judging run's stand down to a
+// point from which the descent goes on, and which of them takes the turn
+// decides the basin the fit ends in: the joint move first left a sextet
+// pair 11650 above where the restart first leads (24858 above the
+// reference minimum), and a distribution of sites labelled 56 above the
+// floor the restart leads to, while elsewhere the restart first ended
+// 23670 higher, or 11 above the reference minimum the joint move first
+// reached.  Where the joint move took the turn, the check is made again
+// from the method's end with the joint move after the restart and the way
+// back (gWiderDefer), and the lower of the two ends is the result (the
+// first unless the second lies more than kEndPromise lower), its label
+// with it; the evaluations of both are counted.
 int caloptCheckedEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M,
                      int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
     const bool both = METHOD == -2 && userFitLevel(LEVEL) &&
                       N <= kMaxFree;
     if (!both) {
         const int e = checkEnd(N, METHOD, XL, XU, M, MAXIT, LEVEL, F1, F5, XWORK, end);
-        const int looked = misfitFloorLook(N, METHOD, XL, XU, M, MAXIT, LEVEL, F5, XWORK, e);
+        const int looked = misfitFloorLook(N, METHOD, XL, XU, M, MAXIT, LEVEL, F5, e);
         return looked < 0 ? e : looked;
     }
     static LevelResult entry, first;
