@@ -4927,8 +4927,13 @@ int innerEndAtBest(int N, int LEVEL, int M, Adapter5 F5) {
 // the level's end check is made again from the new best point (END takes
 // its verdict) and the inner level judged again, kJudgeRounds times at
 // most.  Returns the inner end that labels the level: 0 once the inner
-// level is at its minimum behind a level at its own.
-constexpr int kJudgeRounds = 4;
+// level is at its minimum behind a level at its own.  A free area level
+// held to 10 evaluations crawls down so over the rounds (7.3, 5.3, 3.3, 1.3
+// lower each time behind a fit of two spectra): with four rounds the last
+// lower point was taken and not judged again, and its LIMIT REACHED stood
+// 0.001-0.05 above what a descent reaches; a round that lowers nothing
+// ends the judging, so the further rounds cost only where they gain.
+constexpr int kJudgeRounds = 12;
 int judgeInner(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
                int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int& end) {
     int inner = FITENG.INNERATBEST[LEVEL - 1];

@@ -32,16 +32,19 @@ TEST_F(FitInnerLimitLower, AnAreaLevelsLowerPointAtItsLimitIsTheInnerResult) {
     checkCases(cases);
 }
 
-// Still fails: two spectra with a free area level on a box a million spans
-// wide after method 1.  Each judgement of the area level at the local
-// level's best point goes lower (7.3, 5.3, 3.3, 1.3 per round) and the
-// local level's check stands at each new point; the rounds (kJudgeRounds)
-// run out with the last lower point taken and not judged again, labelled
-// 0.03 above its floor (17 short and labelled before the lower points were
-// taken).
-TEST_F(FitInnerLimitLower, DISABLED_AnAreaLevelCrawlingDownOverTheJudgingRoundsEndsAtItsFloorUnlabelled) {
+// Fits with a free area level after method 1 (two spectra on a box a
+// million spans wide; two doublets; three spectra): each judgement of the
+// area level at the local level's best point goes lower (7.3, 5.3, 3.3, 1.3
+// per round) and the local level's check stands at each new point.  With
+// four judging rounds the last lower point was taken and not judged again,
+// labelled LIMIT REACHED 0.001-0.05 above its floor (17 short and labelled
+// before the lower points were taken); the rounds now go on while they
+// gain.
+TEST_F(FitInnerLimitLower, AnAreaLevelCrawlingDownOverTheJudgingRoundsEndsAtItsFloorUnlabelled) {
     const Case cases[] = {
+        {"dbl2+onb", 67501, 1},
         {"rand+huge+onb", 66813, 1},
+        {"tri+huge+onb", 67501, 1},
     };
-    checkCases(cases);
+    checkCases(cases, true);
 }
