@@ -43,6 +43,7 @@ TEST_F(FitInnerLimitLower, AnAreaLevelsLowerPointAtItsLimitIsTheInnerResult) {
 TEST_F(FitInnerLimitLower, AnAreaLevelCrawlingDownOverTheJudgingRoundsEndsAtItsFloorUnlabelled) {
     const Case cases[] = {
         {"dbl2+onb", 67501, 1},
+        {"dbl2+onb", 68004, 1},
         {"rand+huge+onb", 66813, 1},
         {"tri+huge+onb", 67501, 1},
     };
