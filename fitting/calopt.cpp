@@ -2991,8 +2991,8 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
     return 1;
 }
 
-// After method -2, an end about to stand unlabelled at a misfit of the fit
-// the user sees is looked at once more from the point the check returns
+// After method -2, an end about to stand unlabelled in the fit the user
+// sees is looked at once more from the point the check returns
 // (the method's end where the check's runs gained no more than kEndGain:
 // the rules above judged the points their runs reached, and put the
 // method's end back).  Three ends whose parameters all started on their
@@ -3001,7 +3001,10 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
 // lower elsewhere, where no step went down); from another the steps gain
 // under a hundredth each for a stretch of thirty, then tenths and units
 // (a valley bending down: 5.9); from far lines the damped steps carry
-// them hundreds of units on.  The look is the finishing descent from the
+// them hundreds of units on.  Not only at a misfit: two lines far off
+// the data (centres at 165 and -300 on a box of two) stood at 1.46 per
+// residual, 2.35 above what a descent reaches, whose first Gauss-Newton
+// step gains 1.26.  The look is the finishing descent from the
 // level's best point, then, where that gains no more than kEndPromise, the
 // same descent with kCrawlTol for its tolerance (CRAWL); from a point more
 // than kEndPromise lower it is made again, up to kLookRounds times.  Where
@@ -4846,7 +4849,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
     } else if (levelBest(LEVEL) < 1.7e38f) {
         for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
     }
-    if (result == 0 && METHOD == -2 && finishing && userFitLevel(LEVEL) && misfitEnd(M, LEVEL) &&
+    if (result == 0 && METHOD == -2 && finishing && userFitLevel(LEVEL) &&
         FITSTA.FITSTA == kFsRunning) {
         const int looked = lookFromEnd(N, M, LEVEL, F5, lv, uv, sp.data(),
                                        std::max(limit + (LEVEL == 1 ? 1 : 0) - count, 4 * (2 * N + 1)));
