@@ -18,10 +18,14 @@ class FitWideBoxFloors : public FitTest {};
 // at one point: the finishing descent's Jacobian measured that scatter and
 // its batches stalled.  With every evaluation of a batch starting the inner
 // level from the same values, a batch follows the valley to its floor and
-// the end is labelled.
+// the end is labelled.  The same scatter made a label where there was no
+// way down: at another such end (69200), whose descent gains 0.0007, the
+// look's batches found a value more than 0.2 lower (the inner fits'
+// scatter), and the end was labelled NOT CONVERGED at its floor.
 TEST_F(FitWideBoxFloors, EndsBehindAFreeAreaLevelAreJudgedWithTheInnerFitsStartedAlike) {
     const drawn::Case cases[] = {
         {"tri+hugeall+onb", 67505, 2},
+        {"tri+hugeall+onb", 69200, 2},
     };
     drawn::checkCases(cases);
 }
