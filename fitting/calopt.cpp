@@ -2623,7 +2623,7 @@ LevelResult gNarrowHeld[kLevels];
 // doublets a million spans off the data: 13138.47 to 13138.55), so the
 // difference Jacobian's columns measured the inner fits' scatter, and every
 // batch of the look stalled or converged in a valley that a plain descent
-// follows 8 lower (misfitFloorLook).
+// follows 8 lower (misfitFloorLook's first batches).
 bool gSameInnerStart[kLevels];
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals, bool plainFirst,
@@ -5007,8 +5007,15 @@ real gBestChi2[kLevels] = {};
 // with the batch still stalled there (a sextet on boxes a million wide,
 // labelled there, lay 0.0008 above what a descent reaches), while the end
 // lies more than kLimitGain above a point a descent from it reached.
-// Otherwise the method's end is put back and stands.  Returns the end's
-// label (RESULT where the look is not made), -1 on a stop request.
+// Otherwise the method's end is put back and stands.  The first
+// kFloorBatches batches start every evaluation's inner fits alike
+// (gSameInnerStart): in a valley narrow across two parameters moved
+// together, the inner fits' scatter stalled every batch 8 above the floor
+// a descent follows.  The kFloorBatches after them start each inner fit
+// where the last one ended: lines a million off the data came down only
+// that way, the inner fit held to its limit going on from one evaluation
+// to the next.  Returns the end's label (RESULT where the look is not
+// made), -1 on a stop request.
 constexpr int kFloorBatches = 8;
 LevelResult gFloorLook[kLevels];
 int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M,
@@ -5022,8 +5029,8 @@ int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real>
     LevelResult& at = gFloorLook[LEVEL - 1];
     at.save(LEVEL);
     const real from = levelBest(LEVEL);
-    for (int batch = 1; batch <= kFloorBatches; ++batch) {
-        gSameInnerStart[LEVEL - 1] = true;
+    for (int batch = 1; batch <= 2 * kFloorBatches; ++batch) {
+        gSameInnerStart[LEVEL - 1] = batch <= kFloorBatches;
         batchBeyondLimit(N, M, MAXIT, LEVEL, F5, XL, XU, span.data(), false);
         gSameInnerStart[LEVEL - 1] = false;
         if (FITSTA.FITSTA >= 2) return -1;
