@@ -2614,6 +2614,17 @@ bool fineCrawls(const std::vector<double>& chis) {
 }
 LevelResult gFineHeld[kLevels];
 LevelResult gNarrowHeld[kLevels];
+// Where set for a level with free inner levels, every evaluation of the
+// finishing descent starts the inner levels from the values they held when
+// the descent began, not from where the last evaluation left them: each
+// evaluation is a complete inner fit stopped at its tolerance, and started
+// from wherever the last difference point or trial left it, its end
+// differs by tenths of a unit at one point (a free area level behind two
+// doublets a million spans off the data: 13138.47 to 13138.55), so the
+// difference Jacobian's columns measured the inner fits' scatter, and every
+// batch of the look stalled or converged in a valley that a plain descent
+// follows 8 lower (misfitFloorLook's first batches).
+bool gSameInnerStart[kLevels];
 int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                   FView1<const real> hi, const real* scale, int evals, bool plainFirst,
                   bool coarse, double* damped, bool fine, double* promised, bool cutJudged,
@@ -2628,8 +2639,18 @@ int finishDescent(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
     w.r2.assign(m, 0.0f);
     w.J.assign(m * n, 0.0);
     int used = 0;
+    // (gSameInnerStart) the inner levels' values as the descent found them
+    std::vector<real> innerStart;
+    if (gSameInnerStart[LEVEL - 1])
+        for (int k = LEVEL + 1; k <= kLevels; ++k)
+            for (int i = 1; i <= OPTVEC(k).NFREE; ++i) innerStart.push_back(OPTVEC(k).X(i));
     const auto eval = [&](std::vector<real>& r) {
         ++used;
+        if (!innerStart.empty()) {
+            std::size_t q = 0;
+            for (int k = LEVEL + 1; k <= kLevels; ++k)
+                for (int i = 1; i <= OPTVEC(k).NFREE; ++i) OPTVEC(k).X(i) = innerStart[q++];
+        }
         return endResiduals(F5, M, N, x, r) && FITSTA.FITSTA == kFsRunning;
     };
     const auto chi = [&](const std::vector<real>& r) {
@@ -4989,8 +5010,15 @@ real gBestChi2[kLevels] = {};
 // with the batch still stalled there (a sextet on boxes a million wide,
 // labelled there, lay 0.0008 above what a descent reaches), while the end
 // lies more than kLimitGain above a point a descent from it reached.
-// Otherwise the method's end is put back and stands.  Returns the end's
-// label (RESULT where the look is not made), -1 on a stop request.
+// Otherwise the method's end is put back and stands.  The first
+// kFloorBatches batches start every evaluation's inner fits alike
+// (gSameInnerStart): in a valley narrow across two parameters moved
+// together, the inner fits' scatter stalled every batch 8 above the floor
+// a descent follows.  The kFloorBatches after them start each inner fit
+// where the last one ended: lines a million off the data came down only
+// that way, the inner fit held to its limit going on from one evaluation
+// to the next.  Returns the end's label (RESULT where the look is not
+// made), -1 on a stop request.
 constexpr int kFloorBatches = 8;
 LevelResult gFloorLook[kLevels];
 int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M,
@@ -5004,8 +5032,10 @@ int misfitFloorLook(int N, int METHOD, FView1<const real> XL, FView1<const real>
     LevelResult& at = gFloorLook[LEVEL - 1];
     at.save(LEVEL);
     const real from = levelBest(LEVEL);
-    for (int batch = 1; batch <= kFloorBatches; ++batch) {
+    for (int batch = 1; batch <= 2 * kFloorBatches; ++batch) {
+        gSameInnerStart[LEVEL - 1] = batch <= kFloorBatches;
         batchBeyondLimit(N, M, MAXIT, LEVEL, F5, XL, XU, span.data(), false);
+        gSameInnerStart[LEVEL - 1] = false;
         if (FITSTA.FITSTA >= 2) return -1;
         // (A batch that found no lower point does not leave the next the
         // same start: the inner level's fits start from where the last one
