@@ -3099,8 +3099,10 @@ int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     fin = finishDescent(N, M, LEVEL, F5, lv, uv, scale, evals, wide, false, &damped, false,
                         &promised);
     gained = double(from) - double(levelBest(LEVEL));
-    int proven = fin == 0 && !(promised > bar) && !(gained > kEndGain) &&
-                 FITSTA.FITSTA == kFsRunning;
+    // a stop on small gains leaves the last step's promise unknown: the
+    // estimate at the end (below) then judges it alone
+    int proven = fin == 0 && (!(promised > bar) || !std::isfinite(promised)) &&
+                 !(gained > kEndGain) && FITSTA.FITSTA == kFsRunning;
     if (proven) {
         Arr1<real, kMaxFree> xs;
         for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
