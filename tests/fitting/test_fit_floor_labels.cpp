@@ -15,15 +15,18 @@ using drawn::checkCases;
 
 class FitFloorLabels : public FitTest {};
 
-// Method -2 at a misfit of a sextet in a flat valley: the descent from the
-// end gained 0.027 and stopped, and once more 0.011 (chi-squared's rounding
-// scatter there is 0.022); from that point the difference estimate promised
-// 0.036 that no length of its step delivered, and the full Hessian was flat
-// along one direction where the negative-curvature probe found nothing
-// lower.  The end was labelled 0.008 above its floor.
+// Method -2 at misfits in flat valleys, labelled 0.008 and 0.040 above
+// their floor.  A sextet: the descent from the end gained 0.027 and
+// stopped, and once more 0.011 (chi-squared's rounding scatter there is
+// 0.022); from that point the difference estimate promised 0.036 that no
+// length of its step delivered, and the full Hessian was flat along one
+// direction where the negative-curvature probe found nothing lower.
+// Magnetic sites: the descents stopped on small gains (0.021, 0.015), the
+// estimate at their ends promising 0.047 and 0.027.
 TEST_F(FitFloorLabels, AnEndTheDescentCarriesHundredthsLowerCarriesNoLabel) {
     const Case cases[] = {
         {"fe+onb", 69600, -2},
+        {"mag+onb", 69801, -2},
     };
     checkCases(cases);
 }
