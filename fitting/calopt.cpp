@@ -3092,7 +3092,7 @@ bool smallPromiseEmpty(int N, int M, int LEVEL, Adapter5 F5, const Arr1<real, kM
 // GAINED receives what its descent gained, FIN how the descent ended.
 int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
                  FView1<const real> uv, const real* scale, int evals, bool wide, double& gained,
-                 int& fin) {
+                 int& fin, bool nested) {
     const real from = levelBest(LEVEL);
     const double bar = std::max(kEndGain, sumScatter(from, M));
     double promised = std::numeric_limits<double>::infinity(), damped = 0.0;
@@ -3101,7 +3101,7 @@ int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     gained = double(from) - double(levelBest(LEVEL));
     // a stop on small gains leaves the last step's promise unknown: the
     // estimate at the end (below) then judges it alone
-    int proven = fin == 0 && (!(promised > bar) || !std::isfinite(promised)) &&
+    int proven = fin == 0 && (!(promised > bar) || (!nested && !std::isfinite(promised))) &&
                  !(gained > kEndGain) && FITSTA.FITSTA == kFsRunning;
     if (proven) {
         Arr1<real, kMaxFree> xs;
@@ -3110,10 +3110,11 @@ int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
         proven = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                   promise, narrowest, scale) &&
                  FITSTA.FITSTA == kFsRunning &&
-                 (!(promise > bar) || smallPromiseEmpty(N, M, LEVEL, F5, xs, lv, uv, promise, from));
+                 (!(promise > bar) ||
+                  (!nested && smallPromiseEmpty(N, M, LEVEL, F5, xs, lv, uv, promise, from)));
         if (proven && N > 1)
             proven = (!bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) ||
-                      bendLeadsNowhere(N, M, LEVEL, F5, xs, lv, uv, from)) &&
+                      (!nested && bendLeadsNowhere(N, M, LEVEL, F5, xs, lv, uv, from))) &&
                      FITSTA.FITSTA == kFsRunning;
         gained = double(from) - double(levelBest(LEVEL));
         proven = proven && !(gained > kEndGain);
@@ -3134,10 +3135,15 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     LevelResult& held = gFloorHeld[LEVEL - 1];
     held.save(LEVEL);
     int proven = 0;
-    for (int round = 0; round < kFloorRounds; ++round) {
+    // In a nested fit every evaluation is a fit of the inner levels: there
+    // the proof is made once, from the end, with no probes.
+    int inner = LEVEL + 1;
+    while (inner <= kLevels && OPTVEC(inner).NFREE < 1) ++inner;
+    const bool nested = inner <= kLevels;
+    for (int round = 0; round < (nested ? 1 : kFloorRounds); ++round) {
         double gained = 0.0;
         int fin = 0;
-        proven = floorProofAt(N, M, LEVEL, F5, lv, uv, scale, evals, wide, gained, fin);
+        proven = floorProofAt(N, M, LEVEL, F5, lv, uv, scale, evals, wide, gained, fin, nested);
         if (proven || FITSTA.FITSTA != kFsRunning || (fin != 0 && fin != 2) ||
             !(gained > kEndGain))
             break;
