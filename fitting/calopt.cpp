@@ -3081,32 +3081,99 @@ int lookFromEnd(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
 // where proven, 0 where not, -1 on a stop request; the level's best point
 // is put back as it was either way.
 LevelResult gFloorHeld[kLevels];
-int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
-                FView1<const real> uv, const real* scale, int evals, bool wide) {
-    LevelResult& held = gFloorHeld[LEVEL - 1];
-    held.save(LEVEL);
+// Where the full Hessian's screen (bendsDown) finds chi-squared bending
+// down or flat about an end whose finishing descent converged without
+// gaining, the negative-curvature probe samples the flattest direction
+// both ways (and, at a misfit, its Newton step): where it finds no point
+// more than kEndGain below FROM, the bend leads nowhere within the probe's
+// reach and the end is at its floor.  Its lower point, where it finds one,
+// is the level's best (the proof is made again from there).
+bool bendLeadsNowhere(int N, int M, int LEVEL, Adapter5 F5, const Arr1<real, kMaxFree>& xs,
+                      FView1<const real> lv, FView1<const real> uv, real from) {
+    if (FITSTA.FITSTA != kFsRunning) return false;
+    static Arr1<real, kMaxFree> lowest[kLevels];  // scratch of one call (static for its size)
+    Arr1<real, kMaxFree>& xb = lowest[LEVEL - 1];
+    for (int i = 1; i <= N; ++i) xb(i) = xs(i);
+    saddleDescent(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
+                  FView1<real>(xb.data(), N), N, misfitEnd(M, LEVEL));
+    return FITSTA.FITSTA == kFsRunning && !(double(from) - double(levelBest(LEVEL)) > kEndGain);
+}
+// A promise above the rounding scatter but no more than kEndPromise, at an
+// end whose finishing descent converged without gaining, is judged by its
+// step (stepDelivers, the scatter counted): where no length of it goes
+// lower by more than the scatter and kEndGain, the promise is the
+// difference Jacobian's rounding in a flat valley, not a way down (an end
+// 0.008 above its floor in double precision promised 0.036 under a scatter
+// of 0.022, its descent's own last step 0.021).  False on a stop request.
+bool smallPromiseEmpty(int N, int M, int LEVEL, Adapter5 F5, const Arr1<real, kMaxFree>& xs,
+                       FView1<const real> lv, FView1<const real> uv, double promise, real from) {
+    if (promise > kEndPromise) return false;
+    const bool down = stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv,
+                                   promise, from, true);
+    return !down && FITSTA.FITSTA == kFsRunning;
+}
+// The proof from the level's best point as it stands (see floorProven):
+// GAINED receives what its descent gained, FIN how the descent ended.
+int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                 FView1<const real> uv, const real* scale, int evals, bool wide, double& gained,
+                 int& fin, bool nested) {
     const real from = levelBest(LEVEL);
     const double bar = std::max(kEndGain, sumScatter(from, M));
     double promised = std::numeric_limits<double>::infinity(), damped = 0.0;
-    const int fin = finishDescent(N, M, LEVEL, F5, lv, uv, scale, evals, wide, false, &damped,
-                                  false, &promised);
-    int proven = fin == 0 && !(promised > bar) &&
-                 !(double(from) - double(levelBest(LEVEL)) > kEndGain) &&
-                 FITSTA.FITSTA == kFsRunning;
+    fin = finishDescent(N, M, LEVEL, F5, lv, uv, scale, evals, wide, false, &damped, false,
+                        &promised);
+    gained = double(from) - double(levelBest(LEVEL));
+    // a stop on small gains leaves the last step's promise unknown: the
+    // estimate at the end (below) then judges it alone
+    int proven = fin == 0 && (!(promised > bar) || (!nested && !std::isfinite(promised))) &&
+                 !(gained > kEndGain) && FITSTA.FITSTA == kFsRunning;
     if (proven) {
         Arr1<real, kMaxFree> xs;
         for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         double promise = 0.0, narrowest = 1.0;
         proven = promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL,
                                   promise, narrowest, scale) &&
-                 FITSTA.FITSTA == kFsRunning && !(promise > bar);
+                 FITSTA.FITSTA == kFsRunning &&
+                 (!(promise > bar) ||
+                  (!nested && smallPromiseEmpty(N, M, LEVEL, F5, xs, lv, uv, promise, from)));
         if (proven && N > 1)
-            proven = !bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) &&
+            proven = (!bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) ||
+                      (!nested && bendLeadsNowhere(N, M, LEVEL, F5, xs, lv, uv, from))) &&
                      FITSTA.FITSTA == kFsRunning;
-        proven = proven && !(double(from) - double(levelBest(LEVEL)) > kEndGain);
+        gained = double(from) - double(levelBest(LEVEL));
+        proven = proven && !(gained > kEndGain);
+    }
+    return proven;
+}
+
+// The rounds floorProven may take: where the finishing descent from the end
+// goes lower by more than kEndGain (and neither fails nor runs out), the
+// proof is made again from the lower point, which becomes the result where
+// it holds there.  An end a hundredth or two above its floor in
+// single-precision chi-squared (its rounding scatter 0.02) was labelled NOT
+// CONVERGED where the descent from it gained 0.027 and stopped: it was
+// short by that much only, and one more descent from there finds nothing.
+constexpr int kFloorRounds = 3;
+int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                FView1<const real> uv, const real* scale, int evals, bool wide) {
+    LevelResult& held = gFloorHeld[LEVEL - 1];
+    held.save(LEVEL);
+    int proven = 0;
+    // In a nested fit every evaluation is a fit of the inner levels: there
+    // the proof is made once, from the end, with no probes.
+    int inner = LEVEL + 1;
+    while (inner <= kLevels && OPTVEC(inner).NFREE < 1) ++inner;
+    const bool nested = inner <= kLevels;
+    for (int round = 0; round < (nested ? 1 : kFloorRounds); ++round) {
+        double gained = 0.0;
+        int fin = 0;
+        proven = floorProofAt(N, M, LEVEL, F5, lv, uv, scale, evals, wide, gained, fin, nested);
+        if (proven || FITSTA.FITSTA != kFsRunning || (fin != 0 && fin != 2) ||
+            !(gained > kEndGain))
+            break;
     }
     if (FITSTA.FITSTA >= 2) return -1;
-    held.restore(LEVEL);
+    if (!proven) held.restore(LEVEL);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     return proven;
 }
