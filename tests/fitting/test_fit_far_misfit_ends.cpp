@@ -6,7 +6,7 @@
 #include "fit_fixture.h"
 #include "fitacc.h"
 
-class FitFarMisfitEnds : public FitTest {};
+class FitFar67 : public FitTest {};
 
 // Three spectra, two doublets and a free area level, every local box a
 // million spans wide and every parameter started on a bound: the lines end
@@ -15,7 +15,7 @@ class FitFarMisfitEnds : public FitTest {};
 // a descent reaches (it takes the width to 2.8).  The finishing descent
 // from such an end goes lower (after several batches that gain nothing):
 // the end is labelled.
-TEST_F(FitFarMisfitEnds, BoundedEndsFarOffTheDataAtAMisfitAreCarriedOnOrSaySo) {
+TEST_F(FitFar67, BoundedEndsFarOffTheDataAtAMisfitAreCarriedOnOrSaySo) {
     const drawn::Case cases[] = {
         {"tri+hugeall+onb", 66009, 2},
         {"tri+hugeall+onb", 66017, 2},
@@ -33,7 +33,7 @@ TEST_F(FitFarMisfitEnds, BoundedEndsFarOffTheDataAtAMisfitAreCarriedOnOrSaySo) {
 // end stands.  The bound is not what holds it: with the shift held at -1 a
 // descent over the width, the field and the splitting gains 39.8, while
 // the straight line to the judge's point rises by 7 half way.  Not mended.
-TEST_F(FitFarMisfitEnds, DISABLED_ASextetHeldOnItsShiftsBoundAtAMisfitIsCarriedOffIt) {
+TEST_F(FitFar67, DISABLED_ASextetHeldOnItsShiftsBoundAtAMisfitIsCarriedOffIt) {
     const drawn::Case cases[] = {
         {"fe+onb", 66010, 3},
     };

@@ -12,14 +12,14 @@
 using drawn::Case;
 using drawn::checkCases;
 
-class FitFloorNotConverged : public FitTest {};
+class FitRound67Nc : public FitTest {};
 
 // A misfit over a wide box after method 3, its judging runs still gaining
 // hundredths each when their count runs out: the end was labelled where a
 // finishing descent from it converges at once (its Gauss-Newton step
 // promising less than chi-squared's rounding scatter) and the full
 // Hessian bends down in no direction.
-TEST_F(FitFloorNotConverged, AnEndWhoseOwnDescentConvergesAtOnceCarriesNoLabel) {
+TEST_F(FitRound67Nc, AnEndWhoseOwnDescentConvergesAtOnceCarriesNoLabel) {
     const Case cases[] = {
         {"rand+hugelo+onb", 61005, 3},
     };
@@ -35,7 +35,7 @@ TEST_F(FitFloorNotConverged, AnEndWhoseOwnDescentConvergesAtOnceCarriesNoLabel) 
 // screen finds chi-squared flatter than J'J says at all but one.  A stall's
 // damped steps gain hundredths along a cliff where units lie ahead, so
 // neither tells these floors from ends short of them.
-TEST_F(FitFloorNotConverged, DISABLED_EndsWhoseOwnDescentStallsAtTheirFloorCarryNoLabel) {
+TEST_F(FitRound67Nc, DISABLED_EndsWhoseOwnDescentStallsAtTheirFloorCarryNoLabel) {
     const Case cases[] = {
         {"mag+onb", 61102, -2},         {"rand+onb", 61004, -2},
         {"sex0+onb", 61107, -2},        {"sexdbl+onb", 61008, -2},

@@ -13,7 +13,7 @@
 using drawn::Case;
 using drawn::checkCases;
 
-class FitMinus2MisfitEnds : public FitTest {};
+class FitRound67M2 : public FitTest {};
 
 // Ends the check's runs left where they were (their own points barely
 // lower, the method's end put back) while a descent from the end itself
@@ -22,7 +22,7 @@ class FitMinus2MisfitEnds : public FitTest {};
 // steps carry them on), a sextet beside a weak doublet 156 above, two
 // overlapping doublets 5.9 above (steps gaining under a hundredth each for
 // thirty Jacobians, then tenths and units).
-TEST_F(FitMinus2MisfitEnds, UnlabelledMisfitsAfterMethodMinus2GoOnFromTheirEnd) {
+TEST_F(FitRound67M2, UnlabelledMisfitsAfterMethodMinus2GoOnFromTheirEnd) {
     const Case cases[] = {
         {"fehem+onb", 60402, -2},
         {"swap2c+onb", 60506, -2},
@@ -40,7 +40,7 @@ TEST_F(FitMinus2MisfitEnds, UnlabelledMisfitsAfterMethodMinus2GoOnFromTheirEnd) 
 // double-precision descent reaches.  A stall says nothing of a minimum, and
 // labelling it would label ends at their floor elsewhere.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
-TEST_F(FitMinus2MisfitEnds, DISABLED_FarLinesInANarrowValleyAfterMethodMinus2) {
+TEST_F(FitRound67M2, DISABLED_FarLinesInANarrowValleyAfterMethodMinus2) {
     const Case cases[] = {
         {"tri+hugeall+onb", 62135, -2},
     };

@@ -31,7 +31,7 @@ TEST_F(FitWideBoxFloors, EndsBehindAFreeAreaLevelAreJudgedWithTheInnerFitsStarte
 // inner fit where the last one ended find a value more than 0.2 lower and
 // the end is labelled NOT CONVERGED at its floor.  Those batches stay
 // after the ones that start the inner fits alike: lines a million off the
-// data (FitFarMisfitEnds) are carried down only by them, the inner fit held to
+// data (FitFar67) are carried down only by them, the inner fit held to
 // its limit going on from one evaluation to the next.  Not mended.
 TEST_F(FitWideBoxFloors, DISABLED_AnEndAtItsFloorBehindAFreeAreaLevelIsNotLabelledByTheInnerFitsScatter) {
     const drawn::Case cases[] = {
