@@ -1039,9 +1039,11 @@ double newtonPromise(int k, const std::vector<double>& P, const std::vector<doub
 // out.
 bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
                    FView1<const real> hi, Adapter5 F5, int LEVEL, FView1<real> XBEST,
-                   int dirs = kSaddleDirs, bool newton = false) {
+                   int dirs = kSaddleDirs, bool newton = false,
+                   std::vector<double>* flatDir = nullptr) {
     EndCheckWork& w = gEnd[LEVEL - 1];
     w.flattest = 0.0;
+    if (flatDir != nullptr) flatDir->clear();
     const int n = w.n;
     if (n < 1) return false;
     const std::size_t m = std::size_t(std::max(M, 1));
@@ -1139,6 +1141,17 @@ bool saddleDescent(int N, int M, FView1<const real> X, FView1<const real> lo,
     double pmin = std::numeric_limits<double>::infinity();
     for (int e = 0; e < k; ++e) pmin = std::min(pmin, P[std::size_t(e) * kk + std::size_t(e)]);
     w.flattest = std::isfinite(pmin) ? pmin / (2.0 * rise0) : 0.0;
+    // FLATDIR: the flattest eigenvector of the full Hessian's model, in
+    // parameter units (one step of it priced at the model's unit by J'J)
+    if (flatDir != nullptr && std::isfinite(pmin)) {
+        int e0 = 0;
+        for (int e = 1; e < k; ++e)
+            if (P[std::size_t(e) * kk + std::size_t(e)] < P[std::size_t(e0) * kk + std::size_t(e0)]) e0 = e;
+        flatDir->assign(nN, 0.0);
+        for (int i = 0; i < k; ++i)
+            for (std::size_t j = 0; j < nN; ++j)
+                (*flatDir)[j] += U[std::size_t(i) * kk + std::size_t(e0)] * d[std::size_t(i)][j];
+    }
     int neg = -1;
     const double bar = newton ? kFlatBend * unit : 0.0;
     for (int e = 0; e < k; ++e)
@@ -3067,6 +3080,91 @@ int lookFromEnd(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
     return fin == 1 || going ? kFitEndShort : kLookStood;
 }
 
+// The look along a flat, curved valley after method -2, made where the
+// look from the end (lookFromEnd) stood.  In a valley that bends, flat
+// along a combination of parameters (the full Hessian's flattest
+// eigenvalue a tenth of what J'J says), a descent's steps from the end gain
+// about 1e-5 each, under single-precision chi-squared's rounding, for
+// hundreds of evaluations before chi-squared falls by units; the finishing
+// descent and its crawl stand at once.  A descent started a short way
+// along the full Hessian's flattest direction, on either side, finds the
+// valley's fall within tens of evaluations.  The full Hessian's screen over
+// every direction (saddleDescent) gives that direction; where it is
+// flatter than kFlatFloor of a quadratic valley's, a run of the driver
+// (method 5, EVALS evaluations each) is made from points kValleySteps
+// along it both ways.  The first that ends more than kEndPromise below the
+// end is the level's best; the look from the end (lookFromEnd) is then
+// made from there, which says whether the fall is finished.  Returns -1 on
+// a stop request, 0 where the end stands (everything put back), else
+// lookFromEnd's verdict on the lower point (kLookStood: it stands there).
+constexpr double kValleySteps[] = {0.5, 2.0, 8.0};
+constexpr int kValleyRounds = 3;
+LevelResult gValleyHeld[kLevels];
+int flatValleyLook(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
+                   FView1<const real> lo, FView1<const real> hi, const real* scale,
+                   FView1<real> XWORK, int evals) {
+    if (N < 2 || FITSTA.FITSTA != kFsRunning) return 0;
+    LevelResult& held = gValleyHeld[LEVEL - 1];
+    held.save(LEVEL);
+    const real from = levelBest(LEVEL);
+    static Arr1<real, kMaxFree> x0[kLevels], x1[kLevels];  // scratch (static for size)
+    Arr1<real, kMaxFree>& xs = x0[LEVEL - 1];
+    Arr1<real, kMaxFree>& xk = x1[LEVEL - 1];
+    for (int j = 1; j <= N; ++j) xs(j) = BSTVEC.PBEST(j, LEVEL, LEVEL);
+    int& count = levelCount(LEVEL);
+    int counted = count;
+    int used = 0;
+    const auto back = [&](int r) {
+        count = counted + used;
+        if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        return r;
+    };
+    double promise = 0.0, narrowest = 1.0;
+    if (!promisedDecrease(N, M, FView1<const real>(xs.data(), N), lo, hi, F5, LEVEL, promise,
+                          narrowest, scale))
+        return FITSTA.FITSTA >= 2 ? -1 : (held.restore(LEVEL), 0);
+    std::vector<double> dir;
+    for (int j = 1; j <= N; ++j) xk(j) = xs(j);
+    saddleDescent(N, M, FView1<const real>(xs.data(), N), lo, hi, F5, LEVEL,
+                  FView1<real>(xk.data(), N), N, misfitEnd(M, LEVEL), &dir);
+    if (FITSTA.FITSTA >= 2) return -1;
+    const double flat = gEnd[LEVEL - 1].flattest;
+    bool lower = double(from) - double(levelBest(LEVEL)) > kEndPromise;
+    if (!lower && (dir.empty() || !(flat < kFlatFloor))) {
+        held.restore(LEVEL);
+        return 0;
+    }
+    counted = count;  // the screen's evaluations counted as they were made
+    const int base = MAXIT + (LEVEL == 1 ? 1 : 0) - evals;
+    for (const double st : kValleySteps) {
+        if (lower) break;
+        for (const double sign : {1.0, -1.0}) {
+            for (int j = 1; j <= N; ++j)
+                xk(j) = static_cast<real>(std::clamp(double(xs(j)) + sign * st * dir[std::size_t(j - 1)],
+                                                     double(lo(j)), double(hi(j))));
+            count = base;
+            libraryOptimize(N, 5, FView1<const real>(xk.data(), N), lo, hi, M, MAXIT, LEVEL, F1, F5,
+                            XWORK, scale);
+            used += count - base;
+            if (FITSTA.FITSTA >= 2) return -1;
+            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+            if (double(from) - double(levelBest(LEVEL)) > kEndPromise) {
+                lower = true;
+                break;
+            }
+        }
+    }
+    if (!lower) {
+        held.restore(LEVEL);
+        return back(0);
+    }
+    count = counted + used;
+    const int looked = lookFromEnd(N, M, LEVEL, F5, lo, hi, scale, evals);
+    if (looked < 0) return -1;
+    for (int j = 1; j <= N; ++j) XWORK(j) = BSTVEC.PBEST(j, LEVEL, LEVEL);
+    return back(looked == 0 ? kLookStood : looked);
+}
+
 // An end about to be labelled NOT CONVERGED, judged from the end itself:
 // a finishing descent from it converges (its last Gauss-Newton step, taken
 // in double precision, promises no more than kEndGain, or chi-squared's
@@ -4945,6 +5043,20 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         if (looked > 0) {
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
             result = looked == kLookStood ? 0 : looked;
+        }
+        // where the look stood: the look along a flat, curved valley
+        // (again from each lower point where it stood there, kValleyRounds
+        // times)
+        for (int round = 0; looked == 0 && round < kValleyRounds && FITSTA.FITSTA == kFsRunning;
+             ++round) {
+            const int along = flatValleyLook(N, M, MAXIT, LEVEL, F1, F5, lv, uv, sp.data(), XWORK,
+                                             std::max(limit + (LEVEL == 1 ? 1 : 0) - count,
+                                                      4 * (2 * N + 1)));
+            if (along < 0) return end;
+            if (along > 0) result = along == kLookStood ? 0 : along;
+            if (along != kLookStood) break;
+            // every round went lower: the fall goes on beyond the look
+            if (round + 1 == kValleyRounds) result = kFitEndShort;
         }
     }
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
