@@ -3098,7 +3098,7 @@ int lookFromEnd(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
 // a stop request, 0 where the end stands (everything put back), else
 // lookFromEnd's verdict on the lower point (kLookStood: it stands there).
 constexpr double kValleySteps[] = {0.5, 2.0, 8.0};
-constexpr int kValleyRounds = 3;
+constexpr int kValleyRounds = 8;
 LevelResult gValleyHeld[kLevels];
 int flatValleyLook(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                    FView1<const real> lo, FView1<const real> hi, const real* scale,
