@@ -34,7 +34,9 @@ TEST_F(FitUnboundedUnlabelled, EndsBelowAMisfitGoOnFromTheirEnd) {
 // the end (finishing descent, then its crawl at a tolerance of 2e-4)
 // stands at once; a descent started a few hundredths along the flattest
 // direction of the full Hessian reaches the floor within a few tens of
-// evaluations on the first, not on the second.
+// evaluations on the first, not on the second.  The first now ends at its
+// floor (the look along the flattest direction, FitCurvedValleys); the
+// second still stands: the runs from that direction's points gain 0.009.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitUnboundedUnlabelled, DISABLED_FlatCurvedValleysStandUnlabelled) {
     const Case cases[] = {
