@@ -3112,6 +3112,42 @@ bool smallPromiseEmpty(int N, int M, int LEVEL, Adapter5 F5, const Arr1<real, kM
                                    promise, from, true);
     return !down && FITSTA.FITSTA == kFsRunning;
 }
+// An end whose finishing descent stalled (its damped steps no longer go
+// down while the Gauss-Newton step still promises more) having gained no
+// more than chi-squared's rounding scatter (or kEndGain where larger),
+// judged by a bounded probe around the point the stall reached: the
+// Gauss-Newton step at every length stepDelivers tries, and the full
+// Hessian's screen over every direction (bendsDown: second differences
+// over each direction and each pair, and twice the step both ways), with
+// the negative-curvature probe where that screen finds a bend, a flat
+// direction or a Newton step promising more than kEndPromise.  Where
+// nothing they evaluate lies more than BAR below the stall's point, the
+// stall is chi-squared's rounding at its floor, not a way down that the
+// descent cannot take, and that point is at its floor.  Descents that
+// stall on hundredths after hundredths (a crawl along a cliff) gain more
+// than the scatter in their rounds and are not judged here.  A lower
+// point found is the level's best.  Not in a nested fit (every
+// evaluation a fit of the inner levels).  False on a stop request.
+bool stallAtFloor(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                  FView1<const real> uv, const real* scale, double bar) {
+    if (FITSTA.FITSTA != kFsRunning) return false;
+    const real at = levelBest(LEVEL);
+    Arr1<real, kMaxFree> xs;
+    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    double promise = 0.0, narrowest = 1.0;
+    if (!promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, promise,
+                          narrowest, scale) ||
+        FITSTA.FITSTA != kFsRunning)
+        return false;
+    const auto lower = [&] { return double(at) - double(levelBest(LEVEL)) > bar; };
+    if (promise > bar)
+        stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise, at, true);
+    if (FITSTA.FITSTA != kFsRunning || lower()) return false;
+    if (N > 1 && bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) &&
+        FITSTA.FITSTA == kFsRunning && !lower())
+        bendLeadsNowhere(N, M, LEVEL, F5, xs, lv, uv, at);
+    return FITSTA.FITSTA == kFsRunning && !lower();
+}
 // The proof from the level's best point as it stands (see floorProven):
 // GAINED receives what its descent gained, FIN how the descent ended.
 int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
@@ -3143,6 +3179,10 @@ int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
         gained = double(from) - double(levelBest(LEVEL));
         proven = proven && !(gained > kEndGain);
     }
+    if (!proven && fin == 2 && !nested && !(gained > bar) && FITSTA.FITSTA == kFsRunning) {
+        proven = stallAtFloor(N, M, LEVEL, F5, lv, uv, scale, bar);
+        gained = double(from) - double(levelBest(LEVEL));
+    }
     return proven;
 }
 
@@ -3155,27 +3195,59 @@ int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
 // short by that much only, and one more descent from there finds nothing.
 constexpr int kFloorRounds = 3;
 int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
-                FView1<const real> uv, const real* scale, int evals, bool wide) {
+                FView1<const real> uv, const real* scale, int evals, bool wide,
+                double reach = std::numeric_limits<double>::infinity()) {
     LevelResult& held = gFloorHeld[LEVEL - 1];
     held.save(LEVEL);
+    const real start = levelBest(LEVEL);
     int proven = 0;
     // In a nested fit every evaluation is a fit of the inner levels: there
     // the proof is made once, from the end, with no probes.
     int inner = LEVEL + 1;
     while (inner <= kLevels && OPTVEC(inner).NFREE < 1) ++inner;
     const bool nested = inner <= kLevels;
+    // each round has the room the first had (the count moves on by all
+    // they used): a crawl's third round was stopped by what the first two
+    // had spent, short of its stall's probe
+    int& count = levelCount(LEVEL);
+    const int room = count;
+    int used = 0;
     for (int round = 0; round < (nested ? 1 : kFloorRounds); ++round) {
         double gained = 0.0;
         int fin = 0;
+        if (round > 0) {
+            used += count - room;
+            count = room;
+            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        }
         proven = floorProofAt(N, M, LEVEL, F5, lv, uv, scale, evals, wide, gained, fin, nested);
+        // (REACH) the rounds may carry the end no further than that
+        if (double(start) - double(levelBest(LEVEL)) > reach) {
+            proven = 0;
+            break;
+        }
         if (proven || FITSTA.FITSTA != kFsRunning || (fin != 0 && fin != 2) ||
             !(gained > kEndGain))
             break;
     }
+    count += used;
     if (FITSTA.FITSTA >= 2) return -1;
     if (!proven) held.restore(LEVEL);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     return proven;
+}
+
+// An end about to be labelled LIMIT REACHED is judged from itself as a
+// short one is (floorProven), its rounds carrying it no more than
+// kEndPromise lower: where the finishing descent from the end converges
+// (or stalls at the rounding scatter) and the probes around its point find
+// nothing lower, the end is at its minimum and the limit stopped nothing
+// that was still going; it carries no label.  An end from which the
+// descents go further keeps the label and stays where the limit left it.  (Method -2 held to its limit
+// stood labelled 1e-4 above what a descent from its end reaches.)
+bool limitAtFloorJudged(int result, int METHOD) {
+    (void)METHOD;
+    return result == kFitEndLimit;
 }
 
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
@@ -4948,7 +5020,8 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         }
     }
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-    if (result == kFitEndShort && finishing && userFitLevel(LEVEL) && levelBest(LEVEL) < 1.7e38f) {
+    if ((result == kFitEndShort || limitAtFloorJudged(result, METHOD)) && finishing &&
+        userFitLevel(LEVEL) && levelBest(LEVEL) < 1.7e38f) {
         // An end about to be labelled NOT CONVERGED by any rule above is
         // judged from itself (floorProven): where a finishing descent from
         // it converges without gaining and chi-squared bends down nowhere
@@ -4963,7 +5036,10 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         const int before = count;
         count = std::min(count, limit + (LEVEL == 1 ? 1 : 0) - evals);
         const int from = count;
-        const int proven = floorProven(N, M, LEVEL, F5, lv, uv, sp.data(), evals, METHOD == -2);
+        const int proven = floorProven(N, M, LEVEL, F5, lv, uv, sp.data(), evals, METHOD == -2,
+                                       result == kFitEndLimit
+                                           ? kEndPromise
+                                           : std::numeric_limits<double>::infinity());
         count = before + (count - from);
         if (proven < 0) return end;
         if (proven > 0) result = 0;
