@@ -3114,8 +3114,11 @@ bool smallPromiseEmpty(int N, int M, int LEVEL, Adapter5 F5, const Arr1<real, kM
 }
 // An end whose finishing descent stalled (its damped steps no longer go
 // down while the Gauss-Newton step still promises more) having gained no
-// more than chi-squared's rounding scatter (or kEndGain where larger),
-// judged by a bounded probe around the point the stall reached: the
+// more than chi-squared's rounding scatter (or kEndGain where larger), or
+// converged having gained no more than kEndGain where the check's estimate
+// at its point still promised more than kEndPromise (over a box a
+// hundred spans wide, whose difference steps are long), is judged by a
+// bounded probe around the point the descent reached: the
 // Gauss-Newton step at every length stepDelivers tries, and the full
 // Hessian's screen over every direction (bendsDown: second differences
 // over each direction and each pair, and twice the step both ways), with
@@ -3179,7 +3182,8 @@ int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
         gained = double(from) - double(levelBest(LEVEL));
         proven = proven && !(gained > kEndGain);
     }
-    if (!proven && fin == 2 && !nested && !(gained > bar) && FITSTA.FITSTA == kFsRunning) {
+    if (!proven && !nested && FITSTA.FITSTA == kFsRunning &&
+        ((fin == 2 && !(gained > bar)) || (fin == 0 && !(gained > kEndGain)))) {
         proven = stallAtFloor(N, M, LEVEL, F5, lv, uv, scale, bar);
         gained = double(from) - double(levelBest(LEVEL));
     }
@@ -3243,11 +3247,31 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
 // (or stalls at the rounding scatter) and the probes around its point find
 // nothing lower, the end is at its minimum and the limit stopped nothing
 // that was still going; it carries no label.  An end from which the
-// descents go further keeps the label and stays where the limit left it.  (Method -2 held to its limit
-// stood labelled 1e-4 above what a descent from its end reaches.)
-bool limitAtFloorJudged(int result, int METHOD) {
-    (void)METHOD;
-    return result == kFitEndLimit;
+// descents go further keeps the label and stays where the limit left it.
+// (Method -2 held to its limit stood labelled 1e-4 and 0.024 above what a
+// descent from its end reaches.)  Not in a nested fit, where every
+// evaluation is a fit of the inner levels and a limit there is the user's
+// bound on that cost.
+bool limitAtFloorJudged(int result, int LEVEL) {
+    return result == kFitEndLimit && !innerFitLevel(LEVEL);
+}
+// The same proof where the method used its whole limit and the end was
+// judged only by its Gauss-Newton step (checkEnd's first verdict): made
+// beyond the limit, with 4 (2 N + 1) 4 evaluations per round, the level's
+// count moved on by what it used.  Returns 1 where the end (or a point the
+// rounds carried it to, no more than kEndPromise lower) is at its floor,
+// 0 where not (the level's best put back), -1 on a stop request.
+int limitFloorProof(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                    FView1<const real> uv, const real* scale, int limit, bool wide) {
+    int& count = levelCount(LEVEL);
+    const int evals = 4 * (2 * N + 1) * 4;
+    const int before = count;
+    count = std::min(count, limit + (LEVEL == 1 ? 1 : 0) - evals);
+    const int from = count;
+    const int proven = floorProven(N, M, LEVEL, F5, lv, uv, scale, evals, wide, kEndPromise);
+    count = before + (count - from);
+    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    return proven;
 }
 
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
@@ -3396,6 +3420,16 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         }
         if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        // the label judged from the end itself (limitFloorProof)
+        if (verdict == kFitEndLimit && userFitLevel(LEVEL) && limitAtFloorJudged(verdict, LEVEL)) {
+            const int proven = limitFloorProof(N, M, LEVEL, F5, lv, uv, sp.data(), limit,
+                                               METHOD == -2);
+            if (proven < 0) return end;
+            if (proven > 0) {
+                verdict = 0;
+                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+            }
+        }
         return verdict;
     }
     const int budget = std::max(left, endConfirm(N));
@@ -5020,7 +5054,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         }
     }
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-    if ((result == kFitEndShort || limitAtFloorJudged(result, METHOD)) && finishing &&
+    if ((result == kFitEndShort || limitAtFloorJudged(result, LEVEL)) && finishing &&
         userFitLevel(LEVEL) && levelBest(LEVEL) < 1.7e38f) {
         // An end about to be labelled NOT CONVERGED by any rule above is
         // judged from itself (floorProven): where a finishing descent from
