@@ -3255,24 +3255,6 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
 bool limitAtFloorJudged(int result, int LEVEL) {
     return result == kFitEndLimit && !innerFitLevel(LEVEL);
 }
-// The same proof where the method used its whole limit and the end was
-// judged only by its Gauss-Newton step (checkEnd's first verdict): made
-// beyond the limit, with 4 (2 N + 1) 4 evaluations per round, the level's
-// count moved on by what it used.  Returns 1 where the end (or a point the
-// rounds carried it to, no more than kEndPromise lower) is at its floor,
-// 0 where not (the level's best put back), -1 on a stop request.
-int limitFloorProof(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
-                    FView1<const real> uv, const real* scale, int limit, bool wide) {
-    int& count = levelCount(LEVEL);
-    const int evals = 4 * (2 * N + 1) * 4;
-    const int before = count;
-    count = std::min(count, limit + (LEVEL == 1 ? 1 : 0) - evals);
-    const int from = count;
-    const int proven = floorProven(N, M, LEVEL, F5, lv, uv, scale, evals, wide, kEndPromise);
-    count = before + (count - from);
-    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-    return proven;
-}
 
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
              int LEVEL, Adapter1 F1, Adapter5 F5, FView1<real> XWORK, int end) {
@@ -3420,16 +3402,6 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
             for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         }
         if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-        // the label judged from the end itself (limitFloorProof)
-        if (verdict == kFitEndLimit && userFitLevel(LEVEL) && limitAtFloorJudged(verdict, LEVEL)) {
-            const int proven = limitFloorProof(N, M, LEVEL, F5, lv, uv, sp.data(), limit,
-                                               METHOD == -2);
-            if (proven < 0) return end;
-            if (proven > 0) {
-                verdict = 0;
-                for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
-            }
-        }
         return verdict;
     }
     const int budget = std::max(left, endConfirm(N));

@@ -30,15 +30,19 @@ TEST_F(FitStalledFloorLabels, AnEndWhoseDescentStallsAtTheScatterCarriesNoLabel)
     checkCases(cases);
 }
 
-// Method -2 held to its limit, labelled LIMIT REACHED 1e-4 and 0.024 above
-// the floor a descent from the end reaches: the descent from the end
-// stalls within the scatter, a hundredth or two lower over its rounds, and
-// nothing around its point lies lower.  The limit stopped nothing that was
-// still going.
+// Held to their limit, labelled LIMIT REACHED 1e-4 to 0.024 above the
+// floor a descent from the end reaches.  After method -2 the descent from
+// the end stalls within the scatter, a hundredth or two lower over its
+// rounds; after methods 2, 3 and 5 over a box a hundred spans wide it
+// converges 0.001 lower at once while the estimate at its point promises
+// 0.48 that no length of its step delivers.  Nothing around the point lies
+// lower: the limit stopped nothing that was still going.
 TEST_F(FitStalledFloorLabels, AnEndTheLimitStoppedAtItsFloorCarriesNoLabel) {
     const Case cases[] = {
         {"rand+onb", 70019, -2},
         {"rand+hugeall+onb", 70019, -2},
+        {"rand+huge+onb", 71205, 2},
+        {"rand+huge+onb", 71205, 5},
     };
     checkCases(cases);
 }
