@@ -3114,11 +3114,8 @@ bool smallPromiseEmpty(int N, int M, int LEVEL, Adapter5 F5, const Arr1<real, kM
 }
 // An end whose finishing descent stalled (its damped steps no longer go
 // down while the Gauss-Newton step still promises more) having gained no
-// more than chi-squared's rounding scatter (or kEndGain where larger), or
-// converged having gained no more than kEndGain where the check's estimate
-// at its point still promised more than kEndPromise (over a box a
-// hundred spans wide, whose difference steps are long), is judged by a
-// bounded probe around the point the descent reached: the
+// more than chi-squared's rounding scatter (or kEndGain where larger), is
+// judged by a bounded probe around the point the stall reached: the
 // Gauss-Newton step at every length stepDelivers tries, and the full
 // Hessian's screen over every direction (bendsDown: second differences
 // over each direction and each pair, and twice the step both ways), with
@@ -3182,8 +3179,7 @@ int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
         gained = double(from) - double(levelBest(LEVEL));
         proven = proven && !(gained > kEndGain);
     }
-    if (!proven && !nested && FITSTA.FITSTA == kFsRunning &&
-        ((fin == 2 && !(gained > bar)) || (fin == 0 && !(gained > kEndGain)))) {
+    if (!proven && fin == 2 && !nested && !(gained > bar) && FITSTA.FITSTA == kFsRunning) {
         proven = stallAtFloor(N, M, LEVEL, F5, lv, uv, scale, bar);
         gained = double(from) - double(levelBest(LEVEL));
     }
@@ -3199,11 +3195,9 @@ int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
 // short by that much only, and one more descent from there finds nothing.
 constexpr int kFloorRounds = 3;
 int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
-                FView1<const real> uv, const real* scale, int evals, bool wide,
-                double reach = std::numeric_limits<double>::infinity()) {
+                FView1<const real> uv, const real* scale, int evals, bool wide) {
     LevelResult& held = gFloorHeld[LEVEL - 1];
     held.save(LEVEL);
-    const real start = levelBest(LEVEL);
     int proven = 0;
     // In a nested fit every evaluation is a fit of the inner levels: there
     // the proof is made once, from the end, with no probes.
@@ -3225,11 +3219,6 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
             if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
         }
         proven = floorProofAt(N, M, LEVEL, F5, lv, uv, scale, evals, wide, gained, fin, nested);
-        // (REACH) the rounds may carry the end no further than that
-        if (double(start) - double(levelBest(LEVEL)) > reach) {
-            proven = 0;
-            break;
-        }
         if (proven || FITSTA.FITSTA != kFsRunning || (fin != 0 && fin != 2) ||
             !(gained > kEndGain))
             break;
@@ -3239,21 +3228,6 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     if (!proven) held.restore(LEVEL);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     return proven;
-}
-
-// An end about to be labelled LIMIT REACHED is judged from itself as a
-// short one is (floorProven), its rounds carrying it no more than
-// kEndPromise lower: where the finishing descent from the end converges
-// (or stalls at the rounding scatter) and the probes around its point find
-// nothing lower, the end is at its minimum and the limit stopped nothing
-// that was still going; it carries no label.  An end from which the
-// descents go further keeps the label and stays where the limit left it.
-// (Method -2 held to its limit stood labelled 1e-4 and 0.024 above what a
-// descent from its end reaches.)  Not in a nested fit, where every
-// evaluation is a fit of the inner levels and a limit there is the user's
-// bound on that cost.
-bool limitAtFloorJudged(int result, int LEVEL) {
-    return result == kFitEndLimit && !innerFitLevel(LEVEL);
 }
 
 int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, int M, int MAXIT,
@@ -5026,8 +5000,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         }
     }
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
-    if ((result == kFitEndShort || limitAtFloorJudged(result, LEVEL)) && finishing &&
-        userFitLevel(LEVEL) && levelBest(LEVEL) < 1.7e38f) {
+    if (result == kFitEndShort && finishing && userFitLevel(LEVEL) && levelBest(LEVEL) < 1.7e38f) {
         // An end about to be labelled NOT CONVERGED by any rule above is
         // judged from itself (floorProven): where a finishing descent from
         // it converges without gaining and chi-squared bends down nowhere
@@ -5042,10 +5015,7 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         const int before = count;
         count = std::min(count, limit + (LEVEL == 1 ? 1 : 0) - evals);
         const int from = count;
-        const int proven = floorProven(N, M, LEVEL, F5, lv, uv, sp.data(), evals, METHOD == -2,
-                                       result == kFitEndLimit
-                                           ? kEndPromise
-                                           : std::numeric_limits<double>::infinity());
+        const int proven = floorProven(N, M, LEVEL, F5, lv, uv, sp.data(), evals, METHOD == -2);
         count = before + (count - from);
         if (proven < 0) return end;
         if (proven > 0) result = 0;
