@@ -3210,6 +3210,42 @@ bool smallPromiseEmpty(int N, int M, int LEVEL, Adapter5 F5, const Arr1<real, kM
                                    promise, from, true);
     return !down && FITSTA.FITSTA == kFsRunning;
 }
+// An end whose finishing descent stalled (its damped steps no longer go
+// down while the Gauss-Newton step still promises more) having gained no
+// more than chi-squared's rounding scatter (or kEndGain where larger), is
+// judged by a bounded probe around the point the stall reached: the
+// Gauss-Newton step at every length stepDelivers tries, and the full
+// Hessian's screen over every direction (bendsDown: second differences
+// over each direction and each pair, and twice the step both ways), with
+// the negative-curvature probe where that screen finds a bend, a flat
+// direction or a Newton step promising more than kEndPromise.  Where
+// nothing they evaluate lies more than BAR below the stall's point, the
+// stall is chi-squared's rounding at its floor, not a way down that the
+// descent cannot take, and that point is at its floor.  Descents that
+// stall on hundredths after hundredths (a crawl along a cliff) gain more
+// than the scatter in their rounds and are not judged here.  A lower
+// point found is the level's best.  Not in a nested fit (every
+// evaluation a fit of the inner levels).  False on a stop request.
+bool stallAtFloor(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
+                  FView1<const real> uv, const real* scale, double bar) {
+    if (FITSTA.FITSTA != kFsRunning) return false;
+    const real at = levelBest(LEVEL);
+    Arr1<real, kMaxFree> xs;
+    for (int i = 1; i <= N; ++i) xs(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    double promise = 0.0, narrowest = 1.0;
+    if (!promisedDecrease(N, M, FView1<const real>(xs.data(), N), lv, uv, F5, LEVEL, promise,
+                          narrowest, scale) ||
+        FITSTA.FITSTA != kFsRunning)
+        return false;
+    const auto lower = [&] { return double(at) - double(levelBest(LEVEL)) > bar; };
+    if (promise > bar)
+        stepDelivers(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, promise, at, true);
+    if (FITSTA.FITSTA != kFsRunning || lower()) return false;
+    if (N > 1 && bendsDown(N, M, LEVEL, F5, FView1<const real>(xs.data(), N), lv, uv, N) &&
+        FITSTA.FITSTA == kFsRunning && !lower())
+        bendLeadsNowhere(N, M, LEVEL, F5, xs, lv, uv, at);
+    return FITSTA.FITSTA == kFsRunning && !lower();
+}
 // The proof from the level's best point as it stands (see floorProven):
 // GAINED receives what its descent gained, FIN how the descent ended.
 int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
@@ -3241,6 +3277,10 @@ int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
         gained = double(from) - double(levelBest(LEVEL));
         proven = proven && !(gained > kEndGain);
     }
+    if (!proven && fin == 2 && !nested && !(gained > bar) && FITSTA.FITSTA == kFsRunning) {
+        proven = stallAtFloor(N, M, LEVEL, F5, lv, uv, scale, bar);
+        gained = double(from) - double(levelBest(LEVEL));
+    }
     return proven;
 }
 
@@ -3262,14 +3302,26 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     int inner = LEVEL + 1;
     while (inner <= kLevels && OPTVEC(inner).NFREE < 1) ++inner;
     const bool nested = inner <= kLevels;
+    // each round has the room the first had (the count moves on by all
+    // they used): a crawl's third round was stopped by what the first two
+    // had spent, short of its stall's probe
+    int& count = levelCount(LEVEL);
+    const int room = count;
+    int used = 0;
     for (int round = 0; round < (nested ? 1 : kFloorRounds); ++round) {
         double gained = 0.0;
         int fin = 0;
+        if (round > 0) {
+            used += count - room;
+            count = room;
+            if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        }
         proven = floorProofAt(N, M, LEVEL, F5, lv, uv, scale, evals, wide, gained, fin, nested);
         if (proven || FITSTA.FITSTA != kFsRunning || (fin != 0 && fin != 2) ||
             !(gained > kEndGain))
             break;
     }
+    count += used;
     if (FITSTA.FITSTA >= 2) return -1;
     if (!proven) held.restore(LEVEL);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
