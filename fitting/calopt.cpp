@@ -3156,6 +3156,8 @@ int flatValleyLook(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
     }
     if (!lower) {
         held.restore(LEVEL);
+        // the runs left their own ends in XWORK: the end is put back there too
+        for (int j = 1; j <= N; ++j) XWORK(j) = BSTVEC.PBEST(j, LEVEL, LEVEL);
         return back(0);
     }
     count = counted + used;
