@@ -3052,11 +3052,14 @@ constexpr int kLookRounds = 6;
 constexpr int kLookStood = 4;  // no kFitEnd... bit
 constexpr double kCrawlTol = 2.0e-4;
 LevelResult gLookHeld[kLevels];
+int pastCutJump(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
+                FView1<const real> hi, const real* scale, int evals);
 int lookFromEnd(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                 FView1<const real> hi, const real* scale, int evals) {
     LevelResult& held = gLookHeld[LEVEL - 1];
     held.save(LEVEL);
     const real from = levelBest(LEVEL);
+    linfitNearCut(true);
     bool going = true;  // the last round gained more than kEndPromise
     int fin = 0;
     for (int round = 0; round < kLookRounds && going; ++round) {
@@ -3072,12 +3075,69 @@ int lookFromEnd(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
         if (fin == 1 || fin < 0) break;
     }
     if (!(double(from) - double(levelBest(LEVEL)) > kEndPromise)) {
+        const bool nearCut = linfitNearCut(true);
         held.restore(LEVEL);
         if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+        if (nearCut && FITSTA.FITSTA == kFsRunning)
+            return pastCutJump(N, M, LEVEL, F5, lo, hi, scale, evals);
         return 0;
     }
     if (FITSTA.FITSTA == kFsLimit) return kFitEndLimit;
     return fin == 1 || going ? kFitEndShort : kLookStood;
+}
+
+// Where the look from the end (lookFromEnd) stood while the area solve
+// (solveLinear) dropped an eigen-direction at a point it tried: two lines
+// nearly alike make the design's smallest singular value about 1e-4 of
+// its largest, at the solve's cut, and a step that makes them more alike
+// drops that direction.  Chi-squared jumps there (2935 to 8109 where,
+// without the cut, the same point lies at 2935.16), every damped step rises
+// by thousands of times what it promised, and the look stood 2382 above
+// what a descent reaches.  The finishing descent is made again with the
+// solve's finer cut (1e-6 on the singular values), under which chi-squared
+// goes on smoothly across those points, for up to kLookRounds rounds; at
+// its lowest point chi-squared is taken again with the solve as it is.
+// Where that is more than kEndPromise below the end, it is the level's best
+// and the look from the end judges it (once: no second pass from there);
+// else everything is put back and the end stands.  Returns as lookFromEnd
+// does (kLookStood where the look stands at the lower point).
+LevelResult gJumpHeld[kLevels];
+bool gPastJump = false;  // the look from a point this check reached is running
+int pastCutJump(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
+                FView1<const real> hi, const real* scale, int evals) {
+    if (gPastJump || N < 1) return 0;
+    LevelResult& held = gJumpHeld[LEVEL - 1];
+    held.save(LEVEL);
+    const real from = levelBest(LEVEL);
+    linfitFineCut(true);
+    int fin = 0;
+    for (int round = 0; round < kLookRounds; ++round) {
+        const real at = levelBest(LEVEL);
+        fin = finishDescent(N, M, LEVEL, F5, lo, hi, scale, evals, true, false, nullptr, false,
+                            nullptr, true, kCrawlTol);
+        if (fin < 0 || fin == 1 || !(double(at) - double(levelBest(LEVEL)) > kEndPromise)) break;
+    }
+    linfitFineCut(false);
+    if (fin < 0 && FITSTA.FITSTA >= 2) return -1;
+    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    const bool lower = double(from) - double(levelBest(LEVEL)) > kEndPromise;
+    static Arr1<real, kMaxFree> xf[kLevels];  // scratch (static for size)
+    for (int i = 1; i <= N; ++i) xf[LEVEL - 1](i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    held.restore(LEVEL);
+    if (!lower) return 0;
+    std::vector<real> r;
+    const bool ok = endResiduals(F5, M, N, FView1<real>(xf[LEVEL - 1].data(), N), r);
+    if (!ok && FITSTA.FITSTA >= 2) return -1;
+    if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
+    if (!ok || !(double(from) - double(levelBest(LEVEL)) > kEndPromise)) {
+        held.restore(LEVEL);
+        return 0;
+    }
+    gPastJump = true;
+    const int looked = lookFromEnd(N, M, LEVEL, F5, lo, hi, scale, evals);
+    gPastJump = false;
+    if (looked < 0) return -1;
+    return looked == 0 ? kLookStood : looked;
 }
 
 // The look along a flat, curved valley after method -2, made where the

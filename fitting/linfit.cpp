@@ -87,6 +87,13 @@ void sumRunAny(int nl, int p0, int p1, const real* const* colp, double (*gl)[kLi
 // columns.  A product skipped is an exact zero, so the sums are those over
 // every row.  COLS(c) is the BASPCK column of design column c.  False (and
 // SOL untouched) when a sum is not finite.
+// The cut on lambda / lambda_max: kEigenCut, or kFineEigenCut while the
+// end check's descent past a cut's jump runs (linfitFineCut).  What the
+// solves met near the cut is kept for that check (linfitNearCut).
+constexpr double kEigenCut = 1.0e-8;
+constexpr double kFineEigenCut = 1.0e-12;
+double gEigenCut = kEigenCut;
+bool gDroppedNear = false;  // a solve dropped a direction the fine cut keeps
 bool solveLinear(int m, int ncol, const int* cols, real* sol) {
     constexpr int kN = kLinCols;
     double g[kN][kN], r[kN];
@@ -185,7 +192,10 @@ bool solveLinear(int m, int ncol, const int* cols, real* sol) {
     double x[kN] = {};
     for (int e = 0; e < ncol; ++e) {
         const double l = lam(e);
-        if (!(l > 1.0e-8 * lmax) || !(l > 0.0)) continue;  // a singular value at or below the cut
+        if (!(l > gEigenCut * lmax) || !(l > 0.0)) {  // a singular value at or below the cut
+            if (l > kFineEigenCut * lmax) gDroppedNear = true;
+            continue;
+        }
         double proj = 0.0;
         for (int k = 0; k < ncol; ++k) proj += vec(k, e) * r[k];
         const double f = proj / l;
@@ -198,6 +208,13 @@ bool solveLinear(int m, int ncol, const int* cols, real* sol) {
     return true;
 }
 }  // namespace
+
+void linfitFineCut(bool on) { gEigenCut = on ? kFineEigenCut : kEigenCut; }
+bool linfitNearCut(bool reset) {
+    const bool was = gDroppedNear;
+    if (reset) gDroppedNear = false;
+    return was;
+}
 
 namespace {
 // Whether the N values at V are all finite / any is not a number, by their

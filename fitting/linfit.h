@@ -39,6 +39,14 @@ void LINFIT(int NA, FView1<real> A, int NB, FView1<real> B, const ChanCounts& NC
             const ChanTab& DATA, const SiteTab& SUBS, const ChanTab& SIGMA, BasisFn BASFUN,
             real& CHI2, ChanTab& TOTAL);
 
+// The relative cut of the solve is 1e-4 on the singular values; with
+// linfitFineCut(true) it is 1e-6 until linfitFineCut(false) (the end check's
+// descent across the points where the cut drops a direction: there
+// chi-squared jumps).  linfitNearCut: whether a solve since the last reset
+// dropped a direction that the finer cut keeps; RESET clears that record.
+void linfitFineCut(bool on);
+bool linfitNearCut(bool reset);
+
 void CALBAS(const ChanCounts& NCH, const ChanTab& DATA, const SiteTab& SUBS, PackVec& YPACK,
             BasisTab& BASIS, BasisPack& BASPCK, ChanTab& FIXED);
 

@@ -1,0 +1,29 @@
+// Ends of drawn problems (tests/fitting/fitacc.py) where the program's own
+// chi-squared jumps: two lines nearly alike make the area solve's design
+// nearly dependent, its smallest singular value at the solve's relative cut,
+// and a step that makes the lines more alike drops that direction, so that
+// chi-squared rises by thousands at every trial point about the end while a
+// plain descent (whose solve has no such cut) goes on smoothly to a point
+// where the program's chi-squared agrees and lies far lower.  Each case is
+// fitted by its method and judged by that descent: no fit without a label
+// ends more than 1 above the point its descent reaches, and no labelled fit
+// lies within 0.05 of it.
+#include "drawn_ends.h"
+#include "fit_fixture.h"
+
+using drawn::Case;
+using drawn::checkCases;
+
+class FitChi2Jumps : public FitTest {};
+
+// Three singlets, two of them nearly alike (linear areas +7.2e6 and
+// -7.0e6, the design's smallest singular value 1.000147e-4 of its largest):
+// after method -2 the end stood unlabelled 2382 above what a descent
+// reaches, every damped step of the look from the end rising by about 5170
+// where it promised 8.9.
+TEST_F(FitChi2Jumps, UnboundedEndsGoOnAcrossTheAreaSolvesCut) {
+    const Case cases[] = {
+        {"rand+onb", 72206, -2},
+    };
+    checkCases(cases);
+}
