@@ -27,3 +27,20 @@ TEST_F(FitChi2Jumps, UnboundedEndsGoOnAcrossTheAreaSolvesCut) {
     };
     checkCases(cases);
 }
+
+// Two singlets nearly alike (centres 0.4065 and 0.4080, the design's
+// smallest singular value 1.03e-4 of its largest): after method -2 the end
+// stood with the chi-squared note 815 above the reference minimum, on the
+// cut's jump, where the judge's own descent stalls as well (0.026 lower;
+// another basin's floor to it).  The descent past the cut reaches the
+// reference minimum; the end is judged as above and must lie within a unit
+// of the reference.
+TEST_F(FitChi2Jumps, AnUnboundedEndOnTheCutsJumpReachesTheMinimumBeyondIt) {
+    const Case k = {"rand+onb", 73046, -2};
+    drawn::Tally t;
+    double dchi2 = 0.0;
+    drawn::checkCase(k, t, &dchi2);
+    EXPECT_EQ(t.unsaid, 0);
+    EXPECT_EQ(t.falseLabels, 0);
+    EXPECT_LT(dchi2, 1.0) << "the end stands above the reference minimum";
+}
