@@ -1,6 +1,8 @@
 #include "fitting/calgl.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "fitting/calopt.h"
 #include "fitting/cnstrn.h"
@@ -23,6 +25,7 @@ FView1<const real> col(FView2<real> xp, int p, int n) {
     return FView1<const real>(&xp(1, p), n > 0 ? n : 0);
 }
 FView1<const real> cv(const Arr1<real, kMaxFree>& a) { return FView1<const real>(a); }
+FView1<const real> cv(FView1<real> a, int n) { return FView1<const real>(a.data(), n); }
 
 void restart(int c) {
     OptvecRecord& o = OPTVEC(c);
@@ -41,7 +44,110 @@ bool stopAfterReport(int& IERR) {
     }
     return false;
 }
+
+// The local level's evaluations under one point of the global level, where
+// no inner level below the local one has free variables: each is then a
+// function of the global point and the local point alone (the site models,
+// the linear sub-fit), and the local level's fits at one global point -
+// the method's, its end check's runs and probes, a verdict's re-evaluation
+// of the global best point and the inner level's judgement there - evaluate
+// many local points more than once (the end check's first Jacobian is the
+// method's last, a repeated global point repeats its whole local fit).  A
+// repeated local point takes its value and residuals from here, counted,
+// reported and limited as an evaluation is; one that would become the
+// level's best is evaluated (its model and inner results are stored with
+// it).  The entries hold while the global level evaluates one point after
+// another with nothing else between: a global point of another value, a
+// count of the global level that is not the one the last evaluation left
+// (a level begun afresh, a fit of another problem), other data, or a change
+// in the number of residuals empties them.
+constexpr int kLocalMemo = 48;
+struct LocalMemo {
+    struct Entry {
+        std::vector<real> x, fvec;
+        real w = 0.0f, fv = 0.0f;
+        int m = -1;
+    };
+    Entry e[kLocalMemo];
+    int next = 0;
+    bool active = false;  // within an evaluation of the global level
+    std::vector<real> global;
+    int count = -1;  // the global level's count after the last evaluation
+    double data = 0.0;
+    int m = -1;
+    void clear() {
+        for (Entry& k : e) k.m = -1;
+        next = 0;
+    }
+};
+LocalMemo gLocal;
+bool gLocalOn = true;  // calglLocalMemo
+int gLocalHits = 0;
+
+double dataSum() {
+    double t = 0.0;
+    const int ntab = fitTabCount();
+    for (int k = 1; k <= ntab; ++k) {
+        const int nch = fitChannels(k);
+        for (int i = 1; i <= nch; ++i) t += double(FITTAB.TDATA(i, k)) * double(i + 7 * k);
+    }
+    return t;
+}
+
+// The memo's entries for the global point XP(.,p) of CALGL's evaluation.
+void enterGlobal(FView2<real> xp, int p, int n, int M) {
+    LocalMemo& g = gLocal;
+    g.active = gLocalOn && n >= 1 && OPTVEC(3).NFREE < 1 && OPTVEC(2).NFREE >= 1 && M >= 0 &&
+               M <= kMaxPts;
+    if (!g.active) {
+        g.clear();
+        g.count = -1;
+        return;
+    }
+    bool same = g.count == PARWRK.NEVGL && g.m == M && g.global.size() == std::size_t(n);
+    for (int i = 1; i <= n && same; ++i) same = g.global[std::size_t(i - 1)] == xp(i, p);
+    const double d = dataSum();
+    same = same && d == g.data;
+    if (!same) {
+        g.clear();
+        g.global.assign(&xp(1, p), &xp(1, p) + n);
+        g.data = d;
+        g.m = M;
+    }
+}
+
+const LocalMemo::Entry* localFound(FView2<real> xp, int p, int n, int M, real w) {
+    if (!gLocal.active || M != gLocal.m) return nullptr;
+    for (const LocalMemo::Entry& k : gLocal.e) {
+        if (k.m != M || k.x.size() != std::size_t(n) || k.w != w) continue;
+        bool same = true;
+        for (int i = 1; i <= n && same; ++i) same = k.x[std::size_t(i - 1)] == xp(i, p);
+        if (same) return &k;
+    }
+    return nullptr;
+}
+
+void localKeep(FView2<real> xp, int p, int n, int M, real w, real fv, FView1<const real> fvec) {
+    if (!gLocal.active || M != gLocal.m || !std::isfinite(fv)) return;
+    LocalMemo::Entry& k = gLocal.e[gLocal.next];
+    gLocal.next = (gLocal.next + 1) % kLocalMemo;
+    k.x.assign(&xp(1, p), &xp(1, p) + n);
+    k.fvec.assign(fvec.data(), fvec.data() + M);
+    k.w = w;
+    k.fv = fv;
+    k.m = M;
+}
 }  // namespace
+
+int calglLocalMemo(bool on) {
+    gLocalOn = on;
+    gLocal.clear();
+    gLocal.active = false;
+    gLocal.count = -1;
+    const int hits = gLocalHits;
+    gLocalHits = 0;
+    return hits;
+}
 
 void CALGL(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real> W, FView1<real> FV,
            FView1<real> FVEC, int& IERR) {
@@ -60,8 +166,10 @@ void CALGL(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
             FITSTA.FITSTA = kFsError;
             return;
         }
+        enterGlobal(XP, p, N, M);
         caloptLevel(2, lc.NFREE, cv(lc.X), cv(lc.XL), cv(lc.XU), M, FITCTL(kFcEvalLoc),
                     FITCTL.METHOD(), lc.XWORK, FV(p), gInner[0], IERR);
+        gLocal.active = false;
         if (IERR != 0) return;
         const real chi2 = FV(p);
         FV(p) = W(p) * W(p) * FV(p);
@@ -84,6 +192,7 @@ void CALGL(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
             if (stopAfterReport(IERR)) return;
         }
         if (FITSTA.FITSTA < 2 && PARWRK.NEVGL > FITCTL(kFcEvalGlo)) FITSTA.FITSTA = kFsLimit;
+        gLocal.count = PARWRK.NEVGL;
     }
 }
 
@@ -93,23 +202,33 @@ void CALLC(int N, int /*LD*/, int NP, FView2<real> XP, int M, FView1<const real>
     const real dof = reducedDof(M, 0x1f);
     OptvecRecord& ga = OPTVEC(3);
     for (int p = 1; p <= NP; ++p) {
-        cnsappClass(2, col(XP, p, N), N);
-        ULOLOC();
-        caloptLevel(3, ga.NFREE, cv(ga.X), cv(ga.XL), cv(ga.XU), M, FITCTL(kFcEvalArea),
-                    FITCTL.METHOD(), ga.XWORK, FV(p), gInner[1], IERR);
-        if (IERR != 0) return;
-        const real chi2 = FV(p);
-        FV(p) = W(p) * W(p) * FV(p);
-        if (p == 1)
-            for (int i = 1; i <= M; ++i) FVEC(i) = gInner[1](i) * W(1);
-        restart(3);
-        ++PARWRK.NEVLC;
-        if (FV(p) < PARWRK.BSTLC) {
-            PARWRK.BSTLC = FV(p);
-            caloptNoteBest(2, chi2);
-            STORE(2, N, col(XP, p, N));
-            FITSTA.IREPLT(2) = -1;
+        const LocalMemo::Entry* seen = p == 1 ? localFound(XP, p, N, M, W(p)) : nullptr;
+        if (seen != nullptr && !(seen->fv < PARWRK.BSTLC)) {
+            // a repeated local point that does not become the best (gLocal)
+            FV(p) = seen->fv;
+            for (int i = 1; i <= M; ++i) FVEC(i) = seen->fvec[std::size_t(i - 1)];
+            ++gLocalHits;
+        } else {
+            cnsappClass(2, col(XP, p, N), N);
+            ULOLOC();
+            caloptLevel(3, ga.NFREE, cv(ga.X), cv(ga.XL), cv(ga.XU), M, FITCTL(kFcEvalArea),
+                        FITCTL.METHOD(), ga.XWORK, FV(p), gInner[1], IERR);
+            if (IERR != 0) return;
+            const real chi2 = FV(p);
+            FV(p) = W(p) * W(p) * FV(p);
+            if (p == 1) {
+                for (int i = 1; i <= M; ++i) FVEC(i) = gInner[1](i) * W(1);
+                if (FITSTA.FITSTA < 2) localKeep(XP, p, N, M, W(p), FV(p), cv(FVEC, M));
+            }
+            restart(3);
+            if (FV(p) < PARWRK.BSTLC) {
+                PARWRK.BSTLC = FV(p);
+                caloptNoteBest(2, chi2);
+                STORE(2, N, col(XP, p, N));
+                FITSTA.IREPLT(2) = -1;
+            }
         }
+        ++PARWRK.NEVLC;
         const int every = FITCTL(kFcRepLoc);
         if (every > 0 && PARWRK.NEVLC % every == 0) {
             if (reportDue()) {

@@ -20,3 +20,8 @@ void CALLC(int N, int LD, int NP, FView2<real> XP, int M, FView1<const real> W, 
            FView1<real> FVEC, int& IERR);
 void CALGA(int N, int LD, int NP, FView2<real> XP, int M, FView1<const real> W, FView1<real> FV,
            FView1<real> FVEC, int& IERR);
+
+// The local level's memo of repeated local points under one global point
+// (see gLocal in calgl.cpp): ON switches it (it is on by default); returns
+// the evaluations it served since the last call.
+int calglLocalMemo(bool on);
