@@ -3180,23 +3180,26 @@ int flatValleyLook(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
 // where the end stands (everything put back), kLookStood where a lower
 // point is the result and stands there, else the label of the lower
 // point (kFitEndShort where the fall goes on beyond the looks).  XWORK
-// holds the result.  The look along the valley is made only at ends that
-// fit the data to within kValleyFit per residual: at a misfit the
-// residuals' own curvature makes the full Hessian flatter than J'J along
-// most directions (a doublet far off the data at 7.1 per residual: -0.0006
-// of what J'J says), and the valley's six runs found nothing there while
-// they doubled the fit's time.
+// holds the result.  The looks are made only at ends that fit the data to
+// within kValleyFit per residual: at a misfit the residuals' own curvature
+// makes the full Hessian flatter than J'J along most directions (a doublet
+// far off the data at 7.1 per residual: -0.0006 of what J'J says), and the
+// valley's six runs found nothing there while they doubled the fit's time.
+// Nor behind a free area level, where every evaluation is a complete inner
+// fit (misfitFloorLook looks there at a misfit): the looks made the fits
+// of three spectra half as slow again.
 constexpr double kValleyFit = 2.0;
 int boundedEndLook(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                    FView1<const real> lo, FView1<const real> hi, const real* scale,
                    FView1<real> XWORK, int evals) {
+    if (innerFitLevel(LEVEL) || !(double(levelBest(LEVEL)) <= kValleyFit * double(std::max(M, 1))))
+        return 0;
     const int looked = lookFromEnd(N, M, LEVEL, F5, lo, hi, scale, evals);
     if (looked < 0) return -1;
     if (looked > 0) {
         for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
         return looked;
     }
-    if (!(double(levelBest(LEVEL)) <= kValleyFit * double(std::max(M, 1)))) return 0;
     int result = 0;
     for (int round = 0; round < kValleyRounds && FITSTA.FITSTA == kFsRunning; ++round) {
         const int along = flatValleyLook(N, M, MAXIT, LEVEL, F1, F5, lo, hi, scale, XWORK, evals);
