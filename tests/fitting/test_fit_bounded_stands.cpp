@@ -38,12 +38,12 @@ TEST_F(FitBoundedStands, FlatValleyEndsOfTheBoundedMethodsGoOnOrSaySo) {
 // (1.0e6 and 1.65e6) are felt only together with the near ones (moved alone
 // towards 0, chi-squared stays at 10519.807 down to 0.02; a descent's steps
 // take them across the box for a stretch gaining hundredths, then 364 lower;
-// methods 2, 3, 5), two sextets of the same family on another seed (2.1 above), and three
-// spectra with a free area level whose doublet centre at 951022 a descent
-// carries to -5074 together with its splitting (7155 lower in the program's
-// chi-squared; method 2; at the global level of a nested fit, where the
-// looks from the end are not made).  The ends lie at a misfit (7 to 20 per
-// residual), where the look along a flat valley is not made, and the far
+// methods 2, 3, 5), two sextets of the same family on another seed (2.1
+// above), and three spectra with a free area level whose doublet centre at
+// 951022 a descent carries to -5074 together with its splitting (7155
+// lower in the program's chi-squared; method 2; the batches of the
+// misfit's floor look behind the area level gain nothing).  The ends lie at a misfit (14 to
+// 43 per residual), where the looks from the end are not made, and the far
 // moves find nothing lower.
 // Disabled: still fails (run with --gtest_also_run_disabled_tests).
 TEST_F(FitBoundedStands, DISABLED_FarEndsFeltOnlyTogetherGoOnOrSaySo) {
