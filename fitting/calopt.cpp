@@ -3194,6 +3194,17 @@ int boundedEndLook(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
                    FView1<real> XWORK, int evals) {
     if (innerFitLevel(LEVEL) || !(double(levelBest(LEVEL)) <= kValleyFit * double(std::max(M, 1))))
         return 0;
+    // The looks start from the level's best point; where they find nothing
+    // lower, the end the check returns is put back as it was (the valley's
+    // runs leave the best point in XWORK, which is not the end where the
+    // objective keeps no best point).
+    static Arr1<real, kMaxFree> ends[kLevels];  // scratch (static for size)
+    Arr1<real, kMaxFree>& xe = ends[LEVEL - 1];
+    for (int i = 1; i <= N; ++i) xe(i) = XWORK(i);
+    const auto putBack = [&] {
+        for (int i = 1; i <= N; ++i) XWORK(i) = xe(i);
+        return 0;
+    };
     const int looked = lookFromEnd(N, M, LEVEL, F5, lo, hi, scale, evals);
     if (looked < 0) return -1;
     if (looked > 0) {
@@ -3209,7 +3220,7 @@ int boundedEndLook(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
         // every round went lower: the fall goes on beyond the look
         if (round + 1 == kValleyRounds) result = kFitEndShort;
     }
-    return result;
+    return result == 0 ? putBack() : result;
 }
 
 // An end about to be labelled NOT CONVERGED, judged from the end itself:
