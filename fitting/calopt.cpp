@@ -3227,6 +3227,62 @@ int flatValleyLook(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
     return back(looked == 0 ? kLookStood : looked);
 }
 
+// The look from an end of a bounded method (1, 2, 3, 5) that the check is
+// about to return unlabelled in the fit the user sees: the look from the
+// end (lookFromEnd), then, where that stands, the look along a flat,
+// curved valley (flatValleyLook, again from each lower point it stands
+// at, kValleyRounds times), both within the method's bounds, as after
+// method -2.  Three quadrupole distributions on their bounds stood
+// unlabelled 9.2 above what a bounded descent reaches, whose steps gain
+// under a thousandth each (under single-precision chi-squared's rounding)
+// for thirty steps before chi-squared falls by units; a broad doublet
+// (width 104) crawled down the same way.  Returns -1 on a stop request, 0
+// where the end stands (everything put back), kLookStood where a lower
+// point is the result and stands there, else the label of the lower
+// point (kFitEndShort where the fall goes on beyond the looks).  XWORK
+// holds the result.  The looks are made only at ends that fit the data to
+// within kValleyFit per residual: at a misfit the residuals' own curvature
+// makes the full Hessian flatter than J'J along most directions (a doublet
+// far off the data at 7.1 per residual: -0.0006 of what J'J says), and the
+// valley's six runs found nothing there while they doubled the fit's time.
+// Nor behind a free area level, where every evaluation is a complete inner
+// fit (misfitFloorLook looks there at a misfit): the looks made the fits
+// of three spectra half as slow again.
+constexpr double kValleyFit = 2.0;
+int boundedEndLook(int N, int M, int MAXIT, int LEVEL, Adapter1 F1, Adapter5 F5,
+                   FView1<const real> lo, FView1<const real> hi, const real* scale,
+                   FView1<real> XWORK, int evals) {
+    if (innerFitLevel(LEVEL) || !(double(levelBest(LEVEL)) <= kValleyFit * double(std::max(M, 1))))
+        return 0;
+    // The looks start from the level's best point; where they find nothing
+    // lower, the end the check returns is put back as it was (the valley's
+    // runs leave the best point in XWORK, which is not the end where the
+    // objective keeps no best point).
+    static Arr1<real, kMaxFree> ends[kLevels];  // scratch (static for size)
+    Arr1<real, kMaxFree>& xe = ends[LEVEL - 1];
+    for (int i = 1; i <= N; ++i) xe(i) = XWORK(i);
+    const auto putBack = [&] {
+        for (int i = 1; i <= N; ++i) XWORK(i) = xe(i);
+        return 0;
+    };
+    const int looked = lookFromEnd(N, M, LEVEL, F5, lo, hi, scale, evals);
+    if (looked < 0) return -1;
+    if (looked > 0) {
+        for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+        return looked;
+    }
+    int result = 0;
+    for (int round = 0; round < kValleyRounds && FITSTA.FITSTA == kFsRunning; ++round) {
+        const int along = flatValleyLook(N, M, MAXIT, LEVEL, F1, F5, lo, hi, scale, XWORK, evals);
+        if (along < 0) return -1;
+        if (along > 0) result = along;
+        if (along != kLookStood) break;
+        // every round went lower: the fall goes on beyond the look
+        if (round + 1 == kValleyRounds) result = kFitEndShort;
+    }
+    return result == 0 ? putBack() : result;
+}
+
 // An end about to be labelled NOT CONVERGED, judged from the end itself:
 // a finishing descent from it converges (its last Gauss-Newton step, taken
 // in double precision, promises no more than kEndGain, or chi-squared's
@@ -5148,6 +5204,14 @@ int checkEnd(int N, int METHOD, FView1<const real> XL, FView1<const real> XU, in
         for (int i = 1; i <= N; ++i) XWORK(i) = xm(i);
     } else if (levelBest(LEVEL) < 1.7e38f) {
         for (int i = 1; i <= N; ++i) XWORK(i) = BSTVEC.PBEST(i, LEVEL, LEVEL);
+    }
+    if (result == 0 && METHOD != -2 && finishing && userFitLevel(LEVEL) &&
+        FITSTA.FITSTA == kFsRunning) {
+        const int looked = boundedEndLook(N, M, MAXIT, LEVEL, F1, F5, lv, uv, sp.data(), XWORK,
+                                          std::max(limit + (LEVEL == 1 ? 1 : 0) - count,
+                                                   4 * (2 * N + 1)));
+        if (looked < 0) return end;
+        if (looked > 0) result = looked == kLookStood ? 0 : looked;
     }
     if (result == 0 && METHOD == -2 && finishing && userFitLevel(LEVEL) &&
         FITSTA.FITSTA == kFsRunning) {
