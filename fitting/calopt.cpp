@@ -3101,11 +3101,17 @@ int lookFromEnd(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
 // and the look from the end judges it (once: no second pass from there);
 // else everything is put back and the end stands.  Returns as lookFromEnd
 // does (kLookStood where the look stands at the lower point).
+// Not where a level below is free: there each evaluation is a fit of the
+// inner level that starts where the last one ended, so a point the fine
+// cut's descent finds lower need not be lower when evaluated again.
+// Behind a free area level (three spectra, method -2) a point taken this
+// way stood 21 above the end the later checks had reached and labelled,
+// unlabelled where a descent still gains 23.
 LevelResult gJumpHeld[kLevels];
 bool gPastJump = false;  // the look from a point this check reached is running
 int pastCutJump(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lo,
                 FView1<const real> hi, const real* scale, int evals) {
-    if (gPastJump || N < 1) return 0;
+    if (gPastJump || N < 1 || innerFitLevel(LEVEL)) return 0;
     LevelResult& held = gJumpHeld[LEVEL - 1];
     held.save(LEVEL);
     const real from = levelBest(LEVEL);
