@@ -3416,10 +3416,37 @@ int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
 // CONVERGED where the descent from it gained 0.027 and stopped: it was
 // short by that much only, and one more descent from there finds nothing.
 constexpr int kFloorRounds = 3;
+// Rounds past kFloorRounds (kFloorMoreRounds at most, each taken where the
+// round before went more than kEndGain lower, as the first ones), and
+// whether the proof's lower point is kept where no round
+// proves it.  Three rounds whose stalls' probes and descents went 20, 31
+// and 41 lower (or 0.06, 3.3 and 220) ended there unproven, and the end
+// was put back where it started, labelled NOT CONVERGED, while a descent
+// from it gains nothing: the program had found a point 93 (227) lower and
+// ended above it.  Now the proof goes on from such points, and where it
+// still does not hold, its lowest point is the result, labelled as before
+// (the end is not at its minimum: a lower point was found from it).  A
+// lowest point within kEndPromise of the end (a crawl, or rounding) is
+// not kept: the end stays as it was.
+constexpr int kFloorMoreRounds = 8;
+bool floorRoundGoesOn(int round, double gained) {
+    return round < kFloorRounds || (round < kFloorRounds + kFloorMoreRounds && gained > kEndGain);
+}
+// A proof's descent that ran out of its evaluations still gaining more than
+// kEndPromise goes on in the next round from where it stopped (its round
+// has the room the first had): a round that fell 3940 lower and ran out
+// was the last, its point judged by nothing.
+bool floorRanOutGoesOn(int fin, double gained) {
+    return fin == 1 && gained > kEndPromise;
+}
+bool floorLowerKept(real start, real best) {
+    return best < 1.7e38f && double(start) - double(best) > kEndPromise;
+}
 int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
                 FView1<const real> uv, const real* scale, int evals, bool wide) {
     LevelResult& held = gFloorHeld[LEVEL - 1];
     held.save(LEVEL);
+    const real start = levelBest(LEVEL);
     int proven = 0;
     // In a nested fit every evaluation is a fit of the inner levels: there
     // the proof is made once, from the end, with no probes.
@@ -3432,8 +3459,8 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     int& count = levelCount(LEVEL);
     const int room = count;
     int used = 0;
-    for (int round = 0; round < (nested ? 1 : kFloorRounds); ++round) {
-        double gained = 0.0;
+    double gained = 0.0;
+    for (int round = 0; nested ? round < 1 : floorRoundGoesOn(round, gained); ++round) {
         int fin = 0;
         if (round > 0) {
             used += count - room;
@@ -3441,13 +3468,14 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
             if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
         }
         proven = floorProofAt(N, M, LEVEL, F5, lv, uv, scale, evals, wide, gained, fin, nested);
-        if (proven || FITSTA.FITSTA != kFsRunning || (fin != 0 && fin != 2) ||
-            !(gained > kEndGain))
+        if (proven || FITSTA.FITSTA >= 2) break;
+        if (!(!nested && floorRanOutGoesOn(fin, gained)) &&
+            (FITSTA.FITSTA != kFsRunning || (fin != 0 && fin != 2) || !(gained > kEndGain)))
             break;
     }
     count += used;
     if (FITSTA.FITSTA >= 2) return -1;
-    if (!proven) held.restore(LEVEL);
+    if (!proven && (nested || !floorLowerKept(start, levelBest(LEVEL)))) held.restore(LEVEL);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     return proven;
 }
