@@ -3416,19 +3416,22 @@ int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
 // CONVERGED where the descent from it gained 0.027 and stopped: it was
 // short by that much only, and one more descent from there finds nothing.
 constexpr int kFloorRounds = 3;
-// Rounds past kFloorRounds (kFloorMoreRounds at most, each taken where the
-// round before went more than kEndGain lower, as the first ones), and
-// whether the proof's lower point is kept where no round
-// proves it.  Three rounds whose stalls' probes and descents went 20, 31
-// and 41 lower (or 0.06, 3.3 and 220) ended there unproven, and the end
-// was put back where it started, labelled NOT CONVERGED, while a descent
-// from it gains nothing: the program had found a point 93 (227) lower and
-// ended above it.  Now the proof goes on from such points, and where it
-// still does not hold, its lowest point is the result, labelled as before
-// (the end is not at its minimum: a lower point was found from it).  A
-// lowest point within kEndPromise of the end (a crawl, or rounding) is
-// not kept: the end stays as it was.
+// Rounds past kFloorRounds (kFloorMoreRounds more at most, each taken where
+// the round before went more than kEndGain lower, as the first ones), and
+// whether the proof's lowest point is kept where no round proves it.  Three
+// rounds whose stalls' probes and descents went 20, 31 and 41 lower (or
+// 0.06, 3.3 and 220) ended there unproven, and the end was put back where
+// it started, labelled NOT CONVERGED, where a descent from it gains
+// nothing: the program had found a point 93 (227) lower and ended above
+// it.  Now the proof goes on from its lower points, and both hold at the
+// floor the later rounds reach.  Where no round proves a floor, the
+// lowest point is the result (labelled as before) only where one round
+// stepped more than kFloorStep lower: rounds crawling by tenths (0.08-0.17
+// over eleven rounds, a stall's probe once 0.96 lower) reach a point that
+// a descent in double precision finds at its floor, while from the end
+// they started it still gains 0.15; such ends are put back as before.
 constexpr int kFloorMoreRounds = 8;
+constexpr double kFloorStep = 10.0;
 bool floorRoundGoesOn(int round, double gained) {
     return round < kFloorRounds || (round < kFloorRounds + kFloorMoreRounds && gained > kEndGain);
 }
@@ -3438,9 +3441,6 @@ bool floorRoundGoesOn(int round, double gained) {
 // was the last, its point judged by nothing.
 bool floorRanOutGoesOn(int fin, double gained) {
     return fin == 1 && gained > kEndPromise;
-}
-bool floorLowerKept(real start, real best) {
-    return best < 1.7e38f && double(start) - double(best) > kEndPromise;
 }
 int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
                 FView1<const real> uv, const real* scale, int evals, bool wide) {
@@ -3460,6 +3460,7 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     const int room = count;
     int used = 0;
     double gained = 0.0;
+    bool stepped = false;  // a round went more than kFloorStep lower
     for (int round = 0; nested ? round < 1 : floorRoundGoesOn(round, gained); ++round) {
         int fin = 0;
         if (round > 0) {
@@ -3468,6 +3469,7 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
             if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
         }
         proven = floorProofAt(N, M, LEVEL, F5, lv, uv, scale, evals, wide, gained, fin, nested);
+        stepped = stepped || gained > kFloorStep;
         if (proven || FITSTA.FITSTA >= 2) break;
         if (!(!nested && floorRanOutGoesOn(fin, gained)) &&
             (FITSTA.FITSTA != kFsRunning || (fin != 0 && fin != 2) || !(gained > kEndGain)))
@@ -3475,7 +3477,7 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     }
     count += used;
     if (FITSTA.FITSTA >= 2) return -1;
-    if (!proven && (nested || !floorLowerKept(start, levelBest(LEVEL)))) held.restore(LEVEL);
+    if (!proven && (nested || !stepped || !(levelBest(LEVEL) < start))) held.restore(LEVEL);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     return proven;
 }
