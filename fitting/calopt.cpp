@@ -3416,10 +3416,42 @@ int floorProofAt(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
 // CONVERGED where the descent from it gained 0.027 and stopped: it was
 // short by that much only, and one more descent from there finds nothing.
 constexpr int kFloorRounds = 3;
+// Rounds past kFloorRounds (kFloorMoreRounds more at most), and whether the
+// proof's lowest point is kept where no round proves it.  Three rounds
+// whose stalls' probes and descents went 20, 31 and 41 lower (or 0.06, 3.3
+// and 220) ended there unproven, and the end was put back where it
+// started, labelled NOT CONVERGED, where a descent from it gains nothing:
+// the program had found a point 93 (227) lower and ended above it.  Once a
+// round has stepped more than kFloorRoundStep lower, the proof goes on
+// from its lower points while each round gains more than kEndGain, and
+// both now hold at the floor the later rounds reach.  Rounds that only
+// crawl by hundredths take kFloorRounds as before: taken further, a crawl
+// of 0.026, 0.011 and 0.056 was "proven" in its fifth round at a point 205
+// above what a descent reaches.  Where no round proves a floor, the lowest
+// point is the result (labelled as before) only where one round stepped
+// more than kFloorStep lower: rounds crawling by tenths (0.08-0.17 over
+// eleven rounds, a stall's probe once 0.96 lower) reach a point that a
+// descent in double precision finds at its floor, while from the end they
+// started it still gains 0.15; such ends are put back as before.
+constexpr int kFloorMoreRounds = 8;
+constexpr double kFloorRoundStep = 1.0;
+constexpr double kFloorStep = 10.0;
+bool floorRoundGoesOn(int round, double gained, bool stepped) {
+    return round < kFloorRounds ||
+           (stepped && round < kFloorRounds + kFloorMoreRounds && gained > kEndGain);
+}
+// A proof's descent that ran out of its evaluations having gone more than
+// kFloorRoundStep lower goes on in the next round from where it stopped
+// (its round has the room the first had): a round that fell 3940 lower and
+// ran out was the last, its point judged by nothing.
+bool floorRanOutGoesOn(int fin, double gained) {
+    return fin == 1 && gained > kFloorRoundStep;
+}
 int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
                 FView1<const real> uv, const real* scale, int evals, bool wide) {
     LevelResult& held = gFloorHeld[LEVEL - 1];
     held.save(LEVEL);
+    const real start = levelBest(LEVEL);
     int proven = 0;
     // In a nested fit every evaluation is a fit of the inner levels: there
     // the proof is made once, from the end, with no probes.
@@ -3432,8 +3464,10 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
     int& count = levelCount(LEVEL);
     const int room = count;
     int used = 0;
-    for (int round = 0; round < (nested ? 1 : kFloorRounds); ++round) {
-        double gained = 0.0;
+    double gained = 0.0;
+    bool moved = false;    // a round went more than kFloorRoundStep lower
+    bool stepped = false;  // a round went more than kFloorStep lower
+    for (int round = 0; nested ? round < 1 : floorRoundGoesOn(round, gained, moved); ++round) {
         int fin = 0;
         if (round > 0) {
             used += count - room;
@@ -3441,13 +3475,16 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
             if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
         }
         proven = floorProofAt(N, M, LEVEL, F5, lv, uv, scale, evals, wide, gained, fin, nested);
-        if (proven || FITSTA.FITSTA != kFsRunning || (fin != 0 && fin != 2) ||
-            !(gained > kEndGain))
+        moved = moved || gained > kFloorRoundStep;
+        stepped = stepped || gained > kFloorStep;
+        if (proven || FITSTA.FITSTA >= 2) break;
+        if (!(!nested && floorRanOutGoesOn(fin, gained)) &&
+            (FITSTA.FITSTA != kFsRunning || (fin != 0 && fin != 2) || !(gained > kEndGain)))
             break;
     }
     count += used;
     if (FITSTA.FITSTA >= 2) return -1;
-    if (!proven) held.restore(LEVEL);
+    if (!proven && (nested || !stepped || !(levelBest(LEVEL) < start))) held.restore(LEVEL);
     if (FITSTA.FITSTA == kFsLimit) FITSTA.FITSTA = kFsRunning;
     return proven;
 }
