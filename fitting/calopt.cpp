@@ -3436,9 +3436,9 @@ constexpr int kFloorRounds = 3;
 constexpr int kFloorMoreRounds = 8;
 constexpr double kFloorRoundStep = 1.0;
 constexpr double kFloorStep = 10.0;
-bool floorRoundGoesOn(int round, double gained, bool stepped) {
+bool floorRoundGoesOn(int round, double gained, bool moved) {
     return round < kFloorRounds ||
-           (stepped && round < kFloorRounds + kFloorMoreRounds && gained > kEndGain);
+           (moved && round < kFloorRounds + kFloorMoreRounds && gained > kEndGain);
 }
 // A proof's descent that ran out of its evaluations having gone more than
 // kFloorRoundStep lower goes on in the next round from where it stopped
@@ -3478,9 +3478,8 @@ int floorProven(int N, int M, int LEVEL, Adapter5 F5, FView1<const real> lv,
         moved = moved || gained > kFloorRoundStep;
         stepped = stepped || gained > kFloorStep;
         if (proven || FITSTA.FITSTA >= 2) break;
-        if (!(!nested && floorRanOutGoesOn(fin, gained)) &&
-            (FITSTA.FITSTA != kFsRunning || (fin != 0 && fin != 2) || !(gained > kEndGain)))
-            break;
+        if (floorRanOutGoesOn(fin, gained)) continue;  // (a nested proof has one round)
+        if (FITSTA.FITSTA != kFsRunning || (fin != 0 && fin != 2) || !(gained > kEndGain)) break;
     }
     count += used;
     if (FITSTA.FITSTA >= 2) return -1;
